@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Installs what a fresh Debian 12 machine needs, builds, and then either starts the
+# standalone app (default) or runs the tests.
+#
+#   ./build.sh         install, build, start the app
+#   ./build.sh test    install, build, run every test (under Xvfb)
+#   ./build.sh build   install and build only
+set -euo pipefail
+
+mode="${1:-app}"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+build_dir="${RUMBLIX_BUILD_DIR:-$here/build}"
+jobs="$(nproc)"
+
+packages=(
+    build-essential cmake ninja-build pkg-config ccache git
+    juce-modules-source
+    libgtest-dev libgmock-dev libbenchmark-dev
+    libsqlite3-dev nlohmann-json3-dev libstb-dev
+    libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
+    libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
+    libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev
+    libgl-dev libglu1-mesa-dev
+    xvfb xauth x11-utils fontconfig-config fonts-dejavu-core
+)
+
+install_packages() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() {
+    export CCACHE_SLOPPINESS=time_macros
+    cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
+    cmake --build "$build_dir" -j "$jobs"
+}
+
+install_packages
+build
+
+case "$mode" in
+    app)
+        exec "$build_dir/Rumblix_artefacts/Release/Standalone/Rumblix"
+        ;;
+    test)
+        cd "$build_dir"
+        xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs" --timeout 600
+        ;;
+    build)
+        ;;
+    *)
+        echo "usage: $0 [app|test|build]" >&2
+        exit 2
+        ;;
+esac

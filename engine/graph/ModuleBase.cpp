@@ -1,0 +1,130 @@
+#include "ModuleBase.h"
+
+#include "Node.h"
+#include "VectorOps.h"
+
+ModuleBase::ModuleBase (const ModuleInfo& moduleInfo) : info (moduleInfo)
+{
+}
+
+ModuleBase::~ModuleBase() = default;
+
+void ModuleBase::parameterValueChanged (int, float) {}
+void ModuleBase::parameterGestureChanged (int, bool) {}
+void ModuleBase::processBypassed (int) {}
+
+float ModuleBase::getValue (const juce::String&)
+{
+    return 1.2f;
+}
+
+float ModuleBase::getTempo() { return tempo.load (std::memory_order_relaxed); }
+void ModuleBase::setTempo (float beatsPerMinute) { tempo.store (beatsPerMinute, std::memory_order_relaxed); }
+
+void ModuleBase::addInput (Node* node)
+{
+    inputs.push_back (node);
+}
+
+orv::AudioBuffer* ModuleBase::addOutput (const juce::String& name, const juce::String& type)
+{
+    auto key = name.toStdString();
+    auto found = outputs.find (key);
+    if (found != outputs.end())
+        return found->second.get();
+
+    auto* buffer = (outputs[key] = std::make_unique<orv::AudioBuffer> (name, type)).get();
+    return buffer;
+}
+
+orv::AudioBuffer* ModuleBase::getOutput (const juce::String& name)
+{
+    const auto found = outputs.find (name.toStdString());
+    return found != outputs.end() ? found->second.get() : nullptr;
+}
+
+void ModuleBase::setEnabled (bool shouldBeEnabled) { enabled.store (shouldBeEnabled, std::memory_order_relaxed); }
+bool ModuleBase::isEnabled() { return enabled.load (std::memory_order_relaxed); }
+
+juce::String ModuleBase::getID() { return info.moduleId; }
+
+int ModuleBase::getOversamplingFactor() { return oversamplingFactor; }
+void ModuleBase::setOversamplingFactor (int factor) { oversamplingFactor = factor; }
+
+void ModuleBase::setPhaseResetMode (int mode) { phaseResetMode.store (mode, std::memory_order_relaxed); }
+
+const std::vector<float>* ModuleBase::getTable (const juce::String&) { return nullptr; }
+
+std::vector<orv::ParamInfoProvider*> ModuleBase::getParams() { return {}; }
+
+void ModuleBase::resetVoice() {}
+
+void ModuleBase::setTuneInHz (float hertz) { tuneRatio.store (hertz / 440.0f, std::memory_order_relaxed); }
+void ModuleBase::setTuningScale (float ratio) { tuningScale.store (ratio, std::memory_order_relaxed); }
+void ModuleBase::setDelayTime (float seconds) { delayTime.store (seconds, std::memory_order_relaxed); }
+void ModuleBase::setUseDelayedOutput (bool shouldUse) { useDelayedOutput.store (shouldUse, std::memory_order_relaxed); }
+
+void ModuleBase::setHostPosition (juce::int64 timeInSamples, bool isPlaying) noexcept
+{
+    hostTimeInSamples = timeInSamples;
+    hostIsPlaying = isPlaying;
+}
+
+void ModuleBase::sumAllInputs (int numSamples) noexcept
+{
+    sumInputs (0, static_cast<int> (inputs.size()) - 1, numSamples);
+}
+
+void ModuleBase::sumInputs (int firstInput, int lastInput, int numSamples) noexcept
+{
+    firstInput = juce::jmax (0, firstInput);
+    lastInput = juce::jmin (lastInput, static_cast<int> (inputs.size()) - 1);
+    numSamples = juce::jlimit (0, orv::AudioBuffer::portLength, numSamples);
+
+    const Node::ReadSection reading;
+
+    for (int i = firstInput; i <= lastInput; ++i)
+    {
+        auto* node = inputs[static_cast<size_t> (i)];
+        if (node == nullptr)
+            continue;
+
+        auto& target = node->buffer;
+        const auto& sources = node->getSources().sources;
+
+        if (sources.empty())
+        {
+            // A node that lost its last connection is cleared once, then left alone.
+            if (node->hasSource)
+            {
+                target.clear();
+                node->hasSource = false;
+            }
+            continue;
+        }
+
+        node->hasSource = true;
+        bool contributed = false;
+
+        for (const auto& source : sources)
+        {
+            if (source.module == nullptr || source.buffer == nullptr || ! source.module->isEnabled())
+                continue;
+
+            const float* in = source.buffer->getReadPointer (0);
+            float* out = target.getWritePointer (0); // marks the buffer not clear
+
+            if (contributed)
+                orvdsp::add (out, in, out, numSamples);
+            else
+                orvdsp::copy (out, in, numSamples);
+
+            contributed = true;
+        }
+
+        // With every source disabled (an effect slot whose candidates are all off) the
+        // node falls silent instead of repeating the block it last received.
+        if (! contributed)
+            target.clear();
+    }
+}

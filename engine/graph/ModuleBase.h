@@ -1,0 +1,127 @@
+#pragma once
+
+#include "AudioBuffer.h"
+#include "ModuleInfo.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Node;
+
+namespace orv
+{
+class ParamInfoProvider;
+}
+
+/** Abstract base of every DSP module.
+
+    Holds the module's catalogue descriptor, the engine context the processor and
+    the settings push into it (rate, tempo, host position, tuning, phase-reset mode),
+    its enabled flag, its input nodes and its owned output ports.
+
+    Threads: constructed, prepared and configured on the message thread; process,
+    processBypassed and sumInputs run on the audio thread. The input list and the
+    output map are fixed after construction, so getOutput may run anywhere. Fields
+    the message thread changes while audio runs are atomic; a change takes effect
+    with the next sub-block.
+*/
+class ModuleBase : public juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit ModuleBase (const ModuleInfo& moduleInfo);
+    ~ModuleBase() override;
+
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+
+    /** One-time setup after the outputs are declared. */
+    virtual void init() = 0;
+    /** Back to the silent initial state; never allocates. */
+    virtual void reset() = 0;
+    /** Stores the rate, resets and computes rate-dependent state. Message thread. */
+    virtual void prepare (double newSampleRate, int blockSize) = 0;
+    /** Gathers the inputs and computes n samples (n <= 128) into every output. */
+    virtual void process (int numSamples) = 0;
+    /** Runs instead of process while the module is disabled or the voice is silent. */
+    virtual void processBypassed (int numSamples);
+
+    /** A named live value for the editor's displays. */
+    virtual float getValue (const juce::String& name);
+
+    virtual float getTempo();
+    virtual void setTempo (float beatsPerMinute);
+
+    virtual void addInput (Node* node);
+    /** Declares an output port; a name already taken returns the existing port unchanged. */
+    virtual orv::AudioBuffer* addOutput (const juce::String& name, const juce::String& type);
+    /** The output of that name (case-sensitive), or nullptr. */
+    virtual orv::AudioBuffer* getOutput (const juce::String& name);
+
+    virtual void setEnabled (bool shouldBeEnabled);
+    virtual bool isEnabled();
+
+    virtual juce::String getID();
+
+    virtual int getOversamplingFactor();
+    virtual void setOversamplingFactor (int factor);
+
+    virtual void setPhaseResetMode (int mode);
+
+    /** A named table of the module (the LFO's wave tables); nullptr by default. */
+    virtual const std::vector<float>* getTable (const juce::String& name);
+
+    /** The module's parameters, for the modulation-destination menus. */
+    virtual std::vector<orv::ParamInfoProvider*> getParams();
+
+    /** Forgets note state (held keys, running envelopes). */
+    virtual void resetVoice();
+
+    virtual void setTuneInHz (float hertz);
+    virtual void setTuningScale (float ratio);
+    virtual void setDelayTime (float seconds);
+    virtual void setUseDelayedOutput (bool shouldUse);
+
+    /** Fills each input node's buffer from the outputs connected to it; audio thread. */
+    void sumInputs (int firstInput, int lastInput, int numSamples) noexcept;
+    /** sumInputs over every input. */
+    void sumAllInputs (int numSamples) noexcept;
+
+    const ModuleInfo& getInfo() const noexcept { return info; }
+    const std::vector<Node*>& getInputs() const noexcept { return inputs; }
+    const std::map<std::string, std::unique_ptr<orv::AudioBuffer>>& getOutputs() const noexcept { return outputs; }
+
+    /** Transport of the current host block, written by the processor before the block. */
+    void setHostPosition (juce::int64 timeInSamples, bool isPlaying) noexcept;
+
+protected:
+    std::atomic<int> phaseResetMode { 1 };
+    double sampleRate = 44100.0;
+    double sampleDuration = 1.0 / 44100.0;
+    juce::int64 hostTimeInSamples = 0;
+    bool hostIsPlaying = false;
+    std::atomic<float> tuningScale { 1.0594631f };
+    std::atomic<float> tuneRatio { 1.0f };
+    std::atomic<float> tempo { 120.0f };
+    ModuleInfo info;
+    std::atomic<float> delayTime { 0.005f };
+    std::atomic<bool> useDelayedOutput { true };
+    std::atomic<bool> enabled { true };
+    std::vector<Node*> inputs;
+    std::map<std::string, std::unique_ptr<orv::AudioBuffer>> outputs;
+    int oversamplingFactor = 0;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModuleBase)
+};
+
+/** Second base of every module class; the module keeps pointers to its own parameters. */
+class ParamProvider
+{
+public:
+    virtual ~ParamProvider() = default;
+};
