@@ -1,0 +1,13 @@
+#include "ParamInfoProvider.h"
+
+namespace orv
+{
+ParamInfoProvider::ParamInfoProvider (bool isModulationDestination, const juce::String& modulationInputName,
+                                      bool isAutomatableByHost, const ModuleInfo& owningModule)
+    : modulatable (isModulationDestination),
+      modInputName (modulationInputName),
+      automatable (isAutomatableByHost),
+      moduleInfo (owningModule)
+{
+}
+} // namespace orv

@@ -1,0 +1,129 @@
+#include "XMLProvider.h"
+
+namespace
+{
+// True when the text ends with the root's closing tag, or with "/>" for a root
+// without children: a document cut off part-way does not.
+bool endsWithClosedRoot (const juce::String& text, const juce::XmlElement& root)
+{
+    const auto trimmed = text.trimEnd();
+    if (! trimmed.endsWithChar ('>'))
+        return false;
+
+    if (root.getNumChildElements() == 0 && root.getAllSubText().isEmpty() && trimmed.endsWith ("/>"))
+        return true;
+
+    const int closing = trimmed.lastIndexOf ("</");
+    return closing >= 0 && trimmed.substring (closing + 2, trimmed.length() - 1).trim() == root.getTagName();
+}
+} // namespace
+
+void XMLProvider::Listener::stateAboutToChange (const juce::ValueTree&) {}
+
+XMLProvider::XMLProvider (const juce::String& typeName)
+    : state (juce::Identifier (typeName))
+{
+    state.addListener (this);
+}
+
+XMLProvider::~XMLProvider()
+{
+    state.removeListener (this);
+}
+
+bool XMLProvider::setState (const juce::String& xmlText)
+{
+    // JUCE's parser returns what it could read of many broken documents; only a
+    // document read without error whose root element is closed replaces the state.
+    juce::XmlDocument document (xmlText);
+    const auto xml = document.getDocumentElement();
+    if (xml == nullptr || document.getLastParseError().isNotEmpty() || ! endsWithClosedRoot (xmlText, *xml))
+        return false;
+
+    return setState (*xml);
+}
+
+bool XMLProvider::setState (const juce::XmlElement& xml)
+{
+    auto newState = juce::ValueTree::fromXml (xml);
+    if (! newState.isValid())
+        return false;
+
+    replaceState (newState);
+    return true;
+}
+
+void XMLProvider::replaceState (juce::ValueTree newState)
+{
+    const juce::ScopedLock lock (stateLock);
+    notifyBeforeStateChange (state);
+    state = newState;
+    notifyAfterStateChange();
+}
+
+template <typename Callback>
+void XMLProvider::callListenersInOrder (Callback&& callback)
+{
+    // JUCE's list walks from the back; listeners here are told in the order they
+    // were added. One removed during the pass is skipped, one added during the pass
+    // waits for the next.
+    const auto snapshot = listeners.getListeners();
+    for (auto* listener : snapshot)
+        if (listeners.contains (listener))
+            callback (*listener);
+}
+
+void XMLProvider::notifyBeforeStateChange (const juce::ValueTree& tree)
+{
+    const juce::ValueTree oldState (tree);
+    callListenersInOrder ([&oldState] (Listener& l) { l.stateAboutToChange (oldState); });
+}
+
+void XMLProvider::notifyAfterStateChange()
+{
+    callListenersInOrder ([this] (Listener& l) { l.stateChanged (state); });
+}
+
+std::unique_ptr<juce::OutputStream> XMLProvider::createOutputStream (const juce::File& temporaryFile)
+{
+    auto stream = std::make_unique<juce::FileOutputStream> (temporaryFile, 16384);
+    if (! stream->openedOk())
+        return nullptr;
+    return stream;
+}
+
+bool XMLProvider::saveToFile (const juce::File& target)
+{
+    juce::String text;
+    {
+        const juce::ScopedLock lock (stateLock);
+        if (! state.isValid())
+            return false;
+
+        const auto xml = state.createXml();
+        if (xml == nullptr)
+            return false;
+
+        text = xml->toString();
+    }
+
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    {
+        auto stream = createOutputStream (temporary.getFile());
+        if (stream == nullptr)
+            return false;
+
+        const bool written = stream->writeText (text, false, false, "\r\n");
+        stream->flush();
+
+        if (! written)
+            return false;
+
+        if (auto* fileStream = dynamic_cast<juce::FileOutputStream*> (stream.get()))
+            if (fileStream->getStatus().failed())
+                return false;
+    }
+
+    // The temporary file is removed by its destructor when it is still there.
+    return temporary.overwriteTargetFileWithTemporary();
+}
