@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+class NodeManager;
+class ParamManager;
+
 /** Every module of the instrument in named levels of named groups.
 
     A group's module list is its processing order. Levels and groups are visited in
@@ -53,6 +56,12 @@ public:
 
     AudioGraph() = default;
     ~AudioGraph();
+
+    /** Creates the instrument's one fixed graph: every catalogued module, bound to
+        its parameters and input nodes, initialised and filed in processing order.
+        Called once on an empty graph; throws std::logic_error naming the identifier
+        when a parameter or node a module needs does not exist. */
+    void build (ParamManager& params, NodeManager& nodes);
 
     /** Files the level and registers its modules; a name already present destroys the
         offered level and registers nothing. */

@@ -55,7 +55,7 @@ void ModuleBase::setPhaseResetMode (int mode) { phaseResetMode.store (mode, std:
 
 const std::vector<float>* ModuleBase::getTable (const juce::String&) { return nullptr; }
 
-std::vector<orv::ParamInfoProvider*> ModuleBase::getParams() { return {}; }
+std::vector<orv::ParamInfoProvider*> ModuleBase::getParams() { return boundParams; }
 
 void ModuleBase::resetVoice() {}
 

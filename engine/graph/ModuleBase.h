@@ -75,8 +75,12 @@ public:
     /** A named table of the module (the LFO's wave tables); nullptr by default. */
     virtual const std::vector<float>* getTable (const juce::String& name);
 
-    /** The module's parameters, for the modulation-destination menus. */
+    /** The module's parameters, for the modulation-destination menus: those bound at
+        construction, in binding order. */
     virtual std::vector<orv::ParamInfoProvider*> getParams();
+
+    /** Records a parameter bound by the module's constructor (see ModuleBinder). */
+    void addBoundParam (orv::ParamInfoProvider* param) { boundParams.push_back (param); }
 
     /** Forgets note state (held keys, running envelopes). */
     virtual void resetVoice();
@@ -116,6 +120,8 @@ protected:
     int oversamplingFactor = 0;
 
 private:
+    std::vector<orv::ParamInfoProvider*> boundParams;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModuleBase)
 };
 

@@ -130,7 +130,7 @@ TEST_F (SummingFixture, SummingAllocatesNothing)
     EXPECT_EQ (arm.count(), 0u);
 }
 
-TEST (ModuleBase, ConnectionEditsWhileSummingNeverExposeAHalfEditedList)
+TEST (ModuleBase, ConcurrentConnectionEditsNeverExposeAHalfEditedList)
 {
     Node node ("fx1-fx0-Upsample1-in0");
     StubModule receiver (16);

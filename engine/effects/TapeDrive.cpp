@@ -1,0 +1,30 @@
+#include "TapeDrive.h"
+
+#include "engine/graph/ModuleBinder.h"
+
+namespace orv
+{
+TapeDrive::TapeDrive (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
+    : SlotEffectModule (moduleInfo)
+{
+    ModuleBinder bind (*this, &params, nodes);
+    wobbleParam = bind.floatParam ("wobble");
+    driveParam = bind.floatParam ("drive");
+    noiseParam = bind.floatParam ("noise");
+    toneParam = bind.floatParam ("tone");
+    lowParam = bind.floatParam ("low");
+    highParam = bind.floatParam ("high");
+    onParam = bind.boolParam ("on");
+    drywetCh0Param = bind.floatParam ("drywetCh0");
+    drywetCh1Param = bind.floatParam ("drywetCh1");
+    inputBuffers = bind.inputs ({ "in0", "in1", "in2", "in3", "noiseADSRIn", "wobbleModIn", "driveModIn", "noiseModIn", "lowModIn", "highModIn", "drywetCh0ModIn", "drywetCh1ModIn" });
+    outputBuffers.push_back (bind.output ("out0"));
+    outputBuffers.push_back (bind.output ("out1"));
+    outputBuffers.push_back (bind.output ("out2"));
+    outputBuffers.push_back (bind.output ("out3"));
+    init();
+}
+
+TapeDrive::~TapeDrive() = default;
+
+} // namespace orv

@@ -1,0 +1,39 @@
+#include "Bypass.h"
+
+#include "ModuleBinder.h"
+
+namespace orv
+{
+Bypass::Bypass (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
+    : FourChannelModule (nodes, moduleInfo)
+{
+    ModuleBinder bind (*this, &params, nodes);
+    on = bind.boolParam ("on");
+    init();
+}
+
+Bypass::~Bypass() = default;
+
+void Bypass::process (int numSamples)
+{
+    sumAllInputs (numSamples);
+    if (on->get())
+        copyChannels (0, 3, numSamples);
+}
+
+void Bypass::processBypassed (int numSamples)
+{
+    sumAllInputs (numSamples);
+    copyChannels (0, 1, numSamples);
+}
+
+bool Bypass::isEnabled()
+{
+    return on->get();
+}
+
+void Bypass::setEnabled (bool shouldBeEnabled)
+{
+    on->setValueNotifyingHost (shouldBeEnabled ? 1.0f : 0.0f);
+}
+} // namespace orv

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ModuleBase.h"
+#include "engine/parameters/BoolParam.h"
+#include "engine/parameters/ChoiceParam.h"
+#include "engine/parameters/FloatParam.h"
+#include "engine/parameters/IntParam.h"
+
+#include <initializer_list>
+#include <stdexcept>
+#include <vector>
+
+class NodeManager;
+class ParamManager;
+
+/** Binds a module under construction to its parameters, input nodes and outputs,
+    by identifier, in the order its constructor asks for them.
+
+    A parameter that is missing (or of another class) or a port without a node is a
+    mismatch between the module and the tables that built the engine: construction
+    stops with a std::logic_error that names the identifier. Message thread, while
+    the graph is built.
+*/
+class ModuleBinder
+{
+public:
+    /** params may be null for modules without parameters. */
+    ModuleBinder (ModuleBase& module, ParamManager* params, NodeManager& nodes);
+
+    orv::FloatParam* floatParam (const char* name);
+    orv::ChoiceParam* choiceParam (const char* name);
+    orv::BoolParam* boolParam (const char* name);
+    orv::IntParam* intParam (const char* name);
+
+    /** Finds every node first, then adds them to the module in order; returns their buffers. */
+    std::vector<orv::AudioBuffer*> inputs (std::initializer_list<const char*> ports);
+
+    /** Declares an output ("generic" or "modSource") and returns its buffer. */
+    orv::AudioBuffer* output (const char* name, const char* type = "generic");
+
+    /** Several "generic" outputs, in order. */
+    std::vector<orv::AudioBuffer*> outputs (std::initializer_list<const char*> names);
+
+private:
+    template <typename ParamType>
+    ParamType* bind (const char* name);
+
+    ModuleBase& module;
+    ParamManager* params;
+    NodeManager& nodes;
+};

@@ -1,0 +1,117 @@
+#include "BinaryData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace
+{
+struct NamedResource
+{
+    const char* name;
+    const char* data;
+    int size;
+};
+
+#define RUMBLIX_NAMED(id)                                                                                              \
+    NamedResource                                                                                                      \
+    {                                                                                                                  \
+#id, BinaryData::id, BinaryData::id##Size                                                                      \
+    }
+
+// Every resource that the engine looks up or reads directly.
+const NamedResource resourcesTheProgramReads[] = {
+    RUMBLIX_NAMED (settings_xml),        RUMBLIX_NAMED (pack_xml),           RUMBLIX_NAMED (sine_dat),
+    RUMBLIX_NAMED (triangle_dat),        RUMBLIX_NAMED (sawup_dat),          RUMBLIX_NAMED (square_dat),
+    RUMBLIX_NAMED (noise_dat),           RUMBLIX_NAMED (_1_White_Noise_wav), RUMBLIX_NAMED (_2_Tape_Hiss_wav),
+    RUMBLIX_NAMED (_3_Tape_Hum_wav),     RUMBLIX_NAMED (_4_Tape_Air_wav),    RUMBLIX_NAMED (_5_Tape_Crackle_wav),
+    RUMBLIX_NAMED (_6_Clean_Vinyl_wav),  RUMBLIX_NAMED (_7_Dirty_Vinyl_wav), RUMBLIX_NAMED (_8_Space_Open_wav),
+    RUMBLIX_NAMED (_9_Space_Helium_aif), RUMBLIX_NAMED (_10_Space_Wind_aif), RUMBLIX_NAMED (Warm_Drive_wav),
+    RUMBLIX_NAMED (Bass_Cab_wav),        RUMBLIX_NAMED (Jazz_Clean_wav),     RUMBLIX_NAMED (Crunch_Lo_json),
+    RUMBLIX_NAMED (Crunch_Hi_json),      RUMBLIX_NAMED (Grit_json),          RUMBLIX_NAMED (Modern_json),
+    RUMBLIX_NAMED (Stack_Clean_json),    RUMBLIX_NAMED (Stack_OD_json),      RUMBLIX_NAMED (Nasty_json),
+    RUMBLIX_NAMED (Bass_Grind_json),     RUMBLIX_NAMED (Tape_Sat_json),      RUMBLIX_NAMED (Combo_json),
+    RUMBLIX_NAMED (defaultpreset_rumx),  RUMBLIX_NAMED (defaultpresetv1_rumx),
+};
+
+#undef RUMBLIX_NAMED
+
+// The lookup's hash, to build names that collide with a resource's name.
+std::uint32_t hashOf (const std::string& name)
+{
+    std::uint32_t hash = 0;
+
+    for (auto c : name)
+        hash = hash * 31u + static_cast<std::uint32_t> (static_cast<signed char> (c));
+
+    return hash;
+}
+} // namespace
+
+TEST (BinaryData, EveryResourceTheProgramReadsIsFoundByNameWithItsSize)
+{
+    for (const auto& resource : resourcesTheProgramReads)
+    {
+        SCOPED_TRACE (resource.name);
+        int size = -1;
+        EXPECT_EQ (BinaryData::getNamedResource (resource.name, size), resource.data);
+        EXPECT_EQ (size, resource.size);
+        EXPECT_GT (size, 0);
+    }
+}
+
+TEST (BinaryData, EveryEmbeddedFileIsFoundUnderTheNameItsDataCarries)
+{
+    ASSERT_EQ (RumblixResourceData::namedResourceListSize, (int)std::size (resourcesTheProgramReads));
+
+    for (int i = 0; i < RumblixResourceData::namedResourceListSize; ++i)
+    {
+        const char* name = RumblixResourceData::namedResourceList[i];
+        SCOPED_TRACE (name);
+        int expectedSize = 0;
+        const char* expected = RumblixResourceData::getNamedResource (name, expectedSize);
+        int size = -1;
+        EXPECT_EQ (BinaryData::getNamedResource (name, size), expected);
+        EXPECT_EQ (size, expectedSize);
+    }
+}
+
+TEST (BinaryData, NullEmptyUnknownAndMisspelledNamesGiveNullAndZero)
+{
+    const char* names[] = {nullptr,
+                           "",
+                           "Warm Drive",
+                           "warm_drive_wav",
+                           "WARM_DRIVE_WAV",
+                           "Warm_Drive_wa",
+                           "Warm_Drive_wav ",
+                           "Warm_Drive_wavx",
+                           "BinaryData::sine_dat"};
+
+    for (auto* name : names)
+    {
+        SCOPED_TRACE (name == nullptr ? "(null)" : name);
+        int size = 1234;
+        EXPECT_EQ (BinaryData::getNamedResource (name, size), nullptr);
+        EXPECT_EQ (size, 0);
+    }
+}
+
+TEST (BinaryData, NameThatOnlySharesAResourcesHashFindsNothing)
+{
+    // Raising one byte by k and lowering the next by 31 k keeps the hash; with k = 5
+    // the second byte passes 127 and enters the hash as a negative number.
+    for (int k : {1, 5})
+    {
+        std::string name = "sine_dat";
+        name[0] = static_cast<char> (name[0] + k);
+        name[1] = static_cast<char> (static_cast<signed char> (name[1] - 31 * k));
+        ASSERT_EQ (hashOf (name), hashOf ("sine_dat"));
+        ASSERT_NE (name, "sine_dat");
+
+        int size = 1234;
+        EXPECT_EQ (BinaryData::getNamedResource (name.c_str(), size), nullptr) << "k = " << k;
+        EXPECT_EQ (size, 0);
+    }
+}
