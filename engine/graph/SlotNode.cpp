@@ -16,8 +16,8 @@ SlotNode::~SlotNode() = default;
 
 bool SlotNode::setSwapFunction (std::function<void()> change)
 {
-    int state = swapState.load (std::memory_order_acquire);
-    if (state == pending)
+    const int state = swapState.load (std::memory_order_acquire);
+    if (state == pending || state == running)
         return false;
 
     // Either idle, or done: the audio thread no longer touches the function.
@@ -26,8 +26,18 @@ bool SlotNode::setSwapFunction (std::function<void()> change)
     return true;
 }
 
+bool SlotNode::cancelPendingSwap() noexcept
+{
+    int expected = pending;
+    return swapState.compare_exchange_strong (expected, idle, std::memory_order_acq_rel);
+}
+
 void SlotNode::runSwap() noexcept
 {
+    int expected = pending;
+    if (! swapState.compare_exchange_strong (expected, running, std::memory_order_acq_rel))
+        return; // taken back by the message thread
+
     swapFunction();
     swapState.store (done, std::memory_order_release);
 }
@@ -40,6 +50,14 @@ void SlotNode::process (int numSamples)
 
     copyChannels (0, 3, numSamples);
     float g = gain.load (std::memory_order_relaxed);
+
+    if (isHoldingSilence())
+    {
+        for (auto* out : outputBuffers)
+            out->clear();
+        gain.store (0.0f, std::memory_order_relaxed);
+        return;
+    }
 
     if (hasPendingSwap())
     {

@@ -12,10 +12,10 @@ namespace orv
     change in a silent block, and fades back in over 20 blocks.
 
     Hand-over of a change: the message thread installs it with setSwapFunction only
-    while none is pending; the audio thread runs it and marks it done; the message
-    thread releases the finished function the next time it installs one (or when the
-    node is destroyed), so the audio thread never frees it. The audio thread never
-    waits for the message thread.
+    while none is pending; the audio thread claims it, runs it and marks it done; the
+    message thread releases the finished function the next time it installs one (or
+    when the node is destroyed), so the audio thread never frees it, and may take back
+    a change the audio thread has not claimed. The audio thread never waits.
 */
 class SlotNode : public FourChannelModule
 {
@@ -33,17 +33,29 @@ public:
     /** True from installing a change until the audio thread has run it. */
     bool hasPendingSwap() const noexcept { return swapState.load (std::memory_order_acquire) == pending; }
 
+    /** Takes back a change the audio thread has not started; false when it has. Message thread. */
+    bool cancelPendingSwap() noexcept;
+
+    /** Called by a change while it runs: the node stays silent after the change until
+        releaseSilence, so work finished elsewhere is heard only once it is complete. */
+    void holdSilence() noexcept { holding.store (true, std::memory_order_release); }
+    /** Lets the node fade back in. Any thread. */
+    void releaseSilence() noexcept { holding.store (false, std::memory_order_release); }
+    bool isHoldingSilence() const noexcept { return holding.load (std::memory_order_acquire); }
+
     float getGain() const noexcept { return gain.load (std::memory_order_relaxed); }
 
 private:
     static constexpr int idle = 0;
     static constexpr int pending = 1;
-    static constexpr int done = 2;
+    static constexpr int running = 2;
+    static constexpr int done = 3;
 
     void runSwap() noexcept;
 
     std::atomic<float> gain { 1.0f };
     std::atomic<int> swapState { idle };
+    std::atomic<bool> holding { false };
     std::function<void()> swapFunction;
 };
 } // namespace orv

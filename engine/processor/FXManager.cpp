@@ -1,0 +1,323 @@
+#include "FXManager.h"
+
+#include "DefaultConnections.h"
+#include "FXMessage.h"
+#include "MacroManager.h"
+#include "ParamManager.h"
+#include "engine/graph/SlotNode.h"
+#include "shared/identifiers/FXModulePrefixes.h"
+
+#include <map>
+
+namespace
+{
+const juce::String bypassSlot = "fx1-fx0-Bypass";
+
+// The last "-"-separated part of an identifier, a double-quoted stretch counting as one.
+juce::String lastPart (const juce::String& identifier)
+{
+    juce::StringArray parts;
+    parts.addTokens (identifier, "-", "\"");
+    return parts[parts.size() - 1];
+}
+
+juce::String slotNameOf (const juce::String& moduleId)
+{
+    return moduleId.length() < 2 ? juce::String() : moduleId.dropLastCharacters (1);
+}
+
+int slotDigitOf (const juce::String& moduleId)
+{
+    return moduleId.getLastCharacter() - '0';
+}
+
+void setNormalised (juce::RangedAudioParameter* parameter, float value)
+{
+    if (parameter != nullptr)
+        parameter->setValueNotifyingHost (value);
+}
+} // namespace
+
+FXManager::FXManager (ParamManager& paramManager, NodeManager& nodeManager, AudioGraph& audioGraph,
+                      MacroManager& macroManager, std::function<bool()> audioRunning)
+    : XMLProvider ("FXSLOTS"),
+      params (paramManager),
+      nodes (nodeManager),
+      graph (audioGraph),
+      macros (macroManager),
+      audioIsRunning (std::move (audioRunning))
+{
+    slotNames.fill (bypassSlot);
+    pendingStack.reserve (4);
+
+    // The effect group runs at the voice's rate; the entry keeps factor 0 (the same rate).
+    if (auto* fx = graph.findGroup ("fx0"))
+    {
+        for (auto& module : fx->modules)
+            module->setOversamplingFactor (module->getInfo().typeName == "Upsample" ? 0 : 1);
+        DefaultConnections::wireEffectChain (*fx, nodes);
+    }
+    firstSlotNode = dynamic_cast<orv::SlotNode*> (graph.getModule ("fx1-fx0-SlotNode1"));
+
+    updateSlotModules();
+    writeSlotState();
+    listeners.add (this);
+}
+
+FXManager::~FXManager()
+{
+    listeners.remove (this);
+    cancelPendingUpdate();
+    if (firstSlotNode != nullptr)
+    {
+        firstSlotNode->cancelPendingSwap();
+        firstSlotNode->releaseSilence();
+    }
+}
+
+bool FXManager::isKnownSlotName (const juce::String& slotName)
+{
+    return slotName == bypassSlot || FXModulePrefixes.contains (slotName);
+}
+
+std::vector<juce::String> FXManager::sanitise (const std::vector<juce::String>& ids) const
+{
+    // Only effect modules of a real slot go into a chain: a damaged list loses the
+    // entries it cannot name rather than switching unknown modules.
+    std::vector<juce::String> clean;
+    for (const auto& id : ids)
+    {
+        const int digit = slotDigitOf (id);
+        if (clean.size() < 4 && FXModulePrefixes.contains (slotNameOf (id)) && digit >= 1 && digit <= 4
+            && graph.getModule (id) != nullptr)
+            clean.push_back (id);
+    }
+    return clean;
+}
+
+void FXManager::pushStack (const std::vector<juce::String>& ids, StackActionMeta meta)
+{
+    pendingStack = sanitise (ids);
+
+    const bool audioRuns = audioIsRunning != nullptr && audioIsRunning();
+    if (meta.action == StackActionMeta::initialFill || firstSlotNode == nullptr || ! audioRuns)
+    {
+        // No audio to fade: a change scheduled earlier is taken back and committed now.
+        if (firstSlotNode != nullptr && firstSlotNode->cancelPendingSwap())
+            meta = pendingMeta;
+        commitStack (pendingStack, meta);
+        return;
+    }
+
+    if (firstSlotNode->hasPendingSwap() || commitRequested.load())
+        return; // the scheduled change commits the newest list with its own edit
+
+    pendingMeta = meta;
+    auto* slotNode = firstSlotNode;
+    firstSlotNode->setSwapFunction ([this, slotNode] {
+        // Audio thread, in the silent block: hold the silence and hand the commit over.
+        slotNode->holdSilence();
+        commitRequested.store (true);
+        triggerAsyncUpdate();
+    });
+}
+
+void FXManager::handleAsyncUpdate()
+{
+    if (! commitRequested.exchange (false))
+        return;
+
+    commitStack (pendingStack, pendingMeta);
+    if (firstSlotNode != nullptr)
+        firstSlotNode->releaseSilence();
+}
+
+void FXManager::commitStack (const std::vector<juce::String>& ids, StackActionMeta meta)
+{
+    auto* target = graph.getModule (meta.targetId);
+    auto* replacement = graph.getModule (meta.replacementId);
+
+    if (meta.action == StackActionMeta::remove || meta.action == StackActionMeta::replace)
+        resetMacroParameters (meta.targetId);
+
+    if (meta.action == StackActionMeta::remove && target != nullptr)
+    {
+        resetModuleParameters (params, meta.targetId);
+        target->setEnabled (false);
+    }
+    else if (meta.action == StackActionMeta::replace && target != nullptr && replacement != nullptr)
+    {
+        replacement->setEnabled (target->isEnabled());
+        resetModuleParameters (params, meta.targetId);
+    }
+    else if (meta.action == StackActionMeta::add && target != nullptr)
+    {
+        target->setEnabled (true);
+    }
+
+    std::map<juce::String, float> overwritten;  // values a move replaced, for swaps of one type
+    std::map<juce::String, juce::String> moved; // parameter -> macro it was assigned to
+
+    for (int k = 0; k < 4; ++k)
+    {
+        if (k >= (int) ids.size())
+        {
+            slotNames[(size_t) k] = bypassSlot;
+            continue;
+        }
+
+        const auto& id = ids[(size_t) k];
+        const auto slotName = slotNameOf (id);
+        if (slotDigitOf (id) != k + 1 && meta.action != StackActionMeta::initialFill)
+        {
+            const auto destination = slotName + juce::String (k + 1);
+            for (const auto& p : getModuleParameterIds (params, id))
+            {
+                const auto n = destination + "-" + lastPart (p);
+                auto* from = params.getParameter (p);
+                auto* to = params.getParameter (n);
+                if (from == nullptr || to == nullptr)
+                    continue;
+
+                const auto found = overwritten.find (p);
+                const float value = found != overwritten.end() ? found->second : from->getValue();
+                overwritten[n] = to->getValue();
+                setNormalised (to, value);
+            }
+
+            for (const auto& p : getModuleParameterIds (params, id))
+            {
+                const bool onA = macros.isMappedToMacro (p, "macroA");
+                const bool onB = macros.isMappedToMacro (p, "macroB");
+                if (onA)
+                    moved[p] = "macroA";
+                if (onB)
+                    moved[p] = "macroB";
+
+                const auto n = destination + "-" + lastPart (p);
+                if (onA)
+                    macros.assignParameterToMacro (n, "macroA");
+                if (onB)
+                    macros.assignParameterToMacro (n, "macroB");
+            }
+        }
+        slotNames[(size_t) k] = slotName;
+    }
+
+    if (! moved.empty())
+    {
+        juce::MessageManager::callAsync ([this, moved, alive = std::weak_ptr<int> (lifetime)] {
+            if (! alive.expired())
+                for (const auto& [parameterId, macroId] : moved)
+                    macros.removeParameterFromMacro (parameterId, macroId);
+        });
+    }
+
+    if (meta.action == StackActionMeta::initialFill)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            const auto& slotName = slotNames[(size_t) i];
+            const auto onId = slotName + juce::String (i + 1) + "-on";
+            const auto child = params.getValueTreeState().state.getChildWithProperty ("id", onId);
+            const bool on = child.isValid() && static_cast<bool> (child["value"]);
+
+            if (auto* bypass = getSlotModule (bypassSlot, i))
+                bypass->setEnabled (! on || slotName == bypassSlot);
+            for (const auto& prefix : FXModulePrefixes)
+                if (prefix != slotName)
+                    if (auto* module = getSlotModule (prefix, i))
+                        module->setEnabled (false);
+        }
+    }
+    else
+    {
+        updateSlotModules();
+        writeSlotState();
+    }
+
+    auto* message = new FXMessage();
+    for (int k = 0; k < 4; ++k)
+        message->slotNames[k] = slotNames[(size_t) k];
+    message->action = meta.action;
+    message->targetId = meta.targetId;
+    message->replacementId = meta.replacementId;
+    sendMessage (message, posted);
+}
+
+void FXManager::updateSlotModules()
+{
+    for (int k = 0; k < 4; ++k)
+    {
+        const auto& slotName = slotNames[(size_t) k];
+        auto* effect = getSlotModule (slotName, k);
+        auto* bypass = getSlotModule (bypassSlot, k);
+        if (effect == nullptr || bypass == nullptr)
+            return;
+
+        bypass->setEnabled (slotName == bypassSlot || ! effect->isEnabled());
+        for (const auto& prefix : FXModulePrefixes)
+            if (prefix != slotName)
+                if (auto* module = getSlotModule (prefix, k))
+                    module->setEnabled (false);
+    }
+
+    // Bring "PARAMS" up to date with the switches just made.
+    params.getValueTreeState().copyState();
+}
+
+ModuleBase* FXManager::getSlotModule (const juce::String& slotName, int slotIndex) const
+{
+    return graph.getModule (slotName + juce::String (slotIndex + 1));
+}
+
+std::vector<juce::String> FXManager::getModuleParameterIds (ParamManager& params, const juce::String& moduleId)
+{
+    std::vector<juce::String> ids;
+    if (moduleId.isEmpty())
+        return ids;
+
+    for (auto* p : params.getValueTreeState().processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            if (ranged->getParameterID().contains (moduleId))
+                ids.push_back (ranged->getParameterID());
+    return ids;
+}
+
+void FXManager::resetModuleParameters (ParamManager& params, const juce::String& moduleId)
+{
+    for (const auto& id : getModuleParameterIds (params, moduleId))
+        if (auto* p = params.getParameter (id))
+            p->setValueNotifyingHost (p->getDefaultValue());
+}
+
+void FXManager::resetMacroParameters (const juce::String& moduleId)
+{
+    auto ids = getModuleParameterIds (params, moduleId);
+    juce::MessageManager::callAsync ([this, ids, alive = std::weak_ptr<int> (lifetime)] {
+        if (alive.expired())
+            return;
+        for (const auto& id : ids)
+            for (const char* macro : { "macroA", "macroB" })
+                if (macros.isMappedToMacro (id, macro))
+                    macros.removeParameterFromMacro (id, macro);
+    });
+}
+
+void FXManager::writeSlotState()
+{
+    for (int k = 0; k < 4; ++k)
+        state.setProperty ("slot_" + juce::String (k), slotNames[(size_t) k], nullptr);
+}
+
+void FXManager::stateChanged (const juce::ValueTree& newState)
+{
+    std::vector<juce::String> ids;
+    for (int k = 0; k < 4; ++k)
+    {
+        const auto slotName = newState["slot_" + juce::String (k)].toString();
+        if (slotName != bypassSlot && isKnownSlotName (slotName))
+            ids.push_back (slotName + juce::String (k + 1));
+    }
+    pushStack (ids, { StackActionMeta::initialFill, {}, {} });
+}

@@ -1,0 +1,8 @@
+#include "Message.h"
+
+namespace orv
+{
+Message::Message (int messageId) noexcept : id (messageId) {}
+
+Message::~Message() = default;
+} // namespace orv

@@ -1,0 +1,202 @@
+#include "engine/graph/SlotNode.h"
+#include "engine/processor/FXManager.h"
+#include "engine/processor/FXMessage.h"
+#include "engine/processor/MacroManager.h"
+#include "support/GraphTestProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct ChainLog : orv::MessageListener
+{
+    void handleMessage (const orv::Message& m) override
+    {
+        if (auto* fx = dynamic_cast<const FXMessage*> (&m))
+            actions.push_back ({ fx->action, fx->targetId });
+    }
+    std::vector<std::pair<int, juce::String>> actions;
+};
+
+struct FXManagerFixture : ::testing::Test
+{
+    FXManagerFixture() { fx.addListener (&log, true); }
+    ~FXManagerFixture() override { fx.removeListener (&log); }
+
+    bool on (const juce::String& moduleId) { return engine.graph.getModule (moduleId)->isEnabled(); }
+    juce::RangedAudioParameter* param (const juce::String& id) { return engine.paramManager.getParameter (id); }
+    void set (const juce::String& id, float normalised) { param (id)->setValueNotifyingHost (normalised); }
+    float value (const juce::String& id) { return param (id)->getValue(); }
+    juce::String slot (int k) { return fx.state["slot_" + juce::String (k)].toString(); }
+    void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
+
+    /** The modules of a slot that are on. */
+    std::vector<juce::String> onInSlot (int slotNumber)
+    {
+        std::vector<juce::String> result;
+        for (const char* type : { "TubeDistortion", "TapeDrive", "Crusher", "Compressor", "Waveshaper", "Noise",
+                                  "Pedals", "Bypass" })
+        {
+            const auto id = "fx1-fx0-" + juce::String (type) + juce::String (slotNumber);
+            if (on (id))
+                result.push_back (id);
+        }
+        return result;
+    }
+
+    GraphTestProcessor engine;
+    MacroManager macros { engine.paramManager };
+    bool audioRunning = false;
+    FXManager fx { engine.paramManager, engine.nodeManager, engine.graph, macros, [this] { return audioRunning; } };
+    ChainLog log;
+};
+
+using Ids = std::vector<juce::String>;
+} // namespace
+
+TEST_F (FXManagerFixture, StartsWithFourEmptySlotsRunningTheirBypass)
+{
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ (slot (k), "fx1-fx0-Bypass");
+        EXPECT_EQ (onInSlot (k + 1), Ids { "fx1-fx0-Bypass" + juce::String (k + 1) });
+    }
+    EXPECT_EQ (engine.nodeManager.findNode ("fx1-fx0-SlotNode1-in0")->connections.size(), 8u);
+    EXPECT_EQ (engine.graph.getModule ("fx1-fx0-Crusher1")->getOversamplingFactor(), 1);
+}
+
+TEST_F (FXManagerFixture, AddingAnEffectSwitchesItsSlotOver)
+{
+    fx.pushStack ({ "fx1-fx0-Compressor1" }, { StackActionMeta::add, "fx1-fx0-Compressor1", {} });
+    EXPECT_EQ (onInSlot (1), Ids { "fx1-fx0-Compressor1" });
+    EXPECT_EQ (slot (0), "fx1-fx0-Compressor");
+    EXPECT_EQ (slot (1), "fx1-fx0-Bypass");
+
+    pump();
+    ASSERT_EQ (log.actions.size(), 1u);
+    EXPECT_EQ (log.actions[0].first, StackActionMeta::add);
+    EXPECT_EQ (log.actions[0].second, "fx1-fx0-Compressor1");
+}
+
+TEST_F (FXManagerFixture, ReorderingTwoEffectsOfOneTypeSwapsTheirValues)
+{
+    fx.pushStack ({ "fx1-fx0-TapeDrive1" }, { StackActionMeta::add, "fx1-fx0-TapeDrive1", {} });
+    fx.pushStack ({ "fx1-fx0-TapeDrive1", "fx1-fx0-TapeDrive2" }, { StackActionMeta::add, "fx1-fx0-TapeDrive2", {} });
+    set ("fx1-fx0-TapeDrive1-drive", 0.2f);
+    set ("fx1-fx0-TapeDrive2-drive", 0.8f);
+
+    fx.pushStack ({ "fx1-fx0-TapeDrive2", "fx1-fx0-TapeDrive1" }, { StackActionMeta::reorder, {}, {} });
+    EXPECT_NEAR (value ("fx1-fx0-TapeDrive1-drive"), 0.8f, 1e-3f);
+    EXPECT_NEAR (value ("fx1-fx0-TapeDrive2-drive"), 0.2f, 1e-3f);
+}
+
+TEST_F (FXManagerFixture, RemovingTheMiddleEffectMovesTheLastOneUp)
+{
+    fx.pushStack ({ "fx1-fx0-Crusher1", "fx1-fx0-Noise2", "fx1-fx0-Waveshaper3" },
+                  { StackActionMeta::add, "fx1-fx0-Crusher1", {} });
+    for (auto* id : { "fx1-fx0-Noise2-on", "fx1-fx0-Waveshaper3-on" })
+        set (id, 1.0f);
+    set ("fx1-fx0-Noise2-amount", 0.9f);
+    set ("fx1-fx0-Waveshaper3-drive", 0.7f);
+    macros.assignParameterToMacro ("fx1-fx0-Waveshaper3-drive", "macroB");
+
+    fx.pushStack ({ "fx1-fx0-Crusher1", "fx1-fx0-Waveshaper3" }, { StackActionMeta::remove, "fx1-fx0-Noise2", {} });
+    EXPECT_EQ (slot (1), "fx1-fx0-Waveshaper");
+    EXPECT_EQ (slot (2), "fx1-fx0-Bypass");
+    EXPECT_EQ (onInSlot (2), Ids { "fx1-fx0-Waveshaper2" });
+    EXPECT_EQ (onInSlot (3), Ids { "fx1-fx0-Bypass3" });
+    EXPECT_NEAR (value ("fx1-fx0-Waveshaper2-drive"), 0.7f, 1e-3f);
+    EXPECT_FLOAT_EQ (value ("fx1-fx0-Noise2-amount"), param ("fx1-fx0-Noise2-amount")->getDefaultValue());
+
+    pump(); // the moved-away parameter loses its assignment on the message thread
+    EXPECT_TRUE (macros.isMappedToMacro ("fx1-fx0-Waveshaper2-drive", "macroB"));
+    EXPECT_FALSE (macros.isMappedToMacro ("fx1-fx0-Waveshaper3-drive", "macroB"));
+}
+
+TEST_F (FXManagerFixture, ReplacingASwitchedOffEffectKeepsTheSlotOnItsBypass)
+{
+    fx.pushStack ({ "fx1-fx0-Crusher1" }, { StackActionMeta::add, "fx1-fx0-Crusher1", {} });
+    set ("fx1-fx0-Crusher1-on", 0.0f);
+    fx.updateSlotModules();
+
+    fx.pushStack ({ "fx1-fx0-Pedals1" }, { StackActionMeta::replace, "fx1-fx0-Crusher1", "fx1-fx0-Pedals1" });
+    EXPECT_EQ (slot (0), "fx1-fx0-Pedals");
+    EXPECT_EQ (onInSlot (1), Ids { "fx1-fx0-Bypass1" });
+}
+
+TEST_F (FXManagerFixture, WithAudioRunningTheCommitWaitsForTheSilentChain)
+{
+    audioRunning = true;
+    engine.prepareAll (48000.0, 64);
+    auto& slotNode = engine.module<orv::SlotNode> ("fx1-fx0-SlotNode1");
+
+    fx.pushStack ({ "fx1-fx0-Noise1" }, { StackActionMeta::add, "fx1-fx0-Noise1", {} });
+    fx.pushStack ({ "fx1-fx0-Crusher1" }, { StackActionMeta::replace, "fx1-fx0-Noise1", "fx1-fx0-Crusher1" });
+    EXPECT_TRUE (slotNode.hasPendingSwap());
+    EXPECT_EQ (slot (0), "fx1-fx0-Bypass"); // nothing committed yet
+
+    for (int block = 0; block < 25; ++block)
+        slotNode.process (64);
+    EXPECT_TRUE (slotNode.isHoldingSilence());
+    EXPECT_EQ (slotNode.getGain(), 0.0f);
+
+    pump();
+    // The newest list, committed with the edit that scheduled the change (so the
+    // replacement's own switch-on was not part of it).
+    EXPECT_EQ (slot (0), "fx1-fx0-Crusher");
+    EXPECT_TRUE (on ("fx1-fx0-Noise1"));
+    EXPECT_EQ (onInSlot (1), Ids { "fx1-fx0-Bypass1" });
+    EXPECT_FALSE (slotNode.isHoldingSilence());
+    ASSERT_FALSE (log.actions.empty());
+    EXPECT_EQ (log.actions.back().first, StackActionMeta::add);
+
+    slotNode.process (64);
+    EXPECT_GT (slotNode.getGain(), 0.0f);
+}
+
+TEST_F (FXManagerFixture, AChangeScheduledWhenAudioStopsIsCommittedByTheNextEdit)
+{
+    audioRunning = true;
+    fx.pushStack ({ "fx1-fx0-Noise1" }, { StackActionMeta::add, "fx1-fx0-Noise1", {} });
+    audioRunning = false;
+    fx.pushStack ({ "fx1-fx0-Noise1", "fx1-fx0-Pedals2" }, { StackActionMeta::add, "fx1-fx0-Pedals2", {} });
+    EXPECT_EQ (slot (0), "fx1-fx0-Noise");
+    EXPECT_EQ (slot (1), "fx1-fx0-Pedals");
+    EXPECT_FALSE (engine.module<orv::SlotNode> ("fx1-fx0-SlotNode1").hasPendingSwap());
+}
+
+TEST_F (FXManagerFixture, RestoredSlotsAreCheckedAndCloseUp)
+{
+    juce::ValueTree tree ("FXSLOTS");
+    tree.setProperty ("slot_0", "fx1-fx0-Bypass", nullptr);
+    tree.setProperty ("slot_1", "fx1-fx0-Crusher", nullptr);
+    tree.setProperty ("slot_2", "fx1-fx0-NotAnEffect", nullptr);
+    tree.setProperty ("slot_3", "synth0-voice0-VCA", nullptr);
+    set ("fx1-fx0-Crusher1-on", 1.0f);
+    engine.paramManager.getValueTreeState().copyState();
+
+    ASSERT_TRUE (fx.setState (tree.toXmlString()));
+    EXPECT_EQ (fx.getSlotName (0), "fx1-fx0-Crusher");
+    for (int k = 1; k < 4; ++k)
+        EXPECT_EQ (fx.getSlotName (k), "fx1-fx0-Bypass");
+    EXPECT_EQ (onInSlot (1), Ids { "fx1-fx0-Crusher1" });
+    EXPECT_TRUE (on ("synth0-voice0-VCA1")); // untouched
+    EXPECT_EQ (fx.state["slot_1"].toString(), "fx1-fx0-Crusher"); // the restored tree is not rewritten
+}
+
+TEST_F (FXManagerFixture, ARestoredEffectThatIsOffLeavesItsBypassOn)
+{
+    set ("fx1-fx0-Noise1-on", 0.0f);
+    engine.paramManager.getValueTreeState().copyState();
+    juce::ValueTree tree ("FXSLOTS");
+    tree.setProperty ("slot_0", "fx1-fx0-Noise", nullptr);
+    ASSERT_TRUE (fx.setState (tree.toXmlString()));
+    EXPECT_EQ (onInSlot (1), Ids { "fx1-fx0-Bypass1" });
+}
+
+TEST_F (FXManagerFixture, UnknownModulesInAProposedChainAreDropped)
+{
+    fx.pushStack ({ "fx1-fx0-Evil1", "fx1-fx0-Noise9", "fx1-fx0-Pedals2" }, { StackActionMeta::add, {}, {} });
+    EXPECT_EQ (slot (0), "fx1-fx0-Pedals");
+    EXPECT_EQ (slot (1), "fx1-fx0-Bypass");
+}
