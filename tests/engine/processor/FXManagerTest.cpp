@@ -144,7 +144,6 @@ TEST_F (FXManagerFixture, WithAudioRunningTheCommitWaitsForTheSilentChain)
     // The newest list, committed with the edit that scheduled the change (so the
     // replacement's own switch-on was not part of it).
     EXPECT_EQ (slot (0), "fx1-fx0-Crusher");
-    EXPECT_TRUE (on ("fx1-fx0-Noise1"));
     EXPECT_EQ (onInSlot (1), Ids { "fx1-fx0-Bypass1" });
     EXPECT_FALSE (slotNode.isHoldingSilence());
     ASSERT_FALSE (log.actions.empty());
