@@ -1,10 +1,38 @@
 #include "ADSR.h"
 
+#include "VoiceDspHelpers.h"
 #include "engine/graph/ModuleBinder.h"
 #include "engine/graph/VectorOps.h"
 
+#include <cmath>
+
 namespace orv
 {
+namespace
+{
+// ln ((1 + 0.2) / 0.2) and ln ((1 + 0.02) / 0.02), from the single-precision overshoots:
+// the attack aims at 1.2 and crosses 1 after the attack time, decay and release aim
+// 0.02 below their target and cross it after their time.
+constexpr double attackNumerator = 1.7917594568104207;
+constexpr double decayReleaseNumerator = 3.9318256546377985;
+constexpr float attackTarget = 1.2f;
+constexpr float overshoot = 0.02f;
+constexpr float silence = 0.0001f;
+constexpr float declickLimit = 0.01f;
+constexpr float noteOnCeiling = 0.9999f;
+constexpr float smootherSeconds = 0.1f;
+// Rings sized for the phase-lock delay, so a run-time change never allocates.
+constexpr float longestDelay = 0.005f;
+
+/** One-pole coefficient exp (-numerator / (seconds x rate)), with the sample count
+    rounded to float first. A time of 0 gives 0 (an immediate jump). */
+float coefficient (double numerator, float seconds, double rate) noexcept
+{
+    const auto samples = static_cast<float> (static_cast<double> (seconds) * rate);
+    return static_cast<float> (std::exp (-numerator / static_cast<double> (samples)));
+}
+} // namespace
+
 ADSR::ADSR (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
     : ModuleBase (moduleInfo)
 {
@@ -31,8 +59,16 @@ void ADSR::init()
 
 void ADSR::reset()
 {
-    for (auto* out : outputBuffers)
-        out->clear();
+    levelSmoother.setCurrentAndTargetValue (levelParam->get());
+    sustainSmoother.setCurrentAndTargetValue (sustainParam->get());
+}
+
+void ADSR::setUpDelayLine (Delay& line, float seconds)
+{
+    line.delayTime = seconds > 0.0f ? seconds : 0.0f;
+    line.disabled = ! (seconds > 0.0f);
+    line.maximumDelayTime = juce::jmax (longestDelay, line.delayTime);
+    line.prepare ({ sampleRate, 128, 1 });
 }
 
 void ADSR::prepare (double newSampleRate, int)
@@ -40,14 +76,179 @@ void ADSR::prepare (double newSampleRate, int)
     sampleRate = newSampleRate;
     sampleDuration = 1.0 / newSampleRate;
     reset();
+
+    const int smootherSteps = static_cast<int> (std::floor (static_cast<double> (smootherSeconds) * sampleRate));
+    levelSmoother.reset (smootherSteps);
+    sustainSmoother.reset (smootherSteps);
+
+    const float seconds = delayTime.load (std::memory_order_relaxed);
+    setUpDelayLine (delayedOutputLine, seconds);
+    setUpDelayLine (mainOutputLine, seconds);
+    delayedCopy.clear();
+    mainCopy.clear();
+}
+
+void ADSR::setDelayTime (float seconds)
+{
+    // Message thread, possibly while process runs: hand the time to the delay lines,
+    // which take it over (and clear their history) at the start of their next block.
+    ModuleBase::setDelayTime (seconds);
+    delayedOutputLine.setDelayTimeAsync (seconds);
+    mainOutputLine.setDelayTimeAsync (seconds);
+}
+
+void ADSR::resetVoice()
+{
+    envelope.store (0.0f, std::memory_order_relaxed);
+    stage.store (Idle, std::memory_order_relaxed);
+    retriggerLevel.store (0.0f, std::memory_order_relaxed);
+    releaseHoldCounter = 0;
+    idle = true;
+    idleAtBlockStart.store (true, std::memory_order_relaxed);
+}
+
+float ADSR::getValue (const juce::String& name)
+{
+    if (name == "stageOut")
+        return static_cast<float> (getStage());
+    if (name == "levelOut")
+        return getEnvelopeValue();
+    return 0.0f;
+}
+
+void ADSR::processBypassed (int numSamples)
+{
+    numSamples = juce::jlimit (0, orv::AudioBuffer::portLength, numSamples);
+    for (auto* out : outputBuffers)
+        out->clear (0, numSamples);
+    delayedOutputLine.reset();
 }
 
 void ADSR::process (int numSamples)
 {
     sumAllInputs (numSamples);
+    numSamples = juce::jlimit (0, orv::AudioBuffer::portLength, numSamples);
 
-    for (auto* out : outputBuffers)
-        out->clear (0, numSamples);
+    orvdsp::setTarget (levelSmoother, levelParam->get());
+    orvdsp::setTarget (sustainSmoother, sustainParam->get());
+    sustainSmoother.getNextValue();
+
+    idleAtBlockStart.store (idle, std::memory_order_relaxed);
+
+    // Parameters are read once per block: the coefficients are the same for every sample.
+    const float attackSeconds = attackParam->get();
+    const bool declicked = declickAttack.load (std::memory_order_relaxed) && attackSeconds < declickLimit;
+    const float declickStep = 1.0f / juce::jmax (attackSeconds * static_cast<float> (sampleRate), 1.0f);
+    const float attackCoefficient = coefficient (attackNumerator, attackSeconds, sampleRate);
+    const float decayCoefficient = coefficient (decayReleaseNumerator, decayParam->get(), sampleRate);
+    const float releaseCoefficient = coefficient (decayReleaseNumerator, releaseParam->get(), sampleRate);
+    const float releaseOffset = static_cast<float> (static_cast<double> (1.0f - releaseCoefficient)
+                                                    * -static_cast<double> (overshoot));
+    const bool zeroReset = zeroResetParam->get();
+
+    const float* trigger = inputBuffers[0]->getReadPointer (0);
+    float* out = outputBuffers[0]->getWritePointer (0);
+    float* delayed = delayedCopy.getWritePointer (0);
+
+    float env = envelope.load (std::memory_order_relaxed);
+    int currentStage = stage.load (std::memory_order_relaxed);
+    const bool levelBySustain = sustainLevelMode.load (std::memory_order_relaxed);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float level = levelSmoother.getCurrentValue();
+        levelSmoother.getNextValue();
+
+        switch (orvdsp::triggerCode (trigger[i]))
+        {
+            case 0:
+                env = releaseCoefficient * env + releaseOffset;
+                if (env < silence)
+                {
+                    env = 0.0f;
+                    currentStage = releaseHoldCounter > 1 ? ReleaseHold : Idle;
+                    --releaseHoldCounter;
+                }
+                break;
+
+            case 1:
+                currentStage = Release;
+                releaseHoldCounter = releaseHoldSamples;
+                break;
+
+            case 2:
+                if (currentStage == Attack)
+                {
+                    if (declicked)
+                    {
+                        attackProgress += declickStep;
+                        const float q = juce::jmin (attackProgress, 1.0f);
+                        env = (1.0f - std::cos (q * 3.1415927f)) * ((1.0f - attackStart) * 0.5f) + attackStart;
+                        if (q >= 1.0f)
+                        {
+                            currentStage = Decay;
+                            env = 1.0f;
+                        }
+                    }
+                    else
+                    {
+                        env = attackCoefficient * env + (1.0f - attackCoefficient) * attackTarget;
+                        if (env >= 1.0f)
+                        {
+                            currentStage = Decay;
+                            env = 1.0f;
+                        }
+                    }
+                }
+                else if (currentStage == Decay)
+                {
+                    const float s = sustainSmoother.getNextValue();
+                    env = decayCoefficient * env + (1.0f - decayCoefficient) * (s - overshoot);
+                    if (s >= env)
+                        currentStage = Sustain;
+                }
+                else if (currentStage == Sustain)
+                {
+                    env = sustainSmoother.getNextValue();
+                }
+                break;
+
+            case 3:
+                retriggerLevel.store (1.0f, std::memory_order_relaxed);
+                env = zeroReset || ! (env > 0.0f) ? 0.0f : juce::jmin (env, noteOnCeiling);
+                currentStage = Attack;
+                attackStart = env;
+                attackProgress = 0.0f;
+                break;
+
+            default:
+                break;
+        }
+
+        out[i] = env * level;
+        delayed[i] = ! levelBySustain ? env * level
+                   : currentStage == Attack ? level
+                                            : level * sustainSmoother.getCurrentValue() * env;
+        idle = currentStage == Idle || currentStage == ReleaseHold;
+    }
+
+    envelope.store (env, std::memory_order_relaxed);
+    stage.store (currentStage, std::memory_order_relaxed);
+
+    {
+        auto block = juce::dsp::AudioBlock<float> (delayedCopy).getSubBlock (0, static_cast<size_t> (numSamples));
+        delayedOutputLine.process (juce::dsp::ProcessContextReplacing<float> (block));
+        orvdsp::copy (outputBuffers[1]->getWritePointer (0), delayed, numSamples);
+    }
+
+    {
+        float* main = mainCopy.getWritePointer (0);
+        orvdsp::copy (main, out, numSamples);
+        auto block = juce::dsp::AudioBlock<float> (mainCopy).getSubBlock (0, static_cast<size_t> (numSamples));
+        mainOutputLine.process (juce::dsp::ProcessContextReplacing<float> (block));
+        if (useDelayedOutput.load (std::memory_order_relaxed))
+            orvdsp::copy (out, main, numSamples);
+    }
 }
 
 } // namespace orv

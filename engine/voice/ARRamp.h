@@ -7,16 +7,12 @@ class ParamManager;
 
 namespace orv
 {
-class BoolParam;
-class ChoiceParam;
-class FloatParam;
-class IntParam;
+/** Module: the attack/release ramp, a gain (0..1) that drops to 0 at every note-on
+    and rises back to 1 over 0.1 s; 1 at all other times once a trigger has been seen.
 
-/** Module: the attack/release ramp that declicks note starts and ends.
-
-    Bound to its parameters, input nodes and outputs at construction (message thread);
-    processes on the audio thread. Until its signal processing is in place it
-    writes silence to its outputs.
+    Reads the trigger signal on "trigIn" and writes the gain to "rampOut". No
+    parameters; its state lives across blocks and is never reset. Constructed on
+    the message thread; prepare on the message thread, process on the audio thread.
 */
 class ARRamp : public ModuleBase, public ParamProvider
 {
@@ -30,9 +26,19 @@ public:
     void process (int numSamples) override;
 
 private:
+    enum State : int
+    {
+        notStarted = 0,
+        rising = 1,
+        full = 2,
+        released = 3
+    };
 
     std::vector<orv::AudioBuffer*> inputBuffers;
     std::vector<orv::AudioBuffer*> outputBuffers;
+
+    float rampValue = 0.0f;
+    int rampState = notStarted;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ARRamp)
 };

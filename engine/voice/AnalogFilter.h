@@ -1,6 +1,11 @@
 #pragma once
 
+#include "LadderFilter.h"
+#include "engine/graph/Delay.h"
 #include "engine/graph/ModuleBase.h"
+
+#include <array>
+#include <atomic>
 
 class NodeManager;
 class ParamManager;
@@ -12,11 +17,17 @@ class ChoiceParam;
 class FloatParam;
 class IntParam;
 
-/** Module: the ladder filter module.
+/** Module: the voice filter. Four ladder cores (LadderFilter), one per channel, in
+    two pairs: "in0"/"in1" (synth path) and "in2"/"in3" (sampler path). They share
+    one cutoff (Hz, modulated in steps of the tuning scale by "cutoffModIn" and the
+    key follow, clamped to 6 .. 12428.848), resonance and mode per block. While a
+    pair is wet its filtered signal is multiplied by the amplitude envelope; the
+    sampler pair uses the envelope delayed by 5 ms (optionally slew-limited). Each
+    pair has its own smoothed dry/wet amount along a fixed curve.
 
-    Bound to its parameters, input nodes and outputs at construction (message thread);
-    processes on the audio thread. Until its signal processing is in place it
-    passes its numbered inputs straight to the matching outputs.
+    Threads: built and prepared on the message thread; process, processBypassed and
+    reset on the audio thread. bypassAttackSampler and the cores' dcFix flags are
+    written from the message thread and read once per block.
 */
 class AnalogFilter : public ModuleBase, public ParamProvider
 {
@@ -28,8 +39,26 @@ public:
     void reset() override;
     void prepare (double newSampleRate, int blockSize) override;
     void process (int numSamples) override;
+    void processBypassed (int numSamples) override;
+    float getValue (const juce::String& name) override;
+    int getOversamplingFactor() override;
+    void setOversamplingFactor (int factor) override;
+
+    /** The "filterDcFix" setting, into all four cores. */
+    void setDcFix (bool shouldFix) noexcept;
+
+    /** Ladder core k (channel k). */
+    orvdsp::LadderFilter& getCore (int k) noexcept { return cores[(size_t) k]; }
+
+    /** The dry/wet curve: 0 below 0, 1 from 1 on, linear between 13 table points. */
+    static float dryWetCurve (float x) noexcept;
+
+    /** The "bypassAttackSampler" setting: slew-limits the sampler pair's envelope. */
+    void setSampleDecayOnly (bool shouldSlew) noexcept { bypassAttackSampler.store (shouldSlew, std::memory_order_relaxed); }
 
 private:
+    std::atomic<bool> bypassAttackSampler { false };
+
     orv::FloatParam* cutoffParam = nullptr;
     orv::FloatParam* resParam = nullptr;
     orv::ChoiceParam* typeParam = nullptr;
@@ -40,6 +69,13 @@ private:
 
     std::vector<orv::AudioBuffer*> inputBuffers;
     std::vector<orv::AudioBuffer*> outputBuffers;
+
+    std::array<orvdsp::LadderFilter, 4> cores;
+    orvdsp::LadderFilter::Control control;
+    std::array<juce::SmoothedValue<float>, 2> dryWet;
+    Delay envelopeDelay;
+    orv::AudioBuffer delayedEnvelope { 1, orv::AudioBuffer::portLength };
+    float slew = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AnalogFilter)
 };

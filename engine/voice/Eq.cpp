@@ -26,8 +26,16 @@ void Eq::init()
 
 void Eq::reset()
 {
-    for (auto* out : outputBuffers)
-        out->clear();
+    const float lowCut = lowCutParam->get();
+    const float highCut = highCutParam->get();
+
+    for (auto* filter : { &lowPass0, &highPass0, &lowPass1, &highPass1 })
+        filter->clearState();
+
+    highPass0.snapCutoff (lowCut);
+    highPass1.snapCutoff (lowCut);
+    lowPass0.snapCutoff (highCut);
+    lowPass1.snapCutoff (highCut);
 }
 
 void Eq::prepare (double newSampleRate, int)
@@ -35,14 +43,64 @@ void Eq::prepare (double newSampleRate, int)
     sampleRate = newSampleRate;
     sampleDuration = 1.0 / newSampleRate;
     reset();
+
+    for (auto* filter : { &lowPass0, &highPass0, &lowPass1, &highPass1 })
+        filter->prepare (newSampleRate);
+}
+
+void Eq::filterChannel (int channel, const float* source, int numSamples, float lowCut, float highCut) noexcept
+{
+    auto& out = *outputBuffers[(size_t) channel];
+    auto& highPass = channel == 0 ? highPass0 : highPass1;
+    auto& lowPass = channel == 0 ? lowPass0 : lowPass1;
+
+    highPass.process (&source, out, numSamples, false, lowCut);
+    const float* filtered = out.getReadPointer (0);
+    lowPass.process (&filtered, out, numSamples, false, highCut);
 }
 
 void Eq::process (int numSamples)
 {
     sumAllInputs (numSamples);
+    numSamples = juce::jlimit (0, orv::AudioBuffer::portLength, numSamples);
 
-    for (size_t k = 0; k < outputBuffers.size(); ++k)
-        orvdsp::copy (outputBuffers[k]->getWritePointer (0), inputBuffers[k]->getReadPointer (0), numSamples);
+    const float lowCut = lowCutParam->get();
+    const float highCut = highCutParam->get();
+
+    for (int c = 0; c < 2; ++c)
+    {
+        outputBuffers[(size_t) c]->clear();
+        orvdsp::copy (outputBuffers[(size_t) c]->getWritePointer (0), inputBuffers[(size_t) c]->getReadPointer (0), numSamples);
+    }
+
+    if (lowCut <= flatLowCut && highCut >= flatHighCut && bypassWhenFlat.load (std::memory_order_relaxed))
+        return;
+
+    // The gain is applied into the outputs (not the input nodes) and filtered in place
+    // there, so a node that nothing refills keeps its content.
+    const float* gain = inputBuffers[volAdsrIn]->getReadPointer (0);
+    for (int c = 0; c < 2; ++c)
+    {
+        float* out = outputBuffers[(size_t) c]->getWritePointer (0);
+        orvdsp::multiply (out, gain, out, numSamples);
+        filterChannel (c, out, numSamples, lowCut, highCut);
+    }
+}
+
+void Eq::processBypassed (int numSamples)
+{
+    sumAllInputs (numSamples);
+    numSamples = juce::jlimit (0, orv::AudioBuffer::portLength, numSamples);
+
+    const float lowCut = lowCutParam->get();
+    const float highCut = highCutParam->get();
+
+    // The filters keep running on the ungained input so their state and glides move on.
+    for (int c = 0; c < 2; ++c)
+        filterChannel (c, inputBuffers[(size_t) c]->getReadPointer (0), numSamples, lowCut, highCut);
+
+    for (auto* out : outputBuffers)
+        out->clear (0, numSamples);
 }
 
 } // namespace orv

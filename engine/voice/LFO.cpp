@@ -1,10 +1,49 @@
 #include "LFO.h"
 
+#include "VoiceDspHelpers.h"
 #include "engine/graph/ModuleBinder.h"
-#include "engine/graph/VectorOps.h"
+
+#include "BinaryData.h"
+
+#include <cmath>
 
 namespace orv
 {
+namespace
+{
+constexpr float cycle = static_cast<float> (LFO::tableLength);
+
+/** x wrapped into [0, period): the remainder taken towards minus infinity, so a
+    negative count or position (a host pre-roll, a jump backwards) still lands inside
+    the table. */
+float wrapPositive (float x, float period) noexcept
+{
+    float r = std::fmod (x, period);
+    if (r < 0.0f)
+        r += period;
+    if (! (r < period) || ! (r >= 0.0f)) // rounding up to the period, or NaN
+        r = 0.0f;
+    return r;
+}
+
+float readTable (const std::vector<float>* table, int index) noexcept
+{
+    if (table == nullptr || index < 0 || static_cast<size_t> (index) >= table->size())
+        return 0.0f;
+    return (*table)[static_cast<size_t> (index)];
+}
+
+/** Samples in one 4/4 bar at a rate and tempo, single precision, kept in a range that
+    converts to an integer without overflow and never divides by zero. */
+float barLength (double rate, float tempo) noexcept
+{
+    const float bar = static_cast<float> (rate) * (60.0f / orvdsp::safeTempo (tempo)) * 4.0f;
+    return juce::jlimit (1.0f, 1.0e15f, bar);
+}
+
+constexpr int syncDivisions[] = { 64, 32, 16, 8, 4, 2, 1 };
+} // namespace
+
 LFO::LFO (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
     : ModuleBase (moduleInfo)
 {
@@ -30,30 +69,160 @@ LFO::LFO (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo
 
 LFO::~LFO() = default;
 
-void LFO::init()
+std::vector<float> LFO::parseTable (const char* data, int size)
 {
-    reset();
+    std::vector<float> values;
+    if (data == nullptr || size <= 0)
+        return values;
+
+    const auto text = juce::String::fromUTF8 (data, size);
+    int start = 0;
+    for (;;)
+    {
+        const int comma = text.indexOfChar (start, ',');
+        const auto piece = comma < 0 ? text.substring (start) : text.substring (start, comma);
+        values.push_back (static_cast<float> (piece.getDoubleValue()));
+        if (comma < 0)
+            break;
+        start = comma + 1;
+    }
+    return values;
 }
 
-void LFO::reset()
+void LFO::addTable (const char* name, const char* resourceName)
 {
-    for (auto* out : outputBuffers)
-        out->clear();
+    if (tables.find (name) != tables.end())
+        return;
+
+    int size = 0;
+    const char* data = BinaryData::getNamedResource (resourceName, size);
+    tables[name] = std::make_unique<std::vector<float>> (parseTable (data, size));
 }
+
+void LFO::init()
+{
+    addTable ("Sine", "sine_dat");
+    addTable ("Triangle", "triangle_dat");
+    addTable ("Saw", "sawup_dat");
+    addTable ("Square", "square_dat");
+    addTable ("Noise", "noise_dat");
+
+    tableForShape.clear();
+    for (int k = 0; k < shapeParam->choices.size(); ++k)
+    {
+        const auto found = tables.find (shapeParam->choices[k]);
+        tableForShape.push_back (found != tables.end() ? found->second.get() : nullptr);
+        if (shapeParam->choices[k] == "Noise")
+            noiseShapeIndex = k;
+    }
+}
+
+void LFO::reset() {}
 
 void LFO::prepare (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
     sampleDuration = 1.0 / newSampleRate;
-    reset();
+    livePosition.store (0.0f);
+    sampleCounter = 0;
+}
+
+float LFO::getValue (const juce::String& name)
+{
+    return name == "phase" ? livePosition.load (std::memory_order_relaxed) : 0.0f;
+}
+
+const std::vector<float>* LFO::getTable (const juce::String& name)
+{
+    const auto found = tables.find (name);
+    return found != tables.end() ? found->second.get() : nullptr;
 }
 
 void LFO::process (int numSamples)
 {
     sumAllInputs (numSamples);
+    numSamples = juce::jmin (numSamples, orv::AudioBuffer::portLength);
 
-    for (auto* out : outputBuffers)
-        out->clear (0, numSamples);
+    const float speed = speedParam->get();
+    const float level1 = level1Param->get();
+    const float level2 = level2Param->get();
+    const int shapeIndex = shapeParam->getIndex();
+    const bool hostSync = hostsyncParam->get();
+    const float fadeIn = fadeInParam->get();
+    const float phaseOffset = phaseParam->get() * cycle;
+    const bool bipolar = bipolarParam->get();
+
+    const auto* table = shapeIndex >= 0 && static_cast<size_t> (shapeIndex) < tableForShape.size()
+                            ? tableForShape[static_cast<size_t> (shapeIndex)]
+                            : nullptr;
+    const bool noise = shapeIndex == noiseShapeIndex;
+
+    if (numSamples <= 0)
+        return;
+
+    const float fadeSeconds = fadeIn > 0.0f ? fadeIn : 0.0001f;
+    const auto fadeStep = static_cast<float> (1.0 / (static_cast<double> (fadeSeconds) * sampleRate));
+
+    const float bar = barLength (sampleRate, getTempo());
+    const auto barSamples = static_cast<juce::int64> (bar);
+    const int speedBpmIndex = speedBpmParam->getIndex();
+    const int division = speedBpmIndex >= 0 && speedBpmIndex < 7 ? syncDivisions[speedBpmIndex] : 1;
+    const float period = bar / static_cast<float> (division);
+    const auto increment = static_cast<float> (static_cast<double> (speed) * cycle / sampleRate);
+
+    const float* trigger = inputBuffers[0]->getReadPointer (0);
+    float* out1 = outputBuffers[0]->getWritePointer (0);
+    float* out2 = outputBuffers[1]->getWritePointer (0);
+    float previousPosition = livePosition.load (std::memory_order_relaxed);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (trigger[i] == 3.0f)
+        {
+            phase = 0.0f;
+            fadeGain = 0.0f;
+            syncReference = hostTimeInSamples % barSamples;
+        }
+
+        if (hostSync)
+        {
+            const juce::int64 count = hostIsPlaying ? hostTimeInSamples - syncReference : sampleCounter;
+            phase = wrapPositive (static_cast<float> (count), period) / period * cycle;
+        }
+        else
+        {
+            phase = wrapPositive (phase + increment, cycle);
+        }
+
+        const float position = wrapPositive (phase + phaseOffset, cycle);
+
+        const int k = static_cast<int> (position);
+        const int next = k >= tableLength - 1 ? 0 : k + 1;
+        const float f = position - static_cast<float> (k);
+        const float v = (1.0f - f) * readTable (table, k) + f * readTable (table, next);
+
+        float o = bipolar ? juce::jlimit (-1.0f, 1.0f, v) * fadeGain
+                          : juce::jlimit (0.0f, 1.0f, (v + 1.0f) * 0.5f * fadeGain);
+
+        if (noise)
+        {
+            if (previousPosition > position)
+            {
+                noiseSeed = noiseSeed * 196314165u + 907633515u;
+                heldNoise = static_cast<float> (static_cast<juce::int32> (noiseSeed)) * (1.0f / 2147483648.0f);
+            }
+            o = heldNoise;
+        }
+
+        out1[i] = o * level1;
+        out2[i] = o * level2;
+
+        fadeGain = fadeGain < 1.0f ? fadeGain + fadeStep : 1.0f;
+
+        livePosition.exchange (position, std::memory_order_relaxed);
+        previousPosition = position;
+        ++sampleCounter;
+    }
 }
 
 } // namespace orv

@@ -3,6 +3,8 @@
 #include "engine/graph/ModuleBinder.h"
 #include "engine/graph/VectorOps.h"
 
+#include <cmath>
+
 namespace orv
 {
 Limiter::Limiter (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
@@ -26,15 +28,40 @@ Limiter::Limiter (ParamManager& params, NodeManager& nodes, const ModuleInfo& mo
 
 Limiter::~Limiter() = default;
 
+float Limiter::fadeCurve (float x) noexcept
+{
+    static constexpr float table[13] = { 0.0f, 0.05f, 0.1f, 0.2f, 0.5f, 0.8f, 0.999f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+    if (x >= 1.0f)
+        return 1.0f;
+    if (! (x >= 0.0f))
+        return 0.0f;
+    const float scaled = 12.0f * x;
+    const int k = (int) scaled;
+    const float t = scaled - (float) k;
+    return (1.0f - t) * table[k] + t * table[k + 1];
+}
+
 void Limiter::init()
 {
+    const juce::dsp::ProcessSpec spec { sampleRate, 1024, 1 };
+    for (auto& channel : channels)
+        channel.prepare (spec);
+    widener.prepare (spec);
+    widener.updateFilters();
     reset();
 }
 
 void Limiter::reset()
 {
-    for (auto* out : outputBuffers)
-        out->clear();
+    const float threshold = thresholdParam->get();
+    for (auto& channel : channels)
+    {
+        channel.reset();
+        channel.threshold.setCurrentAndTargetValue (threshold);
+    }
+    for (auto* buffer : { &dry0, &limited0, &dry1, &limited1, &widenerLeft, &widenerRight, &widenedLeft, &widenedRight })
+        buffer->clear();
+    activeMix.setCurrentAndTargetValue (threshold >= 2.1f ? 0.0f : 1.0f);
 }
 
 void Limiter::prepare (double newSampleRate, int)
@@ -42,14 +69,96 @@ void Limiter::prepare (double newSampleRate, int)
     sampleRate = newSampleRate;
     sampleDuration = 1.0 / newSampleRate;
     reset();
+
+    const float rate = (float) newSampleRate;
+    const int thresholdSteps = (int) std::floor (0.0015625f * rate);
+    const int meterSteps = (int) std::floor (0.00078125f * rate);
+    for (auto& channel : channels)
+    {
+        channel.prepare ({ (double) rate, 1024, 1 });
+        channel.threshold.reset (thresholdSteps);
+        channel.meter.reset (meterSteps);
+        channel.threshold.setCurrentAndTargetValue (0.0f);
+        channel.meter.setCurrentAndTargetValue (0.0f);
+    }
+
+    widener.prepare ({ newSampleRate, 44100, 1 });
+    widener.updateFilters();
+
+    activeMix.reset (thresholdSteps);
+    activeMix.setCurrentAndTargetValue (thresholdParam->get() >= 2.1f ? 0.0f : 1.0f);
+    for (auto* buffer : { &dry0, &limited0, &dry1, &limited1, &widenerLeft, &widenerRight, &widenedLeft, &widenedRight })
+        buffer->clear();
+}
+
+int Limiter::getOversamplingFactor() { return oversamplingFactor; }
+void Limiter::setOversamplingFactor (int factor) { oversamplingFactor = factor; }
+
+float Limiter::getValue (const juce::String& name)
+{
+    if (name == "gainR_ch0")
+        return channels[0].getMeter();
+    if (name == "gainR_ch1")
+        return channels[1].getMeter();
+    return 0.0f;
+}
+
+void Limiter::processBypassed (int numSamples)
+{
+    const int n = juce::jlimit (0, orv::AudioBuffer::portLength, numSamples);
+    for (auto* out : outputBuffers)
+        out->clear (0, n);
+    for (auto& channel : channels)
+        channel.clearDelays();
 }
 
 void Limiter::process (int numSamples)
 {
     sumAllInputs (numSamples);
+    const int n = juce::jlimit (0, orv::AudioBuffer::portLength, numSamples);
+    const float threshold = thresholdParam->get();
+    const float width = widthParam->get();
 
-    for (size_t k = 0; k < outputBuffers.size(); ++k)
-        orvdsp::copy (outputBuffers[k]->getWritePointer (0), inputBuffers[k]->getReadPointer (0), numSamples);
+    orvdsp::copy (dry0.getWritePointer (0), inputBuffers[0]->getReadPointer (0), n);
+    channels[0].process (dry0.getWritePointer (0), limited0.getWritePointer (0), n, threshold);
+    orvdsp::copy (dry1.getWritePointer (0), inputBuffers[1]->getReadPointer (0), n);
+    channels[1].process (dry1.getWritePointer (0), limited1.getWritePointer (0), n, threshold);
+
+    // Fade to the dry signal at the top of the threshold range.
+    activeMix.setTargetValue ((double) channels[1].getThreshold() >= 2.1 ? 0.0f : 1.0f);
+    const float a0 = activeMix.getCurrentValue();
+    const float a1 = activeMix.getNextValue();
+    if (n > 0 && ! (a0 == 1.0f && a1 == 1.0f))
+    {
+        const float dryStart = fadeCurve (1.0f - a0), wetStart = fadeCurve (a0);
+        const float dryStep = (fadeCurve (1.0f - a1) - dryStart) / (float) n;
+        const float wetStep = (fadeCurve (a1) - wetStart) / (float) n;
+        for (auto [dry, limited] : { std::pair { &dry0, &limited0 }, std::pair { &dry1, &limited1 } })
+        {
+            const float* d = dry->getReadPointer (0);
+            float* l = limited->getWritePointer (0);
+            for (int i = 0; i < n; ++i)
+                l[i] = d[i] * (dryStart + (float) i * dryStep) + l[i] * (wetStart + (float) i * wetStep);
+        }
+    }
+
+    const float x = 0.9f * width;
+    if (x > 0.01f)
+    {
+        orvdsp::copy (widenerLeft.getWritePointer (0), limited0.getReadPointer (0), n);
+        orvdsp::copy (widenerRight.getWritePointer (0), limited1.getReadPointer (0), n);
+        widener.process (widenerLeft.getReadPointer (0), widenerRight.getReadPointer (0),
+                         widenedLeft.getWritePointer (0), widenedRight.getWritePointer (0), n, x);
+        orvdsp::copy (outputBuffers[0]->getWritePointer (0), widenedLeft.getReadPointer (0), n);
+        orvdsp::copy (outputBuffers[1]->getWritePointer (0), widenedRight.getReadPointer (0), n);
+    }
+    else
+    {
+        orvdsp::copy (outputBuffers[0]->getWritePointer (0), limited0.getReadPointer (0), n);
+        orvdsp::copy (outputBuffers[1]->getWritePointer (0), limited1.getReadPointer (0), n);
+    }
+    outputBuffers[2]->clear (0, n);
+    outputBuffers[3]->clear (0, n);
 }
 
 } // namespace orv

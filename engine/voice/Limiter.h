@@ -1,6 +1,10 @@
 #pragma once
 
+#include "LimiterChannel.h"
+#include "Widener.h"
 #include "engine/graph/ModuleBase.h"
+
+#include <array>
 
 class NodeManager;
 class ParamManager;
@@ -12,11 +16,15 @@ class ChoiceParam;
 class FloatParam;
 class IntParam;
 
-/** Module: the limiter with its stereo widener (voice sampler path and master section).
+/** Module: stereo lookahead peak limiter with make-up gain and an optional
+    stereo widener; the voice's sampler path ("Limiter2") and the master
+    maximizer ("Limiter1"). "in0"/"in1" to "out0"/"out1", delayed by 5 ms; the
+    "threshold" (dB) is also the make-up, so the output ceiling is 0 dBFS; from
+    2.1 dB up the limiter fades out to the (delayed) dry signal. "width" widens
+    when 0.9 x width exceeds 0.01. Live values "gainR_ch0"/"gainR_ch1" (dB).
 
-    Bound to its parameters, input nodes and outputs at construction (message thread);
-    processes on the audio thread. Until its signal processing is in place it
-    passes its numbered inputs straight to the matching outputs.
+    Threads: built and prepared on the message thread; process, processBypassed
+    and reset on the audio thread; getValue from any thread (atomic meters).
 */
 class Limiter : public ModuleBase, public ParamProvider
 {
@@ -28,6 +36,13 @@ public:
     void reset() override;
     void prepare (double newSampleRate, int blockSize) override;
     void process (int numSamples) override;
+    void processBypassed (int numSamples) override;
+    float getValue (const juce::String& name) override;
+    int getOversamplingFactor() override;
+    void setOversamplingFactor (int factor) override;
+
+    /** The fade between dry (0) and limited (1): 13 table points, 0 below 0 or for NaN. */
+    static float fadeCurve (float x) noexcept;
 
 private:
     orv::FloatParam* thresholdParam = nullptr;
@@ -40,6 +55,11 @@ private:
 
     std::vector<orv::AudioBuffer*> inputBuffers;
     std::vector<orv::AudioBuffer*> outputBuffers;
+
+    std::array<LimiterChannel, 2> channels;
+    orvdsp::Widener widener;
+    orv::AudioBuffer dry0, limited0, dry1, limited1, widenerLeft, widenerRight, widenedLeft, widenedRight;
+    juce::SmoothedValue<float> activeMix;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Limiter)
 };

@@ -1,10 +1,43 @@
 #include "Mixer.h"
 
+#include "VoiceDspHelpers.h"
 #include "engine/graph/ModuleBinder.h"
 #include "engine/graph/VectorOps.h"
 
+#include <cmath>
+
 namespace orv
 {
+namespace
+{
+constexpr float silentDb = -100.0f;
+constexpr float bottomDb = -60.0f;
+constexpr double volumeSeconds = 0.00078125;
+constexpr double meterSeconds = 0.00390625;
+constexpr double muteSeconds = 0.0046875;
+constexpr float bypassedMeterFloor = 0.001f;
+
+/** Multiplies n samples by a gain moving linearly from start (sample 0) towards end. */
+void applyRamp (float* samples, int n, float start, float end) noexcept
+{
+    const float step = (end - start) / static_cast<float> (n);
+    for (int i = 0; i < n; ++i)
+        samples[i] *= start + static_cast<float> (i) * step;
+}
+
+float rmsOf (const orv::AudioBuffer& buffer, int n) noexcept
+{
+    if (n <= 0 || buffer.getNumChannels() < 1 || buffer.hasBeenCleared())
+        return 0.0f;
+
+    const float* samples = buffer.getReadPointer (0);
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i)
+        sum += static_cast<double> (samples[i] * samples[i]);
+    return static_cast<float> (std::sqrt (sum / n));
+}
+} // namespace
+
 Mixer::Mixer (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
     : ModuleBase (moduleInfo)
 {
@@ -27,6 +60,23 @@ Mixer::Mixer (ParamManager& params, NodeManager& nodes, const ModuleInfo& module
 
 Mixer::~Mixer() = default;
 
+float Mixer::gainOf (float decibels) noexcept
+{
+    return decibels > silentDb ? std::pow (10.0f, decibels / 20.0f) : 0.0f;
+}
+
+float Mixer::volumeParamValue (int channel) const noexcept
+{
+    const orv::FloatParam* params[] = { volCh0Param, volCh1Param, volCh2Param };
+    return params[channel]->get();
+}
+
+bool Mixer::muteParamValue (int channel) const noexcept
+{
+    const orv::BoolParam* params[] = { muteCh0Param, muteCh1Param, muteCh2Param };
+    return params[channel]->get();
+}
+
 void Mixer::init()
 {
     reset();
@@ -34,23 +84,139 @@ void Mixer::init()
 
 void Mixer::reset()
 {
-    for (auto* out : outputBuffers)
-        out->clear();
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const float db = volumeParamValue (c);
+        volumeSmoothers[(size_t) c].setCurrentAndTargetValue (db);
+        meterSmoothers[(size_t) c].setCurrentAndTargetValue (0.0f);
+        muteSmoothers[(size_t) c].setCurrentAndTargetValue (0.0f);
+        previousDb[(size_t) c] = db;
+    }
 }
 
 void Mixer::prepare (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
     sampleDuration = 1.0 / newSampleRate;
+
+    for (auto& smoother : volumeSmoothers)
+        smoother.reset (newSampleRate, volumeSeconds);
     reset();
+    for (auto& smoother : meterSmoothers)
+        smoother.reset (newSampleRate, meterSeconds);
+    for (auto& smoother : muteSmoothers)
+        smoother.reset (newSampleRate, muteSeconds);
+
+    for (auto& meter : meters)
+        meter.store (0.0f, std::memory_order_relaxed);
+}
+
+float Mixer::getValue (const juce::String& name)
+{
+    for (int c = 0; c < numChannels; ++c)
+        if (name == "rmsOut" + juce::String (c))
+            return meters[(size_t) c].load (std::memory_order_relaxed);
+    return 0.0f;
+}
+
+void Mixer::publishMeter (int channel, float raw) noexcept
+{
+    auto& smoother = meterSmoothers[(size_t) channel];
+    if (raw > smoother.getCurrentValue())
+        smoother.setCurrentAndTargetValue (raw);
+    else
+        orvdsp::setTarget (smoother, raw);
+
+    meters[(size_t) channel].exchange (smoother.getCurrentValue(), std::memory_order_relaxed);
+    smoother.getNextValue();
 }
 
 void Mixer::process (int numSamples)
 {
     sumAllInputs (numSamples);
+    numSamples = juce::jlimit (0, orv::AudioBuffer::portLength, numSamples);
 
-    for (size_t k = 0; k < outputBuffers.size(); ++k)
-        orvdsp::copy (outputBuffers[k]->getWritePointer (0), inputBuffers[k]->getReadPointer (0), numSamples);
+    std::array<float, numChannels> blockDb {};
+    std::array<float, numChannels> modFactor {};
+    const int modInputs[] = { volCh0ModIn, volCh1ModIn, volCh2ModIn };
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto& smoother = volumeSmoothers[(size_t) c];
+        orvdsp::setTarget (smoother, volumeParamValue (c));
+        const float v = smoother.getCurrentValue();
+        smoother.getNextValue();
+        blockDb[(size_t) c] = v > bottomDb ? v : silentDb;
+        modFactor[(size_t) c] = 1.0f - inputBuffers[(size_t) modInputs[c]]->getSample (0, 0);
+    }
+
+    for (int k = 0; k <= in5; ++k)
+        orvdsp::copy (outputBuffers[(size_t) k]->getWritePointer (0), inputBuffers[(size_t) k]->getReadPointer (0), numSamples);
+
+    // Outputs of each channel: 0 -> out0, out1; 1 -> out2, out3; 2 -> out4.
+    const int channelOf[] = { 0, 0, 1, 1, 2 };
+
+    if (numSamples > 0)
+    {
+        for (int k = 0; k < 5; ++k)
+        {
+            const auto c = (size_t) channelOf[k];
+            applyRamp (outputBuffers[(size_t) k]->getWritePointer (0), numSamples,
+                       gainOf (previousDb[c]) * modFactor[c], gainOf (blockDb[c]) * modFactor[c]);
+        }
+    }
+    previousDb = blockDb;
+
+    // The scope feed follows channel 0 at the block's level, with the mute as it stood.
+    const float scopeGain = gainOf (blockDb[0]) * (1.0f - muteSmoothers[0].getCurrentValue()) * modFactor[0];
+    auto* scope = outputBuffers[in5];
+    orvdsp::scalarMultiply (scope->getReadPointer (0), scopeGain, scope->getWritePointer (0), scope->getNumSamples());
+
+    std::array<float, 5> rms {};
+    for (size_t k = 0; k < rms.size(); ++k)
+        rms[k] = rmsOf (*outputBuffers[k], numSamples);
+
+    const float envelope = numSamples > 0 ? inputBuffers[volAdsrIn]->getSample (0, 0) : 0.0f;
+    const float raw[] = { numSamples > 0 ? (rms[0] + rms[1]) / 2.0f * envelope : 0.0f,
+                          numSamples > 0 ? (rms[2] + rms[3]) / 2.0f * envelope : 0.0f,
+                          numSamples > 0 ? rms[4] * envelope : 0.0f };
+    for (int c = 0; c < numChannels; ++c)
+        publishMeter (c, raw[c]);
+
+    // Mutes switch at once here (they glide only while bypassed), after the metering,
+    // so a muted channel's meter still shows its level.
+    for (int c = 0; c < numChannels; ++c)
+        muteSmoothers[(size_t) c].setCurrentAndTargetValue (muteParamValue (c) ? 1.0f : 0.0f);
+    for (int k = 0; k < 5; ++k)
+    {
+        auto* out = outputBuffers[(size_t) k];
+        const float open = 1.0f - muteSmoothers[(size_t) channelOf[k]].getCurrentValue();
+        orvdsp::scalarMultiply (out->getReadPointer (0), open, out->getWritePointer (0), out->getNumSamples());
+    }
+    for (auto& smoother : muteSmoothers)
+        smoother.getNextValue();
+}
+
+void Mixer::processBypassed (int)
+{
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto& meter = meterSmoothers[(size_t) c];
+        orvdsp::setTarget (meter, bypassedMeterFloor);
+        meters[(size_t) c].exchange (meter.getCurrentValue(), std::memory_order_relaxed);
+        meter.getNextValue();
+
+        auto& mute = muteSmoothers[(size_t) c];
+        orvdsp::setTarget (mute, muteParamValue (c) ? 1.0f : 0.0f);
+        mute.getNextValue();
+    }
+
+    for (int k = 0; k < 5; ++k)
+    {
+        auto* out = outputBuffers[(size_t) k];
+        if (! out->hasBeenCleared())
+            out->clear();
+    }
 }
 
 } // namespace orv

@@ -2,21 +2,26 @@
 
 #include "engine/graph/ModuleBase.h"
 
+#include <array>
+#include <atomic>
+
 class NodeManager;
 class ParamManager;
 
 namespace orv
 {
 class BoolParam;
-class ChoiceParam;
 class FloatParam;
-class IntParam;
 
-/** Module: the voice mixer.
+/** Module: the voice mixer. Sets the level (dB, -60 = silence) and mute of three
+    channels: 0 "Synth" ("in0"/"in1"), 1 "Sampler" ("in2"/"in3") and 2 the
+    sub-oscillator ("in4"); "in5" (the oscilloscope feed) is scaled like channel 0.
+    Volume changes ramp linearly across each block; the modulation inputs scale a
+    channel by (1 - first sample). Publishes the channel meters "rmsOut0" to
+    "rmsOut2" (RMS times the first sample of "volAdsrIn").
 
-    Bound to its parameters, input nodes and outputs at construction (message thread);
-    processes on the audio thread. Until its signal processing is in place it
-    passes its numbered inputs straight to the matching outputs.
+    Constructed and prepared on the message thread; process, processBypassed and
+    reset on the audio thread. getValue reads the meters from any thread.
 */
 class Mixer : public ModuleBase, public ParamProvider
 {
@@ -28,8 +33,23 @@ public:
     void reset() override;
     void prepare (double newSampleRate, int blockSize) override;
     void process (int numSamples) override;
+    void processBypassed (int numSamples) override;
+    float getValue (const juce::String& name) override;
+
+    static constexpr int numChannels = 3;
 
 private:
+    enum Input
+    {
+        in0, in1, in2, in3, in4, in5, volAdsrIn, volCh0ModIn, volCh1ModIn, volCh2ModIn
+    };
+
+    /** 10^(dB / 20) above -100 dB, else 0. */
+    static float gainOf (float decibels) noexcept;
+    float volumeParamValue (int channel) const noexcept;
+    bool muteParamValue (int channel) const noexcept;
+    void publishMeter (int channel, float raw) noexcept;
+
     orv::BoolParam* muteCh0Param = nullptr;
     orv::BoolParam* muteCh1Param = nullptr;
     orv::BoolParam* muteCh2Param = nullptr;
@@ -39,6 +59,12 @@ private:
 
     std::vector<orv::AudioBuffer*> inputBuffers;
     std::vector<orv::AudioBuffer*> outputBuffers;
+
+    std::array<juce::SmoothedValue<float>, numChannels> volumeSmoothers;
+    std::array<float, numChannels> previousDb {};
+    std::array<juce::SmoothedValue<float>, numChannels> muteSmoothers;
+    std::array<std::atomic<float>, numChannels> meters {};
+    std::array<juce::SmoothedValue<float>, numChannels> meterSmoothers;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Mixer)
 };

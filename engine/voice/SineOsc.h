@@ -12,11 +12,12 @@ class ChoiceParam;
 class FloatParam;
 class IntParam;
 
-/** Module: the sine oscillator.
+/** Module: a plain sine oscillator at a quarter of full scale, two octaves below the
+    note of the pitch signal on "pitchIn" (pitch 0 = 65.41 Hz), on both "out0" and
+    "out1". Only the first pitch sample of each block counts; its parameters are
+    bound but change nothing.
 
-    Bound to its parameters, input nodes and outputs at construction (message thread);
-    processes on the audio thread. Until its signal processing is in place it
-    writes silence to its outputs.
+    Constructed and prepared on the message thread; process on the audio thread.
 */
 class SineOsc : public ModuleBase, public ParamProvider
 {
@@ -37,6 +38,10 @@ private:
 
     std::vector<orv::AudioBuffer*> inputBuffers;
     std::vector<orv::AudioBuffer*> outputBuffers;
+
+    float phase = 0.0f; // radians
+    float samplePeriod = 1.0f / 44100.0f;
+    float floatRate = 44100.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SineOsc)
 };

@@ -1,10 +1,26 @@
 #include "TectraOscillator.h"
 
+#include "ADSR.h"
 #include "engine/graph/ModuleBinder.h"
 #include "engine/graph/VectorOps.h"
 
+#include <cmath>
+
 namespace orv
 {
+namespace
+{
+    constexpr float maximumDelaySeconds = 0.005f;
+    constexpr double cycle = 6.28318;
+    constexpr double halfCycle = 3.14159;
+    constexpr std::array<float, 4> resetStartPhases { 0.196348757f, 1.57079005f, 4.71236992f, 2.35618496f };
+
+    float decibelsToGain (float dB) noexcept
+    {
+        return dB > -100.0f ? std::pow (10.0f, 0.05f * dB) : 0.0f;
+    }
+} // namespace
+
 TectraOscillator::TectraOscillator (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
     : ModuleBase (moduleInfo)
 {
@@ -34,8 +50,9 @@ void TectraOscillator::init()
 
 void TectraOscillator::reset()
 {
-    for (auto* out : outputBuffers)
-        out->clear();
+    phases = {};
+    startPhases = resetStartPhases;
+    snapGains = true;
 }
 
 void TectraOscillator::prepare (double newSampleRate, int)
@@ -43,14 +60,184 @@ void TectraOscillator::prepare (double newSampleRate, int)
     sampleRate = newSampleRate;
     sampleDuration = 1.0 / newSampleRate;
     reset();
+    phases = {};
+    for (auto& gain : gains)
+    {
+        gain.reset ((int) std::floor (newSampleRate * 0.046875));
+        gain.setCurrentAndTargetValue (gain.getTargetValue());
+    }
+
+    // Sized once for the longest alignment delay, so later time changes never allocate.
+    const float time = delayTime.load (std::memory_order_relaxed);
+    delay.maximumDelayTime = maximumDelaySeconds;
+    delay.delayTime = juce::jlimit (0.0f, maximumDelaySeconds, time);
+    delay.disabled = ! (time > 0.0f);
+    delay.prepare ({ newSampleRate, (juce::uint32) orv::AudioBuffer::portLength, 1 });
+    appliedDelayTime = time;
+    delayNeedsUpdate = false;
+    scratch.clear();
+}
+
+int TectraOscillator::getOversamplingFactor() { return oversamplingFactor; }
+void TectraOscillator::setOversamplingFactor (int factor) { oversamplingFactor = factor; }
+
+void TectraOscillator::setDelayTime (float seconds)
+{
+    // Only recorded here; the audio thread applies it at the start of its next audible block.
+    ModuleBase::setDelayTime (seconds);
+}
+
+void TectraOscillator::applyRequestedDelayTime() noexcept
+{
+    const float requested = delayTime.load (std::memory_order_relaxed);
+    if (! delayNeedsUpdate && requested == appliedDelayTime)
+        return;
+
+    appliedDelayTime = requested;
+    delayNeedsUpdate = false;
+    delay.setDelayTimeAsync (requested);
 }
 
 void TectraOscillator::process (int numSamples)
 {
     sumAllInputs (numSamples);
+    const int n = juce::jlimit (0, orv::AudioBuffer::portLength, numSamples);
 
-    for (auto* out : outputBuffers)
-        out->clear (0, numSamples);
+    const float m = inputBuffers[2]->getReadPointer (0)[0];
+    const float k = inputBuffers[0]->getReadPointer (0)[0];
+    const bool wrap = wrapEnabledParam->get();
+    const bool phaseOpt = phaseOptParam->get();
+    const bool softClip = softClipParam->get();
+    juce::ignoreUnused (typeParam->getIndex(), phaseResetOnParam->get());
+
+    for (size_t o = 1; o < outputBuffers.size(); ++o)
+        outputBuffers[o]->clear (0, n);
+
+    // Notes from 60 up have no sub unless it follows the played pitch.
+    if (m >= 60.0f && ! wrap)
+    {
+        outputBuffers[0]->clear (0, n);
+        return;
+    }
+
+    applyRequestedDelayTime();
+
+    const int resetMode = phaseResetMode.load (std::memory_order_relaxed);
+    const bool envelopeIdle = amplitudeEnvelope == nullptr || amplitudeEnvelope->isIdleAtBlockStart();
+    const bool resetPermission = resetMode == 2 || envelopeIdle;
+
+    // Base frequency: the pitch class folded into one octave, or the note itself.
+    const float s = 48.0f * k;
+    const float pc = std::fmod (s, 12.0f);
+    const float nc = std::fmod (m, 12.0f);
+    const float r = tuningScale.load (std::memory_order_relaxed);
+    const float t = tuneRatio.load (std::memory_order_relaxed);
+    float F;
+    if (wrap)
+        F = (float) (32.7 * (double) std::pow (r, s)) * t;
+    else if (nc == 0.0f)
+        F = glideEnabled.load (std::memory_order_relaxed) ? (float) (32.7 * (double) std::pow (r, pc)) * t : 32.7f * t;
+    else
+        F = (float) (65.41 * (double) std::pow (r, pc)) * t;
+
+    // Partial levels: the harmonics sit 20, 32 and 55 dB under the fundamental.
+    const float gSub = decibelsToGain (subLevelParam->get());
+    const float gOver = decibelsToGain (overtonesLevelParam->get());
+    const float gInt = decibelsToGain (intensityParam->get());
+    const std::array<float, 4> targets { gSub, (float) (0.1 * (double) gOver * (double) gInt),
+                                         (float) (0.025118922504317 * (double) gOver),
+                                         (float) (0.001778280438382 * (double) gOver * (double) gInt) };
+    for (size_t p = 0; p < 4; ++p)
+    {
+        if (snapGains)
+            gains[p].setCurrentAndTargetValue (targets[p]);
+        else
+            gains[p].setTargetValue (targets[p]);
+    }
+    snapGains = false;
+
+    currentNoteClass.exchange ((int) nc, std::memory_order_relaxed);
+
+    float* out = outputBuffers[0]->getWritePointer (0);
+    const float* trigger = inputBuffers[3]->getReadPointer (0);
+
+    if (n > 0)
+    {
+        for (size_t p = 0; p < 4; ++p)
+        {
+            const float w = (float) ((double) (F * (float) (p + 1)) * cycle * sampleDuration);
+            // sin(phase) by a rotating phasor, re-anchored on the stored phase each block
+            // and after every jump of the phase.
+            const double cw = std::cos ((double) w), sw = std::sin ((double) w);
+            double cs = std::cos ((double) phases[p]), sn = std::sin ((double) phases[p]);
+            float phase = phases[p];
+            bool wait = waiting[p];
+            auto& gain = gains[p];
+
+            for (int j = 0; j < n; ++j)
+            {
+                float y = (float) sn;
+                const bool restart = resetPermission && (int) trigger[j] == 3;
+                float q = phase;
+                if (restart)
+                {
+                    wait = wait || phaseOpt;
+                    q = phaseOpt ? startPhases[p] : 0.0f;
+                }
+
+                float gate = 1.0f;
+                if (wait)
+                {
+                    if ((double) q >= halfCycle)
+                    {
+                        wait = false;
+                        y = 0.0f; // the recurrence restarts from sin(-w), sin(-2w)
+                    }
+                    else
+                    {
+                        gate = 0.0f;
+                    }
+                }
+
+                double next = (double) q + (double) w;
+                if (next >= cycle)
+                    next = std::fmod (next, cycle);
+                const float nextPhase = (float) next;
+
+                if (q == phase)
+                {
+                    const double c = cs * cw - sn * sw;
+                    sn = sn * cw + cs * sw;
+                    cs = c;
+                }
+                else
+                {
+                    cs = std::cos (next);
+                    sn = std::sin (next);
+                }
+                phase = nextPhase;
+
+                const float g = gain.getNextValue();
+                if (p == 0)
+                    out[j] = gate * (phaseOpt ? g * y : -(g * y));
+                else
+                    out[j] += g * y;
+            }
+            phases[p] = phase;
+            waiting[p] = wait;
+        }
+
+        if (softClip)
+            for (int j = 0; j < n; ++j)
+                out[j] = (float) (std::tanh (1.12168932 * (double) out[j]) / 1.08068037);
+    }
+
+    // Time alignment with the other delayed voice signals.
+    scratch.setSize (1, n, false, false, true);
+    scratch.copyFrom (0, 0, *outputBuffers[0], 0, 0, n);
+    juce::dsp::AudioBlock<float> block (scratch);
+    delay.process (juce::dsp::ProcessContextReplacing<float> (block));
+    if (useDelayedOutput.load (std::memory_order_relaxed))
+        outputBuffers[0]->copyFrom (0, 0, scratch, 0, 0, n);
 }
-
 } // namespace orv

@@ -26,11 +26,7 @@ void VCA::init()
     reset();
 }
 
-void VCA::reset()
-{
-    for (auto* out : outputBuffers)
-        out->clear();
-}
+void VCA::reset() {}
 
 void VCA::prepare (double newSampleRate, int)
 {
@@ -42,9 +38,25 @@ void VCA::prepare (double newSampleRate, int)
 void VCA::process (int numSamples)
 {
     sumAllInputs (numSamples);
+    numSamples = juce::jlimit (0, orv::AudioBuffer::portLength, numSamples);
+
+    const float* envelope = inputBuffers[modIn]->getReadPointer (0);
+    // With "bypassAttackSampler" the sample path follows the hidden envelope (instant
+    // attack, the amplitude envelope's release).
+    const float* delayedEnvelope =
+        inputBuffers[sampleDecayOnly.load (std::memory_order_relaxed) ? modInDelayedADSR4 : modInDelayedADSR1]
+            ->getReadPointer (0);
+    const float* gains[] = { envelope, envelope, delayedEnvelope, delayedEnvelope, envelope };
 
     for (size_t k = 0; k < outputBuffers.size(); ++k)
-        orvdsp::copy (outputBuffers[k]->getWritePointer (0), inputBuffers[k]->getReadPointer (0), numSamples);
+        orvdsp::multiply (inputBuffers[k]->getReadPointer (0), gains[k], outputBuffers[k]->getWritePointer (0), numSamples);
+}
+
+void VCA::processBypassed (int numSamples)
+{
+    numSamples = juce::jlimit (0, orv::AudioBuffer::portLength, numSamples);
+    for (auto* out : outputBuffers)
+        out->clear (0, numSamples);
 }
 
 } // namespace orv

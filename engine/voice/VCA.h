@@ -2,22 +2,25 @@
 
 #include "engine/graph/ModuleBase.h"
 
+#include <atomic>
+
 class NodeManager;
 class ParamManager;
 
 namespace orv
 {
-class BoolParam;
-class ChoiceParam;
 class FloatParam;
-class IntParam;
 
-/** Module: the voltage-controlled amplifier.
+/** Module: the voice amplifier. Multiplies five audio channels by the amplitude
+    envelope: "in0", "in1" and "in4" by "modIn", "in2" and "in3" (the sampler path)
+    by the delayed envelope "modInDelayed_ADSR1". "modInDelayed_ADSR4" and the
+    "level" parameter are bound but not read.
 
-    Bound to its parameters, input nodes and outputs at construction (message thread);
-    processes on the audio thread. Until its signal processing is in place it
-    passes its numbered inputs straight to the matching outputs.
+    Constructed and prepared on the message thread; process and processBypassed on
+    the audio thread. Holds no state between blocks.
 */
+class ADSR;
+
 class VCA : public ModuleBase, public ParamProvider
 {
 public:
@@ -28,12 +31,26 @@ public:
     void reset() override;
     void prepare (double newSampleRate, int blockSize) override;
     void process (int numSamples) override;
+    void processBypassed (int numSamples) override;
+
+    /** The "bypassAttackSampler" setting: the sample path plays with the hidden envelope. */
+    void setSampleDecayOnly (bool decayOnly) noexcept { sampleDecayOnly.store (decayOnly, std::memory_order_relaxed); }
+    /** The envelope this amplifier follows (set by the synth manager). */
+    void setAmplitudeEnvelope (ADSR* envelope) noexcept { amplitudeEnvelope = envelope; }
 
 private:
+    enum Input
+    {
+        in0, in1, in2, in3, in4, modIn, modInDelayedADSR1, modInDelayedADSR4
+    };
+
     orv::FloatParam* levelParam = nullptr;
 
     std::vector<orv::AudioBuffer*> inputBuffers;
     std::vector<orv::AudioBuffer*> outputBuffers;
+
+    std::atomic<bool> sampleDecayOnly { false };
+    ADSR* amplitudeEnvelope = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VCA)
 };

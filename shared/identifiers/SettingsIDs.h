@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 
 #include <juce_core/juce_core.h>
 
@@ -38,10 +37,5 @@ const juce::Identifier phaseLockEnginesOn{"phaseLockEnginesOn"};   // bool
 const juce::Identifier playSamplePreviews{"playSamplePreviews"};   // bool
 const juce::Identifier declickAttack{"declickAttack"};             // bool
 const juce::Identifier filterDcFix{"filterDcFix"};                 // bool
-const juce::Identifier classicMacros{"classicMacros"};             // bool, mirrored in classicMacrosActive
+const juce::Identifier classicMacros{"classicMacros"};             // bool, mirrored in MacroAudioParameter::useClassicMacros
 } // namespace SettingsIDs
-
-/** The "classicMacros" setting as the macro parameters read it: written (exchange) on
-    the message thread when the setting is applied or toggled, read (load) on any thread,
-    the audio thread included. False from program start until the settings are applied. */
-inline std::atomic<bool> classicMacrosActive{false};

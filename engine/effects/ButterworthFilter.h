@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/graph/AudioBuffer.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+/** A second-order Butterworth low-pass (type 0) or high-pass (type 1) section for
+    the low and high cuts of the effects and the voice EQ.
+
+    Designed by the bilinear transform with a prewarped cutoff (Hz), run in direct
+    form I in double precision. Unless a call asks for an immediate cutoff, the
+    cutoff glides linearly to each new value over floor(0.01 x rate) calls of
+    process, one step per call. The design frequency is kept inside (0, 0.49 x rate)
+    so a cutoff at or beyond half the rate (a 20 kHz cut at 32 kHz) stays stable.
+
+    Owned by one module and one channel; every method runs on the audio thread
+    except prepare, which runs where the module prepares. Never allocates.
+*/
+class ButterworthFilter
+{
+public:
+    enum Type : int
+    {
+        lowPass = 0,
+        highPass = 1
+    };
+
+    explicit ButterworthFilter (int filterType) noexcept;
+
+    /** Sets the rate and the cutoff glide of floor(0.01 x rate) calls; snaps the glide
+        to its target. The history is kept. */
+    void prepare (double rate) noexcept;
+    /** Jumps to a cutoff, no glide. */
+    void snapCutoff (float hz) noexcept;
+    /** Clears the input and output history. */
+    void clearState() noexcept;
+
+    /** Filters channel 0 of input into channel 0 of output (they may be the same
+        memory). With immediate set the cutoff is used as given and the glide is left
+        alone; otherwise it becomes the glide target and the glide advances one step. */
+    void process (const float* const* input, orv::AudioBuffer& output, int numSamples, bool immediate, float cutoffHz) noexcept;
+
+    /** The cutoff the last design used before limiting (the glide's current value). */
+    float getCurrentCutoff() const noexcept { return cutoff.getCurrentValue(); }
+
+    /** Lowest design frequency, Hz, and the highest as a fraction of the rate. */
+    static constexpr float lowestDesignHz = 1.0f;
+    static constexpr float highestDesignRatio = 0.49f;
+
+    int type;
+    double b0 = 0.0, b1 = 0.0, b2 = 0.0;
+    double a1 = 0.0, a2 = 0.0;
+    double x0 = 0.0, x1 = 0.0, x2 = 0.0;
+    double y0 = 0.0, y1 = 0.0, y2 = 0.0;
+    float sampleRate = 44100.0f;
+    juce::SmoothedValue<float> cutoff;
+
+private:
+    void design (float hz) noexcept;
+};

@@ -1,0 +1,200 @@
+#include "SettingsManager.h"
+
+#include "BinaryData.h"
+#include "FileManager.h"
+#include "MessageId.h"
+#include "ParamManager.h"
+#include "SynthManager.h"
+#include "engine/graph/AudioGraph.h"
+#include "engine/parameters/MacroAudioParameter.h"
+#include "engine/voice/ADSR.h"
+#include "engine/voice/AnalogFilter.h"
+#include "engine/voice/Eq.h"
+#include "engine/voice/Sampler.h"
+#include "engine/voice/TectraOscillator.h"
+#include "engine/voice/VCA.h"
+#include "shared/identifiers/SettingsIDs.h"
+
+namespace
+{
+// A setting as a boolean: numbers other than 0, "true" and "yes" are on.
+bool asBool (const juce::var& value, bool whenMissing)
+{
+    if (value.isVoid())
+        return whenMissing;
+    if (value.isBool() || value.isInt() || value.isInt64() || value.isDouble())
+        return static_cast<double> (value) != 0.0;
+
+    const auto text = value.toString().trim();
+    return text.equalsIgnoreCase ("true") || text.equalsIgnoreCase ("yes") || text.getDoubleValue() != 0.0;
+}
+
+int asInt (const juce::var& value, int whenMissing)
+{
+    return value.isVoid() ? whenMissing : value.toString().getIntValue();
+}
+
+double asDouble (const juce::var& value, double whenMissing)
+{
+    return value.isVoid() ? whenMissing : value.toString().getDoubleValue();
+}
+} // namespace
+
+SettingsManager::SettingsManager (ParamManager& paramManager, AudioGraph& audioGraph, SynthManager& synthManager)
+    : XMLProvider ("GlobalSettings"), params (paramManager), graph (audioGraph), synth (synthManager)
+{
+    setState (juce::String::fromUTF8 (BinaryData::settings_xml, BinaryData::settings_xmlSize));
+
+    const auto file = getSettingsFile();
+    if (file.existsAsFile())
+    {
+        if (auto xml = juce::parseXML (file); xml != nullptr && xml->hasTagName ("GlobalSettings"))
+        {
+            const auto user = juce::ValueTree::fromXml (*xml);
+            for (int i = 0; i < state.getNumProperties(); ++i)
+            {
+                const auto key = state.getPropertyName (i);
+                if (user.hasProperty (key))
+                    state.setProperty (key, user[key], nullptr);
+            }
+        }
+        notifyAfterStateChange();
+    }
+
+    globalTuneParam = params.getParameter ("synth0-voice0-KeyFollow1-global_tune");
+    globalFineTuneParam = params.getParameter ("synth0-voice0-KeyFollow1-global_fine_tune");
+    a2TuneParam = params.getParameter ("synth0-voice0-KeyFollow1-a2TuneInHz");
+    applySettings();
+    listenToTuning();
+}
+
+SettingsManager::~SettingsManager()
+{
+    stopListeningToParams();
+    saveToFile (getSettingsFile());
+}
+
+juce::File SettingsManager::getSettingsFile()
+{
+    auto* files = FileManager::getInstance();
+    return files != nullptr ? files->dataFolder.getChildFile ("settings").withFileExtension (".xml") : juce::File();
+}
+
+bool SettingsManager::isPlaySamplePreviewsOn (const juce::ValueTree& settings)
+{
+    return asBool (settings[SettingsIDs::playSamplePreviews], true);
+}
+
+float SettingsManager::tuningScaleRatio (int value) noexcept
+{
+    switch (value)
+    {
+        case 2:
+        case 3: return 1.0881822f;
+        case 4: return 1.0204802f;
+        case 5: return 1.0375482f;
+        case 6: return 1.0460819f;
+        default: return 1.0594631f;
+    }
+}
+
+void SettingsManager::listenToTuning()
+{
+    listenToParam (globalTuneParam);
+    listenToParam (globalFineTuneParam);
+    listenToParam (a2TuneParam);
+}
+
+void SettingsManager::applySettings()
+{
+    SynthManager::setParameterById (params, "synth0-voice0-TectraOscillator1-type",
+                                    (float) asDouble (state[SettingsIDs::tectraMode], 0.0));
+    octaveOffset = asInt (state[SettingsIDs::octaveOffset], 1);
+
+    const int resetMode = asInt (state[SettingsIDs::phaseResetMode], 0);
+    const float ratio = tuningScaleRatio (asInt (state[SettingsIDs::tuningScale], 0));
+    for (auto* module : graph.getModuleList())
+    {
+        module->setPhaseResetMode (resetMode);
+        module->setTuningScale (ratio);
+    }
+
+    SynthManager::setParameterById (params, "synth0-voice0-KeyFollow1-global_tune",
+                                    (float) asDouble (state[SettingsIDs::globalTune], 0.0));
+    SynthManager::setParameterById (params, "synth0-voice0-KeyFollow1-global_fine_tune",
+                                    (float) asDouble (state[SettingsIDs::globalFineTune], 0.0));
+
+    if (a2TuneParam != nullptr)
+    {
+        const auto hz = (float) asDouble (state[SettingsIDs::a2TuneInHz], 0.0);
+        SynthManager::setParameterById (params, "synth0-voice0-KeyFollow1-a2TuneInHz",
+                                        a2TuneParam->convertTo0to1 (a2TuneParam->getNormalisableRange().snapToLegalValue (hz)));
+    }
+    const int a2 = asInt (state[SettingsIDs::a2TuneInHz], 0);
+    for (auto* module : graph.getModuleList())
+        module->setTuneInHz ((float) a2);
+
+    const bool decayOnly = asBool (state[SettingsIDs::bypassAttackSampler], false);
+    if (synth.vca != nullptr)
+        synth.vca->setSampleDecayOnly (decayOnly);
+    if (synth.analogFilter != nullptr)
+        synth.analogFilter->setSampleDecayOnly (decayOnly);
+    if (synth.eq != nullptr)
+        synth.eq->setSampleDecayOnly (decayOnly);
+    if (synth.sampler != nullptr)
+        synth.sampler->setEnvelopeReference (decayOnly ? synth.adsr4 : synth.adsr1);
+
+    if (synth.sampler != nullptr)
+        synth.sampler->setCrossfadeSample (asBool (state[SettingsIDs::crossfadeSample], false));
+    if (synth.tectraOscillator != nullptr)
+        synth.tectraOscillator->setGlideWithSynth (asBool (state[SettingsIDs::tectraGlideOn], false));
+
+    synth.setPhaseLockEngines (asBool (state[SettingsIDs::phaseLockEnginesOn], false));
+
+    const bool declick = asBool (state[SettingsIDs::declickAttack], false);
+    for (auto* env : { synth.adsr1, synth.adsr4, synth.adsr2, synth.adsr3 })
+        if (env != nullptr)
+            env->setDeclickAttack (declick);
+
+    if (synth.analogFilter != nullptr)
+        synth.analogFilter->setDcFix (asBool (state[SettingsIDs::filterDcFix], true));
+
+    MacroAudioParameter::useClassicMacros = asBool (state[SettingsIDs::classicMacros], false);
+    synth.setNoteVelocityOn (asBool (state[SettingsIDs::noteVelocityOn], true));
+}
+
+void SettingsManager::paramValueChanged (juce::RangedAudioParameter* parameter, float normalisedValue)
+{
+    if (parameter == nullptr)
+        return;
+
+    if (parameter == globalTuneParam)
+    {
+        state.setProperty (SettingsIDs::globalTune, normalisedValue, nullptr);
+    }
+    else if (parameter == globalFineTuneParam)
+    {
+        state.setProperty (SettingsIDs::globalFineTune, normalisedValue, nullptr);
+    }
+    else if (parameter == a2TuneParam)
+    {
+        const float hz = parameter->convertFrom0to1 (normalisedValue);
+        state.setProperty (SettingsIDs::a2TuneInHz, hz, nullptr);
+        for (auto* module : graph.getModuleList())
+            module->setTuneInHz ((float) (int) hz);
+    }
+}
+
+void SettingsManager::handleMessage (const orv::Message& message)
+{
+    if (message.id == MessageId::presetLoadStarted)
+    {
+        // The preset's tuning values must not reach the settings.
+        stopListeningToParams();
+    }
+    else if (message.id == MessageId::presetApplied)
+    {
+        applySettings();
+        listenToTuning();
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "MessageListener.h"
+#include "engine/parameters/XMLProvider.h"
+#include "ui/foundation/ParamListener.h"
+
+#include <atomic>
+
+class AudioGraph;
+class ParamManager;
+class SynthManager;
+
+/** The instrument's global settings ("GlobalSettings"), the same for every preset and
+    kept in "settings.xml" in the data folder.
+
+    Seeded from the embedded defaults, overlaid by the user's file for the keys the
+    defaults know (a missing, unreadable or damaged file leaves the defaults), applied
+    to the engine at start and after every preset load, and written back when the
+    manager goes (through a temporary file; a damaged file is never overwritten with
+    anything but a complete tree). The tuning parameters are mirrored into the tree
+    while they change. Message thread; octaveOffset is read by the audio thread.
+*/
+class SettingsManager : public XMLProvider, public orv::ParamListener, private orv::MessageListener
+{
+public:
+    SettingsManager (ParamManager& params, AudioGraph& graph, SynthManager& synth);
+    ~SettingsManager() override;
+
+    /** Applies the settings that act on the engine. */
+    void applySettings();
+
+    /** "settings.xml" in the data folder. */
+    static juce::File getSettingsFile();
+    /** "playSamplePreviews" of a settings tree, true when absent. */
+    static bool isPlaySamplePreviewsOn (const juce::ValueTree& settings);
+    /** The frequency ratio of one step of a "tuningScale" value. */
+    static float tuningScaleRatio (int value) noexcept;
+
+    void paramValueChanged (juce::RangedAudioParameter* parameter, float normalisedValue) override;
+    void handleMessage (const orv::Message& message) override;
+
+    /** This manager as a listener of the preset manager's broadcaster (direct set). */
+    orv::MessageListener& getPresetListener() noexcept { return *this; }
+
+    std::atomic<int> octaveOffset { 1 };
+    std::atomic<int> phaseResetMode { 1 };
+    std::atomic<int> tuningScale { 1 };
+
+private:
+    void listenToTuning();
+
+    ParamManager& params;
+    AudioGraph& graph;
+    SynthManager& synth;
+    juce::RangedAudioParameter* globalTuneParam = nullptr;
+    juce::RangedAudioParameter* globalFineTuneParam = nullptr;
+    juce::RangedAudioParameter* a2TuneParam = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsManager)
+};

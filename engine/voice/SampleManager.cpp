@@ -1,0 +1,71 @@
+#include "SampleManager.h"
+
+#include <cmath>
+#include <new>
+
+namespace orv
+{
+SampleManager::SampleManager()
+{
+    formatManager.registerBasicFormats();
+}
+
+SampleManager::~SampleManager() = default;
+
+std::unique_ptr<Sample> SampleManager::readSampleFile (const juce::String& path)
+{
+    if (! juce::File::isAbsolutePath (path))
+        return nullptr;
+
+    const juce::File source (path);
+    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (source));
+    if (reader == nullptr)
+        return nullptr;
+
+    auto sample = std::make_unique<Sample>();
+    sample->descriptor.name = source.getFullPathName();
+    sample->descriptor.local_path = path;
+    sample->file = source;
+    sample->sampleRate = reader->sampleRate;
+
+    const double rate = reader->sampleRate;
+    const int numChannels = static_cast<int> (juce::jmin (reader->numChannels, 2u));
+    const bool plausibleHeader = std::isfinite (rate) && rate > 0.0 && rate <= maxSampleRate
+                                 && numChannels > 0 && reader->lengthInSamples > 0;
+
+    if (! plausibleHeader)
+        return sample; // no audio, length 0
+
+    // Both terms are bounded (rate checked above), so the cap fits an int.
+    const auto cap = static_cast<juce::int64> (rate * maxSeconds);
+    const auto length = static_cast<int> (juce::jmin (cap, reader->lengthInSamples));
+    if (length <= 0)
+        return sample;
+
+    const int numSamples = length + 4;
+
+    try
+    {
+        sample->audio = std::make_unique<juce::AudioBuffer<float>> (numChannels, numSamples);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+
+    // Past the end of the file the reader gives silence.
+    if (! reader->read (sample->audio->getArrayOfWritePointers(), numChannels, 0, numSamples))
+        return nullptr;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        float* x = sample->audio->getWritePointer (ch);
+        for (int i = 0; i < numSamples; ++i)
+            if (! std::isfinite (x[i]))
+                x[i] = 0.0f;
+    }
+
+    sample->length = length;
+    return sample;
+}
+} // namespace orv

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cmath>
+#include <limits>
+
+/** Small helpers shared by the voice modules; all are allocation-free and safe on
+    the audio thread. */
+namespace orvdsp
+{
+/** Two smoother targets count as the same when both are finite and differ by at
+    most the smallest normal float or float epsilon times the larger magnitude;
+    non-finite values only when exactly equal. */
+inline bool sameTarget (float a, float b) noexcept
+{
+    if (! std::isfinite (a) || ! std::isfinite (b))
+        return a == b;
+
+    const float difference = std::abs (a - b);
+    return difference <= std::numeric_limits<float>::min()
+           || difference <= std::numeric_limits<float>::epsilon() * juce::jmax (std::abs (a), std::abs (b));
+}
+
+/** Gives a linear smoother a new target unless it is the same as the current one,
+    so a repeated value neither restarts nor shortens a running ramp. */
+inline void setTarget (juce::SmoothedValue<float>& smoother, float newTarget) noexcept
+{
+    if (! sameTarget (newTarget, smoother.getTargetValue()))
+        smoother.setTargetValue (newTarget);
+}
+
+/** The host tempo in beats per minute, or 120 when it is not a finite positive number. */
+inline float safeTempo (float beatsPerMinute) noexcept
+{
+    return std::isfinite (beatsPerMinute) && beatsPerMinute > 0.0f ? beatsPerMinute : 120.0f;
+}
+
+/** A trigger sample as its integer code, truncated toward zero; -1 (no code) for
+    values that cannot be one of 0..3, including NaN and infinities. */
+inline int triggerCode (float value) noexcept
+{
+    return value > -1.0f && value < 4.0f ? static_cast<int> (value) : -1;
+}
+} // namespace orvdsp

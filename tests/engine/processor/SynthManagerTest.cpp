@@ -1,0 +1,286 @@
+#include "engine/graph/NodeManager.h"
+#include "engine/parameters/ParamTestProcessor.h"
+#include "engine/processor/DefaultConnections.h"
+#include "engine/processor/Message.h"
+#include "engine/processor/MessageId.h"
+#include "engine/processor/SynthManager.h"
+#include "engine/voice/ADSR.h"
+#include "engine/voice/KeyFollow.h"
+#include "library/PresetManager.h"
+#include "library/SampleManager.h"
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct DirectLog : orv::MessageListener
+{
+    void handleMessage (const orv::Message& m) override
+    {
+        codes.push_back (m.id);
+        firstValues.push_back (m.values[0].isInt() ? (int) m.values[0] : -99);
+    }
+    std::vector<int> codes;
+    std::vector<int> firstValues;
+};
+
+/** The engine as the processor builds it, without the audio callback. */
+struct SynthFixture : ::testing::Test
+{
+    SynthFixture()
+    {
+        nodes.createNodes();
+        synth = std::make_unique<SynthManager> (processor.paramManager, nodes, &presets, &samples);
+        DefaultConnections::wireEffectChain (*synth->getGraph().findGroup ("fx0"), nodes);
+        DefaultConnections::makeDefaultConnections (nodes);
+        for (auto* module : synth->getGraph().getModuleList())
+            module->prepare (48000.0, 64);
+        synth->addListener (&log, false);
+    }
+
+    ~SynthFixture() override { synth->removeListener (&log); }
+
+    void render (int blocks)
+    {
+        auto& graph = synth->getGraph();
+        for (int b = 0; b < blocks; ++b)
+        {
+            const bool active = synth->isFirstVoiceActive();
+            for (auto* level : { graph.getLevel ("synth0"), graph.getLevel ("fx1"), graph.getLevel ("master2") })
+                synth->processGraph (*level, 64, active);
+        }
+    }
+
+    float lastFollow() { return synth->getOutputBuffer ("synth0-voice0-KeyFollow1-follow")->getSample (0, 63); }
+    int triggersInLastBlock()
+    {
+        auto* trigger = synth->getOutputBuffer ("synth0-voice0-KeyFollow1-trigger");
+        int count = 0;
+        for (int i = 0; i < 64; ++i)
+            count += trigger->getSample (0, i) == 3.0f ? 1 : 0;
+        return count;
+    }
+    void setParam (const char* id, float normalised) { SynthManager::setParameterById (processor.paramManager, id, normalised); }
+
+    ParamTestProcessor processor;
+    NodeManager nodes;
+    PresetManager presets;
+    SampleManager samples;
+    std::unique_ptr<SynthManager> synth;
+    DirectLog log;
+};
+
+float pitchOf (int note)
+{
+    return orv::KeyFollow::notePitch (note);
+}
+} // namespace
+
+TEST_F (SynthFixture, MonoReleaseReturnsToTheHighestHeldKey)
+{
+    for (int note : { 67, 60, 64 }) // G4, C4, E4 held
+    {
+        synth->noteOn (1, note, 0, 0.8f);
+        render (1);
+    }
+    render (200);
+    EXPECT_NEAR (lastFollow(), pitchOf (64), 1e-3f);
+
+    synth->noteOff (64, 10);
+    render (400);
+    EXPECT_NEAR (lastFollow(), pitchOf (67), 1e-3f);
+
+    // Releasing a held key that is not sounding still leaves the highest one.
+    synth->noteOff (60, 0);
+    render (50);
+    EXPECT_NEAR (lastFollow(), pitchOf (67), 1e-3f);
+    EXPECT_TRUE (synth->getVoices().front()->held);
+}
+
+TEST_F (SynthFixture, AChordInOneSubBlockTriggersOnceAndEndsOnItsHighestNote)
+{
+    synth->noteOn (1, 48, 3, 1.0f);
+    synth->noteOn (1, 55, 5, 1.0f);
+    synth->noteOn (1, 52, 7, 1.0f);
+    render (1);
+    EXPECT_EQ (triggersInLastBlock(), 1);
+    render (400);
+    EXPECT_NEAR (lastFollow(), pitchOf (55), 1e-3f);
+}
+
+TEST_F (SynthFixture, LegatoRetriggersOnlyWithRetrigOn)
+{
+    synth->noteOn (1, 48, 0, 1.0f);
+    render (4);
+    synth->noteOn (1, 50, 0, 1.0f);
+    render (1);
+    EXPECT_EQ (triggersInLastBlock(), 0);
+
+    setParam ("synth0-voice0-KeyFollow1-retrig_on", 1.0f);
+    synth->noteOn (1, 52, 0, 1.0f);
+    render (1);
+    EXPECT_EQ (triggersInLastBlock(), 1);
+}
+
+TEST_F (SynthFixture, NotesAreAnnouncedWithTheFirstVoicesNoteWithoutAllocating)
+{
+    log.codes.reserve (8); // the test's own listener must not allocate either
+    log.firstValues.reserve (8);
+    AllocationCounter::ScopedArm arm;
+    synth->noteOn (1, 36, 0, 0.5f);
+    synth->noteOn (1, 36, 0, 0.5f); // re-struck: the voice drops the note first, then takes it again
+    synth->noteOff (36, 0);
+    EXPECT_EQ (arm.count(), 0u);
+
+    EXPECT_EQ (log.codes, (std::vector<int> { MessageId::noteStarted, MessageId::noteStarted }));
+    EXPECT_EQ (log.firstValues, (std::vector<int> { 36, 36 }));
+}
+
+TEST_F (SynthFixture, VelocityIsIgnoredWhenTheSettingIsOff)
+{
+    synth->setNoteVelocityOn (false);
+    synth->noteOn (1, 40, 0, 0.25f);
+    render (2);
+    EXPECT_FLOAT_EQ (synth->getOutputBuffer ("synth0-voice0-KeyFollow1-velocity")->getSample (0, 63), 1.0f);
+}
+
+TEST_F (SynthFixture, NotesAreDroppedWhileAPresetLoads)
+{
+    presets.loading = true;
+    synth->noteOn (1, 40, 0, 1.0f);
+    EXPECT_TRUE (log.codes.empty());
+    EXPECT_FALSE (synth->getVoices().front()->held);
+}
+
+TEST_F (SynthFixture, KeyboardNotesWaitForTheAudioThread)
+{
+    EXPECT_TRUE (synth->queueKeyboardNote (true, 45, 0.7f));
+    EXPECT_TRUE (log.codes.empty());
+    synth->drainKeyboardNotes();
+    EXPECT_EQ (log.codes, std::vector<int> { MessageId::noteStarted });
+    EXPECT_TRUE (synth->queueKeyboardNote (false, 45, 0.0f));
+    synth->drainKeyboardNotes();
+    EXPECT_EQ (synth->getHeldCount(), 0);
+
+    int accepted = 0;
+    for (int i = 0; i < 200; ++i)
+        accepted += synth->queueKeyboardNote (true, 50, 0.7f) ? 1 : 0;
+    EXPECT_LT (accepted, 200); // bounded, never grows
+}
+
+TEST_F (SynthFixture, LiveValuesByPathAndUnknownModules)
+{
+    synth->noteOn (1, 40, 0, 1.0f);
+    render (2);
+    EXPECT_FLOAT_EQ (synth->getModuleValue ("synth0-voice0-ADSR1-stageOut"), (float) synth->adsr1->getStage());
+    EXPECT_EQ (synth->getModuleValue ("synth0-voice0-Nothing1-stageOut"), 0.0f);
+    EXPECT_EQ (synth->getOutputBuffer ("synth0-voice0-Nothing1-out0"), nullptr);
+}
+
+TEST_F (SynthFixture, PhaseLockIsAppliedOnceAndStoredOnRequest)
+{
+    juce::ValueTree settings ("GlobalSettings");
+    synth->setPhaseLockEngines (true, &settings);
+    EXPECT_TRUE ((bool) settings["phaseLockEnginesOn"]);
+    synth->setPhaseLockEngines (true);
+    synth->setPhaseLockEngines (false, &settings);
+    EXPECT_FALSE ((bool) settings["phaseLockEnginesOn"]);
+}
+
+TEST_F (SynthFixture, TheHiddenEnvelopeIsRestoredAfterAPreset)
+{
+    setParam ("synth0-voice0-ADSR4-attack", 0.7f);
+    setParam ("synth0-voice0-ADSR1-release", 0.3f);
+    synth->handleMessage (orv::Message (MessageId::presetApplied));
+
+    auto value = [&] (const char* id) { return processor.paramManager.getParameter (id)->getValue(); };
+    EXPECT_FLOAT_EQ (value ("synth0-voice0-ADSR4-attack"), 0.0f);
+    EXPECT_FLOAT_EQ (value ("synth0-voice0-ADSR4-sustain"), 1.0f);
+    EXPECT_FLOAT_EQ (value ("synth0-voice0-ADSR4-level"), 1.0f);
+    EXPECT_NEAR (value ("synth0-voice0-ADSR4-release"), value ("synth0-voice0-ADSR1-release"), 1e-6f);
+}
+
+//==============================================================================
+namespace
+{
+/** A short sine file in the test data folder, listed in the sample library. */
+struct SampleStateFixture : SynthFixture
+{
+    SampleStateFixture()
+    {
+        file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("bass", ".wav");
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 1, 16, {}, 0));
+        juce::AudioBuffer<float> sine (1, 4800);
+        for (int i = 0; i < sine.getNumSamples(); ++i)
+            sine.setSample (0, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * 110.0f * (float) i / 48000.0f));
+        writer->writeFromAudioSampleBuffer (sine, 0, sine.getNumSamples());
+        writer.reset();
+
+        orv::SampleDescriptor descriptor;
+        descriptor.name = "Bass";
+        descriptor.uuid = "sample-uuid-1";
+        descriptor.midiNote = "45";
+        descriptor.original_path = file.getFullPathName();
+        samples.sampleList.push_back (descriptor);
+        log.codes.clear();
+    }
+
+    ~SampleStateFixture() override { file.deleteFile(); }
+
+    juce::File file;
+};
+} // namespace
+
+TEST_F (SampleStateFixture, LoadingClearingAndRerootingASample)
+{
+    synth->loadSampleByUuid ("sample-uuid-1", 48, false);
+    ASSERT_NE (samples.currentSample, nullptr);
+    EXPECT_NEAR (samples.currentSample->rootFrequency, 130.81, 0.01);
+    EXPECT_TRUE (synth->getVoices().front()->hasSample);
+    const auto child = synth->state.getChildWithName ("Sample");
+    EXPECT_EQ (child["uuid"].toString(), "sample-uuid-1");
+    EXPECT_EQ (log.codes, std::vector<int> { MessageId::sampleChanged });
+
+    synth->setSampleRootNote (9, 3);
+    EXPECT_EQ (samples.currentSample->rootNote, 57);
+    EXPECT_NEAR (samples.currentSample->rootFrequency, 220.0, 0.01);
+    EXPECT_EQ ((int) synth->state.getChildWithName ("Sample")["note"], 57);
+
+    synth->clearSample();
+    EXPECT_FALSE (synth->getVoices().front()->hasSample);
+    EXPECT_FALSE (synth->state.getChildWithName ("Sample").isValid());
+    EXPECT_EQ (log.codes.back(), MessageId::sampleCleared);
+    EXPECT_NE (samples.currentSample, nullptr); // the library keeps its current sample
+}
+
+TEST_F (SampleStateFixture, AnUnknownOrMissingSampleIsReported)
+{
+    synth->loadSampleByUuid ("no-such-uuid", -1, false);
+    EXPECT_TRUE (samples.sampleNotFound.load());
+    EXPECT_EQ (log.codes, std::vector<int> { MessageId::sampleMissing });
+
+    file.deleteFile();
+    EXPECT_FALSE (synth->loadSampleByIndex (0));
+    EXPECT_TRUE (samples.sampleNotFound.load());
+}
+
+TEST_F (SampleStateFixture, AReplacedStateReusesTheCurrentSampleAndKeepsTheTree)
+{
+    synth->loadSampleByUuid ("sample-uuid-1", -1, false);
+    file.deleteFile(); // reuse must not read the file again
+
+    juce::ValueTree tree ("SYNTH");
+    juce::ValueTree child ("Sample");
+    child.setProperty ("name", "Bass", nullptr);
+    child.setProperty ("uuid", "sample-uuid-1", nullptr);
+    child.setProperty ("note", 50, nullptr);
+    tree.appendChild (child, nullptr);
+    ASSERT_TRUE (synth->setState (tree.toXmlString()));
+
+    EXPECT_TRUE (synth->getVoices().front()->hasSample);
+    EXPECT_EQ (samples.currentSample->rootNote, 50);
+    EXPECT_EQ ((int) synth->state.getChildWithName ("Sample")["note"], 50);
+}
