@@ -1,29 +1,296 @@
 #include "RumblixAudioProcessor.h"
 
+#include "DefaultConnections.h"
+#include "FXManager.h"
+#include "FilterResponseManager.h"
+#include "MacroManager.h"
+#include "MessageId.h"
+#include "ModulationManager.h"
+#include "ParamManager.h"
 #include "RumblixAudioProcessorEditor.h"
+#include "SettingsManager.h"
+#include "SynthManager.h"
+#include "engine/graph/Delay.h"
+#include "engine/graph/NodeManager.h"
+#include "engine/parameters/MacroAudioParameter.h"
+#include "engine/voice/ADSR.h"
+#include "engine/voice/KeyFollow.h"
+#include "library/PresetManager.h"
+#include "library/SampleManager.h"
+
+namespace
+{
+// The lag of the time-aligned signals, which the host compensates for.
+int latencyAt (double sampleRate)
+{
+    return Delay::samplesFor (0.005f, sampleRate);
+}
+
+float sanitisedTempo (double bpm)
+{
+    return std::isfinite (bpm) && bpm > 0.0 ? static_cast<float> (bpm) : 120.0f;
+}
+} // namespace
 
 RumblixAudioProcessor::RumblixAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
+    paramManager = std::make_unique<ParamManager> (*this);
+    nodeManager = std::make_unique<NodeManager>();
+    nodeManager->createNodes();
+    presetManager = std::make_unique<PresetManager>();
+    sampleManager = std::make_unique<SampleManager>();
+    synthManager = std::make_unique<SynthManager> (*paramManager, *nodeManager, presetManager.get(), sampleManager.get());
+    macroManager = std::make_unique<MacroManager> (*paramManager);
+
+    presetManager->addListener (synthManager.get(), false);
+    settingsManager = std::make_unique<SettingsManager> (*paramManager, synthManager->getGraph(), *synthManager);
+    presetManager->addListener (&settingsManager->getPresetListener(), false);
+
+    fxManager = std::make_unique<FXManager> (*paramManager, *nodeManager, synthManager->getGraph(), *macroManager,
+                                             [this] { return isAudioRunning(); });
+    modulationManager = std::make_unique<ModulationManager> (*paramManager, *nodeManager, synthManager->getGraph());
+    presetManager->addListener (modulationManager.get(), false);
+    fxManager->addListener (modulationManager.get(), true);
+
+    filterResponseManager = std::make_unique<FilterResponseManager> (this, paramManager->getValueTreeState());
+
+    presetManager->setEngine ({ paramManager.get(), nodeManager.get(), fxManager.get(), macroManager.get(),
+                                synthManager.get() });
+
+    DefaultConnections::makeDefaultConnections (*nodeManager);
+
+    subBlockOutput = std::make_unique<orv::AudioBuffer> (2, subBlockSize);
+    outputLeft = synthManager->getOutputBuffer ("master2-master0-Output1-out0");
+    outputRight = synthManager->getOutputBuffer ("master2-master0-Output1-out1");
+    macroA = dynamic_cast<MacroAudioParameter*> (paramManager->getParameter ("macroA"));
+    keyFollow = synthManager->getKeyFollow();
+    auto& graph = synthManager->getGraph();
+    renderedLevels = { graph.getLevel ("synth0"), graph.getLevel ("fx1"), graph.getLevel ("master2") };
+
+    setLatencySamples (latencyAt (44100.0));
 }
 
-RumblixAudioProcessor::~RumblixAudioProcessor() = default;
+RumblixAudioProcessor::~RumblixAudioProcessor()
+{
+    presetManager->removeListener (synthManager.get());
+    presetManager->removeListener (&settingsManager->getPresetListener());
+    presetManager->removeListener (modulationManager.get());
+    fxManager->removeListener (modulationManager.get());
 
-void RumblixAudioProcessor::prepareToPlay (double, int) {}
-
-void RumblixAudioProcessor::releaseResources() {}
+    // Everything that listens to parameters or refers to modules goes first: the
+    // modules (with the synth manager) before the parameters and nodes they use.
+    filterResponseManager.reset();
+    modulationManager.reset();
+    fxManager.reset();
+    settingsManager.reset(); // writes "settings.xml"
+    macroManager.reset();
+    synthManager.reset();
+    presetManager.reset();
+    sampleManager.reset();
+    nodeManager.reset();
+    paramManager.reset();
+}
 
 bool RumblixAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto& out = layouts.getMainOutputChannelSet();
-    return layouts.getMainInputChannelSet().isDisabled()
-        && (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo());
+    return out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo();
 }
 
-void RumblixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+bool RumblixAudioProcessor::isAudioRunning() const noexcept
+{
+    return prepared.load() && juce::Time::getMillisecondCounter() - lastCallbackMs.load() < 100;
+}
+
+void RumblixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    currentSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    const int block = juce::jmax (1, samplesPerBlock);
+
+    for (auto* module : synthManager->getGraph().getModuleList())
+    {
+        const int factor = module->getOversamplingFactor();
+        if (factor >= 1)
+            module->prepare (static_cast<double> (static_cast<float> (currentSampleRate) * (float) factor),
+                             block * factor);
+        else
+            module->prepare (currentSampleRate, block);
+    }
+
+    setLatencySamples (latencyAt (currentSampleRate));
+    prepared = true;
+}
+
+void RumblixAudioProcessor::resetVoices() noexcept
+{
+    synthManager->resetVoices();
+}
+
+void RumblixAudioProcessor::handleMidi (const juce::MidiMessage& message, int offset) noexcept
+{
+    const int octaveOffset = settingsManager->octaveOffset.load();
+    auto mapNote = [octaveOffset] (int note) { return juce::jlimit (0, 132, note + 12 - 12 * octaveOffset); };
+
+    if (message.isController() && message.getControllerNumber() == 1)
+    {
+        if (macroA != nullptr)
+            macroA->setValueNotifyingHost (static_cast<float> (message.getControllerValue()) / 127.0f);
+    }
+    else if (message.isNoteOn())
+    {
+        synthManager->noteOn (message.getChannel(), mapNote (message.getNoteNumber()), offset,
+                              static_cast<float> (message.getVelocity()) / 127.0f);
+    }
+    else if (message.isNoteOff())
+    {
+        synthManager->noteOff (mapNote (message.getNoteNumber()), offset);
+    }
+    else if (message.isPitchWheel())
+    {
+        if (keyFollow != nullptr)
+            keyFollow->setBendInput (static_cast<float> (message.getPitchWheelValue()) / 16384.0f * 2.0f - 1.0f);
+    }
+}
+
+void RumblixAudioProcessor::renderSubBlock (int numSamples, bool voiceActive) noexcept
+{
+    // The voice, the effect level, then the master level; the settings level never runs.
+    for (auto* level : renderedLevels)
+        if (level != nullptr)
+            synthManager->processGraph (*level, numSamples, voiceActive);
+}
+
+void RumblixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
+    lastCallbackMs = juce::Time::getMillisecondCounter();
+
+    const int numSamples = buffer.getNumSamples();
+    const int outputChannels = juce::jmin (2, buffer.getNumChannels());
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        buffer.clear (ch, 0, numSamples);
+
+    if (! juce::JUCEApplicationBase::isStandaloneApp())
+    {
+        if (auto* head = getPlayHead())
+        {
+            const auto position = head->getPosition();
+            const auto samples = position.hasValue() ? position->getTimeInSamples().orFallback (0) : 0;
+            const bool playing = position.hasValue() && position->getIsPlaying();
+            const float bpm = sanitisedTempo (position.hasValue() ? position->getBpm().orFallback (120.0) : 120.0);
+            for (auto* module : synthManager->getGraph().getModuleList())
+            {
+                module->setHostPosition (samples, playing);
+                module->setTempo (bpm);
+            }
+        }
+    }
+
+    synthManager->drainKeyboardNotes();
+
+    if (outputFadeState == 0 && presetManager->loadRequested.load())
+    {
+        outputFadeState = 1;
+        outputFadeGain = 1.0f;
+    }
+    const float step = juce::jmin (static_cast<float> (numSamples) / juce::jmax (0.02f * (float) currentSampleRate, 1.0f),
+                                   1.0f);
+    const bool loading = presetManager->loading.load();
+
+    if (const int applied = presetManager->appliedPresetCounter.load(); applied != appliedPresetCount)
+    {
+        appliedPresetCount = applied;
+        resetVoices();
+        for (auto* module : synthManager->getGraph().getModuleList())
+            module->reset();
+        outputFadeGain = 0.0f;
+        outputFadeState = 3;
+    }
+
+    auto midiIterator = midi.cbegin();
+    for (int start = 0; start < numSamples; start += subBlockSize)
+    {
+        const int n = juce::jmin (subBlockSize, numSamples - start);
+
+        for (; midiIterator != midi.cend(); ++midiIterator)
+        {
+            const auto event = *midiIterator;
+            if (event.samplePosition >= start + n)
+                break;
+            handleMidi (event.getMessage(), juce::jmax (0, event.samplePosition - start));
+        }
+
+        const bool voiceActive = synthManager->isFirstVoiceActive();
+        renderSubBlock (n, voiceActive);
+
+        subBlockOutput->clear();
+        if (outputLeft != nullptr && ! outputLeft->hasBeenCleared())
+            subBlockOutput->copyFrom (0, 0, *outputLeft, 0, 0, n);
+        if (outputRight != nullptr && ! outputRight->hasBeenCleared())
+            subBlockOutput->copyFrom (1, 0, *outputRight, 0, 0, n);
+
+        if (synthManager->recorderCallback)
+            synthManager->recorderCallback (subBlockOutput.get(), outputChannels);
+
+        if (synthManager->adsr1 != nullptr)
+        {
+            const bool finished = synthManager->adsr1->getStage() == orv::ADSR::ReleaseHold;
+            if (finished && ! envelopeWasFinished)
+                synthManager->sendDirect (orv::Message (MessageId::amplitudeEnvelopeEnded));
+            envelopeWasFinished = finished;
+        }
+
+        const bool anyActive = synthManager->isFirstVoiceActive();
+        if (anyActive)
+            voicesWereActive = true;
+        else if (voicesWereActive)
+        {
+            synthManager->sendDirect (orv::Message (MessageId::allVoicesIdle));
+            voicesWereActive = false;
+        }
+
+        for (int ch = 0; ch < outputChannels; ++ch)
+            if (! subBlockOutput->hasBeenCleared())
+                buffer.copyFrom (ch, start, *subBlockOutput, ch, 0, n);
+    }
+
+    if (outputFadeState == 3 || outputFadeState == 1)
+    {
+        const float from = outputFadeGain;
+        float to = outputFadeState == 3 ? from + step : from - step;
+        if (outputFadeState == 3 && to >= 1.0f)
+        {
+            to = 1.0f;
+            outputFadeState = 0;
+        }
+        else if (outputFadeState == 1 && to <= 0.0f)
+        {
+            to = 0.0f;
+            outputFadeState = 2;
+            presetLoadStarted = false;
+        }
+        for (int ch = 0; ch < outputChannels; ++ch)
+            buffer.applyGainRamp (ch, 0, numSamples, from, to);
+        outputFadeGain = to;
+    }
+    else if (outputFadeState == 2)
+    {
+        buffer.clear();
+        resetVoices();
+        if (! presetLoadStarted)
+        {
+            presetLoadStarted = true;
+            presetManager->beginDeferredLoad();
+            presetManager->loadRequested = false;
+        }
+    }
+
+    if (loading)
+    {
+        resetVoices();
+        buffer.clear();
+    }
 }
 
 juce::AudioProcessorEditor* RumblixAudioProcessor::createEditor()
@@ -31,9 +298,23 @@ juce::AudioProcessorEditor* RumblixAudioProcessor::createEditor()
     return new RumblixAudioProcessorEditor (*this);
 }
 
-void RumblixAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+void RumblixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = presetManager->createPresetFromCurrentState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
 
-void RumblixAudioProcessor::setStateInformation (const void*, int) {}
+void RumblixAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr)
+        return;
+
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName ("PRESET"))
+        return; // a damaged state must not wipe the current one
+
+    presetManager->restoreState (juce::ValueTree::fromXml (*xml));
+}
 
 // The plug-in entry point that JUCE's wrappers call.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -1,20 +1,51 @@
 #pragma once
 
+#include "engine/graph/AudioGraph.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** The instrument's audio processor: owns the engine and renders it for the host.
+#include <atomic>
+#include <memory>
 
-    The host calls prepareToPlay and processBlock on the audio thread; state and
-    editor calls come from the message thread.
+class AudioRecorder;
+class FXManager;
+class MacroAudioParameter;
+class FilterResponseManager;
+class MacroManager;
+class ModulationManager;
+class NodeManager;
+class ParamManager;
+class PresetManager;
+class SampleManager;
+class SettingsManager;
+class SynthManager;
+
+namespace orv
+{
+class AudioBuffer;
+class KeyFollow;
+} // namespace orv
+
+/** The instrument's plug-in processor and the root of the engine: builds every
+    manager in a fixed order, lays down the fixed wiring, renders the graph in
+    sub-blocks of at most 64 samples with MIDI handled sample-accurately, cross-fades
+    around preset loads, and saves and restores its state as a "PRESET" tree.
+
+    Threads: construction, state calls and the editor on the message thread;
+    prepareToPlay and processBlock on the audio thread, which never allocates, locks
+    or waits (a first block after prepare included).
 */
 class RumblixAudioProcessor : public juce::AudioProcessor
 {
 public:
+    /** The longest sub-block rendered at once. */
+    static constexpr int subBlockSize = 64;
+
     RumblixAudioProcessor();
     ~RumblixAudioProcessor() override;
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
-    void releaseResources() override;
+    void releaseResources() override {}
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
@@ -35,8 +66,58 @@ public:
     void changeProgramName (int, const juce::String&) override {}
 
     void getStateInformation (juce::MemoryBlock& destData) override;
+    /** Data that is not a complete "PRESET" state is refused: the current state stays. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** True while audio callbacks arrive (one within the last 100 ms after a prepare). */
+    bool isAudioRunning() const noexcept;
+
+    SynthManager& getSynthManager() noexcept { return *synthManager; }
+    ParamManager& getParamManager() noexcept { return *paramManager; }
+    NodeManager& getNodeManager() noexcept { return *nodeManager; }
+    FXManager& getFXManager() noexcept { return *fxManager; }
+    MacroManager& getMacroManager() noexcept { return *macroManager; }
+    SettingsManager& getSettingsManager() noexcept { return *settingsManager; }
+    PresetManager& getPresetManager() noexcept { return *presetManager; }
+    ModulationManager& getModulationManager() noexcept { return *modulationManager; }
+    SampleManager& getSampleManager() noexcept { return *sampleManager; }
+    FilterResponseManager& getFilterResponseManager() noexcept { return *filterResponseManager; }
+
 private:
+    void handleMidi (const juce::MidiMessage& message, int offset) noexcept;
+    void resetVoices() noexcept;
+    void renderSubBlock (int numSamples, bool voiceActive) noexcept;
+
+    int outputFadeState = 0;
+    bool presetLoadStarted = false;
+    int appliedPresetCount = 0;
+    float outputFadeGain = 1.0f;
+    double currentSampleRate = 44100.0;
+
+    // Declared in this order so that the synth manager and its graph outlive every
+    // other manager (members go in reverse order).
+    std::unique_ptr<SynthManager> synthManager;
+    std::unique_ptr<ParamManager> paramManager;
+    std::unique_ptr<NodeManager> nodeManager;
+    std::unique_ptr<FXManager> fxManager;
+    std::unique_ptr<MacroManager> macroManager;
+    std::unique_ptr<SettingsManager> settingsManager;
+    std::unique_ptr<PresetManager> presetManager;
+    std::unique_ptr<ModulationManager> modulationManager;
+    std::unique_ptr<SampleManager> sampleManager;
+    std::unique_ptr<FilterResponseManager> filterResponseManager;
+
+    std::array<AudioGraph::Level*, 3> renderedLevels {};
+    std::unique_ptr<orv::AudioBuffer> subBlockOutput;
+    orv::AudioBuffer* outputLeft = nullptr;
+    orv::AudioBuffer* outputRight = nullptr;
+    MacroAudioParameter* macroA = nullptr;
+    orv::KeyFollow* keyFollow = nullptr;
+    bool envelopeWasFinished = false;
+    bool voicesWereActive = false;
+
+    std::atomic<bool> prepared { false };
+    std::atomic<juce::uint32> lastCallbackMs { 0 };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RumblixAudioProcessor)
 };

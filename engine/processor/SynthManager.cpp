@@ -320,9 +320,10 @@ void SynthManager::setPhaseLockEngines (bool on, juce::ValueTree* settings)
 
 void SynthManager::paramValueChanged (juce::RangedAudioParameter* parameter, float normalisedValue)
 {
-    // The hidden envelope follows the amplitude envelope's release.
-    if (parameter == adsr1Release && adsr4Release != nullptr)
-        adsr4Release->setValue (normalisedValue);
+    // The hidden envelope follows the amplitude envelope's release. Notified, so the
+    // parameter tree (and a saved state) always holds what the envelope uses.
+    if (parameter == adsr1Release && adsr4Release != nullptr && adsr4Release->getValue() != normalisedValue)
+        adsr4Release->setValueNotifyingHost (normalisedValue);
 }
 
 void SynthManager::handleMessage (const orv::Message& message)

@@ -39,8 +39,14 @@ TEST (DefaultPresets, HoldEveryParameterOfTheLayoutAndAnEmptyEngineState)
             auto* p = processor.paramManager.getParameter (param["id"].toString());
             ASSERT_NE (p, nullptr) << param["id"].toString();
             const auto id = param["id"].toString();
-            const bool emptySlotBypass = id.startsWith ("fx1-fx0-Bypass"); // empty slots run their Bypass
-            const float expected = emptySlotBypass ? 1.0f : p->convertFrom0to1 (p->getDefaultValue());
+            // Empty slots run their Bypass; the starting sound opens the filter and has no pitch envelope.
+            float expected = p->convertFrom0to1 (p->getDefaultValue());
+            if (id.startsWith ("fx1-fx0-Bypass"))
+                expected = 1.0f;
+            else if (id == "synth0-voice0-AnalogFilter1-cutoff")
+                expected = p->convertFrom0to1 (1.0f);
+            else if (id == "synth0-voice0-ADSR3-level")
+                expected = 0.0f;
             EXPECT_NEAR ((float) param["value"], expected, 1e-4f) << id;
         }
         EXPECT_EQ (presetIds, layoutIds);

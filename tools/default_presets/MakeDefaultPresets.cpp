@@ -2,8 +2,8 @@
 //   rumblix_make_default_presets <output folder>
 // produces "defaultpreset.rumx" ("New Preset") and "defaultpresetv1.rumx" (the base
 // that presets of the earlier product family are converted onto). Every parameter
-// stands at its default, no modulation, every effect slot empty, no macro mapping
-// and no sample.
+// stands at its default except an open filter and no pitch envelope; no modulation,
+// every effect slot empty, no macro mapping and no sample.
 
 #include "engine/processor/ParamManager.h"
 
@@ -53,6 +53,10 @@ juce::ValueTree makePreset (LayoutProcessor& processor, const juce::String& name
     // Empty slots run their Bypass module, as the effect chain sets them up.
     for (int slot = 1; slot <= 4; ++slot)
         params.getParameter ("fx1-fx0-Bypass" + juce::String (slot) + "-on")->setValueNotifyingHost (1.0f);
+
+    // A plain starting sound: the filter open and no pitch envelope on the oscillator.
+    params.getParameter ("synth0-voice0-AnalogFilter1-cutoff")->setValueNotifyingHost (1.0f);
+    params.getParameter ("synth0-voice0-ADSR3-level")->setValueNotifyingHost (0.0f);
 
     preset.appendChild (params.getValueTreeState().copyState(), nullptr);
     preset.appendChild (juce::ValueTree ("CONNS"), nullptr);

@@ -1,0 +1,313 @@
+#include "OfflineRender.h"
+#include "engine/graph/Node.h"
+#include "engine/graph/NodeManager.h"
+#include "engine/processor/FXManager.h"
+#include "engine/processor/MessageId.h"
+#include "engine/processor/ParamManager.h"
+#include "engine/processor/RumblixAudioProcessor.h"
+#include "engine/processor/SettingsManager.h"
+#include "engine/processor/SynthManager.h"
+#include "library/PresetManager.h"
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+void pump (int ms = 50)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+std::vector<float> channel (const juce::AudioBuffer<float>& audio, int ch, int from = 0, int to = -1)
+{
+    to = to < 0 ? audio.getNumSamples() : to;
+    return { audio.getReadPointer (ch) + from, audio.getReadPointer (ch) + to };
+}
+
+/** Fundamental by normalised autocorrelation between 25 and 1000 Hz. */
+double autocorrelationPitch (const std::vector<float>& x, double rate)
+{
+    const int minLag = (int) (rate / 1000.0), maxLag = (int) (rate / 25.0);
+    const int n = (int) x.size() - maxLag;
+    double best = -1.0;
+    int bestLag = 0;
+    std::vector<double> r ((size_t) maxLag + 2, 0.0);
+    for (int lag = minLag; lag <= maxLag + 1; ++lag)
+    {
+        double sum = 0.0, e0 = 0.0, e1 = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            sum += (double) x[(size_t) i] * x[(size_t) (i + lag)];
+            e0 += (double) x[(size_t) i] * x[(size_t) i];
+            e1 += (double) x[(size_t) (i + lag)] * x[(size_t) (i + lag)];
+        }
+        r[(size_t) lag] = sum / std::sqrt (e0 * e1 + 1e-30);
+    }
+    // The first strong peak, not a multiple of the period.
+    for (int lag = minLag + 1; lag <= maxLag; ++lag)
+        if (r[(size_t) lag] > 0.9 && r[(size_t) lag] >= r[(size_t) lag - 1] && r[(size_t) lag] >= r[(size_t) lag + 1])
+        {
+            bestLag = lag;
+            best = r[(size_t) lag];
+            break;
+        }
+    if (bestLag == 0)
+    {
+        double top = 0.0;
+        int topLag = 0;
+        for (int lag = minLag; lag <= maxLag; ++lag)
+            if (r[(size_t) lag] > top)
+            {
+                top = r[(size_t) lag];
+                topLag = lag;
+            }
+        ADD_FAILURE() << "no periodic peak; best r " << top << " at " << rate / topLag << " Hz";
+        return 0.0;
+    }
+    // Parabolic refinement.
+    const double a = r[(size_t) bestLag - 1], b = best, c = r[(size_t) bestLag + 1];
+    const double shift = 0.5 * (a - c) / (a - 2.0 * b + c);
+    return rate / (bestLag + shift);
+}
+
+float rms (const std::vector<float>& x)
+{
+    double sum = 0.0;
+    for (float v : x)
+        sum += (double) v * v;
+    return x.empty() ? 0.0f : (float) std::sqrt (sum / (double) x.size());
+}
+
+/** Sample index of the first sample above a small threshold, or -1. */
+int onset (const juce::AudioBuffer<float>& audio)
+{
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        if (std::abs (audio.getSample (0, i)) > 1.0e-4f)
+            return i;
+    return -1;
+}
+
+struct CodeLog : orv::MessageListener
+{
+    void handleMessage (const orv::Message& m) override { codes.push_back (m.id); }
+    std::vector<int> codes;
+};
+} // namespace
+
+TEST (RumblixAudioProcessor, ConstructionBuildsTheEngineInItsStartingState)
+{
+    RumblixAudioProcessor processor;
+    auto& nodes = processor.getNodeManager();
+    EXPECT_EQ (nodes.state.getNumChildren(), 0);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ (processor.getFXManager().state["slot_" + juce::String (k)].toString(), "fx1-fx0-Bypass");
+
+    const auto& params = processor.getParameters();
+    ASSERT_EQ (params.size(), 391);
+    EXPECT_EQ (dynamic_cast<juce::RangedAudioParameter*> (params[389])->getParameterID(), "macroA");
+    EXPECT_EQ (dynamic_cast<juce::RangedAudioParameter*> (params[390])->getParameterID(), "macroB");
+
+    EXPECT_EQ (nodes.findNode ("fx1-fx0-SlotNode1-in0")->connections.size(), 8u);
+    EXPECT_EQ (nodes.findNode ("master2-master0-Limiter1-in1")->connections.size(), 3u);
+    EXPECT_EQ (nodes.findNode ("synth0-voice0-AnalogFilter1-cutoffModIn")->connections.size(), 1u);
+
+    // The latency is the delay of the time-aligned signals at the running rate.
+    EXPECT_EQ (processor.getLatencySamples(), 220);
+    OfflineRender::prepare (processor, 48000.0, 512, 2);
+    EXPECT_EQ (processor.getLatencySamples(), 239);
+    OfflineRender::prepare (processor, 96000.0, 512, 2);
+    EXPECT_EQ (processor.getLatencySamples(), 479);
+}
+
+TEST (RumblixAudioProcessor, NotesSoundAtTheirPitchAndFallSilentAfterRelease)
+{
+    const std::pair<int, double> notes[] = { { 36, 65.406 }, { 45, 110.0 }, { 48, 130.813 } };
+    for (const auto& [note, hertz] : notes)
+    {
+        RumblixAudioProcessor processor;
+        // The sub-oscillator plays its own (folded) pitch: hear the synth oscillator alone,
+        // through an open filter and without the pitch envelope.
+        auto& params = processor.getParamManager();
+        params.getParameter ("synth0-voice0-Mixer1-muteCh2")->setValueNotifyingHost (1.0f);
+        params.getParameter ("synth0-voice0-AnalogFilter1-cutoff")->setValueNotifyingHost (1.0f);
+        params.getParameter ("synth0-voice0-ADSR3-level")->setValueNotifyingHost (0.0f);
+
+        OfflineRender::NoteRequest request;
+        request.note = note;
+        request.holdSeconds = 1.0;
+        request.totalSeconds = 4.0;
+        const auto audio = OfflineRender::renderNote (processor, request);
+
+        const auto held = channel (audio, 0, 24000, 40000);
+        EXPECT_GT (rms (held), 0.01f) << note;
+        EXPECT_NEAR (autocorrelationPitch (held, 48000.0), hertz, hertz * 0.005) << note;
+
+        const auto tail = channel (audio, 0, audio.getNumSamples() - 4800);
+        EXPECT_LT (rms (tail), 1.0e-4f) << note;
+        for (int ch = 0; ch < 2; ++ch)
+            for (float v : channel (audio, ch))
+                ASSERT_TRUE (std::isfinite (v));
+    }
+}
+
+TEST (RumblixAudioProcessor, MidiEventsAreSampleAccurateAcrossSubBlocks)
+{
+    // Host blocks of 100 samples are rendered as 64 + 36; the onset moves with the event.
+    int reference = -1;
+    for (int position : { 0, 10, 63, 64, 70, 99 })
+    {
+        RumblixAudioProcessor processor;
+        OfflineRender::prepare (processor, 48000.0, 100, 2);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 48, (juce::uint8) 127), position);
+        const int start = onset (OfflineRender::render (processor, midi, 4800, 100, 2));
+        ASSERT_GE (start, 0) << position;
+        if (reference < 0)
+            reference = start;
+        EXPECT_EQ (start - reference, position);
+    }
+}
+
+TEST (RumblixAudioProcessor, MidiMappingTable)
+{
+    RumblixAudioProcessor processor;
+    OfflineRender::prepare (processor, 48000.0, 64, 2);
+    auto& synth = processor.getSynthManager();
+    auto* macroA = processor.getParamManager().getParameter ("macroA");
+
+    auto play = [&] (const juce::MidiMessage& m) {
+        juce::MidiBuffer midi;
+        midi.addEvent (m, 0);
+        OfflineRender::render (processor, midi, 64, 64, 2);
+    };
+
+    play (juce::MidiMessage::controllerEvent (1, 1, 127));
+    EXPECT_FLOAT_EQ (macroA->getValue(), 1.0f);
+    play (juce::MidiMessage::controllerEvent (1, 2, 0));
+    EXPECT_FLOAT_EQ (macroA->getValue(), 1.0f);
+
+    // Octave offset 1 leaves notes unchanged; 0 raises them by 12 up to 132; 3 lowers by 24.
+    const std::tuple<int, int, int> notes[] = { { 1, 60, 60 }, { 0, 60, 72 }, { 0, 127, 132 }, { 3, 5, 0 } };
+    for (const auto& [offset, in, expected] : notes)
+    {
+        processor.getSettingsManager().octaveOffset = offset;
+        play (juce::MidiMessage::noteOn (1, in, (juce::uint8) 100));
+        EXPECT_EQ (synth.getVoices().front()->note, expected) << offset << " " << in;
+        play (juce::MidiMessage::noteOn (1, in, (juce::uint8) 0)); // velocity 0 is a note-off
+        EXPECT_FALSE (synth.getVoices().front()->held);
+    }
+}
+
+TEST (RumblixAudioProcessor, StateRoundTripsAndDamagedStatesAreRefused)
+{
+    RumblixAudioProcessor processor;
+    auto* cutoff = processor.getParamManager().getParameter ("synth0-voice0-AnalogFilter1-cutoff");
+    cutoff->setValueNotifyingHost (0.3f);
+    processor.getFXManager().pushStack ({ "fx1-fx0-Crusher1" }, { StackActionMeta::add, "fx1-fx0-Crusher1", {} });
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+
+    RumblixAudioProcessor restored;
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+    pump();
+    EXPECT_NEAR (restored.getParamManager().getParameter ("synth0-voice0-AnalogFilter1-cutoff")->getValue(), 0.3f, 1e-4f);
+    EXPECT_EQ (restored.getFXManager().getSlotName (0), "fx1-fx0-Crusher");
+
+    juce::MemoryBlock again;
+    restored.getStateInformation (again);
+    const auto a = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize())->toString();
+    const auto b = juce::AudioProcessor::getXmlFromBinary (again.getData(), (int) again.getSize())->toString();
+    if (a != b)
+    {
+        juce::StringArray la, lb;
+        la.addLines (a);
+        lb.addLines (b);
+        for (int i = 0; i < juce::jmin (la.size(), lb.size()); ++i)
+            if (la[i] != lb[i])
+                ADD_FAILURE() << la[i] << "\n" << lb[i];
+    }
+    EXPECT_TRUE (saved == again);
+
+    // Truncated, empty and random data leave the state as it was.
+    juce::Random random (7);
+    std::vector<juce::MemoryBlock> damaged { juce::MemoryBlock (saved.getData(), saved.getSize() / 2),
+                                             juce::MemoryBlock(), juce::MemoryBlock (4, true) };
+    juce::MemoryBlock noise (300);
+    for (size_t i = 0; i < noise.getSize(); ++i)
+        noise[i] = (char) random.nextInt (256);
+    damaged.push_back (noise);
+    for (const auto& data : damaged)
+    {
+        restored.setStateInformation (data.getData(), (int) data.getSize());
+        pump (20);
+        EXPECT_FALSE (restored.getPresetManager().isLoading());
+        EXPECT_EQ (restored.getFXManager().getSlotName (0), "fx1-fx0-Crusher");
+        EXPECT_NEAR (restored.getParamManager().getParameter ("synth0-voice0-AnalogFilter1-cutoff")->getValue(), 0.3f,
+                     1e-4f);
+    }
+}
+
+TEST (RumblixAudioProcessor, APresetLoadFadesOutLoadsInSilenceAndFadesIn)
+{
+    RumblixAudioProcessor processor;
+    OfflineRender::prepare (processor, 48000.0, 480, 2);
+    CodeLog log;
+    processor.getPresetManager().addListener (&log, false);
+
+    juce::MidiBuffer noteOn;
+    noteOn.addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100), 0);
+    OfflineRender::render (processor, noteOn, 4800, 480, 2);
+
+    auto preset = processor.getPresetManager().createPresetFromCurrentState();
+    processor.getPresetManager().requestPresetLoad (preset);
+
+    // At 48 kHz with 480-sample blocks a fade takes two blocks.
+    const juce::MidiBuffer none;
+    const auto fadingOut = OfflineRender::render (processor, none, 960, 480, 2);
+    EXPECT_LT (std::abs (fadingOut.getSample (0, 959)), 0.01f);
+    const auto silent = OfflineRender::render (processor, none, 480, 480, 2);
+    EXPECT_EQ (silent.getMagnitude (0, 480), 0.0f);
+
+    pump(); // the load is announced and applied on the message thread
+    EXPECT_EQ (std::count (log.codes.begin(), log.codes.end(), MessageId::presetLoadStarted), 1);
+    EXPECT_EQ (std::count (log.codes.begin(), log.codes.end(), MessageId::presetApplied), 1);
+    EXPECT_FALSE (processor.getPresetManager().isLoading());
+
+    OfflineRender::render (processor, noteOn, 4800, 480, 2);
+    const auto playing = OfflineRender::render (processor, none, 4800, 480, 2);
+    EXPECT_GT (playing.getRMSLevel (0, 0, 4800), 0.001f);
+    processor.getPresetManager().removeListener (&log);
+}
+
+TEST (RumblixAudioProcessor, RenderingAfterTheFirstBlockAllocatesNothing)
+{
+    RumblixAudioProcessor processor;
+    OfflineRender::prepare (processor, 48000.0, 256, 2);
+    juce::AudioBuffer<float> block (2, 256);
+    juce::MidiBuffer midi;
+    midi.ensureSize (1024);
+    processor.processBlock (block, midi);
+
+    std::vector<juce::MidiMessage> events { juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100),
+                                            juce::MidiMessage::pitchWheel (1, 12000),
+                                            juce::MidiMessage::controllerEvent (1, 1, 64),
+                                            juce::MidiMessage::noteOn (1, 43, (juce::uint8) 90),
+                                            juce::MidiMessage::noteOff (1, 43),
+                                            juce::MidiMessage::noteOff (1, 36) };
+    auto preset = processor.getPresetManager().createPresetFromCurrentState();
+
+    for (int b = 0; b < 200; ++b)
+    {
+        midi.clear();
+        if (b % 10 == 0)
+            midi.addEvent (events[(size_t) (b / 10) % events.size()], 17);
+        if (b == 100)
+            processor.getPresetManager().requestPresetLoad (preset);
+
+        AllocationCounter::ScopedArm arm;
+        processor.processBlock (block, midi);
+        ASSERT_EQ (arm.count(), 0u) << "block " << b;
+    }
+}
