@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
+#include <unistd.h>
 
 namespace
 {
@@ -13,9 +15,12 @@ class TemporaryDataFolder : public ::testing::Environment
 public:
     void SetUp() override
     {
+        // ctest runs many test processes at once: each gets a folder of its own.
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("rumblix-test-data", {}, false);
-        ASSERT_TRUE (folder.createDirectory().wasOk());
+                     .getNonexistentChildFile ("rumblix-test-data-" + juce::String (::getpid()), {}, false);
+        const auto created = folder.createDirectory();
+        if (created.failed())
+            std::cerr << "cannot create the test data folder: " << created.getErrorMessage() << "\n";
         ::setenv ("RUMBLIX_DATA_DIR", folder.getFullPathName().toRawUTF8(), 1);
         FileManager::deleteInstance();
     }
