@@ -1,5 +1,6 @@
 #include "RumblixAudioProcessor.h"
 
+#include "AudioRecorder.h"
 #include "DefaultConnections.h"
 #include "FXManager.h"
 #include "FilterResponseManager.h"
@@ -54,6 +55,10 @@ RumblixAudioProcessor::RumblixAudioProcessor()
     fxManager->addListener (modulationManager.get(), true);
 
     filterResponseManager = std::make_unique<FilterResponseManager> (this, paramManager->getValueTreeState());
+    audioRecorder = std::make_unique<AudioRecorder> (*synthManager, [this] {
+        const auto name = presetManager->getCurrentPreset()["name"].toString();
+        return name.isNotEmpty() ? name : juce::String ("no preset loaded");
+    });
 
     presetManager->setEngine ({ paramManager.get(), nodeManager.get(), fxManager.get(), macroManager.get(),
                                 synthManager.get() });
@@ -80,6 +85,7 @@ RumblixAudioProcessor::~RumblixAudioProcessor()
 
     // Everything that listens to parameters or refers to modules goes first: the
     // modules (with the synth manager) before the parameters and nodes they use.
+    audioRecorder.reset();
     filterResponseManager.reset();
     modulationManager.reset();
     fxManager.reset();
@@ -118,6 +124,7 @@ void RumblixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
             module->prepare (currentSampleRate, block);
     }
 
+    audioRecorder->setSampleRate (currentSampleRate);
     setLatencySamples (latencyAt (currentSampleRate));
     prepared = true;
 }

@@ -82,6 +82,7 @@ public:
     ModulationManager& getModulationManager() noexcept { return *modulationManager; }
     SampleManager& getSampleManager() noexcept { return *sampleManager; }
     FilterResponseManager& getFilterResponseManager() noexcept { return *filterResponseManager; }
+    AudioRecorder& getAudioRecorder() noexcept { return *audioRecorder; }
 
 private:
     void handleMidi (const juce::MidiMessage& message, int offset) noexcept;
@@ -106,6 +107,7 @@ private:
     std::unique_ptr<ModulationManager> modulationManager;
     std::unique_ptr<SampleManager> sampleManager;
     std::unique_ptr<FilterResponseManager> filterResponseManager;
+    std::unique_ptr<AudioRecorder> audioRecorder;
 
     std::array<AudioGraph::Level*, 3> renderedLevels {};
     std::unique_ptr<orv::AudioBuffer> subBlockOutput;

@@ -1,5 +1,6 @@
 #include "OfflineRender.h"
 #include "engine/graph/Node.h"
+#include "engine/processor/AudioRecorder.h"
 #include "engine/graph/NodeManager.h"
 #include "engine/processor/FXManager.h"
 #include "engine/processor/MessageId.h"
@@ -11,6 +12,7 @@
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 namespace
 {
@@ -310,4 +312,33 @@ TEST (RumblixAudioProcessor, RenderingAfterTheFirstBlockAllocatesNothing)
         processor.processBlock (block, midi);
         ASSERT_EQ (arm.count(), 0u) << "block " << b;
     }
+}
+
+TEST (RumblixAudioProcessor, AnArmedRecorderWritesThePlayedNote)
+{
+    RumblixAudioProcessor processor;
+    auto& recorder = processor.getAudioRecorder();
+    recorder.toggleArmed();
+
+    OfflineRender::NoteRequest request;
+    request.note = 48;
+    request.holdSeconds = 0.5;
+    request.totalSeconds = 3.0;
+    OfflineRender::renderNote (processor, request);
+
+    // The take is finished and renamed on the recorder's own thread.
+    for (int i = 0; i < 100 && ! recorder.getLastRecording().existsAsFile(); ++i)
+        pump (20);
+
+    const auto file = recorder.getLastRecording();
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_EQ (file.getParentDirectory().getFileName(), "Recordings");
+    EXPECT_TRUE (file.getFileName().startsWith ("C3")) << file.getFileName();
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->bitsPerSample, 24u);
+    EXPECT_GT (reader->lengthInSamples, 24000); // longer than the held half second
+    file.deleteFile();
 }
