@@ -6,6 +6,7 @@
 // every effect slot empty, no macro mapping and no sample.
 
 #include "engine/processor/ParamManager.h"
+#include "support/BareProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -14,28 +15,10 @@
 namespace
 {
 /** Hosts the parameter tree exactly as the instrument builds it. */
-class LayoutProcessor : public juce::AudioProcessor
+class LayoutProcessor : public BareProcessor
 {
 public:
     LayoutProcessor() : paramManager (*this) {}
-
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    const juce::String getName() const override { return "Layout"; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     ParamManager paramManager;
 };

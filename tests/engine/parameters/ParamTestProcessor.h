@@ -1,34 +1,14 @@
 #pragma once
 
 #include "engine/processor/ParamManager.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "support/BareProcessor.h"
 
 /** A bare processor that hosts a ParamManager, so parameter tests see the tree,
     host indices and macros as the real processor will give them. */
-class ParamTestProcessor : public juce::AudioProcessor
+class ParamTestProcessor : public BareProcessor
 {
 public:
     ParamTestProcessor() : paramManager (*this) {}
-
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    const juce::String getName() const override { return "ParamTest"; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     ParamManager paramManager;
 };

@@ -1,5 +1,6 @@
 #include "engine/processor/FilterResponseManager.h"
 #include "engine/parameters/ParamTestProcessor.h"
+#include "support/BareProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -85,28 +86,10 @@ TEST (FilterResponseManager, ValuePointersFollowTheLiveBandParameters)
 }
 
 /** A processor whose tree has only some of the EQ's band parameters. */
-class PartialEQProcessor : public juce::AudioProcessor
+class PartialEQProcessor : public BareProcessor
 {
 public:
     PartialEQProcessor() : tree (*this, nullptr, "PARAMS", createLayout()) {}
-
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    const juce::String getName() const override { return "PartialEQ"; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioProcessorValueTreeState tree;
 
