@@ -125,6 +125,7 @@ void RumblixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     }
 
     audioRecorder->setSampleRate (currentSampleRate);
+    synthManager->discardKeyboardNotes(); // keys pressed while no audio ran must not all sound now
     setLatencySamples (latencyAt (currentSampleRate));
     prepared = true;
 }

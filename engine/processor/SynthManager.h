@@ -63,6 +63,8 @@ public:
     bool queueKeyboardNote (bool isNoteOn, int note, float velocity) noexcept;
     /** Plays the queued keyboard notes at offset 0, channel 0 (audio thread). */
     void drainKeyboardNotes() noexcept;
+    /** Drops queued keyboard notes (keys pressed while no audio ran); before audio starts. */
+    void discardKeyboardNotes() noexcept { keyboardFifo.reset(); }
 
     /** Renders every group of a level for n samples (audio thread). */
     void processGraph (AudioGraph::Level& level, int numSamples, bool active) noexcept;

@@ -167,6 +167,12 @@ TEST_F (SynthFixture, KeyboardNotesWaitForTheAudioThread)
     for (int i = 0; i < 200; ++i)
         accepted += synth->queueKeyboardNote (true, 50, 0.7f) ? 1 : 0;
     EXPECT_LT (accepted, 200); // bounded, never grows
+
+    // Keys pressed while no audio ran are dropped when audio starts, not played at once.
+    log.codes.clear();
+    synth->discardKeyboardNotes();
+    synth->drainKeyboardNotes();
+    EXPECT_TRUE (log.codes.empty());
 }
 
 TEST_F (SynthFixture, LiveValuesByPathAndUnknownModules)
