@@ -1,6 +1,8 @@
 #pragma once
 
+#include "GainReductionLookahead.h"
 #include "SlotEffectModule.h"
+#include "engine/graph/Delay.h"
 
 class NodeManager;
 class ParamManager;
@@ -12,11 +14,17 @@ class ChoiceParam;
 class FloatParam;
 class IntParam;
 
-/** Module: the compressor effect.
+/** Module: the compressor effect of an effect slot.
 
-    Bound to its parameters, input nodes and outputs at construction (message thread);
-    processes on the audio thread. Until its signal processing is in place it
-    passes its numbered inputs straight to the matching outputs.
+    One detector (in0 + in2, or in2 alone with "sidechainon") drives a hard-knee gain
+    computer (dB) with a fixed fast attack and the "release" time (s); its reduction
+    passes a 5 ms lookahead ramp, gets "outGain" (dB) added and scales all four
+    channels; each pair (in0/in1 "drywetCh0", in2/in3 "drywetCh1") is then crossfaded
+    with its dry input. Publishes "maxGR" (dB) and "maxRMS" (dB) for the display.
+
+    Bound at construction (message thread); prepare and reset on the message thread
+    (or between blocks); process and processBypassed on the audio thread, which never
+    allocates; getValue from any thread (reads smoothed floats).
 */
 class Compressor : public SlotEffectModule
 {
@@ -24,7 +32,19 @@ public:
     Compressor (ParamManager& params, NodeManager& nodes, const ModuleInfo& info);
     ~Compressor() override;
 
+    void init() override;
+    void reset() override;
+    void prepare (double newSampleRate, int blockSize) override;
+    void process (int numSamples) override;
+    /** Passes all four channels through unchanged. */
+    void processBypassed (int numSamples) override;
+    float getValue (const juce::String& name) override;
+
 private:
+    static void setTarget (juce::SmoothedValue<float>& smoother, float target) noexcept;
+    static float rms (const orv::AudioBuffer& port, int numSamples) noexcept;
+    void copyChannels (int numSamples, size_t numChannels = 4) noexcept;
+
     orv::BoolParam* sidechainonParam = nullptr;
     orv::FloatParam* thresholdParam = nullptr;
     orv::FloatParam* kneeParam = nullptr;
@@ -34,6 +54,16 @@ private:
     orv::FloatParam* outGainParam = nullptr;
     orv::FloatParam* drywetCh0Param = nullptr;
     orv::FloatParam* drywetCh1Param = nullptr;
+
+    float gainReduction = 0.0f; // dB; survives resets
+    double attackCoefficient = 0.5;
+    double releaseCoefficient = 0.0;
+
+    orv::AudioBuffer detector, reductionDb, linearGain, display;
+    GainReductionLookahead lookahead;
+    Delay detectorDelay;
+
+    juce::SmoothedValue<float> levelMeter, reductionMeter, mix0, mix1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Compressor)
 };

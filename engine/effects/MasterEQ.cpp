@@ -3,6 +3,8 @@
 #include "engine/graph/ModuleBinder.h"
 #include "engine/graph/VectorOps.h"
 
+#include <cmath>
+
 namespace orv
 {
 MasterEQ::MasterEQ (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
@@ -38,30 +40,202 @@ MasterEQ::MasterEQ (ParamManager& params, NodeManager& nodes, const ModuleInfo& 
 
 MasterEQ::~MasterEQ() = default;
 
+namespace
+{
+// The float constant widened to double: 37 steps at 48 kHz.
+constexpr double gainRampSeconds = static_cast<double> (0.00078125f);
+
+// Lowest gain factor handed to the shelf and peak designs (-300 dB): a factor of 0
+// would silence a shelf entirely and make the peak's coefficients infinite.
+constexpr float lowestGainFactor = 1.0e-15f;
+
+// One second-order set: b0..b2 then a0..a2. A first-order design is padded with
+// zeros, which leaves the filter's extra state at zero.
+using Section = std::array<float, 6>;
+
+constexpr Section passThrough { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
+
+Section padded (const std::array<float, 4>& c) noexcept
+{
+    return { c[0], c[1], 0.0f, c[2], c[3], 0.0f };
+}
+
+/** Processor indices of each band's two sections in a chain. */
+constexpr int firstSection[] = { 0, 2, 3 };
+
+MasterEQ::Band& section (MasterEQ::Chain& chain, int index) noexcept
+{
+    switch (index)
+    {
+        case 0: return chain.get<0>();
+        case 1: return chain.get<1>();
+        case 2: return chain.get<2>();
+        case 3: return chain.get<3>();
+        default: return chain.get<4>();
+    }
+}
+
+/** Band 2 has a single section; bands 1 and 3 have two. */
+int sectionCount (int bandIndex) noexcept
+{
+    return bandIndex == 1 ? 1 : 2;
+}
+} // namespace
+
+int MasterEQ::updateBandCoefficients (Band& first, Band& second, int bandIndex, int shape, double rate, float freq, float q, float gainDb) noexcept
+{
+    using Design = juce::dsp::IIR::ArrayCoefficients<float>;
+
+    const float f = juce::jmin (freq, static_cast<float> (rate) * 0.5f);
+    const float gain = juce::jmax (lowestGainFactor, juce::Decibels::decibelsToGain (gainDb));
+
+    Section values = passThrough, secondValues = passThrough;
+    int order = 2;
+    switch (bandIndex * 4 + shape)
+    {
+        case 0: values = padded (Design::makeFirstOrderHighPass (rate, f)); order = 1; break;
+        case 1: values = Design::makeHighPass (rate, f, q); break;
+        case 2: values = secondValues = Design::makeHighPass (rate, f); order = 4; break;
+        case 3: values = Design::makeLowShelf (rate, f, q, gain); break;
+        case 4: values = Design::makeLowShelf (rate, f, q, gain); break;
+        case 5: values = Design::makePeakFilter (rate, f, q, gain); break;
+        case 6: values = Design::makeHighShelf (rate, f, q, gain); break;
+        case 8: values = padded (Design::makeFirstOrderLowPass (rate, f)); order = 1; break;
+        case 9: values = Design::makeLowPass (rate, f, q); break;
+        case 10: values = secondValues = Design::makeLowPass (rate, f); order = 4; break;
+        case 11: values = Design::makeHighShelf (rate, f, q, gain); break;
+        default: break; // no such shape: pass through
+    }
+
+    *first.state = values;
+    *second.state = secondValues;
+    return order;
+}
+
 void MasterEQ::init()
 {
-    reset();
+    // Every section starts with a full-size set, so later designs reuse its storage.
+    for (auto& chain : channelChains)
+        for (int k = 0; k < 5; ++k)
+            *section (chain, k).state = Section {};
 }
 
 void MasterEQ::reset()
 {
-    for (auto* out : outputBuffers)
-        out->clear();
+    gainSmoothers[0].setCurrentAndTargetValue (gain1Param->get());
+    gainSmoothers[1].setCurrentAndTargetValue (gain2Param->get());
+    gainSmoothers[2].setCurrentAndTargetValue (gain3Param->get());
 }
 
-void MasterEQ::prepare (double newSampleRate, int)
+void MasterEQ::prepare (double newSampleRate, int blockSize)
 {
     sampleRate = newSampleRate;
     sampleDuration = 1.0 / newSampleRate;
+
+    for (auto& smoother : gainSmoothers)
+        smoother.reset (static_cast<int> (std::floor (newSampleRate * gainRampSeconds)));
     reset();
+
+    // Port buffers carry one channel, so each band of a channel needs one filter.
+    const juce::dsp::ProcessSpec spec { newSampleRate, static_cast<juce::uint32> (juce::jmax (blockSize, orv::AudioBuffer::portLength)), 1 };
+    for (auto& chain : channelChains)
+    {
+        chain.prepare (spec);
+        chain.reset();
+    }
+    prepared = true;
 }
 
 void MasterEQ::process (int numSamples)
 {
     sumAllInputs (numSamples);
+    const int n = juce::jmax (0, juce::jmin (numSamples, orv::AudioBuffer::portLength));
 
-    for (size_t k = 0; k < outputBuffers.size(); ++k)
-        orvdsp::copy (outputBuffers[k]->getWritePointer (0), inputBuffers[k]->getReadPointer (0), numSamples);
+    const std::array<orv::FloatParam*, 3> freqParams { freq1Param, freq2Param, freq3Param };
+    const std::array<orv::FloatParam*, 3> qParams { q1Param, q2Param, q3Param };
+    const std::array<orv::FloatParam*, 3> gainParams { gain1Param, gain2Param, gain3Param };
+    const std::array<orv::ChoiceParam*, 3> typeParams { type1Param, type2Param, type3Param };
+    const std::array<orv::BoolParam*, 3> onParams { on1Param, on2Param, on3Param };
+
+    std::array<float, 3> freq {}, q {}, gain {};
+    std::array<int, 3> type {};
+    std::array<bool, 3> on {};
+    for (size_t k = 0; k < 3; ++k)
+    {
+        freq[k] = freqParams[k]->get();
+        q[k] = qParams[k]->get();
+        type[k] = typeParams[k]->getIndex();
+        on[k] = onParams[k]->get();
+
+        // Each band uses the gain before this block's step: a change arrives one block late.
+        gainSmoothers[k].setTargetValue (gainParams[k]->get());
+        gain[k] = gainSmoothers[k].getCurrentValue();
+        gainSmoothers[k].skip (1);
+    }
+
+    if (! prepared)
+    {
+        // No filters exist before prepare.
+        for (size_t c = 0; c < numChannels; ++c)
+            orvdsp::copy (outputBuffers[c]->getWritePointer (0), inputBuffers[c]->getReadPointer (0), n);
+        return;
+    }
+
+    for (auto& chain : channelChains)
+    {
+        chain.setBypassed<0> (! on[0]);
+        chain.setBypassed<1> (! on[0]);
+        chain.setBypassed<2> (! on[1]);
+        chain.setBypassed<3> (! on[2]);
+        chain.setBypassed<4> (! on[2]);
+    }
+
+    bool unchanged = sampleRate == lastSampleRate;
+    for (size_t k = 0; k < 3 && unchanged; ++k)
+        unchanged = freq[k] == lastFreq[k] && q[k] == lastQ[k] && type[k] == lastType[k] && gain[k] == lastGain[k];
+
+    if (! unchanged)
+    {
+        for (size_t k = 0; k < 3; ++k)
+        {
+            int order = 0;
+            const int index = firstSection[k];
+            for (auto& chain : channelChains)
+            {
+                // Band 2's "second" section is band 3's first; it is designed right after.
+                auto& second = sectionCount ((int) k) == 2 ? section (chain, index + 1) : spareSection;
+                order = updateBandCoefficients (section (chain, index), second, (int) k, type[k], sampleRate, freq[k], q[k], gain[k]);
+            }
+
+            // A design of another order starts from silent memory, as a real order change would.
+            if (order != bandOrder[k])
+            {
+                for (auto& chain : channelChains)
+                    for (int j = 0; j < sectionCount ((int) k); ++j)
+                        section (chain, index + j).reset();
+                bandOrder[k] = order;
+            }
+        }
+        lastSampleRate = sampleRate;
+        lastFreq = freq;
+        lastQ = q;
+        lastType = type;
+        lastGain = gain;
+    }
+
+    for (size_t c = 0; c < numChannels; ++c)
+    {
+        juce::dsp::AudioBlock<const float> input (inputBuffers[c]->getArrayOfReadPointers(), 1, (size_t) n);
+        juce::dsp::AudioBlock<float> output (outputBuffers[c]->getArrayOfWritePointers(), 1, (size_t) n);
+        channelChains[c].process (juce::dsp::ProcessContextNonReplacing<float> (input, output));
+    }
+}
+
+void MasterEQ::processBypassed (int numSamples)
+{
+    const int n = juce::jmax (0, juce::jmin (numSamples, orv::AudioBuffer::portLength));
+    for (auto* out : outputBuffers)
+        out->clear (0, n);
 }
 
 } // namespace orv

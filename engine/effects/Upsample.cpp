@@ -19,16 +19,9 @@ Upsample::Upsample (ParamManager& params, NodeManager& nodes, const ModuleInfo& 
 
 Upsample::~Upsample() = default;
 
-void Upsample::init()
-{
-    reset();
-}
+void Upsample::init() {}
 
-void Upsample::reset()
-{
-    for (auto* out : outputBuffers)
-        out->clear();
-}
+void Upsample::reset() {}
 
 void Upsample::prepare (double newSampleRate, int)
 {
@@ -40,7 +33,12 @@ void Upsample::prepare (double newSampleRate, int)
 void Upsample::process (int numSamples)
 {
     sumAllInputs (numSamples);
+    copyAll (numSamples);
+}
 
+void Upsample::copyAll (int numSamples) noexcept
+{
+    numSamples = juce::jlimit (0, orv::AudioBuffer::portLength, numSamples);
     for (size_t k = 0; k < outputBuffers.size(); ++k)
         orvdsp::copy (outputBuffers[k]->getWritePointer (0), inputBuffers[k]->getReadPointer (0), numSamples);
 }

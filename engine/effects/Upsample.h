@@ -12,11 +12,15 @@ class ChoiceParam;
 class FloatParam;
 class IntParam;
 
-/** Module: the entry of the effect group.
+/** Module: the entry of the effect group ("fx1-fx0-Upsample1").
 
-    Bound to its parameters, input nodes and outputs at construction (message thread);
-    processes on the audio thread. Until its signal processing is in place it
-    passes its numbered inputs straight to the matching outputs.
+    Hands the four channels that enter the effect chain ("in0".."in3") to the first
+    slot ("out0".."out3") unchanged and without delay: the effect group runs at the
+    host's rate and block length, so no rate conversion happens here. The stored
+    oversampling factor is only kept for the graph runner. No parameters.
+
+    Bound at construction (message thread); process and processBypassed run on the
+    audio thread.
 */
 class Upsample : public ModuleBase, public ParamProvider
 {
@@ -30,6 +34,7 @@ public:
     void process (int numSamples) override;
 
 private:
+    void copyAll (int numSamples) noexcept;
 
     std::vector<orv::AudioBuffer*> inputBuffers;
     std::vector<orv::AudioBuffer*> outputBuffers;

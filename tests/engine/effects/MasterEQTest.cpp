@@ -1,0 +1,216 @@
+#include "engine/effects/MasterEQ.h"
+#include "support/ModuleSignalDriver.h"
+#include "support/SignalMeasures.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+float sineAt (double hz, double rate, juce::int64 i, float amplitude = 0.5f)
+{
+    return amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * (double) i / rate);
+}
+
+struct MasterEQRig
+{
+    explicit MasterEQRig (double rate = 48000.0) : rate (rate) { eq.prepare (rate, 64); }
+
+    /** Sets parameters, then snaps the gain smoothers as a graph reset does. */
+    void settle (std::initializer_list<std::pair<const char*, float>> values)
+    {
+        for (const auto& [name, value] : values)
+            actual[name] = driver.setParameter (name, value);
+        eq.reset();
+    }
+
+    /** Gain in dB of a steady sine at hz through channel `port`. */
+    double sineGainDb (double hz, const char* port = "in0")
+    {
+        driver.setInput (port, [=] (juce::int64 i) { return sineAt (hz, rate, i); });
+        const auto s = driver.run (24000);
+        const auto in = juce::String (port).replace ("in", "out");
+        std::vector<float> input (24000);
+        for (size_t i = 0; i < input.size(); ++i)
+            input[i] = sineAt (hz, rate, (juce::int64) (driver.position - 24000 + (juce::int64) i));
+        return TestSignals::gainDb (input, s.at (in), 12000);
+    }
+
+    double rate;
+    GraphTestProcessor engine;
+    orv::MasterEQ& eq = engine.module<orv::MasterEQ> ("master2-master0-MasterEQ1");
+    ModuleSignalDriver driver { engine, eq };
+    std::map<juce::String, float> actual;
+};
+
+void feedAllFive (ModuleSignalDriver& driver, double rate)
+{
+    for (int c = 0; c < 5; ++c)
+        driver.setInput ("in" + juce::String (c), [=] (juce::int64 i) { return sineAt (40.0 * (c + 1), rate, i) + sineAt (3000.0 / (c + 1), rate, i, 0.2f); });
+}
+} // namespace
+
+TEST (MasterEQ, AllBandsOffPassFiveChannelsAndLevelsAndModInputsChangeNothing)
+{
+    MasterEQRig rig;
+    rig.settle ({ { "on_1", 0.0f }, { "on_2", 0.0f }, { "on_3", 0.0f }, { "gain_1", -20.0f }, { "type_2", 1.0f }, { "gain_2", 3.0f } });
+    feedAllFive (rig.driver, rig.rate);
+    auto s = rig.driver.run (4096);
+    for (int c = 0; c < 5; ++c)
+        for (size_t i = 0; i < 4096; ++i)
+            ASSERT_EQ (s["out" + juce::String (c)][i], sineAt (40.0 * (c + 1), rig.rate, (juce::int64) i) + sineAt (3000.0 / (c + 1), rig.rate, (juce::int64) i, 0.2f));
+
+    // With the bands on, the level parameters and every modulation input are ignored.
+    MasterEQRig a, b;
+    for (auto* r : { &a, &b })
+    {
+        r->settle ({ { "on_2", 1.0f }, { "type_2", 1.0f }, { "gain_2", -9.0f }, { "freq_2", 300.0f }, { "type_1", 1.0f } });
+        feedAllFive (r->driver, r->rate);
+    }
+    b.settle ({ { "subLevel", 0.9f }, { "bassLevel", -30.0f }, { "harmonicsLevel", -3.0f } });
+    for (const char* port : { "freq_1ModIn", "gain_1ModIn", "freq_2ModIn", "q_2ModIn", "freq_3ModIn", "q_3ModIn" })
+        b.driver.setConstantInput (port, 0.7f);
+    EXPECT_EQ (a.driver.run (4096), b.driver.run (4096));
+}
+
+struct ShapeCase
+{
+    std::vector<std::pair<const char*, float>> settings;
+    double testHz;
+    double expectedDb;
+    double toleranceDb;
+};
+
+class MasterEQShapes : public ::testing::TestWithParam<ShapeCase>
+{
+};
+
+TEST_P (MasterEQShapes, BandShapesHaveTheirGainsAtTheTestFrequency)
+{
+    const auto& c = GetParam();
+    MasterEQRig rig;
+    // Only the band under test is on unless the case says otherwise.
+    rig.settle ({ { "on_1", 0.0f }, { "on_2", 0.0f }, { "on_3", 0.0f } });
+    for (const auto& [name, value] : c.settings)
+        rig.actual[name] = rig.driver.setParameter (name, value);
+    rig.eq.reset();
+    EXPECT_NEAR (rig.sineGainDb (c.testHz), c.expectedDb, c.toleranceDb);
+}
+
+// Two Butterworth sections are 3 dB down each at the band frequency (6 dB in all) and
+// about 24.6 dB down an octave beyond (a little more towards half the rate); q plays
+// no part in them.
+INSTANTIATE_TEST_SUITE_P (
+    MasterEQ, MasterEQShapes,
+    ::testing::Values (ShapeCase { { { "on_1", 1 }, { "type_1", 2 }, { "freq_1", 100 }, { "q_1", 5 } }, 100.0, -6.02, 0.05 },
+                       ShapeCase { { { "on_1", 1 }, { "type_1", 2 }, { "freq_1", 100 }, { "q_1", 0.1f } }, 50.0, -24.6, 0.3 },
+                       ShapeCase { { { "on_3", 1 }, { "type_3", 2 }, { "freq_3", 2000 }, { "q_3", 5 } }, 2000.0, -6.02, 0.05 },
+                       ShapeCase { { { "on_3", 1 }, { "type_3", 2 }, { "freq_3", 2000 } }, 4000.0, -25.2, 0.3 },
+                       ShapeCase { { { "on_1", 1 }, { "type_1", 0 }, { "freq_1", 100 } }, 100.0, -3.01, 0.05 },
+                       ShapeCase { { { "on_3", 1 }, { "type_3", 0 }, { "freq_3", 1000 } }, 1000.0, -3.01, 0.05 },
+                       ShapeCase { { { "on_1", 1 }, { "type_1", 1 }, { "freq_1", 100 }, { "q_1", 2 } }, 100.0, 6.02, 0.05 },
+                       ShapeCase { { { "on_3", 1 }, { "type_3", 1 }, { "freq_3", 1000 }, { "q_3", 0.5f } }, 1000.0, -6.02, 0.05 },
+                       ShapeCase { { { "on_2", 1 }, { "type_2", 1 }, { "freq_2", 1000 }, { "q_2", 1 }, { "gain_2", -12 } }, 1000.0, -12.0, 0.05 },
+                       ShapeCase { { { "on_2", 1 }, { "type_2", 0 }, { "freq_2", 1000 }, { "q_2", 0.7f }, { "gain_2", 3 } }, 60.0, 3.0, 0.1 },
+                       ShapeCase { { { "on_2", 1 }, { "type_2", 2 }, { "freq_2", 500 }, { "q_2", 0.7f }, { "gain_2", -10 } }, 10000.0, -10.0, 0.1 },
+                       ShapeCase { { { "on_1", 1 }, { "type_1", 3 }, { "freq_1", 200 }, { "q_1", 0.7f }, { "gain_1", -18 } }, 25.0, -18.0, 0.3 },
+                       ShapeCase { { { "on_3", 1 }, { "type_3", 3 }, { "freq_3", 300 }, { "q_3", 0.7f }, { "gain_3", 2 } }, 8000.0, 2.0, 0.1 }));
+
+TEST (MasterEQ, SubPathOnIn4IsEqualisedLikeTheOtherChannels)
+{
+    MasterEQRig rig;
+    rig.settle ({ { "on_1", 1.0f }, { "type_1", 2.0f }, { "freq_1", 100.0f }, { "on_3", 0.0f } });
+    for (const char* port : { "in0", "in4" })
+        rig.driver.setInput (port, [&] (juce::int64 i) { return sineAt (30.0, rig.rate, i); });
+    auto s = rig.driver.run (24000);
+    EXPECT_EQ (s["out0"], s["out4"]);
+    EXPECT_LT (SignalMeasures::peak (s["out4"], 12000), 0.5f * 0.02f); // more than 34 dB down
+}
+
+TEST (MasterEQ, GainChangeArrivesOneBlockLateAndGlidesOverThirtySevenBlocks)
+{
+    MasterEQRig rig;
+    rig.settle ({ { "on_1", 0.0f }, { "on_3", 0.0f }, { "on_2", 1.0f }, { "type_2", 1.0f }, { "freq_2", 1000.0f }, { "q_2", 1.0f }, { "gain_2", 0.0f } });
+    auto input = [&] (juce::int64 i) { return sineAt (1000.0, rig.rate, i); };
+    rig.driver.setInput ("in0", input);
+    const float target = rig.driver.setParameter ("gain_2", -12.0f);
+    ASSERT_EQ (target, -12.0f);
+    const auto out = rig.driver.run (64 * 50)["out0"];
+
+    // The same peak filter with the gain of each block: 0 dB first, then -12/37 dB more per block.
+    juce::dsp::IIR::Filter<float> reference;
+    reference.prepare ({ rig.rate, 64, 1 });
+    const float freq = rig.actual["freq_2"], q = rig.actual["q_2"];
+    for (int block = 0; block < 50; ++block)
+    {
+        const float db = juce::jmax (target, (float) block * target / 37.0f);
+        *reference.coefficients = juce::dsp::IIR::ArrayCoefficients<float>::makePeakFilter (rig.rate, freq, q, juce::Decibels::decibelsToGain (db));
+        for (int i = 0; i < 64; ++i)
+        {
+            const auto n = block * 64 + i;
+            ASSERT_NEAR (out[(size_t) n], reference.processSample (input (n)), 1e-5f) << "block " << block;
+        }
+    }
+    EXPECT_EQ (rig.driver.processAllocations, 0u);
+}
+
+TEST (MasterEQ, ChangingABandsOrderRestartsItsMemoryFromZero)
+{
+    MasterEQRig rig;
+    rig.settle ({ { "on_1", 1.0f }, { "type_1", 3.0f }, { "gain_1", -12.0f }, { "freq_1", 150.0f }, { "on_3", 0.0f } });
+    auto input = [&] (juce::int64 i) { return sineAt (70.0, rig.rate, i) + 0.3f; };
+    rig.driver.setInput ("in1", input);
+    rig.driver.run (6400);
+    rig.driver.setParameter ("type_1", 0.0f); // "HP-6dB": first order
+    const auto after = rig.driver.run (6400)["out1"];
+
+    juce::dsp::IIR::Filter<float> fresh;
+    fresh.coefficients = juce::dsp::IIR::Coefficients<float>::makeFirstOrderHighPass (rig.rate, rig.actual["freq_1"]);
+    fresh.prepare ({ rig.rate, 64, 1 });
+    for (size_t i = 0; i < after.size(); ++i)
+        ASSERT_NEAR (after[i], fresh.processSample (input ((juce::int64) (6400 + i))), 1e-6f) << i;
+    EXPECT_EQ (rig.driver.processAllocations, 0u);
+}
+
+TEST (MasterEQ, ShelfAndPeakDesignsSurviveAZeroGainFactor)
+{
+    for (int shape : { 0, 1, 2 })
+    {
+        orv::MasterEQ::Band band, unused;
+        EXPECT_EQ (orv::MasterEQ::updateBandCoefficients (band, unused, 1, shape, 48000.0, 1000.0f, 0.7f, -120.0f), 2);
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE (std::isfinite (band.state->coefficients[i])) << shape;
+        // Treated as -300 dB: the cut side is far down.
+        const double cut = band.state->getMagnitudeForFrequency (shape == 2 ? 20000.0 : (shape == 0 ? 10.0 : 1000.0), 48000.0);
+        EXPECT_LT (cut, 1e-6) << shape;
+    }
+}
+
+TEST (MasterEQ, BypassSilencesAllFiveOutputs)
+{
+    MasterEQRig rig;
+    feedAllFive (rig.driver, rig.rate);
+    rig.driver.run (256);
+    auto s = rig.driver.run (256, 64, true);
+    for (auto& [port, samples] : s)
+        EXPECT_EQ (SignalMeasures::peak (samples), 0.0f) << port;
+}
+
+TEST (MasterEQ, OutputStaysFiniteAtEveryRateEvenWithAFrequencyAboveHalfTheRate)
+{
+    for (double rate : { 32000.0, 44100.0, 48000.0, 96000.0 })
+        for (float level : { 0.0f, 1.0f })
+        {
+            MasterEQRig rig (rate);
+            rig.settle ({ { "on_1", 1.0f }, { "type_1", 2.0f }, { "freq_1", 260.0f }, { "on_2", 1.0f }, { "type_2", 1.0f },
+                          { "gain_2", 3.0f }, { "q_2", 8.0f }, { "freq_2", 20000.0f }, { "type_3", 1.0f }, { "freq_3", 20000.0f }, { "q_3", 8.0f } });
+            for (int c = 0; c < 5; ++c)
+                rig.driver.setInput ("in" + juce::String (c), [level] (juce::int64 i) { return (i / 3) % 2 == 0 ? level : -level; });
+            auto s = rig.driver.run (8192, 37);
+            for (auto& [port, samples] : s)
+            {
+                ASSERT_TRUE (SignalMeasures::allFinite (samples)) << port << " " << rate;
+                ASSERT_LE (SignalMeasures::peak (samples), 64.0f) << port << " " << rate;
+            }
+            EXPECT_EQ (rig.driver.processAllocations, 0u);
+        }
+}
