@@ -33,7 +33,10 @@ target_compile_definitions(Rumblix PUBLIC
     JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_JACK=1
     JUCE_ALSA=1
-    JUCE_STRICT_REFCOUNTEDPOINTER=1)
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    # The standalone runs our own application class (app/standalone); JUCE's wrapper
+    # still supplies main().
+    JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 
 target_link_libraries(Rumblix
     PRIVATE

@@ -1,21 +1,191 @@
 #include "RumblixAudioProcessorEditor.h"
 
+#include "SettingsManager.h"
+#include "shared/identifiers/BlobIDs.h"
+#include "shared/identifiers/SettingsIDs.h"
+#include "shared/identifiers/ThemePalette.h"
+
+#include <cmath>
+
 namespace
 {
-constexpr float defaultZoom = 0.9f;
-}
-
-RumblixAudioProcessorEditor::RumblixAudioProcessorEditor (RumblixAudioProcessor& owner) : juce::AudioProcessorEditor (owner)
+/** Stands in for the GUI's root component: fills the base area so that the window
+    has its real size and shows it is alive. */
+class PlaceholderMainWindow : public juce::Component
 {
-    setSize (juce::roundToInt (baseWidth * defaultZoom), juce::roundToInt (baseHeight * defaultZoom));
+public:
+    PlaceholderMainWindow()
+    {
+        setOpaque (true);
+        setSize (RumblixAudioProcessorEditor::baseWidth, RumblixAudioProcessorEditor::baseHeight);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (ThemePalette::windowBackground);
+        const auto area = getLocalBounds().reduced (24);
+        g.setColour (ThemePalette::innerPanelBackground);
+        g.fillRoundedRectangle (area.toFloat(), 12.0f);
+        g.setColour (ThemePalette::accent);
+        g.setFont (juce::Font (64.0f, juce::Font::bold));
+        g.drawText ("Rumblix", area, juce::Justification::centred);
+    }
+};
+
+juce::SpinLock sharedLookAndFeelLock;
+std::weak_ptr<juce::LookAndFeel_V4> sharedLookAndFeelReference;
+
+bool hasExactly (const juce::KeyPress& key, int modifierFlags)
+{
+    return key.getModifiers().withoutMouseButtons() == juce::ModifierKeys (modifierFlags);
 }
 
-RumblixAudioProcessorEditor::~RumblixAudioProcessorEditor() = default;
+bool isKey (const juce::KeyPress& key, juce::juce_wchar character)
+{
+    return juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode()) == character;
+}
+
+juce::Colour environmentColour (const juce::ValueTree& blob, const juce::Identifier& property)
+{
+    const auto text = blob.getChildWithName (BlobIDs::ENVIRONMENT).getProperty (property).toString();
+    return juce::Colour ((juce::uint32) text.getHexValue32());
+}
+} // namespace
+
+RumblixAudioProcessorEditor::RumblixAudioProcessorEditor (RumblixAudioProcessor& owner)
+    : juce::AudioProcessorEditor (owner), processor (&owner)
+{
+    lookAndFeel = acquireSharedLookAndFeel();
+    juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
+    setLookAndFeel (lookAndFeel.get());
+
+    const auto& settings = owner.getSettingsManager().state;
+    openGLEnabled = ! (bool) settings.getProperty (SettingsIDs::disableOpenGL, false);
+
+    mainWindow = std::make_unique<PlaceholderMainWindow>();
+    mainWindow->setOpaque (true);
+    mainWindow->setVisible (true);
+    addAndMakeVisible (*mainWindow);
+
+    setOpaque (true);
+    setWantsKeyboardFocus (true);
+
+    const auto stored = (float) (double) settings.getProperty (SettingsIDs::interfaceZoom, (double) defaultZoom);
+    int userAreaHeight = 0;
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        userAreaHeight = display->userArea.getHeight();
+    setZoomAndSize (openingZoom (stored, userAreaHeight, juce::PluginHostType().isLogic()));
+
+    // The corner resizer stays invisible: the main window draws that corner. Limits and
+    // the aspect ratio keep a corner resize inside the zoom range. (Set after the size:
+    // the limits apply themselves to the current bounds.)
+    setResizeLimits (juce::roundToInt (baseWidth * minZoom), juce::roundToInt (baseHeight * minZoom),
+                     juce::roundToInt (baseWidth * maxZoom), juce::roundToInt (baseHeight * maxZoom));
+    getConstrainer()->setFixedAspectRatio ((double) baseWidth / (double) baseHeight);
+    setResizable (true, true);
+    if (resizableCorner != nullptr)
+        resizableCorner->setAlpha (0.0f);
+
+    // The standalone window takes the native title bar when it is the only window.
+    if (owner.wrapperType == juce::AudioProcessor::wrapperType_Standalone
+        && juce::TopLevelWindow::getNumTopLevelWindows() == 1)
+        if (auto* window = dynamic_cast<juce::DocumentWindow*> (juce::TopLevelWindow::getTopLevelWindow (0)))
+            window->setUsingNativeTitleBar (true);
+}
+
+RumblixAudioProcessorEditor::~RumblixAudioProcessorEditor()
+{
+    setLookAndFeel (nullptr);
+    mainWindow.reset();
+
+    // The last editor hands JUCE's default back before the shared instance goes.
+    const juce::SpinLock::ScopedLockType lock (sharedLookAndFeelLock);
+    if (lookAndFeel.use_count() == 1 && &juce::LookAndFeel::getDefaultLookAndFeel() == lookAndFeel.get())
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    lookAndFeel.reset();
+}
+
+std::shared_ptr<RumblixAudioProcessorEditor::SharedLookAndFeel> RumblixAudioProcessorEditor::acquireSharedLookAndFeel()
+{
+    const juce::SpinLock::ScopedLockType lock (sharedLookAndFeelLock);
+    auto shared = sharedLookAndFeelReference.lock();
+    if (shared == nullptr)
+    {
+        shared = std::make_shared<SharedLookAndFeel>();
+        sharedLookAndFeelReference = shared;
+    }
+    return shared;
+}
+
+float RumblixAudioProcessorEditor::openingZoom (float storedZoom, int userAreaHeight, bool hostIsLogic) noexcept
+{
+    auto result = std::isfinite (storedZoom) && storedZoom > 0.0f ? storedZoom : defaultZoom;
+    const int available = userAreaHeight - (hostIsLogic ? 100 : 40);
+    if (userAreaHeight > 0 && available > 0 && (float) baseHeight * result > (float) available)
+        result = (float) available / (float) baseHeight;
+    return result;
+}
 
 void RumblixAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff15161a));
-    g.setColour (juce::Colour (0xfffcc400));
-    g.setFont (28.0f);
-    g.drawText ("Rumblix", getLocalBounds(), juce::Justification::centred);
+    g.fillAll (juce::Colours::black);
+}
+
+void RumblixAudioProcessorEditor::resized()
+{
+    // A resize from outside (the corner, a host) sets the zoom from the width; the
+    // zoom's own resizes keep the exact zoom, so rounding never creeps into it.
+    if (! applyingZoom)
+        zoom = (float) getWidth() / (float) baseWidth;
+
+    storeZoom();
+    const auto scale = zoom.load();
+    mainWindow->setTransform (juce::AffineTransform::scale (scale, scale));
+}
+
+bool RumblixAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (hasExactly (key, juce::ModifierKeys::commandModifier))
+    {
+        if (isKey (key, '='))
+        {
+            setZoomAndSize (juce::jmin (zoom.load() + zoomStep, maxZoom));
+            return true;
+        }
+        if (isKey (key, '-'))
+        {
+            setZoomAndSize (juce::jmax (zoom.load() - zoomStep, minZoom));
+            return true;
+        }
+    }
+
+    // Shift "n" (default preset) and Shift "s" (save-as dialog) belong to the main
+    // window and the preset library; they leave the key to others.
+    return false;
+}
+
+void RumblixAudioProcessorEditor::setZoomAndSize (float newZoom)
+{
+    zoom = newZoom;
+    const juce::ScopedValueSetter<bool> applying (applyingZoom, true);
+    setSize (juce::roundToInt ((float) baseWidth * newZoom), juce::roundToInt ((float) baseHeight * newZoom));
+    storeZoom();
+}
+
+void RumblixAudioProcessorEditor::storeZoom()
+{
+    // Four decimals keep float noise out of the settings file. ValueTree::setProperty
+    // tells its listeners only about a real change.
+    const auto stored = std::round ((double) zoom.load() * 10000.0) / 10000.0;
+    processor->getSettingsManager().state.setProperty (SettingsIDs::interfaceZoom, stored, nullptr);
+}
+
+juce::Colour getBlobForegroundColour (juce::ValueTree blob)
+{
+    return environmentColour (blob, BlobIDs::foregroundColor);
+}
+
+juce::Colour getBlobBackgroundColour (juce::ValueTree blob)
+{
+    return environmentColour (blob, BlobIDs::backgroundColor);
 }

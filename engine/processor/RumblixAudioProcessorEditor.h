@@ -2,18 +2,67 @@
 
 #include "RumblixAudioProcessor.h"
 
-/** The processor's editor: a fixed-size window content (1176 x 808 at zoom 1). Message thread only. */
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <memory>
+
+/** The processor's editor: a thin shell that shares one look-and-feel between all
+    editors, hosts the root component of the GUI at its base size of 1176 x 808 pixels
+    scaled by the zoom factor "interfaceZoom" (0.5 to 2.0), and handles the zoom keys
+    (Ctrl "=" / Ctrl "-", steps of 0.1) and the editor shortcuts.
+
+    Message thread only.
+*/
 class RumblixAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
     static constexpr int baseWidth = 1176;
     static constexpr int baseHeight = 808;
+    static constexpr float defaultZoom = 0.9f;
+    static constexpr float minZoom = 0.5f;
+    static constexpr float maxZoom = 2.0f;
+    static constexpr float zoomStep = 0.1f;
 
     explicit RumblixAudioProcessorEditor (RumblixAudioProcessor& owner);
     ~RumblixAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    float getZoom() const noexcept { return zoom.load(); }
+    bool isOpenGLEnabled() const noexcept { return openGLEnabled; }
+    /** The root component of the GUI, drawn at the base size and scaled by the zoom. */
+    juce::Component& getMainWindow() noexcept { return *mainWindow; }
+    juce::LookAndFeel& getSharedLookAndFeel() noexcept { return *lookAndFeel; }
+
+    /** The zoom the editor opens at: the stored zoom, reduced so that the editor's
+        height fits the main display's user area less 40 pixels (100 in Logic). */
+    static float openingZoom (float storedZoom, int userAreaHeight, bool hostIsLogic) noexcept;
 
 private:
+    // The application look-and-feel takes this place once it exists.
+    using SharedLookAndFeel = juce::LookAndFeel_V4;
+
+    static std::shared_ptr<SharedLookAndFeel> acquireSharedLookAndFeel();
+    void setZoomAndSize (float newZoom);
+    void storeZoom();
+
+    juce::Value macroDialogValue { juce::var (false) };
+    std::shared_ptr<SharedLookAndFeel> lookAndFeel;
+    std::unique_ptr<juce::Component> mainWindow;
+    std::atomic<float> zoom { defaultZoom };
+    bool openGLEnabled = true;
+    bool applyingZoom = false;
+    RumblixAudioProcessor* processor = nullptr;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RumblixAudioProcessorEditor)
 };
+
+/** The "foregroundColor" of a "BLOB_CONFIG" tree's "ENVIRONMENT", read as hexadecimal
+    ARGB; transparent black when the child or the property is missing. */
+juce::Colour getBlobForegroundColour (juce::ValueTree blob);
+
+/** The "backgroundColor" of a "BLOB_CONFIG" tree's "ENVIRONMENT", as above. */
+juce::Colour getBlobBackgroundColour (juce::ValueTree blob);

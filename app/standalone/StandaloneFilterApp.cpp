@@ -1,0 +1,71 @@
+#include "StandaloneFilterApp.h"
+
+#include "QuitSignalWatcher.h"
+#include "shared/identifiers/ThemePalette.h"
+
+StandaloneFilterApp::StandaloneFilterApp()
+{
+    appProperties.setStorageParameters (getPropertiesOptions());
+}
+
+StandaloneFilterApp::~StandaloneFilterApp()
+{
+    quitSignals = nullptr;
+    mainWindow = nullptr;
+}
+
+juce::PropertiesFile::Options StandaloneFilterApp::getPropertiesOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Rumblix";
+    options.filenameSuffix = ".settings";
+    options.folderName = {};
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.processLock = nullptr;
+    return options;
+}
+
+StandaloneFilterWindow* StandaloneFilterApp::createWindow()
+{
+    return new StandaloneFilterWindow (getApplicationName(), ThemePalette::windowBackground,
+                                       appProperties.getUserSettings(), false, {}, nullptr, {}, false);
+}
+
+void StandaloneFilterApp::initialise (const juce::String&)
+{
+    // On Linux the session (logout) and the terminal ask a program to quit by signal.
+    quitSignals = std::make_unique<QuitSignalWatcher> ([this] { systemRequestedQuit(); });
+
+    mainWindow.reset (createWindow());
+    mainWindow->setVisible (true);
+}
+
+void StandaloneFilterApp::shutdown()
+{
+    quitSignals = nullptr;
+    mainWindow = nullptr;
+    appProperties.saveIfNeeded();
+}
+
+void StandaloneFilterApp::systemRequestedQuit()
+{
+    if (mainWindow != nullptr)
+        mainWindow->getPluginHolder()->savePluginState();
+
+    if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+    {
+        // Dismissed components go on the next message loop turns; ask again shortly.
+        juce::Timer::callAfterDelay (quitRetryMs, [] {
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+        });
+        return;
+    }
+
+    juce::JUCEApplicationBase::quit();
+}

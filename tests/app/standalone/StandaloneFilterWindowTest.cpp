@@ -1,0 +1,335 @@
+#include "StandaloneTestSupport.h"
+#include "app/standalone/StandaloneFilterWindow.h"
+#include "engine/processor/RumblixAudioProcessor.h"
+#include "engine/processor/RumblixAudioProcessorEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+namespace
+{
+using namespace StandaloneTestSupport;
+
+struct SentNote
+{
+    bool on;
+    int note;
+    bool operator== (const SentNote& other) const { return on == other.on && note == other.note; }
+};
+
+std::ostream& operator<< (std::ostream& s, const SentNote& n)
+{
+    return s << (n.on ? "on " : "off ") << n.note;
+}
+
+/** The window with its notes recorded instead of queued. */
+class RecordingWindow : public StandaloneFilterWindow
+{
+public:
+    using StandaloneFilterWindow::StandaloneFilterWindow;
+
+    std::vector<SentNote> sent;
+
+protected:
+    bool sendKeyboardNote (bool isNoteOn, int note) override
+    {
+        sent.push_back ({ isNoteOn, note });
+        return true;
+    }
+};
+
+class StandaloneFilterWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! prepareDesktop())
+            GTEST_SKIP() << "needs an X display";
+        settings = properties.open();
+    }
+
+    void TearDown() override
+    {
+        window = nullptr;
+        pump (20);
+    }
+
+    RecordingWindow& openWindow()
+    {
+        window = std::make_unique<RecordingWindow> ("Rumblix", juce::Colour (0xff1d1d1f), settings.get(), false);
+        window->setKeyStatePredicate ([this] (const juce::KeyPress& key) {
+            // JUCE's rule: the key is held and the held modifiers are exactly the key's.
+            return held.count (key.getKeyCode()) > 0
+                && modifiers.withoutMouseButtons() == key.getModifiers().withoutMouseButtons();
+        });
+        return *window;
+    }
+
+    /** Changes the held keys and reports the change to the window. */
+    bool press (juce::juce_wchar c)
+    {
+        held.insert ((int) c);
+        return window->keyStateChanged (true);
+    }
+
+    bool release (juce::juce_wchar c)
+    {
+        held.erase ((int) c);
+        return window->keyStateChanged (false);
+    }
+
+    TemporaryProperties properties;
+    std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<RecordingWindow> window;
+    std::set<int> held;
+    juce::ModifierKeys modifiers;
+};
+
+TEST_F (StandaloneFilterWindowTest, NoteKeysPlayTheirSemitonesAtOctaveTwoAndReleaseOnKeyUp)
+{
+    auto& w = openWindow();
+    ASSERT_EQ (w.getKeyboardOctave(), 2);
+
+    const juce::String keys ("sedrfgyhujikl");
+    for (int semitone = 0; semitone < keys.length(); ++semitone)
+    {
+        w.sent.clear();
+        EXPECT_TRUE (press (keys[semitone]));
+        EXPECT_TRUE (release (keys[semitone]));
+        const std::vector<SentNote> expected { { true, 24 + semitone }, { false, 24 + semitone } };
+        EXPECT_EQ (w.sent, expected) << "key " << keys.substring (semitone, semitone + 1);
+    }
+
+    // Any other key is not the keyboard's.
+    w.sent.clear();
+    EXPECT_FALSE (press ('a'));
+    EXPECT_FALSE (release ('a'));
+    EXPECT_TRUE (w.sent.empty());
+    EXPECT_TRUE (w.getKeysPressed().isZero());
+}
+
+TEST_F (StandaloneFilterWindowTest, OctaveKeysStepWithinZeroToNineAndBlockNoteKeysWhileHeld)
+{
+    auto& w = openWindow();
+
+    struct Step
+    {
+        juce::juce_wchar key;
+        int octaveAfter;
+    };
+    const Step steps[] = { { 'v', 1 }, { 'v', 0 }, { 'v', 0 }, { 'b', 1 }, { 'b', 2 } };
+    for (const auto& step : steps)
+    {
+        EXPECT_TRUE (press (step.key));
+        release (step.key);
+        EXPECT_EQ (w.getKeyboardOctave(), step.octaveAfter);
+    }
+
+    for (int i = 0; i < 10; ++i)
+    {
+        EXPECT_TRUE (press ('b'));
+        release ('b');
+    }
+    EXPECT_EQ (w.getKeyboardOctave(), 9);
+
+    // While "v" is held each key change steps again and no note key is looked at.
+    w.sent.clear();
+    held.insert ('v');
+    EXPECT_TRUE (press ('s'));
+    EXPECT_EQ (w.getKeyboardOctave(), 8);
+    EXPECT_TRUE (w.sent.empty());
+    held.clear();
+    w.keyStateChanged (false);
+
+    // At octave 9 the top key plays note 120.
+    press ('b');
+    release ('b');
+    w.sent.clear();
+    press ('l');
+    const std::vector<SentNote> expected { { true, 120 } };
+    EXPECT_EQ (w.sent, expected);
+}
+
+TEST_F (StandaloneFilterWindowTest, ModifiersAndKeyRepeatPlayNothingNew)
+{
+    auto& w = openWindow();
+
+    modifiers = juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
+    EXPECT_FALSE (press ('s'));
+    modifiers = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
+    EXPECT_FALSE (press ('d'));
+    EXPECT_TRUE (w.sent.empty());
+    held.clear();
+
+    // Auto-repeat reports the same held key again: one note-on only.
+    modifiers = {};
+    press ('s');
+    w.keyStateChanged (true);
+    w.keyStateChanged (true);
+    std::vector<SentNote> expected { { true, 24 } };
+    EXPECT_EQ (w.sent, expected);
+
+    // A held note whose modifiers stop matching is released at the next key event.
+    modifiers = juce::ModifierKeys (juce::ModifierKeys::altModifier);
+    EXPECT_TRUE (w.keyStateChanged (true));
+    expected.push_back ({ false, 24 });
+    EXPECT_EQ (w.sent, expected);
+}
+
+TEST_F (StandaloneFilterWindowTest, OctaveChangeWhileAKeyIsHeldLeavesNoStuckNote)
+{
+    auto& w = openWindow();
+
+    press ('s');
+    press ('b'); // octave 3, "s" still held
+    std::vector<SentNote> expected { { true, 24 }, { false, 24 } };
+    EXPECT_EQ (w.sent, expected);
+    EXPECT_TRUE (w.getKeysPressed().isZero());
+
+    release ('b'); // the held key now sounds in the new octave
+    release ('s');
+    expected.push_back ({ true, 36 });
+    expected.push_back ({ false, 36 });
+    EXPECT_EQ (w.sent, expected);
+    EXPECT_TRUE (w.getKeysPressed().isZero());
+
+    // Several held keys all end at the change.
+    w.sent.clear();
+    press ('s');
+    press ('f');
+    press ('v');
+    int ons = 0, offs = 0;
+    for (const auto& n : w.sent)
+        (n.on ? ons : offs) += 1;
+    EXPECT_EQ (ons, 2);
+    EXPECT_EQ (offs, 2);
+    EXPECT_TRUE (w.getKeysPressed().isZero());
+}
+
+TEST_F (StandaloneFilterWindowTest, CommandsAndMenusAreTheOptionsTables)
+{
+    auto& w = openWindow();
+
+    juce::Array<juce::CommandID> commands;
+    w.getAllCommands (commands);
+    EXPECT_EQ (commands, juce::Array<juce::CommandID> (1, 2));
+
+    struct Info
+    {
+        juce::CommandID id;
+        const char* shortName;
+        const char* description;
+    };
+    for (const auto& c : { Info { 1, "Audio & Midi Settings", "Shows the audio & midi settings" }, Info { 2, "Reset", "Reset" } })
+    {
+        juce::ApplicationCommandInfo info (c.id);
+        w.getCommandInfo (c.id, info);
+        EXPECT_EQ (info.shortName, c.shortName);
+        EXPECT_EQ (info.description, c.description);
+        EXPECT_EQ (info.categoryName, "Options");
+        EXPECT_EQ (info.flags, 0);
+        EXPECT_TRUE (info.defaultKeypresses.isEmpty());
+        EXPECT_NE (w.getCommandManager().getCommandForID (c.id), nullptr);
+    }
+    EXPECT_FALSE (w.perform (juce::ApplicationCommandTarget::InvocationInfo (99)));
+    EXPECT_EQ (w.getNextCommandTarget(), nullptr);
+
+    EXPECT_EQ (w.getMenuBarNames(), juce::StringArray ("Options"));
+    EXPECT_NE (w.getMenuBarComponent(), nullptr);
+
+    struct Item
+    {
+        int id;
+        const char* text;
+    };
+    auto itemsOf = [] (const juce::PopupMenu& menu) {
+        std::vector<std::pair<int, juce::String>> items;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            items.emplace_back (it.getItem().itemID, it.getItem().isSeparator ? juce::String ("-") : it.getItem().text);
+        return items;
+    };
+    const std::vector<std::pair<int, juce::String>> menuBar { { 1, "Audio & Midi Settings" }, { 2, "Reset Rumbla" } };
+    EXPECT_EQ (itemsOf (w.getMenuForIndex (0, "Options")), menuBar);
+    EXPECT_TRUE (itemsOf (w.getMenuForIndex (1, {})).empty());
+
+    const std::vector<std::pair<int, juce::String>> popup { { 1, "Audio/MIDI Settings..." }, { 0, "-" },
+                                                            { 2, "Save current state..." },  { 3, "Load a saved state..." },
+                                                            { 0, "-" },                      { 4, "Reset to default state" } };
+    EXPECT_EQ (itemsOf (w.createOptionsMenu()), popup);
+    EXPECT_EQ (w.getOptionsButton().getButtonText(), "Test");
+}
+
+TEST_F (StandaloneFilterWindowTest, SettingsCommandOpensTheDeviceDialogWithItsNoDeviceState)
+{
+    auto& w = openWindow();
+    ASSERT_TRUE (w.perform (juce::ApplicationCommandTarget::InvocationInfo (1)));
+    pump (100);
+
+    StandalonePluginHolder::SettingsComponent* panel = nullptr;
+    juce::DialogWindow* dialog = nullptr;
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* d = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            if (d->getName() == "Audio/MIDI Settings")
+            {
+                dialog = d;
+                panel = dynamic_cast<StandalonePluginHolder::SettingsComponent*> (d->getContentComponent());
+            }
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->isShowingNoDeviceNotice(), w.getDeviceManager().getCurrentAudioDevice() == nullptr);
+    delete dialog;
+}
+
+TEST_F (StandaloneFilterWindowTest, WindowFollowsTheEditorsZoomAndRemembersItsPosition)
+{
+    settings->setValue ("windowX", 123);
+    settings->setValue ("windowY", 77);
+    {
+        auto& w = openWindow();
+        EXPECT_EQ (w.getX(), 123);
+        EXPECT_EQ (w.getY(), 77);
+
+        auto* editor = dynamic_cast<RumblixAudioProcessorEditor*> (w.getEditor());
+        ASSERT_NE (editor, nullptr);
+        const auto border = w.getHeight() - editor->getHeight();
+        EXPECT_EQ (w.getContentComponent()->getHeight(), editor->getHeight());
+
+        // The zoom keys reach the editor through the window as well.
+        const auto zoom = juce::jmin (editor->getZoom() + 0.1f, 2.0f);
+        EXPECT_TRUE (w.keyPressed (juce::KeyPress ('=', juce::ModifierKeys::commandModifier, 0)));
+        EXPECT_EQ (editor->getWidth(), juce::roundToInt (1176.0f * zoom));
+        EXPECT_EQ (w.getWidth(), editor->getWidth());
+        EXPECT_EQ (w.getHeight(), juce::roundToInt (808.0f * zoom) + border);
+
+        w.setTopLeftPosition (40, 50);
+    }
+    window = nullptr;
+    EXPECT_EQ (settings->getIntValue ("windowX"), 40);
+    EXPECT_EQ (settings->getIntValue ("windowY"), 50);
+    EXPECT_TRUE (settings->containsKey ("audioSetup"));
+}
+
+TEST_F (StandaloneFilterWindowTest, ResetBuildsAFreshProcessorAndForgetsTheSavedState)
+{
+    auto& w = openWindow();
+    w.getPluginHolder()->savePluginState();
+    ASSERT_TRUE (settings->containsKey ("filterState"));
+
+    press ('s');
+    ASSERT_FALSE (w.getKeysPressed().isZero());
+
+    ASSERT_TRUE (w.perform (juce::ApplicationCommandTarget::InvocationInfo (2)));
+    EXPECT_FALSE (settings->containsKey ("filterState"));
+    EXPECT_NE (w.getAudioProcessor(), nullptr);
+    EXPECT_NE (w.getEditor(), nullptr);
+    EXPECT_EQ (w.getEditor()->getAudioProcessor(), w.getAudioProcessor());
+    EXPECT_TRUE (w.getKeysPressed().isZero());
+
+    // The key still held sounds on the new processor at the next key event.
+    w.sent.clear();
+    w.keyStateChanged (true);
+    const std::vector<SentNote> expected { { true, 24 } };
+    EXPECT_EQ (w.sent, expected);
+}
+} // namespace

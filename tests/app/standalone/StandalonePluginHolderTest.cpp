@@ -1,0 +1,139 @@
+#include "StandaloneTestSupport.h"
+#include "app/standalone/StandalonePluginHolder.h"
+#include "engine/processor/ParamManager.h"
+#include "engine/processor/RumblixAudioProcessor.h"
+#include "library/PresetManager.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace StandaloneTestSupport;
+
+const juce::String cutoffId { "synth0-voice0-AnalogFilter1-cutoff" };
+
+float cutoffOf (StandalonePluginHolder& holder)
+{
+    return holder.getRumblixProcessor()->getParamManager().getParameter (cutoffId)->getValue();
+}
+
+class StandalonePluginHolderTest : public ::testing::Test
+{
+protected:
+    TemporaryProperties properties;
+};
+
+TEST_F (StandalonePluginHolderTest, StateIsSavedToThePropertiesFileAndRestoredAtTheNextStart)
+{
+    float defaultCutoff = 0.0f;
+    {
+        auto settings = properties.open();
+        StandalonePluginHolder holder (settings.get(), false);
+        ASSERT_NE (holder.getRumblixProcessor(), nullptr);
+        EXPECT_EQ (holder.getProcessor()->wrapperType, juce::AudioProcessor::wrapperType_Standalone);
+
+        defaultCutoff = cutoffOf (holder);
+        holder.getRumblixProcessor()->getParamManager().getParameter (cutoffId)->setValueNotifyingHost (0.3f);
+        holder.savePluginState();
+        EXPECT_TRUE (settings->getValue ("filterState").containsChar ('.'));
+        // The device state goes in when the holder goes.
+    }
+    ASSERT_GT (std::abs (defaultCutoff - 0.3f), 0.01f);
+
+    auto settings = properties.open();
+    EXPECT_TRUE (settings->containsKey ("audioSetup"));
+    EXPECT_TRUE (settings->getBoolValue ("shouldMuteInput", false));
+
+    StandalonePluginHolder holder (settings.get(), false);
+    pump();
+    EXPECT_NEAR (cutoffOf (holder), 0.3f, 1e-4f);
+}
+
+TEST_F (StandalonePluginHolderTest, DamagedFilterStateIsIgnoredAndTheDefaultStateLoads)
+{
+    // A valid state of another processor, cut in half.
+    juce::MemoryBlock valid;
+    {
+        RumblixAudioProcessor source;
+        source.getParamManager().getParameter (cutoffId)->setValueNotifyingHost (0.3f);
+        source.getStateInformation (valid);
+    }
+    juce::MemoryBlock noise (300);
+    juce::Random random (3);
+    for (size_t i = 0; i < noise.getSize(); ++i)
+        noise[i] = (char) random.nextInt (256);
+
+    const juce::String damaged[] = {
+        "not a state at all",
+        "",
+        "0.",
+        "12.",
+        noise.toBase64Encoding(),
+        juce::MemoryBlock (valid.getData(), valid.getSize() / 2).toBase64Encoding(),
+    };
+
+    float defaultCutoff = 0.0f;
+    {
+        StandalonePluginHolder reference (nullptr, false);
+        defaultCutoff = cutoffOf (reference);
+    }
+
+    for (const auto& text : damaged)
+    {
+        auto settings = properties.open();
+        settings->setValue ("filterState", text);
+        StandalonePluginHolder holder (settings.get(), false);
+        pump (20);
+        ASSERT_NE (holder.getRumblixProcessor(), nullptr);
+        EXPECT_FALSE (holder.getRumblixProcessor()->getPresetManager().isLoading()) << text;
+        EXPECT_NEAR (cutoffOf (holder), defaultCutoff, 1e-6f) << text;
+    }
+}
+
+TEST_F (StandalonePluginHolderTest, InstrumentHasNoInputSoNoFeedbackLoopAndStereoOut)
+{
+    auto settings = properties.open();
+    StandalonePluginHolder holder (settings.get(), false);
+    EXPECT_EQ (holder.getNumInputChannels(), 0);
+    EXPECT_EQ (holder.getNumOutputChannels(), 2);
+    EXPECT_FALSE (holder.getProcessorHasPotentialFeedbackLoop());
+    EXPECT_TRUE ((bool) holder.getMuteInputValue().getValue());
+
+    holder.deletePlugin();
+    EXPECT_EQ (holder.getNumOutputChannels(), 0);
+    holder.createPlugin();
+    EXPECT_EQ (holder.getNumOutputChannels(), 2);
+}
+
+TEST_F (StandalonePluginHolderTest, WithoutAnAudioDeviceTheHolderRunsAndSaysSo)
+{
+    auto settings = properties.open();
+    // A stored set-up naming devices that do not exist falls back to the defaults.
+    settings->setValue ("audioSetup", "<DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"gone\"/>");
+    StandalonePluginHolder holder (settings.get(), false);
+
+    const bool noDevice = holder.getDeviceManager().getCurrentAudioDevice() == nullptr;
+    EXPECT_EQ (noDevice, holder.getDeviceError().isNotEmpty());
+    if (noDevice)
+    {
+        EXPECT_FALSE (holder.getRumblixProcessor()->isAudioRunning());
+    }
+
+    StandalonePluginHolder::SettingsComponent panel (holder, holder.getDeviceManager(), 0, 0, 2, 2);
+    panel.setSize (500, 300);
+    EXPECT_EQ (panel.isShowingNoDeviceNotice(), noDevice);
+}
+
+TEST_F (StandalonePluginHolderTest, LastStateFileIsTheDialogsStartingPoint)
+{
+    auto settings = properties.open();
+    StandalonePluginHolder holder (settings.get(), false);
+    EXPECT_EQ (holder.getLastFile(), juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+
+    settings->setValue ("lastStateFile", "/tmp/some state.bin");
+    EXPECT_EQ (holder.getLastFile(), juce::File ("/tmp/some state.bin"));
+
+    StandalonePluginHolder unsaved (nullptr, false);
+    EXPECT_EQ (unsaved.getLastFile(), juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+}
+} // namespace
