@@ -49,8 +49,17 @@ public:
     /** Makes a loaded sample the current one. */
     void makeCurrent (std::unique_ptr<orv::Sample> sample, int index);
 
-    /** Stops a playing preview. Any thread. */
+    /** Plays a sample as a preview (mixed into the output by the audio callback);
+        the manager keeps it. Message thread. */
+    void startPreview (std::unique_ptr<orv::Sample> sample);
+    /** Lets a playing preview fade out over 10 ms from now. Any thread. */
+    void fadeOutPreview() noexcept { previewStopCountdown.store (0); }
+    /** Stops a playing preview at once. Any thread. */
     void stopPreview() noexcept { previewSample.exchange (nullptr); }
+
+    /** Audio thread: mixes the playing preview into the first two channels of a
+        block. Skips the block when the preview is being changed; never waits. */
+    void mixPreview (juce::AudioBuffer<float>& output, juce::AudioBuffer<float>& scratch, double sampleRate) noexcept;
 
     std::vector<orv::SampleDescriptor> sampleList;
     std::unique_ptr<orv::Sample> currentSample;
@@ -59,7 +68,14 @@ public:
     std::atomic<orv::Sample*> previewSample { nullptr };
     WaveformRange waveformRange;
 
+    // The preview: taken by the audio thread with a compare-and-swap from 0 to 1.
+    std::atomic<int> previewLock { 0 };
+    int previewPosition = 0;
+    std::atomic<int> previewStopCountdown { -1 };
+
 private:
+    std::unique_ptr<orv::Sample> previewOwned;
+
     std::unique_ptr<orv::SampleManager> reader;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleManager)

@@ -125,6 +125,8 @@ void RumblixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     }
 
     audioRecorder->setSampleRate (currentSampleRate);
+    if (previewBuffer.getNumSamples() != block)
+        previewBuffer.setSize (2, block);
     synthManager->discardKeyboardNotes(); // keys pressed while no audio ran must not all sound now
     setLatencySamples (latencyAt (currentSampleRate));
     prepared = true;
@@ -299,6 +301,9 @@ void RumblixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         resetVoices();
         buffer.clear();
     }
+
+    // A sample preview is mixed in last, over the instrument.
+    sampleManager->mixPreview (buffer, previewBuffer, currentSampleRate);
 }
 
 juce::AudioProcessorEditor* RumblixAudioProcessor::createEditor()

@@ -94,6 +94,7 @@ private:
     int appliedPresetCount = 0;
     float outputFadeGain = 1.0f;
     double currentSampleRate = 44100.0;
+    juce::AudioBuffer<float> previewBuffer { 2, 512 };
 
     // Declared in this order so that the synth manager and its graph outlive every
     // other manager (members go in reverse order).

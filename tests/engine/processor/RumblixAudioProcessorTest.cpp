@@ -1,14 +1,16 @@
 #include "OfflineRender.h"
 #include "engine/graph/Node.h"
-#include "engine/processor/AudioRecorder.h"
 #include "engine/graph/NodeManager.h"
+#include "engine/processor/AudioRecorder.h"
 #include "engine/processor/FXManager.h"
 #include "engine/processor/MessageId.h"
 #include "engine/processor/ParamManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "engine/processor/SettingsManager.h"
 #include "engine/processor/SynthManager.h"
+#include "engine/voice/Sample.h"
 #include "library/PresetManager.h"
+#include "library/SampleManager.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -341,4 +343,32 @@ TEST (RumblixAudioProcessor, AnArmedRecorderWritesThePlayedNote)
     EXPECT_EQ (reader->bitsPerSample, 24u);
     EXPECT_GT (reader->lengthInSamples, 24000); // longer than the held half second
     file.deleteFile();
+}
+
+TEST (RumblixAudioProcessor, ASamplePreviewIsMixedInAndFadesOut)
+{
+    RumblixAudioProcessor processor;
+    OfflineRender::prepare (processor, 48000.0, 256, 2);
+    auto& samples = processor.getSampleManager();
+
+    auto preview = std::make_unique<orv::Sample>();
+    preview->audio = std::make_unique<juce::AudioBuffer<float>> (1, 48000);
+    for (int i = 0; i < 48000; ++i)
+        preview->audio->setSample (0, i, 0.25f);
+    preview->length = 48000;
+    samples.startPreview (std::move (preview));
+
+    const juce::MidiBuffer none;
+    // Longer blocks than prepared still play the preview whole.
+    const auto first = OfflineRender::render (processor, none, 1024, 1024, 2);
+    EXPECT_FLOAT_EQ (first.getSample (0, 1000), 0.25f);
+    EXPECT_FLOAT_EQ (first.getSample (1, 10), 0.25f); // a mono preview on both sides
+
+    samples.fadeOutPreview();
+    const auto fading = OfflineRender::render (processor, none, 960, 480, 2);
+    EXPECT_LT (fading.getSample (0, 479), 0.01f); // 10 ms fade, then silence
+    EXPECT_EQ (samples.previewSample.load(), nullptr);
+
+    const auto after = OfflineRender::render (processor, none, 480, 480, 2);
+    EXPECT_EQ (after.getMagnitude (0, 480), 0.0f);
 }
