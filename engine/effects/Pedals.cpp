@@ -1,12 +1,64 @@
 #include "Pedals.h"
 
+#include "BinaryData.h"
+#include "DryWet.h"
 #include "engine/graph/ModuleBinder.h"
+#include "engine/graph/VectorOps.h"
+#include "engine/parameters/BoolParam.h"
+#include "engine/parameters/ChoiceParam.h"
+#include "engine/parameters/FloatParam.h"
+#include "engine/processor/FileManager.h"
+#include "shared/identifiers/FXModulePrefixes.h"
+
+#include <cmath>
+#include <iostream>
 
 namespace orv
 {
+namespace
+{
+enum Port
+{
+    in0,
+    in1,
+    in2,
+    in3,
+    amountModIn,
+    lowModIn,
+    highModIn,
+    drywetCh0ModIn,
+    drywetCh1ModIn
+};
+
+constexpr int firstModelType = 3;
+constexpr int numModels = 10;
+constexpr int firstUserType = 32;
+constexpr int maxUserImpulses = 10;
+constexpr int minWorkLength = 2048;
+
+float valueOr (orv::FloatParam* p, float fallback) noexcept { return p != nullptr ? p->get() : fallback; }
+
+void reportLine (const juce::String& text)
+{
+    std::cerr << text << std::endl;
+}
+
+/** The impulse-response drive stage: soft, asymmetric, limited to +-1.2 before the 0.4 scale. */
+float shape (float x, float drive) noexcept
+{
+    const float d = x * drive;
+    const float y = d > 0.0f ? d / (0.3f * d + 1.0f) : juce::jlimit (-1.2f, 1.2f, d / (1.0f - 0.8f * d));
+    return 0.4f * y;
+}
+} // namespace
+
 Pedals::Pedals (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
     : SlotEffectModule (moduleInfo)
 {
+    for (auto& convolution : convolutions)
+        convolution = std::make_unique<juce::dsp::Convolution> (juce::dsp::Convolution::NonUniform { 256 }, loaderQueue);
+    typeFade.setCurrentAndTargetValue (1.0f);
+
     ModuleBinder bind (*this, &params, nodes);
     amountParam = bind.floatParam ("amount");
     typeParam = bind.choiceParam ("type");
@@ -25,4 +77,364 @@ Pedals::Pedals (ParamManager& params, NodeManager& nodes, const ModuleInfo& modu
 
 Pedals::~Pedals() = default;
 
+float Pedals::impulseCorrectionDb (double rate) noexcept
+{
+    const float ratio = std::sqrt (96000.0f / static_cast<float> (rate));
+    if (! (ratio > 0.0f))
+        return -100.0f;
+    return juce::jmax (-100.0f, 20.0f * std::log10 (ratio));
+}
+
+// ---- sources ----
+
+void Pedals::init() { initImpulseSources(); }
+
+void Pedals::initImpulseSources()
+{
+    for (const auto& name : PedalIRNames)
+    {
+        const auto resource = name.replaceCharacter (' ', '_') + "_wav";
+        int size = 0;
+        const char* data = BinaryData::getNamedResource (resource.toRawUTF8(), size);
+        if (data != nullptr && size > 0)
+            builtInImpulses.emplace (name, std::make_pair (static_cast<const void*> (data), size));
+        else
+            reportLine ("Pedals: IR not found in BinaryData: " + resource);
+    }
+    scanUserImpulses();
+}
+
+juce::File Pedals::getImpulsesFolder()
+{
+    const auto folder = FileManager::getInstance()->dataFolder.getChildFile ("Impulses");
+    FileManager::createFolder (folder);
+    return folder;
+}
+
+void Pedals::scanUserImpulses()
+{
+    juce::Array<juce::File> found;
+    const auto folder = getImpulsesFolder();
+    if (folder.getFullPathName().isNotEmpty() && folder.isDirectory())
+    {
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        {
+            const auto ext = file.getFileExtension().toLowerCase();
+            if (ext == ".wav" || ext == ".aif" || ext == ".aiff" || ext == ".flac")
+                found.add (file);
+        }
+        std::sort (found.begin(), found.end(), [] (const juce::File& a, const juce::File& b) {
+            return a.getFileName().compareIgnoreCase (b.getFileName()) < 0;
+        });
+        found.removeRange (maxUserImpulses, found.size());
+    }
+
+    {
+        const std::lock_guard<std::recursive_mutex> lock (impulseLock);
+        userImpulses.swapWith (found);
+    }
+    // A selected user entry is set up again from the new list on the next block.
+    userListChanged.store (true);
+}
+
+juce::Array<juce::File> Pedals::getUserImpulses()
+{
+    const std::lock_guard<std::recursive_mutex> lock (impulseLock);
+    return userImpulses;
+}
+
+bool Pedals::loadBuiltInImpulse (int index)
+{
+    const auto name = juce::isPositiveAndBelow (index, PedalIRNames.size()) ? PedalIRNames[index] : juce::String();
+    const auto it = builtInImpulses.find (name);
+    if (it == builtInImpulses.end() || it->second.first == nullptr)
+        return false;
+
+    impulseGainDb.exchange (impulseCorrectionDb (sampleRate));
+    const std::lock_guard<std::recursive_mutex> lock (impulseLock);
+    for (auto& convolution : convolutions)
+        convolution->loadImpulseResponse (it->second.first, static_cast<size_t> (it->second.second), juce::dsp::Convolution::Stereo::yes,
+                                          juce::dsp::Convolution::Trim::yes, 0, juce::dsp::Convolution::Normalise::yes);
+    return true;
+}
+
+bool Pedals::loadUserImpulse (const juce::File& file)
+{
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+        return false;
+
+    impulseGainDb.exchange (impulseCorrectionDb (sampleRate));
+    const std::lock_guard<std::recursive_mutex> lock (impulseLock);
+    for (auto& convolution : convolutions)
+        convolution->loadImpulseResponse (file, juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::yes, 0,
+                                          juce::dsp::Convolution::Normalise::yes);
+    return true;
+}
+
+void Pedals::loadModels()
+{
+    for (auto& list : models)
+        list.clear();
+
+    for (const auto& resource : PedalModelResources)
+    {
+        std::array<std::unique_ptr<orvnn::Model>, 4> built;
+        int size = 0;
+        const char* data = BinaryData::getNamedResource (resource.toRawUTF8(), size);
+        if (data == nullptr || size <= 0)
+        {
+            reportLine ("Pedals: neural model " + resource + " not found");
+        }
+        else
+        {
+            try
+            {
+                const std::string text (data, static_cast<size_t> (size));
+                for (auto& instance : built)
+                {
+                    instance = orvnn::Model::fromText (text);
+                    instance->reset();
+                }
+            }
+            catch (const std::exception& e)
+            {
+                reportLine ("Pedals: neural model parse failed for " + resource + ": " + e.what());
+                for (auto& instance : built)
+                    instance.reset();
+            }
+        }
+        for (size_t channel = 0; channel < models.size(); ++channel)
+            models[channel].push_back (std::move (built[channel]));
+    }
+}
+
+orvnn::Model* Pedals::getModel (int channel, int modelNumber) const noexcept
+{
+    if (! juce::isPositiveAndBelow (channel, 4) || ! juce::isPositiveAndBelow (modelNumber, static_cast<int> (models[(size_t) channel].size())))
+        return nullptr;
+    return models[(size_t) channel][(size_t) modelNumber].get();
+}
+
+bool Pedals::setUpType (int t, bool mayWait)
+{
+    if (t >= 0 && t < firstModelType)
+    {
+        activeSource = loadBuiltInImpulse (t) ? Source::impulse : Source::dry;
+        return true;
+    }
+    if (t >= firstModelType && t < firstModelType + numModels)
+    {
+        const auto m = static_cast<size_t> (t - firstModelType);
+        bool complete = true;
+        for (auto& list : models)
+            complete = complete && m < list.size() && list[m] != nullptr;
+        if (complete)
+            for (auto& list : models)
+                list[m]->reset();
+        activeSource = complete ? Source::model : Source::dry;
+        return true;
+    }
+    if (t >= firstUserType && t < firstUserType + maxUserImpulses)
+    {
+        std::unique_lock<std::recursive_mutex> lock (impulseLock, std::defer_lock);
+        if (mayWait)
+            lock.lock();
+        else if (! lock.try_lock())
+            return false;
+        const int k = t - firstUserType;
+        activeSource = k < userImpulses.size() && loadUserImpulse (userImpulses.getReference (k)) ? Source::impulse : Source::dry;
+        return true;
+    }
+    activeSource = Source::dry;
+    return true;
+}
+
+// ---- module ----
+
+void Pedals::reset()
+{
+    dryWetSmoothers[0].setCurrentAndTargetValue (valueOr (drywetCh0Param, 0.25f));
+    dryWetSmoothers[1].setCurrentAndTargetValue (valueOr (drywetCh1Param, 0.25f));
+    for (auto& f : lowCutFilters)
+        f.snapCutoff (valueOr (lowParam, 6.0f));
+    for (auto& f : highCutFilters)
+        f.snapCutoff (valueOr (highParam, 20000.0f));
+    for (auto& gain : impulseGains)
+        gain.reset();
+    previousAmount.fill (valueOr (amountParam, 0.8f));
+}
+
+void Pedals::prepare (double newSampleRate, int blockSize)
+{
+    sampleRate = newSampleRate;
+    sampleDuration = 1.0 / newSampleRate;
+    reset();
+
+    const int length = juce::jmax (blockSize, minWorkLength, orv::AudioBuffer::portLength);
+    const juce::dsp::ProcessSpec spec { newSampleRate, static_cast<juce::uint32> (length), 2 };
+    for (auto& convolution : convolutions)
+        convolution->prepare (spec);
+    for (auto& gain : impulseGains)
+    {
+        gain.prepare (spec);
+        gain.setRampDurationSeconds (0.01);
+        gain.reset();
+    }
+    for (auto& buffer : workBuffers)
+        buffer.setSize (2, length, false, false, true);
+    for (auto& f : lowCutFilters)
+        f.prepare (newSampleRate);
+    for (auto& f : highCutFilters)
+        f.prepare (newSampleRate);
+
+    const int dryWetSteps = static_cast<int> (std::floor (newSampleRate * 0.0078125));
+    dryWetSmoothers[0].reset (dryWetSteps);
+    dryWetSmoothers[1].reset (dryWetSteps);
+    dryWetSmoothers[0].setCurrentAndTargetValue (valueOr (drywetCh0Param, 0.25f));
+    dryWetSmoothers[1].setCurrentAndTargetValue (valueOr (drywetCh1Param, 0.25f));
+    typeFade.reset (static_cast<int> (std::floor (newSampleRate * 0.015)));
+    typeFade.setCurrentAndTargetValue (1.0f);
+
+    loadModels();
+    const int t = typeParam != nullptr ? typeParam->getIndex() : 0;
+    setUpType (t, true);
+    loadedType = t;
+    userListChanged.store (false);
+}
+
+void Pedals::processBypassed (int numSamples)
+{
+    sumAllInputs (numSamples);
+    const int n = juce::jlimit (0, orv::AudioBuffer::portLength, numSamples);
+    for (size_t k = 0; k < 4; ++k)
+        orvdsp::copy (outputBuffers[k]->getWritePointer (0), inputBuffers[k]->getReadPointer (0), n);
+}
+
+void Pedals::process (int numSamples)
+{
+    sumAllInputs (numSamples);
+    const int n = juce::jlimit (0, juce::jmin (orv::AudioBuffer::portLength, workBuffers[0].getNumSamples()), numSamples);
+
+    const int t = typeParam != nullptr ? typeParam->getIndex() : 0;
+    const bool isUserType = t >= firstUserType && t < firstUserType + maxUserImpulses;
+    if ((t != loadedType || (isUserType && userListChanged.load())) && setUpType (t, false))
+    {
+        if (isUserType)
+            userListChanged.store (false);
+        loadedType = t;
+        typeFade.setCurrentAndTargetValue (0.0f);
+        typeFade.setTargetValue (1.0f);
+    }
+
+    const float lowHz = juce::jlimit (6.0f, 20000.0f, valueOr (lowParam, 6.0f) + inputBuffers[lowModIn]->getSample (0, 0) * 20000.0f);
+    const float highHz = juce::jlimit (6.0f, 20000.0f, valueOr (highParam, 20000.0f) + inputBuffers[highModIn]->getSample (0, 0) * 20000.0f);
+    const float amount = valueOr (amountParam, 0.8f);
+
+    blockModels.fill (nullptr);
+    if (activeSource == Source::model)
+        for (size_t ch = 0; ch < 4; ++ch)
+            blockModels[ch] = models[ch][(size_t) (loadedType - firstModelType)].get();
+
+    processChannelPair (0, lowHz, highHz, amount, n);
+    processChannelPair (1, lowHz, highHz, amount, n);
+
+    // Fade a new type's wet signal in.
+    if (typeFade.isSmoothing())
+        for (int i = 0; i < n; ++i)
+        {
+            const float g = typeFade.getNextValue();
+            for (size_t k = 0; k < 4; ++k)
+                outputBuffers[k]->getWritePointer (0)[i] *= g;
+        }
+
+    // Dry/wet per pair, dry taken from the same channel's input.
+    const std::array<float, 2> targets { valueOr (drywetCh0Param, 0.25f) + inputBuffers[drywetCh0ModIn]->getSample (0, 0),
+                                         valueOr (drywetCh1Param, 0.25f) + inputBuffers[drywetCh1ModIn]->getSample (0, 0) };
+    for (size_t pair = 0; pair < 2; ++pair)
+    {
+        auto& smoother = dryWetSmoothers[pair];
+        smoother.setTargetValue (juce::jlimit (0.0f, 1.0f, targets[pair]));
+        const float s = smoother.getCurrentValue();
+        const float e = smoother.getNextValue();
+        const float wet0 = dryWetCurve (s), wet1 = dryWetCurve (e);
+        const float dry0 = dryWetCurve (1.0f - s), dry1 = dryWetCurve (1.0f - e);
+        const float invN = n > 0 ? 1.0f / static_cast<float> (n) : 0.0f;
+        for (size_t k = 2 * pair; k < 2 * pair + 2; ++k)
+        {
+            float* out = outputBuffers[k]->getWritePointer (0);
+            const float* dry = inputBuffers[k]->getReadPointer (0);
+            for (int i = 0; i < n; ++i)
+            {
+                const float fi = static_cast<float> (i) * invN;
+                out[i] = (wet0 + fi * (wet1 - wet0)) * out[i] + (dry0 + fi * (dry1 - dry0)) * dry[i];
+            }
+        }
+    }
+}
+
+void Pedals::processChannelPair (int pair, float lowHz, float highHz, float amount, int n) noexcept
+{
+    const auto p = static_cast<size_t> (pair);
+    auto& work = workBuffers[p];
+    const size_t a = 2 * p, b = 2 * p + 1;
+    orvdsp::copy (work.getWritePointer (0), inputBuffers[a]->getReadPointer (0), n);
+    orvdsp::copy (work.getWritePointer (1), inputBuffers[b]->getReadPointer (0), n);
+
+    auto* modelA = blockModels[a];
+    auto* modelB = blockModels[b];
+    if (activeSource == Source::model && modelA != nullptr && modelB != nullptr)
+    {
+        const float from = previousAmount[p];
+        const float g0 = std::exp2 (10.0f * juce::jmax (from - 0.8f, 0.0f));
+        const float g1 = std::exp2 (10.0f * juce::jmax (amount - 0.8f, 0.0f));
+        const float invN = n > 0 ? 1.0f / static_cast<float> (n) : 0.0f;
+        float* x0 = work.getWritePointer (0);
+        float* x1 = work.getWritePointer (1);
+        for (int i = 0; i < n; ++i)
+        {
+            const float fi = static_cast<float> (i) * invN;
+            const float drive = g0 + fi * (g1 - g0);
+            const float blend = from + fi * (amount - from);
+            const float y0 = modelA->forward (drive * x0[i]);
+            const float y1 = modelB->forward (drive * x1[i]);
+            x0[i] = x0[i] * (1.0f - blend) + y0 * blend;
+            x1[i] = x1[i] * (1.0f - blend) + y1 * blend;
+        }
+        previousAmount[p] = amount;
+    }
+    else if (activeSource == Source::impulse)
+    {
+        if (amount > 0.0f)
+        {
+            const float drive = std::exp2 (7.0f * amount);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                float* x = work.getWritePointer (ch);
+                for (int i = 0; i < n; ++i)
+                    x[i] = shape (x[i], drive);
+            }
+        }
+        juce::dsp::AudioBlock<float> block (work.getArrayOfWritePointers(), 2, static_cast<size_t> (n));
+        juce::dsp::ProcessContextReplacing<float> context (block);
+        convolutions[p]->process (context);
+        const float db = impulseGainDb.load();
+        impulseGains[p].setGainLinear (db <= -100.0f ? 0.0f : juce::Decibels::decibelsToGain (db, -100.0f));
+        impulseGains[p].process (context);
+    }
+    // Source::dry: the pair passes uncoloured to the filters.
+
+    orv::AudioBuffer* outA = outputBuffers[a];
+    orv::AudioBuffer* outB = outputBuffers[b];
+    const float* const inA[] = { work.getReadPointer (0) };
+    const float* const inB[] = { work.getReadPointer (1) };
+    // Filter through the outputs: the work channels are copied there first.
+    orvdsp::copy (outA->getWritePointer (0), inA[0], n);
+    orvdsp::copy (outB->getWritePointer (0), inB[0], n);
+    const float* const viaA[] = { outA->getReadPointer (0) };
+    const float* const viaB[] = { outB->getReadPointer (0) };
+    lowCutFilters[a].process (viaA, *outA, n, false, lowHz);
+    lowCutFilters[b].process (viaB, *outB, n, false, lowHz);
+    highCutFilters[a].process (viaA, *outA, n, false, highHz);
+    highCutFilters[b].process (viaB, *outB, n, false, highHz);
+}
 } // namespace orv

@@ -1,0 +1,29 @@
+#include "engine/effects/neural/Model.h"
+
+#include "BinaryData.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+
+// One LSTM-20 + dense step per sample, the pedal models' widest shape (an embedded model).
+static void BM_ModelLstm20Step (benchmark::State& state)
+{
+    int size = 0;
+    const char* data = BinaryData::getNamedResource ("Crunch_Lo_json", size);
+    auto model = orvnn::Model::fromText (std::string (data, static_cast<size_t> (size)));
+    float input[64];
+    for (int i = 0; i < 64; ++i)
+        input[i] = 0.5f * std::sin (0.05f * static_cast<float> (i));
+
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (float x : input)
+            sum += model->forward (x);
+        benchmark::DoNotOptimize (sum);
+    }
+    state.SetItemsProcessed (state.iterations() * 64);
+}
+BENCHMARK (BM_ModelLstm20Step);

@@ -1,0 +1,87 @@
+#include "TapeChannelProcessor.h"
+
+#include "engine/parameters/FloatParam.h"
+
+TapeChannelProcessor::TapeChannelProcessor (const InternalSetting& inGainToUse, const InternalSetting& outGainToUse, const orv::FloatParam& driveToUse,
+                                            const InternalSetting& noiseDepthToUse, const InternalSetting& noiseAmountToUse,
+                                            const InternalSetting& noiseVarianceToUse, const InternalSetting& flutterRateToUse,
+                                            const InternalSetting& flutterDepthToUse, const InternalSetting& wowRateToUse,
+                                            const InternalSetting& wowDepthToUse)
+    : inGain (inGainToUse),
+      outGain (outGainToUse),
+      drive (driveToUse),
+      noiseDepth (noiseDepthToUse),
+      noiseAmount (noiseAmountToUse),
+      noiseVariance (noiseVarianceToUse),
+      flutterRate (flutterRateToUse),
+      flutterDepth (flutterDepthToUse),
+      wowRate (wowRateToUse),
+      wowDepth (wowDepthToUse)
+{
+}
+
+void TapeChannelProcessor::prepare (int maxBlockSize, double sampleRate)
+{
+    const int length = juce::jmax (1, maxBlockSize);
+    if (work.getNumChannels() != 1 || work.getNumSamples() != length)
+        work.setSize (1, length);
+    work.clear();
+
+    hysteresis.prepare (sampleRate);
+    chew.prepare (sampleRate);
+    degrade.prepare();
+    wowFlutter.prepare (sampleRate);
+}
+
+void TapeChannelProcessor::applyGain (float* samples, int n, float gain, float& previous) noexcept
+{
+    if (gain != previous)
+    {
+        const float start = previous;
+        const float step = (gain - start) / static_cast<float> (n);
+        for (int i = 0; i < n; ++i)
+            samples[i] *= start + static_cast<float> (i) * step;
+        previous = gain;
+    }
+    else if (gain == 0.0f)
+    {
+        juce::FloatVectorOperations::clear (samples, n);
+    }
+    else if (gain != 1.0f)
+    {
+        juce::FloatVectorOperations::multiply (samples, gain, n);
+    }
+}
+
+void TapeChannelProcessor::process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    const float d = drive.get() * (1.0f - driveModulation);
+    hysteresis.sat.set (1.5f * d);
+    hysteresis.drive.set (static_cast<float> (0.5 * static_cast<double> (d) + 1.0));
+    degrade.depth.set (noiseDepth.get());
+    degrade.amount.set (noiseAmount.get());
+    degrade.variance.set (noiseVariance.get());
+    wowFlutter.rate.set (flutterRate.get());
+    wowFlutter.depth.set (flutterDepth.get());
+    wowFlutter.wowRate.set (wowRate.get());
+    wowFlutter.wowDepth.set (wowDepth.get());
+
+    const int n = juce::jmin (numSamples, buffer.getNumSamples(), work.getNumSamples());
+    if (n <= 0 || buffer.getNumChannels() < 1)
+        return;
+
+    float* samples = work.getWritePointer (0);
+    juce::FloatVectorOperations::copy (samples, buffer.getReadPointer (0), n);
+
+    applyGain (samples, n, inGain.get(), inputGainPrevious);
+    hysteresis.process (samples, n);
+    chew.process (samples, n);
+    degrade.process (samples, n);
+    {
+        juce::ScopedNoDenormals noDenormals;
+        wowFlutter.process (samples, n);
+    }
+    applyGain (samples, n, outGain.get(), outputGainPrevious);
+
+    juce::FloatVectorOperations::copy (buffer.getWritePointer (0), samples, n);
+}

@@ -1,0 +1,125 @@
+#include "WowFlutterStage.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr float twoPi = 6.2831855f;
+}
+
+void WowFlutterStage::Glide::setTarget (float newTarget) noexcept
+{
+    const float difference = std::abs (newTarget - target);
+    if (difference <= std::numeric_limits<float>::min()
+        || difference <= std::numeric_limits<float>::epsilon() * std::fmax (std::abs (newTarget), std::abs (target)))
+        return;
+
+    target = newTarget;
+    if (steps < 1)
+    {
+        current = target;
+        countdown = 0;
+        return;
+    }
+    countdown = steps;
+    ratio = std::exp ((std::log (std::abs (target)) - std::log (std::abs (current))) / static_cast<float> (steps));
+}
+
+float WowFlutterStage::Glide::next() noexcept
+{
+    if (countdown <= 0)
+        return target;
+    --countdown;
+    current = countdown == 0 ? target : current * ratio;
+    return current;
+}
+
+void WowFlutterStage::prepare (double sampleRate)
+{
+    fs = static_cast<float> (sampleRate);
+
+    if (ring.size() != static_cast<size_t> (ringSize))
+        ring.assign (static_cast<size_t> (ringSize), 0.0f);
+    std::fill (ring.begin(), ring.end(), 0.0f);
+    writePos = readPos = 0;
+    lastDelay = 0.0f;
+
+    const int glideSteps = static_cast<int> (std::floor (0.05 * sampleRate));
+    for (auto* g : { &wowGlide, &flutterGlide })
+    {
+        g->steps = glideSteps;
+        g->current = g->target = 0.001f;
+        g->countdown = 0;
+    }
+
+    for (auto& p : phases)
+        p = 0.0f;
+
+    delayScale = 1000000.0f / fs;
+    amp1 = -230000.0f / fs;
+    amp2 = -80000.0f / fs;
+    amp3 = -99000.0f / fs;
+    offset = 350000.0f / fs;
+
+    highPass.design (30.0f, sampleRate);
+}
+
+void WowFlutterStage::process (float* samples, int numSamples) noexcept
+{
+    if (ring.empty())
+        return;
+
+    const float wd = wowDepth.get();
+    const float fd = depth.get();
+    wowGlide.setTarget (std::fmax (0.001f, wd * wd * wd));
+    flutterGlide.setTarget (std::fmax (0.001f, std::sqrt (fd * fd * fd * 81.0f / 625.0f)));
+
+    increments[0] = (std::pow (4.5f, wowRate.get()) - 1.0f) * twoPi / fs;
+    const float flutterHz = 0.1f * std::pow (1000.0f, rate.get());
+    increments[1] = flutterHz * twoPi / fs;
+    increments[2] = flutterHz * 12.566371f / fs;
+    increments[3] = flutterHz * 18.849556f / fs;
+
+    const float highestDelay = static_cast<float> (ringSize - 4);
+    float* data = ring.data();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (int p = 0; p < 4; ++p)
+            phases[p] += increments[p];
+
+        const float aw = wowGlide.next();
+        const float af = flutterGlide.next();
+        const float flutter = amp1 * std::cos (phases[1] + phi1) + amp2 * std::cos (phases[2] + phi2) + amp3 * std::cos (phases[3] + phi3);
+        float delay = (delayScale * aw + (af * flutter + std::cos (phases[0]) * aw * delayScale + offset)) * fs / 1000.0f;
+        delay = delay > 0.0f ? std::fmin (delay, highestDelay) : 0.0f;
+        lastDelay = delay;
+
+        auto delayInt = static_cast<int> (std::floor (delay));
+        float frac = delay - static_cast<float> (delayInt);
+        if (delayInt >= 1)
+        {
+            frac += 1.0f;
+            delayInt -= 1;
+        }
+
+        data[writePos] = samples[i];
+        writePos = (writePos + ringSize - 1) % ringSize;
+
+        const int index = readPos + delayInt;
+        const float x0 = data[index % ringSize];
+        const float x1 = data[(index + 1) % ringSize];
+        const float x2 = data[(index + 2) % ringSize];
+        const float x3 = data[(index + 3) % ringSize];
+        const float d1 = frac - 1.0f, d2 = frac - 2.0f, d3 = frac - 3.0f;
+        samples[i] = x0 * (-d1 * d2 * d3 / 6.0f) + frac * (x1 * d2 * d3 * 0.5f - x2 * d1 * d3 * 0.5f + x3 * d1 * d2 / 6.0f);
+        readPos = (readPos + ringSize - 1) % ringSize;
+    }
+
+    for (auto& p : phases)
+        if (p >= twoPi)
+            p = std::fmod (p, twoPi);
+
+    highPass.process (samples, numSamples);
+}
