@@ -1,0 +1,78 @@
+#pragma once
+
+#include "SqlValue.h"
+
+#include <functional>
+#include <vector>
+
+struct sqlite3;
+
+/** The connection to one SQLite database file, and the only place that talks to
+    SQLite itself.
+
+    Every statement is prepared from a constant text with `?` placeholders and its
+    values are bound; one statement per call. A connection may be shared by several
+    threads: open, close and each statement (prepare, bind, step, error capture) run
+    under the connection's own lock, so an error message always belongs to the
+    statement that caused it. Results are SQLite result codes (0 success).
+*/
+class SqlDatabase
+{
+public:
+    // SQLite result codes the layer itself reports (checked against sqlite3.h).
+    static constexpr int resultOk = 0;
+    static constexpr int resultError = 1;
+    static constexpr int resultMismatch = 20;
+    static constexpr int resultMisuse = 21;
+    static constexpr int resultRange = 25;
+
+    /** Called once per result row: column count, column texts (null for SQL NULL)
+        and column names. Runs under the connection's lock: it must not use the
+        connection. */
+    using RowCallback = std::function<void (int columnCount, const char* const* texts, const char* const* names)>;
+
+    struct Outcome
+    {
+        int resultCode = resultError;
+        juce::String error;
+        /** Rows inserted, changed or deleted by the statement. */
+        int changes = 0;
+
+        bool succeeded() const noexcept { return resultCode == resultOk; }
+    };
+
+    SqlDatabase();
+    ~SqlDatabase();
+
+    /** Closes an open connection, then opens (creating when missing) the file for
+        reading and writing. Returns the SQLite result code; on failure the
+        connection stays closed and getLastError() holds SQLite's message. */
+    int open (const juce::String& path);
+
+    /** Closes the connection when open; the result code returns to 1. */
+    void close();
+
+    bool isOpen() const;
+    /** The result of the last open: 0 when open, 1 before any open and after close. */
+    int getResultCode() const;
+    /** SQLite's message for a failed open, else empty. */
+    juce::String getLastError() const;
+
+    /** Runs one statement with its parameters bound in order (a null cell binds NULL;
+        type 1, 4 and 5 bind an integer and 3 a real, parsed strictly from the cell's
+        text; anything else binds the text). A value that does not parse, a wrong
+        parameter count or more than one statement fail without running anything. */
+    Outcome run (const juce::String& sql, const std::vector<SqlValue>& parameters, const RowCallback& onRow);
+
+    /** The connection's lock, for callers that need several statements without
+        another thread's statements in between (recursive). */
+    const juce::CriticalSection& getLock() const noexcept { return lock; }
+
+private:
+    sqlite3* handle = nullptr;
+    juce::String lastError;
+    int resultCode = resultError;
+    juce::CriticalSection lock;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SqlDatabase)
+};

@@ -1,0 +1,49 @@
+#include "SqlRecordSet.h"
+
+SqlRecordSet::SqlRecordSet (SqlDatabase& db, const SqlFieldSet& fieldSet)
+    : database (db), fields (fieldSet)
+{
+}
+
+bool SqlRecordSet::query (const juce::String& sql, const std::vector<SqlValue>& parameters)
+{
+    lastError.clear();
+    records.clear();
+    resultCode = SqlDatabase::resultError;
+    changes = 0;
+
+    const auto outcome = database.run (sql, parameters, [this] (int count, const char* const* texts, const char* const* names)
+                                       { onRow (count, texts, names); });
+
+    resultCode = outcome.resultCode;
+    changes = outcome.changes;
+
+    if (!outcome.succeeded())
+    {
+        lastError = outcome.error;
+        records.clear();
+    }
+
+    return outcome.succeeded();
+}
+
+int SqlRecordSet::onRow (int columnCount, const char* const* texts, const char* const*)
+{
+    SqlRecord record (fields);
+    record.values.resize ((size_t) juce::jmax (0, columnCount));
+
+    for (size_t i = 0; i < record.values.size() && i < fields.fields.size(); ++i)
+    {
+        auto& cell = record.values[i];
+        cell = SqlValue::null (fields.fields[i].type);
+
+        if (texts != nullptr && texts[i] != nullptr)
+        {
+            cell.isNull = false;
+            cell.text = juce::String::fromUTF8 (texts[i]);
+        }
+    }
+
+    records.push_back (std::move (record));
+    return 0;
+}

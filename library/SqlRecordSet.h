@@ -1,0 +1,41 @@
+#pragma once
+
+#include "SqlDatabase.h"
+#include "SqlFieldSet.h"
+#include "SqlRecord.h"
+
+#include <vector>
+
+/** Runs statements on a connection and keeps the rows of the last one.
+
+    Holds its own copy of a field set; result columns are matched to its fields by
+    position. Records stay valid until the next statement on this set or its
+    destruction. Built and used by one thread; the connection may be shared.
+*/
+class SqlRecordSet
+{
+public:
+    SqlRecordSet (SqlDatabase& database, const SqlFieldSet& fields);
+
+    /** Runs one constant statement with its `?` parameters bound in order; rows of a
+        SELECT arrive in records. True when the statement succeeded; otherwise
+        resultCode holds SQLite's code, lastError its message and records is empty. */
+    bool query (const juce::String& sql, const std::vector<SqlValue>& parameters = {});
+
+    /** Appends one record for a result row (surplus columns beyond the field set stay
+        fresh cells; a shorter row gives a record with fewer cells). */
+    int onRow (int columnCount, const char* const* texts, const char* const* names);
+
+    SqlDatabase& database;
+    juce::String lastError;
+    /** SQLite result code of the last statement: 1 from construction and while one
+        runs, 0 after success. */
+    int resultCode = SqlDatabase::resultError;
+    /** Rows inserted, changed or deleted by the last statement. */
+    int changes = 0;
+    const SqlFieldSet fields;
+    std::vector<SqlRecord> records;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (SqlRecordSet)
+};
