@@ -48,14 +48,14 @@ private:
 
     juce::SmoothedValue<double> driveSm, satSm, widthSm, makeupSm;
 
-    double fs = 48000.0, t = 1.0 / 48000.0, tAlpha = 1.0 / 91200.0;
-    double ms = 1.0, a = 0.25, k = 0.47875, c = 0.17, nc = 0.83;
+    double fs = 48000.0, t = 1.0 / 48000.0, tAlpha = 1.0 / 91200.0, hdScale = 91200.0;
+    double ms = 1.0, a = 0.25, invA = 4.0, k = 0.47875, c = 0.17, nc = 0.83;
     static constexpr double alpha = 0.0016;
     double msOa = 4.0, msOaAlpha = 0.0064, msOaC = 0.68, msOaCAlpha = 0.001088, msOa2CAlpha = 0.004352, msOa2CAlpha2 = 6.9632e-6;
     double mPrev = 0.0, hPrev = 0.0, hdPrev = 0.0;
 
-    // Cached by derivative() for the solver.
-    double q = 0.0, cothQ = 0.0, mDiff = 0.0, delta = 1.0, deltaM = 0.0, lPrime = 0.0, f1Denominator = 1.0, f3 = 1.0;
+    // Cached by derivative() for the solver (invQ, invQ2 and cothQ only when not nearZero).
+    double q = 0.0, invQ = 0.0, invQ2 = 0.0, cothQ = 0.0, invF1 = 1.0, invF3 = 1.0, mDiff = 0.0, delta = 1.0, deltaM = 0.0, lPrime = 0.0, f1Denominator = 1.0, f3 = 1.0;
     bool nearZero = true;
 
     TapeHighPass highPass;

@@ -81,20 +81,39 @@ void WowFlutterStage::process (float* samples, int numSamples) noexcept
     increments[2] = flutterHz * 12.566371f / fs;
     increments[3] = flutterHz * 18.849556f / fs;
 
+    // Each oscillator is a unit phasor rotated by its increment per sample, anchored to
+    // the cosine and sine of its accumulated phase once per block (double precision
+    // keeps the rotation's error far below the float phase's own rounding).
+    const float offsets[4] = { 0.0f, phi1, phi2, phi3 };
+    double re[4], im[4], stepRe[4], stepIm[4];
+    for (int p = 0; p < 4; ++p)
+    {
+        const auto increment = static_cast<double> (increments[p]);
+        const auto first = static_cast<double> (phases[p] + offsets[p]) + increment;
+        re[p] = std::cos (first);
+        im[p] = std::sin (first);
+        stepRe[p] = std::cos (increment);
+        stepIm[p] = std::sin (increment);
+    }
+
     const float highestDelay = static_cast<float> (ringSize - 4);
     float* data = ring.data();
 
     for (int i = 0; i < numSamples; ++i)
     {
-        for (int p = 0; p < 4; ++p)
-            phases[p] += increments[p];
-
         const float aw = wowGlide.next();
         const float af = flutterGlide.next();
-        const float flutter = amp1 * std::cos (phases[1] + phi1) + amp2 * std::cos (phases[2] + phi2) + amp3 * std::cos (phases[3] + phi3);
-        float delay = (delayScale * aw + (af * flutter + std::cos (phases[0]) * aw * delayScale + offset)) * fs / 1000.0f;
+        const float flutter = amp1 * static_cast<float> (re[1]) + amp2 * static_cast<float> (re[2]) + amp3 * static_cast<float> (re[3]);
+        float delay = (delayScale * aw + (af * flutter + static_cast<float> (re[0]) * aw * delayScale + offset)) * fs / 1000.0f;
         delay = delay > 0.0f ? std::fmin (delay, highestDelay) : 0.0f;
         lastDelay = delay;
+
+        for (int p = 0; p < 4; ++p)
+        {
+            const double r = re[p] * stepRe[p] - im[p] * stepIm[p];
+            im[p] = im[p] * stepRe[p] + re[p] * stepIm[p];
+            re[p] = r;
+        }
 
         auto delayInt = static_cast<int> (std::floor (delay));
         float frac = delay - static_cast<float> (delayInt);
@@ -116,6 +135,11 @@ void WowFlutterStage::process (float* samples, int numSamples) noexcept
         samples[i] = x0 * (-d1 * d2 * d3 / 6.0f) + frac * (x1 * d2 * d3 * 0.5f - x2 * d1 * d3 * 0.5f + x3 * d1 * d2 / 6.0f);
         readPos = (readPos + ringSize - 1) % ringSize;
     }
+
+    // The phases themselves advance exactly as a per-sample float accumulator would.
+    for (int i = 0; i < numSamples; ++i)
+        for (int p = 0; p < 4; ++p)
+            phases[p] += increments[p];
 
     for (auto& p : phases)
         if (p >= twoPi)

@@ -148,3 +148,83 @@ TEST (HysteresisStage, FirstBlockAfterPrepareGlidesUpFromSilence)
     // Make-up gain starts at 0 and reaches its target after 480 samples.
     EXPECT_LT (SignalMeasures::peak (std::vector<float> (x.begin(), x.begin() + 48)), 0.1f * SignalMeasures::peak (x, 480));
 }
+
+namespace
+{
+/** The model written out plainly (1 / tanh, every quotient as written), to check the
+    stage's cheaper arithmetic against. */
+struct ReferenceModel
+{
+    ReferenceModel (double drive, double sat, double widthTarget, double rate)
+        : ms (0.5 + 1.5 * (1.0 - sat)), a (ms / (0.01 + 6.0 * drive)), c (std::sqrt (1.0 - widthTarget) - 0.01), t (1.0 / rate)
+    {
+    }
+
+    double derivative (double m, double h, double hd, double& dfdMPart, double& lSecond) const
+    {
+        const double q = (h + alpha * m) / a;
+        const bool nearZero = std::abs (q) < 0.001;
+        const double coth = 1.0 / std::tanh (q);
+        const double langevin = nearZero ? q / 3.0 : coth - 1.0 / q;
+        const double lPrime = nearZero ? 1.0 / 3.0 : 1.0 / (q * q) - coth * coth + 1.0;
+        lSecond = nearZero ? -q * 0.13333333333333333 : -2.0 / (q * q * q) + 2.0 * coth * (coth * coth - 1.0);
+        const double mDiff = ms * langevin - m;
+        const double delta = hd >= 0.0 ? 1.0 : -1.0;
+        const double deltaM = (mDiff > 0.0 ? 1.0 : (mDiff < 0.0 ? -1.0 : 0.0)) == delta ? 1.0 : 0.0;
+        const double nc = 1.0 - c, denominator = nc * delta * k - alpha * mDiff;
+        const double f3 = 1.0 - c * ms / a * alpha * lPrime;
+        const double g = hd * (nc * deltaM * mDiff / denominator + c * ms / a * lPrime) / f3;
+        const double p = ms / a * alpha * lPrime - 1.0;
+        const double df1 = nc * deltaM * (p / denominator + alpha * mDiff * p / (denominator * denominator));
+        dfdMPart = (hd * (c * ms / a * alpha / a * lSecond + df1) + g * c * ms / a * alpha / a * alpha * lSecond) / f3;
+        return g;
+    }
+
+    double magnetise (double h)
+    {
+        const double hd = (1.9 / t) * (h - hPrev) - 0.9 * hdPrev;
+        double unused = 0.0, lSecond = 0.0, dfdM = 0.0, m = mPrev;
+        const double gPrev = derivative (mPrev, hPrev, hdPrev, unused, lSecond);
+        for (int i = 0; i < HysteresisStage::iterations; ++i)
+        {
+            const double g = derivative (m, h, hd, dfdM, lSecond);
+            m -= ((m - mPrev) - t / 1.9 * (g + gPrev)) / (1.0 - t / 1.9 * dfdM);
+        }
+        if (! std::isfinite (m) || std::abs (m) > HysteresisStage::upperLimit)
+            m = 0.0;
+        mPrev = m;
+        hPrev = h;
+        hdPrev = hd;
+        return m;
+    }
+
+    static constexpr double alpha = 0.0016, k = 0.47875;
+    double ms, a, c, t, mPrev = 0.0, hPrev = 0.0, hdPrev = 0.0;
+};
+} // namespace
+
+TEST (HysteresisStage, MatchesThePlainlyWrittenModelFarBelowFloatResolution)
+{
+    // Amplitudes from the series region near zero (|q| < 0.25) to deep saturation.
+    for (float drive : { 1.0f, 1.2f })
+        for (float sat : { 0.0f, 0.9f })
+            for (double amplitude : { 1.0e-4, 0.01, 0.2, 1.0, 8.0 })
+                for (double rate : { 44100.0, 96000.0 })
+                {
+                    auto stage = settledStage (drive, sat, rate);
+                    ReferenceModel reference (static_cast<double> (stage.drive.get()), static_cast<double> (stage.sat.get()),
+                                              static_cast<double> (1.0f - stage.width.get()), rate);
+                    double worst = 0.0, peak = 0.0;
+                    for (int i = 0; i < 4000; ++i)
+                    {
+                        const double field = amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * i / rate)
+                                           + 0.3 * amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * 1700.0 * i / rate);
+                        const double expected = reference.magnetise (field);
+                        worst = std::max (worst, std::abs (stage.magnetise (field) - expected));
+                        peak = std::max (peak, std::abs (expected));
+                    }
+                    // The solver itself moves this much when the field changes by one ulp, so
+                    // allow that, a hundred times finer than the float output's resolution.
+                    EXPECT_LT (worst, 1.0e-9 * peak) << drive << " " << sat << " " << amplitude << " " << rate;
+                }
+}

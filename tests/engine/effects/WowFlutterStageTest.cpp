@@ -132,3 +132,37 @@ TEST (WowFlutterStage, RemovesDcThroughItsHighPass)
     const auto y = run (stage, std::vector<float> (48000, 0.5f));
     EXPECT_LT (SignalMeasures::peak (y, 24000), 1.0e-3f);
 }
+
+TEST (WowFlutterStage, DelayFollowsTheCosinesOfItsPhasesAtEveryBlockSize)
+{
+    // The delay written out with a cosine per oscillator, from the phases the stage reports.
+    auto expectedDelay = [] (const WowFlutterStage& stage)
+    {
+        const auto cube = [] (float v) { return static_cast<double> (v) * v * v; };
+        const double aw = std::max (0.001, cube (stage.wowDepth.get()));
+        const double af = std::max (0.001, std::sqrt (cube (stage.depth.get()) * 81.0 / 625.0));
+        auto phase = [&] (int p) { return static_cast<double> (stage.getPhase (p)); };
+        const double flutter = -230.0 * std::cos (phase (1)) - 80.0 * std::cos (phase (2) + 10.2101765) - 99.0 * std::cos (phase (3) - 0.31415927);
+        return 1000.0 * aw * (1.0 + std::cos (phase (0))) + af * flutter + 350.0;
+    };
+
+    for (const Settings& s : { Settings { 0.5f, 0.3f, 0.3f, 0.6f }, Settings { 1.0f, 1.0f, 1.0f, 1.0f } })
+        for (int block : { 1, 64, 512 })
+        {
+            WowFlutterStage stage;
+            apply (stage, s);
+            stage.prepare (48000.0);
+            double worst = 0.0;
+            std::vector<float> x (static_cast<size_t> (block), 0.0f);
+            for (int k = 0; k < 20000 / block; ++k)
+            {
+                stage.process (x.data(), block);
+                if (k * block >= 4800) // glides settled
+                    worst = std::max (worst, std::abs (static_cast<double> (stage.getLastDelay()) - expectedDelay (stage)));
+            }
+            // The stage's float phases round by up to 2.4e-7 rad a step, so within a block its
+            // exact oscillators and their cosines part by that much per sample of the block,
+            // times at most 1400 samples of cosine amplitude; plus the float delay's own rounding.
+            EXPECT_LT (worst, 0.001 + block * 2.4e-7 * 1400.0) << block << " " << s.rate;
+        }
+}
