@@ -29,9 +29,7 @@ std::unique_ptr<orv::Sample> SampleManager::createSampleAt (int index)
         return nullptr;
 
     sample->descriptor = descriptor;
-    sample->rootNote = descriptor.midiNote.getIntValue();
-    sample->rootFrequency =
-        440.0 * static_cast<double> (std::pow (2.0f, static_cast<float> (sample->rootNote - 69) / 12.0f));
+    sample->setRootNote (descriptor.midiNote.getIntValue());
     orv::Sample::findZeroCrossings (*sample);
     return sample;
 }

@@ -26,12 +26,6 @@ ModuleType* find (AudioGraph& graph, const char* moduleId)
     return dynamic_cast<ModuleType*> (graph.getModule (moduleId));
 }
 
-// A new root note and the frequency that goes with it (equal temperament, A4 = 440 Hz).
-void setRoot (orv::Sample& sample, int rootNote)
-{
-    sample.rootNote = rootNote;
-    sample.rootFrequency = 440.0 * static_cast<double> (std::pow (2.0f, static_cast<float> (rootNote - 69) / 12.0f));
-}
 } // namespace
 
 SynthManager::SynthManager (ParamManager& paramManager, NodeManager& nodes, PresetManager* presetManager,
@@ -416,7 +410,7 @@ void SynthManager::loadSampleByUuid (const juce::String& uuid, int rootNote, boo
     }
 
     if (rootNote != -1)
-        setRoot (*sample, rootNote);
+        sample->setRootNote (rootNote);
 
     setSample (sample.get(), fromState);
     samples->makeCurrent (std::move (sample), index);
@@ -451,7 +445,7 @@ void SynthManager::setSampleRootNote (int noteInOctave, int octave)
         return;
 
     const int root = noteInOctave + 12 * octave + 12;
-    setRoot (*samples->currentSample, root);
+    samples->currentSample->setRootNote (root);
     if (sampler != nullptr)
         sampler->setRootNote (root);
 
@@ -492,7 +486,7 @@ void SynthManager::stateChanged (const juce::ValueTree& newState)
         if (current != nullptr && uuid.isNotEmpty() && current->descriptor.uuid == uuid)
         {
             if (note != -1)
-                setRoot (*current, note);
+                current->setRootNote (note);
             samples->sampleNotFound = false;
             setSample (current, true);
         }

@@ -1,5 +1,7 @@
 #include "Sample.h"
 
+#include <cmath>
+
 namespace orv
 {
 Sample::Sample() : XMLProvider ("Sample")
@@ -7,6 +9,12 @@ Sample::Sample() : XMLProvider ("Sample")
 }
 
 Sample::~Sample() = default;
+
+void Sample::setRootNote (int note) noexcept
+{
+    rootNote = note;
+    rootFrequency = 440.0 * static_cast<double> (std::pow (2.0f, static_cast<float> (note - 69) / 12.0f));
+}
 
 bool Sample::hasPlayableAudio() const noexcept
 {

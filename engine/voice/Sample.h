@@ -32,6 +32,10 @@ public:
     /** True when there is something to play: one channel or more of two samples or more. */
     bool hasPlayableAudio() const noexcept;
 
+    /** Sets the root note and its equal-tempered frequency (A4 = 440 Hz; the power in
+        single precision, the product in double, as the library stores it). */
+    void setRootNote (int note) noexcept;
+
     SampleDescriptor descriptor;
     juce::OwnedArray<Marker> markers;
     juce::Array<float> zeroCrossingPositions;
