@@ -1,11 +1,16 @@
 #pragma once
 
+#include "Preset.h"
+#include "PresetPack.h"
 #include "engine/processor/MessageBroadcaster.h"
 #include "engine/processor/MessageListener.h"
 
-#include <juce_data_structures/juce_data_structures.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
 
 class FXManager;
 class MacroManager;
@@ -13,18 +18,35 @@ class NodeManager;
 class ParamManager;
 class SynthManager;
 
-/** The preset side of the engine: the current preset ("PRESET"), the load protocol
-    (load-requested and loading flags, the applied-preset counter, code 3 when a load
-    begins and code 4 when a preset has been applied) and applying a preset to the
-    engine in the order "PARAMS", "CONNS", "FXSLOTS", "MACROS", "SYNTH".
+/** The preset library and the owner of the current preset.
 
-    A load handed to the audio callback (requestPresetLoad) is begun by the audio
-    thread once the output is silent: it only sets the loading flag and posts; code 3
-    reaches the listeners and the preset is applied on the message thread. The flags
-    and the counter are atomics the audio thread reads; everything else runs on the
-    message thread.
+    Library: the packs below "Presets" (allPacks, sorted by name), the filtered copies
+    the browser shows (filteredPacks: pack selection, favourites, search), lookups,
+    favourites, saving and renaming of presets and packs, and the pack's blob. List
+    changes are announced with the action strings "PresetManager::updateFilteredList"
+    and "PresetManager::renamedPack" and with message 6 to the direct listeners.
+
+    Loading: every load is bracketed by beginPresetLoad (presetLoading set, message 3)
+    and endPresetLoad (message 4, presetsApplied raised, presetLoading cleared). A
+    preset chosen while audio runs is handed to the audio callback (selectionPending):
+    it fades out and, once silent, calls loadPendingPreset, which only sets flags and
+    posts; the message thread then announces the load and reads the file on the pool
+    ("Pool", job "Sample Loader"). Every preset is applied on the message thread, in the
+    order "PARAMS", "CONNS", "FXSLOTS", "MACROS", "SYNTH", while the audio callback
+    renders nothing (tryBeginRender). A preset that cannot be read is refused: the
+    current sound stays and the load ends at once.
+
+    Threads: everything runs on the message thread except loadPendingPreset,
+    tryBeginRender and endRender (audio thread, allocation- and lock-free), the atomics
+    (any thread), createPresetFromCurrentState and getCurrentPresetName (also the
+    host's thread) and parameterValueChanged (any thread: it only records the change,
+    the file is written on the message thread).
 */
-class PresetManager : public orv::MessageBroadcaster, public orv::MessageListener
+class PresetManager : public orv::MessageBroadcaster,
+                      public orv::MessageListener,
+                      public juce::ActionBroadcaster,
+                      public juce::AudioProcessorParameter::Listener,
+                      private juce::Timer
 {
 public:
     /** The engine's state owners a preset is applied to. */
@@ -40,47 +62,145 @@ public:
     PresetManager();
     ~PresetManager() override;
 
-    void setEngine (const Engine& engineToUse) { engine = engineToUse; }
+    void setEngine (const Engine& engineToUse);
 
-    /** Starts a load on this thread: sets the loading flag and announces code 3 to the
-        direct listeners. False (and nothing sent) when a load is already running. */
+    /** Tells whether audio callbacks arrive; without it a choice loads at once. */
+    void setAudioRunningCheck (std::function<bool()> check) { audioIsRunning = std::move (check); }
+
+    /** Scans the library, builds the filtered list and makes the first preset current
+        (or the embedded default preset when no pack holds one), applied at once. */
+    void initialise();
+
+    //==============================================================================
+    // Library (message thread)
+    void scanPresetFolder();
+    void updateFilteredList();
+    bool isPackSelected (const juce::String& packName) const;
+    void deselectPack (const juce::String& packName);
+    std::shared_ptr<Preset> findPresetByUuid (const juce::String& uuid) const;
+    void updateCurrentPack();
+    void updateCurrentFilteredPack();
+
+    /** The file of a preset name in a pack folder below "Presets": both names made safe,
+        ".rumx" added unless present. An empty file when either name is unusable. */
+    static juce::File getPresetFile (const juce::String& presetName, const juce::String& packName);
+    static juce::String getPresetName (const Preset* preset);
+    static juce::String getPresetPackName (const Preset& preset);
+
+    //==============================================================================
+    // Selecting and loading
+    void selectPreset (int packIndex, int presetIndex, bool deferred);
+    void stepPreset (bool forward);
     bool beginPresetLoad();
-    /** Ends a load: announces code 4 (posted and direct), then counts the applied
-        preset and clears the loading flag. */
     void endPresetLoad();
 
-    /** Audio thread, output silent: begins the requested load without allocating;
-        code 3 and the apply follow on the message thread. */
-    void beginDeferredLoad() noexcept;
+    /** Reads a file into the current preset (inside a load begun by the caller) and
+        posts message 22, after which it is applied. A file that does not read as a
+        preset is refused: the current preset stays and the load ends. */
+    bool loadPresetFile (const juce::File& file);
+    static std::unique_ptr<Preset> readPresetFile (const juce::File& file);
 
-    /** Hands a preset to the audio callback: it fades out, loads, and fades in. */
+    /** Makes the embedded default preset current ("New Preset", Shift N). False when a
+        load is already running. */
+    bool loadDefaultPreset();
+
+    /** Audio thread, output silent: begins the chosen load. No allocation, no lock. */
+    void loadPendingPreset() noexcept;
+
+    /** Reads the file on the pool; the message thread applies it and ends the load. */
+    void loadPresetThreadPool (const juce::File& presetFile);
+
+    /** Hands an in-memory "PRESET" tree to the audio callback, like a browser choice. */
     void requestPresetLoad (const juce::ValueTree& preset);
 
-    /** A state from the host becomes the current preset and is applied (code 21). A tree
-        that is not a "PRESET" is refused and changes nothing. */
+    /** A host state becomes the current preset and is applied (message 21). A tree
+        that cannot be applied, or a restore while a load runs, changes nothing. */
     bool restoreState (const juce::ValueTree& preset);
 
-    /** Applies a "PRESET" tree to the engine, part by part. */
-    void applyPreset (const juce::ValueTree& preset);
+    /** Audio thread, before it touches the graph: false while a preset loads (nothing
+        may be rendered then). Always pair with endRender. */
+    bool tryBeginRender() noexcept;
+    void endRender() noexcept { audioRendering.store (false); }
 
-    /** The engine's current state as a "PRESET" tree with the current preset's name,
-        uuid, pack and favourite flag. */
+    //==============================================================================
+    // Editing (message thread)
+    juce::Result setPresetFavorited (Preset* preset, bool favourite);
+    /** Renames a library preset and its file; the current preset follows. */
+    juce::Result renamePreset (Preset& preset, const juce::String& newName);
+    /** Renames a pack and moves its folder; refused when that folder name is taken. */
+    juce::Result renamePack (std::shared_ptr<PresetPack> pack, const juce::String& newName);
+    /** Writes the engine's state as the preset name in the pack folder packName (made
+        when missing) and makes it the current preset. Refused when another preset has
+        that file, unless replaceExisting. */
+    juce::Result savePreset (const juce::String& name, const juce::String& packName, bool replaceExisting);
+
+    juce::ValueTree getCurrentPackBlobConfig() const;
+    bool saveBlobConfigToPack (const juce::String& packName, const juce::ValueTree& blobConfig);
+    static void replacePackBlobConfig (PresetPack& pack, const juce::ValueTree& blobConfig);
+
+    //==============================================================================
+    // Applying and capturing
+    void applyPreset (Preset& preset);
+    /** A new preset holding the engine's state; it keeps the current preset's "uuid"
+        and favourite flag when name and pack are the current preset's. */
+    std::unique_ptr<Preset> createPresetFromCurrentState (const juce::String& name, const juce::String& pack) const;
+    /** The engine's state as a "PRESET" tree under the current preset's name and pack. */
     juce::ValueTree createPresetFromCurrentState() const;
 
-    bool isLoading() const noexcept { return loading.load(); }
-    const juce::ValueTree& getCurrentPreset() const noexcept { return currentPreset; }
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int, bool) override {}
 
     void handleMessage (const orv::Message& message) override;
     using orv::MessageBroadcaster::handleMessage;
 
-    std::atomic<bool> loadRequested { false };
-    std::atomic<bool> loading { false };
-    std::atomic<int> appliedPresetCounter { 0 };
+    bool isLoading() const noexcept { return presetLoading.load(); }
+    std::shared_ptr<Preset> getCurrentPreset() const;
+    juce::String getCurrentPresetName() const;
+
+    //==============================================================================
+    std::atomic<bool> selectionPending { false };
+    std::atomic<bool> presetLoading { false };
+    std::atomic<int> presetsApplied { 0 };
+    std::atomic<juce::int64> pendingPackIndex { 0 }, pendingPresetIndex { 0 };
+    std::atomic<juce::int64> currentPackIndex { 0 }, currentPresetIndex { 0 };
+
+    std::vector<std::shared_ptr<PresetPack>> allPacks;
+    std::vector<std::shared_ptr<PresetPack>> filteredPacks;
+    std::shared_ptr<PresetPack> currentPack;
+    std::vector<juce::String> selectedPackNames;
+    bool showFavouritesOnly = false;
+    juce::String searchText;
 
 private:
+    void timerCallback() override;
+    void setCurrentPreset (std::shared_ptr<Preset> preset);
+    void adoptLibraryFileAndFlag (Preset& preset);
+    void startDeferredLoad (bool announce);
+    void makeDefaultPresetCurrent();
+    void finishLoad (std::unique_ptr<Preset> loaded);
+    void applyCurrentAndEnd();
+    void refuseLoad (const juce::String& why);
+    void waitForRenderToEnd();
+    void listenToTectraParameters (bool listen);
+    void writeTectraChanges();
+
     Engine engine;
-    juce::ValueTree currentPreset { "PRESET" };
-    juce::ValueTree pendingPreset;
+    std::function<bool()> audioIsRunning;
+    std::shared_ptr<Preset> currentPreset;
+    juce::ValueTree pendingTree;
+    juce::File pendingFile;
+    std::unique_ptr<Preset> loadedPreset;
+    std::atomic<bool> deferredLoadBegun { false };
+    std::atomic<bool> audioRendering { false };
+
+    std::array<juce::RangedAudioParameter*, 2> tectraParameters {};
+    std::array<std::atomic<float>, 2> tectraValues {};
+    std::array<std::atomic<bool>, 2> tectraChanged {};
+    bool listeningToTectra = false;
+    bool firstLoadDone = false;
+
+    juce::CriticalSection loadLock;
+    juce::ThreadPool loadPool;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };

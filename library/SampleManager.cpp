@@ -1,30 +1,333 @@
 #include "SampleManager.h"
 
+#include "PersistentStore.h"
+#include "Preset.h"
+#include "PresetManager.h"
+#include "SampleImportJob.h"
+#include "SampleLoadJob.h"
+#include "SqlRecordSet.h"
+#include "SqlTable.h"
 #include "engine/processor/FileManager.h"
+#include "engine/processor/MessageId.h"
+#include "engine/processor/SynthManager.h"
 #include "engine/voice/SampleManager.h"
+#include "shared/identifiers/SettingsIDs.h"
 
-#include <thread>
+#include <climits>
 
-SampleManager::SampleManager() : reader (std::make_unique<orv::SampleManager>())
+namespace
 {
+/** Why a file read for import is refused, or empty when it has audio to play. */
+juce::String importProblem (const orv::Sample& sample, const juce::File& file)
+{
+    if (sample.audio == nullptr || sample.length <= 0 || sample.audio->getNumChannels() <= 0)
+        return "no audio in the file (empty, or a damaged header)";
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader != nullptr && orv::SampleManager::lengthTheFileCanHold (*reader, file) < reader->lengthInSamples)
+        return "the file is cut short (its header declares more audio than it holds)";
+
+    return {};
+}
+} // namespace
+
+SampleManager::SampleManager()
+{
+    loadSampleList (orv::MessageBroadcaster::postedAndDirect);
+    relocateSamples();
 }
 
-SampleManager::~SampleManager() = default;
+SampleManager::~SampleManager()
+{
+    // The jobs use the manager's members: none may run past this point.
+    if (pool != nullptr)
+        pool->removeAllJobs (true, -1);
+    pool.reset();
+    previewSample.store (nullptr);
+}
+
+juce::ThreadPool& SampleManager::getPool()
+{
+    const juce::ScopedLock lock (poolLock);
+    if (pool == nullptr)
+        pool = std::make_unique<juce::ThreadPool>();
+    return *pool;
+}
+
+int SampleManager::getNumPoolJobs() const
+{
+    const juce::ScopedLock lock (poolLock);
+    return pool != nullptr ? pool->getNumJobs() : 0;
+}
+
+PersistentStore* SampleManager::getStore() const
+{
+    // Null only while the store itself is being built.
+    return PersistentStore::getInstance();
+}
+
+juce::File SampleManager::getSamplesFolder() const
+{
+    auto* files = FileManager::getInstance();
+    return files != nullptr ? files->samplesFolder : juce::File();
+}
+
+//==============================================================================
+void SampleManager::loadSampleList (int deliveryMode)
+{
+    std::vector<orv::SampleDescriptor> list;
+
+    if (auto* store = getStore(); store != nullptr && store->database.isOpen())
+    {
+        const auto fields = PersistentStore::createSamplesFieldSet();
+        SqlRecordSet rows (store->database, *fields);
+        if (rows.query ("SELECT * FROM samples ORDER BY primaryTag, name"))
+            for (auto& row : rows.records)
+                list.push_back (PersistentStore::sampleFromRecord (&row));
+    }
+
+    {
+        // Swapped in one step: a reader sees the old list or the new one, never an empty one.
+        const juce::ScopedLock lock (listLock);
+        sampleList.swap (list);
+    }
+
+    sendMessage (new orv::Message (MessageId::sampleListLoaded), deliveryMode);
+}
+
+orv::SampleDescriptor SampleManager::getSample (int index) const
+{
+    const juce::ScopedLock lock (listLock);
+    if (juce::isPositiveAndBelow (index, (int) sampleList.size()))
+        return sampleList[(size_t) index];
+    return {};
+}
+
+int SampleManager::getNumSamples() const
+{
+    const juce::ScopedLock lock (listLock);
+    return (int) sampleList.size();
+}
+
+int SampleManager::getIndexForUuid (const juce::String& uuid) const
+{
+    const juce::ScopedLock lock (listLock);
+    for (size_t i = 0; i < sampleList.size(); ++i)
+        if (sampleList[i].uuid == uuid)
+            return (int) i;
+    return -1;
+}
+
+juce::File SampleManager::getSampleFile (const orv::SampleDescriptor& descriptor) const
+{
+    if (descriptor.original_path.isNotEmpty())
+        return juce::File::isAbsolutePath (descriptor.original_path) ? juce::File (descriptor.original_path) : juce::File();
+
+    const auto samples = getSamplesFolder();
+    const auto relative = descriptor.local_path.trimCharactersAtStart ("/\\");
+    if (samples == juce::File() || relative.isEmpty())
+        return {};
+
+    // Resolved as a path below "Samples" ("..", if any, taken into account): whatever
+    // leads elsewhere names no library file.
+    const auto file = samples.getChildFile (relative);
+    return file.isAChildOf (samples) ? file : juce::File();
+}
+
+void SampleManager::updateSample (const orv::SampleDescriptor& descriptor)
+{
+    if (auto* store = getStore(); store != nullptr && store->database.isOpen())
+    {
+        const auto fields = PersistentStore::createSamplesFieldSet();
+        SqlTable table (store->database, "samples", *fields);
+        SqlRecord record (table.recordSet.fields);
+        PersistentStore::sampleToRecord (&record, descriptor);
+
+        const auto* keyField = table.recordSet.fields.getKeyField();
+        if (const auto* row = table.findFirst ("uuid", descriptor.uuid); row != nullptr && keyField != nullptr)
+        {
+            juce::int64 rowId = 0;
+            if (const auto* key = row->getValue (keyField->name); key == nullptr || ! key->parseInt64 (rowId))
+                rowId = 0;
+            record.setString (keyField->name, juce::String (rowId));
+            table.updateRecord (record);
+        }
+    }
+
+    loadSampleList (orv::MessageBroadcaster::postedAndDirect);
+}
+
+juce::Result SampleManager::deleteSample (const orv::SampleDescriptor& descriptor, bool deleteFile)
+{
+    auto result = juce::Result::ok();
+
+    if (deleteFile)
+    {
+        const auto file = getSampleFile (descriptor);
+        const auto samples = getSamplesFolder();
+        const auto name = descriptor.name.quoted();
+
+        // Only the library's own copies go; a user's original file or a folder never does.
+        if (file == juce::File() || samples == juce::File() || ! file.isAChildOf (samples))
+            result = juce::Result::fail ("The file of " + name + " is not in the sample library and was kept");
+        else if (file.isDirectory())
+            result = juce::Result::fail ("The file of " + name + " is a folder and was kept");
+        else if (file.existsAsFile() && ! file.deleteFile())
+            result = juce::Result::fail ("The file of " + name + " could not be deleted");
+    }
+
+    if (auto* store = getStore(); store != nullptr && store->database.isOpen())
+    {
+        const auto fields = PersistentStore::createSamplesFieldSet();
+        SqlTable table (store->database, "samples", *fields);
+        if (! table.deleteWhere ("uuid", descriptor.uuid) && result.wasOk())
+            result = juce::Result::fail ("The sample could not be removed from the database: " + table.lastError);
+    }
+
+    sampleNotFound = false;
+    loadSampleList (orv::MessageBroadcaster::postedAndDirect);
+    removeFromCurrentPreset (descriptor.uuid);
+    return result;
+}
+
+void SampleManager::removeFromCurrentPreset (const juce::String& uuid)
+{
+    auto* presets = engine.presets;
+    if (presets == nullptr || presets->currentPack == nullptr)
+        return;
+
+    const auto preset = presets->getCurrentPreset();
+    if (preset == nullptr)
+        return;
+
+    {
+        // Only a reference to the deleted sample goes; another sample's stays.
+        const juce::ScopedLock lock (preset->stateLock);
+        auto sample = preset->state.getChildWithName ("SYNTH").getChildWithName ("Sample");
+        if (! sample.isValid() || sample["uuid"].toString() != uuid)
+            return;
+        sample.getParent().removeChild (sample, nullptr);
+    }
+
+    // Written back only to the preset's own file in the library; no file is created.
+    auto* files = FileManager::getInstance();
+    const auto file = preset->presetFile;
+    if (files != nullptr && file.existsAsFile() && file.isAChildOf (files->presetsFolder))
+        preset->saveToFile (file);
+
+    presets->scanPresetFolder();
+    presets->updateFilteredList();
+    presets->updateCurrentPack();
+    presets->updateCurrentFilteredPack();
+    presets->sendActionMessage ("PresetManager::updateFilteredList");
+    presets->sendMessage (new orv::Message (MessageId::presetListChanged), orv::MessageBroadcaster::direct);
+}
+
+juce::StringArray SampleManager::getTagNames() const
+{
+    juce::StringArray names;
+    auto* store = getStore();
+    if (store == nullptr || ! store->database.isOpen())
+        return names;
+
+    const auto fields = PersistentStore::createTagsFieldSet();
+    SqlRecordSet rows (store->database, *fields);
+    if (rows.query ("SELECT * FROM tags ORDER BY name"))
+        for (auto& row : rows.records)
+            if (const auto* name = row.getValue ("name"))
+                names.add (name->text);
+
+    return names;
+}
+
+std::vector<orv::SampleDescriptor> SampleManager::getRecentSamples() const
+{
+    auto* store = getStore();
+    return store != nullptr ? store->getRecentSamples() : std::vector<orv::SampleDescriptor>();
+}
+
+bool SampleManager::addRecentSample (const orv::SampleDescriptor& descriptor)
+{
+    auto* store = getStore();
+    return store != nullptr && store->addRecentSample (descriptor);
+}
+
+void SampleManager::relocateSamples()
+{
+    const auto samples = getSamplesFolder();
+    const int count = getNumSamples();
+
+    for (int i = 0; i < count; ++i)
+    {
+        auto descriptor = getSample (i);
+        const auto file = getSampleFile (descriptor);
+        if (file != juce::File() && file.exists())
+            continue;
+
+        // A local path that is still a full path: copy the file into the library.
+        const auto& path = descriptor.local_path;
+        if (samples == juce::File() || ! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
+            continue;
+
+        auto tag = makeTagName (descriptor.primaryTag);
+        if (tag.isEmpty())
+            tag = "Imported";
+
+        const auto copy = copyIntoFolder (juce::File (path), samples.getChildFile (tag));
+        if (copy == juce::File())
+            continue; // the row keeps naming the file where it lies
+
+        descriptor.local_path = "/" + tag + "/" + copy.getFileName();
+        updateSample (descriptor);
+    }
+}
+
+//==============================================================================
+std::unique_ptr<orv::Sample> SampleManager::readSampleFile (const juce::File& file, juce::String* problem)
+{
+    auto refuse = [problem] (const juce::String& why) -> std::unique_ptr<orv::Sample>
+    {
+        if (problem != nullptr)
+            *problem = why;
+        return nullptr;
+    };
+
+    if (file == juce::File() || ! file.existsAsFile())
+        return refuse ("no such file");
+    if (file.getSize() == 0)
+        return refuse ("the file is empty");
+
+    // A reader of its own: this may run on several threads at once.
+    orv::SampleManager fileReader;
+    auto sample = fileReader.readSampleFile (file.getFullPathName());
+    if (sample == nullptr)
+        return refuse ("not a readable audio file (unknown format, damaged, or too large)");
+
+    sample->descriptor.name = file.getFileName();
+    return sample;
+}
 
 std::unique_ptr<orv::Sample> SampleManager::createSampleAt (int index)
 {
-    if (! juce::isPositiveAndBelow (index, (int) sampleList.size()))
-        return nullptr;
-
-    const auto& descriptor = sampleList[(size_t) index];
-    const auto file = getSampleFile (descriptor);
-    if (! file.existsAsFile())
+    orv::SampleDescriptor descriptor;
     {
+        const juce::ScopedLock lock (listLock);
+        if (! juce::isPositiveAndBelow (index, (int) sampleList.size()))
+            return nullptr;
+        descriptor = sampleList[(size_t) index];
+    }
+
+    const auto file = getSampleFile (descriptor);
+    if (file == juce::File() || ! file.existsAsFile())
+    {
+        missingSampleUuid = descriptor.uuid;
         sampleNotFound = true;
         return nullptr;
     }
 
-    auto sample = reader->readSampleFile (file.getFullPathName());
+    auto sample = readSampleFile (file);
     if (sample == nullptr)
         return nullptr;
 
@@ -34,28 +337,6 @@ std::unique_ptr<orv::Sample> SampleManager::createSampleAt (int index)
     return sample;
 }
 
-int SampleManager::findIndexForUuid (const juce::String& uuid) const
-{
-    for (size_t i = 0; i < sampleList.size(); ++i)
-        if (sampleList[i].uuid == uuid)
-            return (int) i;
-    return -1;
-}
-
-int SampleManager::getIndexForUuid (const juce::String& uuid) const
-{
-    return juce::jmax (0, findIndexForUuid (uuid));
-}
-
-juce::File SampleManager::getSampleFile (const orv::SampleDescriptor& descriptor) const
-{
-    if (descriptor.original_path.isNotEmpty())
-        return juce::File (descriptor.original_path);
-
-    auto* files = FileManager::getInstance();
-    return files != nullptr ? files->samplesFolder.getChildFile (descriptor.local_path) : juce::File();
-}
-
 void SampleManager::makeCurrent (std::unique_ptr<orv::Sample> sample, int index)
 {
     currentSample = std::move (sample);
@@ -63,34 +344,246 @@ void SampleManager::makeCurrent (std::unique_ptr<orv::Sample> sample, int index)
     sampleNotFound = false;
 }
 
-void SampleManager::startPreview (std::unique_ptr<orv::Sample> sample)
+//==============================================================================
+juce::String SampleManager::getCopySetting() const
 {
-    // The audio thread holds the preview only for the length of one mix.
-    int expected = 0;
-    while (! previewLock.compare_exchange_weak (expected, 1))
+    if (engine.settings == nullptr)
+        return "1";
+
+    const juce::ScopedLock lock (engine.settings->stateLock);
+    return engine.settings->state.getProperty (SettingsIDs::copyImportedSamples, "1").toString();
+}
+
+juce::String SampleManager::makeTagName (const juce::String& folderName)
+{
+    auto tag = folderName.removeCharacters (" ");
+    for (const auto c : juce::String ("-()[]{}!?#$%^&*+=|\\/`~@'\",.;:<>"))
+        tag = tag.replaceCharacter (c, '_');
+    return tag;
+}
+
+juce::File SampleManager::copyIntoFolder (const juce::File& source, const juce::File& folder)
+{
+    // Choosing a free name and copying are one step for every thread of the process.
+    static juce::CriticalSection copyLock;
+    const juce::ScopedLock lock (copyLock);
+
+    if (! folder.isDirectory() && ! FileManager::createFolder (folder))
+        return {};
+
+    auto target = folder.getChildFile (source.getFileName());
+    if (target.exists())
+        target = folder.getNonexistentChildFile (source.getFileNameWithoutExtension(), source.getFileExtension(), false);
+
+    if (! target.isAChildOf (folder) || ! source.copyFileTo (target))
     {
-        expected = 0;
-        std::this_thread::yield();
+        target.deleteFile(); // a partial copy
+        return {};
     }
 
-    previewSample.store (nullptr);
-    previewOwned = std::move (sample);
-    previewPosition = 0;
-    previewStopCountdown.store (-1);
-    previewSample.store (previewOwned.get());
-    previewLock.store (0);
+    return target;
+}
+
+juce::Array<orv::Sample*> SampleManager::importSampleFile (const juce::StringArray& paths)
+{
+    juce::Array<orv::Sample*> result;
+    lastImportProblems.clear();
+    const auto samplesFolder = getSamplesFolder();
+
+    for (int i = 0; i < paths.size(); ++i)
+    {
+        const auto& path = paths[i];
+        const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+        if (file.isDirectory())
+            continue;
+
+        auto refuse = [&] (const juce::String& why)
+        {
+            lastImportProblems.add (file.getFileName() + ": " + why);
+            result.add (nullptr);
+        };
+
+        juce::String problem;
+        auto sample = readSampleFile (file, &problem);
+        if (sample != nullptr)
+            problem = importProblem (*sample, file);
+        if (problem.isNotEmpty())
+        {
+            refuse (problem);
+            continue;
+        }
+
+        analyzer.analyze (*sample);
+        orv::Sample::findZeroCrossings (*sample);
+
+        auto& descriptor = sample->descriptor;
+        const auto tag = descriptor.primaryTag;
+        auto localName = file.getFileName();
+        juce::File copy;
+
+        if (getCopySetting() != "0")
+        {
+            if (samplesFolder != juce::File())
+                copy = copyIntoFolder (file, samplesFolder.getChildFile (tag));
+            if (copy == juce::File())
+            {
+                refuse ("could not be copied into the sample library");
+                continue;
+            }
+            localName = copy.getFileName();
+        }
+        else
+        {
+            descriptor.original_path = file.getFullPathName();
+        }
+
+        descriptor.local_path = "/" + tag + "/" + localName;
+
+        auto* store = getStore();
+        if (store == nullptr || ! store->addSample (descriptor))
+        {
+            copy.deleteFile();
+            refuse ("could not be stored in the sample database");
+            continue;
+        }
+
+        loadSampleList (orv::MessageBroadcaster::postedToBoth);
+
+        auto* loaded = sample.get();
+        if (i == 0)
+        {
+            if (engine.synth != nullptr)
+                engine.synth->setSample (loaded, false);
+            currentIndex = getIndexForUuid (descriptor.uuid);
+            currentSample = std::move (sample);
+            sampleNotFound = false;
+        }
+        else
+        {
+            sample.release(); // the caller's
+        }
+
+        result.add (loaded);
+    }
+
+    return result;
+}
+
+void SampleManager::importDirOfSamples (const juce::File& folder)
+{
+    if (! folder.isDirectory() || folder.getNumberOfChildFiles (juce::File::findFiles, "*") == 0)
+        return;
+
+    const auto files = folder.findChildFiles (juce::File::findFiles, true, "*.wav;*.aif;*.AIFF;*.WAV;*.wave;");
+    const auto tag = makeTagName (folder.getFileName());
+    auto* store = getStore();
+    if (tag.isEmpty() || store == nullptr || store->tagExists (tag))
+        return;
+
+    if (getCopySetting() == "1" && getSamplesFolder() != juce::File())
+        FileManager::createFolder (getSamplesFolder().getChildFile ("Imported").getChildFile (tag));
+
+    if (files.isEmpty())
+        return;
+
+    // The import's own count of jobs still to finish: the last one adds the tag and
+    // reloads the list, whatever else the pool runs.
+    auto outstanding = std::make_shared<std::atomic<int>> (files.size());
+    for (const auto& file : files)
+    {
+        getPool().addJob (new SampleImportJob (*this, tag, file,
+                                          [this, tag, outstanding] (std::unique_ptr<orv::Sample> sample)
+                                          {
+                                              sample.reset(); // the audio is not kept
+                                              if (outstanding->fetch_sub (1) != 1)
+                                                  return;
+                                              if (auto* tagStore = getStore())
+                                                  tagStore->ensureTag (tag);
+                                              loadSampleList (orv::MessageBroadcaster::postedToBoth);
+                                          }),
+                     true);
+    }
+}
+
+std::unique_ptr<orv::Sample> SampleManager::importFromFolder (const juce::File& file, const juce::String& tag)
+{
+    auto sample = readSampleFile (file);
+    if (sample == nullptr || importProblem (*sample, file).isNotEmpty())
+        return nullptr;
+
+    analyzer.analyze (*sample);
+
+    auto& descriptor = sample->descriptor;
+    descriptor.primaryTag = tag;
+
+    if (getCopySetting() == "1")
+    {
+        const auto samplesFolder = getSamplesFolder();
+        if (samplesFolder == juce::File())
+            return nullptr;
+        const auto copy = copyIntoFolder (file, samplesFolder.getChildFile ("Imported").getChildFile (tag));
+        if (copy == juce::File())
+            return nullptr;
+        descriptor.local_path = "/Imported/" + tag + "/" + copy.getFileName();
+    }
+    else
+    {
+        descriptor.original_path = file.getFullPathName();
+        descriptor.local_path = file.getFullPathName();
+    }
+
+    auto* store = getStore();
+    if (store == nullptr || ! store->addSample (descriptor))
+        return nullptr;
+
+    return sample;
+}
+
+//==============================================================================
+void SampleManager::loadSampleForPreview (orv::SampleDescriptor descriptor, int sampleRate, double seconds)
+{
+    previewSample.store (nullptr); // the running preview stops at once
+
+    const double limit = (double) sampleRate * seconds;
+    previewSamplesLeft.store (seconds > 0.0 ? (int) juce::jlimit (0.0, (double) INT_MAX, limit) : -1);
+
+    getPool().addJob (new SampleLoadJob (juce::jmax (0, sampleRate), 0, getSampleFile (descriptor),
+                                    [this] (std::unique_ptr<orv::Sample> sample, int)
+                                    { installPreview (std::move (sample)); }),
+                 true);
+}
+
+void SampleManager::startPreview (std::unique_ptr<orv::Sample> sample)
+{
+    previewSamplesLeft.store (-1);
+    installPreview (std::move (sample));
+}
+
+void SampleManager::installPreview (std::unique_ptr<orv::Sample> sample)
+{
+    std::unique_ptr<orv::Sample> previous;
+    {
+        // The audio thread holds the lock only for the length of one mix.
+        const juce::SpinLock::ScopedLockType lock (previewLock);
+        previewSample.store (nullptr);
+        previous = std::move (previewOwned);
+        previewOwned = std::move (sample);
+        previewPosition = 0;
+        previewStopCountdown.store (-1);
+        previewSample.store (previewOwned.get());
+    }
+    // The old preview is freed outside the lock.
 }
 
 void SampleManager::mixPreview (juce::AudioBuffer<float>& output, juce::AudioBuffer<float>& scratch,
                                 double sampleRate) noexcept
 {
-    int expected = 0;
-    if (! previewLock.compare_exchange_strong (expected, 1))
+    if (! previewLock.tryEnter())
         return; // being changed: skipped for this block, never waited for
 
     auto* sample = previewSample.load();
     const int total = output.getNumSamples();
-    const int chunk = scratch.getNumSamples();
+    const int chunk = scratch.getNumChannels() >= 2 ? scratch.getNumSamples() : 0; // both sides are built there
     const int fadeLength = (int) (0.01 * sampleRate) < 2 ? 1 : (int) (0.01 * sampleRate);
     bool ended = sample == nullptr;
 
@@ -103,11 +596,22 @@ void SampleManager::mixPreview (juce::AudioBuffer<float>& output, juce::AudioBuf
         if (sample->audio != nullptr && sample->audio->getNumChannels() > 0 && sample->length > 0)
         {
             const auto& audio = *sample->audio;
-            const int m = juce::jlimit (0, n, sample->length - previewPosition);
+            const int playable = juce::jmin (sample->length, audio.getNumSamples());
+            int m = juce::jlimit (0, n, playable - previewPosition);
+            const int left = previewSamplesLeft.load();
+            if (left >= 0)
+                m = juce::jmin (m, left);
+
             for (int ch = 0; ch < 2; ++ch)
                 scratch.addFrom (ch, 0, audio, juce::jmin (ch, audio.getNumChannels() - 1), previewPosition, m);
             previewPosition += m;
-            ended = previewPosition >= sample->length;
+            ended = previewPosition >= playable;
+
+            if (left >= 0)
+            {
+                previewSamplesLeft.store (left - m);
+                ended = ended || left - m <= 0;
+            }
         }
 
         if (const int c = previewStopCountdown.load(); c >= 0)
@@ -129,5 +633,5 @@ void SampleManager::mixPreview (juce::AudioBuffer<float>& output, juce::AudioBuf
     if (ended && sample != nullptr)
         previewSample.store (nullptr);
 
-    previewLock.store (0);
+    previewLock.exit();
 }

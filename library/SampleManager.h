@@ -1,27 +1,47 @@
 #pragma once
 
+#include "AudioAnalyzer.h"
 #include "engine/processor/MessageBroadcaster.h"
 #include "engine/voice/Sample.h"
 #include "engine/voice/SampleDescriptor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
 #include <memory>
 #include <vector>
 
-namespace orv
-{
-class SampleManager;
-}
+class PresetManager;
+class PersistentStore;
+class SynthManager;
+class XMLProvider;
 
-/** The sample library as the engine uses it: the list of sample records, the
-    current sample, the sample-not-found flag, the preview slot and the waveform
-    view range the sample editor shares. Builds loaded samples from list entries.
+/** The running instrument's view of the sample library: the list of every row of the
+    "samples" table, the audio file of each, updates and deletions, tags, the sample
+    the sampler plays, imports of files and folders (each analysed for pitch), and the
+    preview that the audio callback mixes into the output. Sends bus message 17 after
+    every reload of the list.
 
-    Message thread, except the preview slot (exchanged atomically).
+    Files live below the data folder's "Samples" folder ("/" + tag + "/" + file name);
+    a row whose original path is set names a file outside the library, which is read
+    where it lies and never deleted or overwritten.
+
+    Threads: everything on the message thread, except the jobs of the "Pool" thread
+    pool (folder imports "Sample Importer", previews "Sample Loader"), which reload
+    the list and hand over previews; mixPreview runs on the audio thread and only
+    try-enters previewLock. The list is swapped whole under listLock; readers copy.
 */
 class SampleManager : public orv::MessageBroadcaster
 {
 public:
+    /** The parts of the engine the library works with; any may be null. */
+    struct Engine
+    {
+        SynthManager* synth = nullptr;     ///< gets the first sample of a file import
+        XMLProvider* settings = nullptr;   ///< "GlobalSettings": "copyImportedSamples"
+        PresetManager* presets = nullptr;  ///< its current preset loses a deleted sample
+    };
+
     struct WaveformRange
     {
         float zoom = 1.0f;
@@ -30,27 +50,100 @@ public:
         bool set = false;
     };
 
+    /** Loads the list from the database and moves rows whose local path is still an
+        absolute path into the library folder. */
     SampleManager();
+    /** Stops the pool's jobs (waiting for running ones) before anything else goes. */
     ~SampleManager() override;
 
-    /** A newly loaded sample of list entry index (root note from the record), or null
-        when the entry does not exist or its file is missing (then sampleNotFound is
-        set) or cannot be read. */
-    std::unique_ptr<orv::Sample> createSampleAt (int index);
+    void setEngine (const Engine& engineToUse) { engine = engineToUse; }
 
-    /** The index of the record with that uuid, 0 when none has it. */
+    //==============================================================================
+    /** Rebuilds the list from the "samples" table (ordered by primary tag and name),
+        then sends message 17 with the delivery mode, also when the database cannot
+        be read (the list is then empty). Message thread or a pool thread. */
+    void loadSampleList (int deliveryMode);
+
+    /** A copy of the list entry at index; a default descriptor outside the list. */
+    orv::SampleDescriptor getSample (int index) const;
+    int getNumSamples() const;
+
+    /** The index of the first entry with that uuid (case-sensitive), -1 when none. */
     int getIndexForUuid (const juce::String& uuid) const;
-    /** The index of the record with that uuid, -1 when none has it. */
-    int findIndexForUuid (const juce::String& uuid) const;
 
-    /** original_path when set, else local_path below the samples folder. */
+    /** The sample's audio file: the original path when set (absolute only), else the
+        local path inside "Samples". A local path that leads outside "Samples" (or to
+        the folder itself) gives an empty File: the sample counts as missing. */
     juce::File getSampleFile (const orv::SampleDescriptor& descriptor) const;
+
+    /** Rewrites the row with the descriptor's uuid (its row id kept), then reloads. */
+    void updateSample (const orv::SampleDescriptor& descriptor);
+
+    /** Removes the sample's row and, when asked, its file: only a file inside
+        "Samples", never a folder. The current preset's reference to this sample is
+        removed. Fails (the row still removed) when the file could not be deleted. */
+    juce::Result deleteSample (const orv::SampleDescriptor& descriptor, bool deleteFile);
+
+    /** Every tag name, in name order; empty when the database is not open. */
+    juce::StringArray getTagNames() const;
+
+    /** Up to 10 recently used samples, most recent first, one per uuid. */
+    std::vector<orv::SampleDescriptor> getRecentSamples() const;
+    /** Records one use of the sample now. */
+    bool addRecentSample (const orv::SampleDescriptor& descriptor);
+
+    //==============================================================================
+    /** A new Sample of the file (at most 20 s, two channels), named after the file;
+        null when it cannot be read, with the reason in problem when given. */
+    std::unique_ptr<orv::Sample> readSampleFile (const juce::File& file, juce::String* problem = nullptr);
+
+    /** A newly loaded sample of list entry index (root note from its MIDI note text,
+        markers found), or null: for an index outside the list, an unreadable file, or
+        a missing file (which sets sampleNotFound and missingSampleUuid). */
+    std::unique_ptr<orv::Sample> createSampleAt (int index);
 
     /** Makes a loaded sample the current one. */
     void makeCurrent (std::unique_ptr<orv::Sample> sample, int index);
 
-    /** Plays a sample as a preview (mixed into the output by the audio callback);
-        the manager keeps it. Message thread. */
+    //==============================================================================
+    /** Imports audio files on this thread (message thread): one entry per path that
+        is not a folder, in order, null for a file that was refused (its reason in
+        lastImportProblems). Each file is analysed, copied into "Samples/Imported"
+        unless "copyImportedSamples" is "0" (under a new name when another file has
+        that name; a failed copy adds no row) and added to the database. The first
+        path's sample becomes current and is owned by the manager; the others belong
+        to the caller. */
+    juce::Array<orv::Sample*> importSampleFile (const juce::StringArray& paths);
+
+    /** Imports every WAV/AIFF file below the folder on the pool under one tag made from
+        the folder's name; nothing when the tag exists or the folder has no file
+        directly inside. The last job of the import adds the tag and reloads the list.
+        Message thread. */
+    void importDirOfSamples (const juce::File& folder);
+
+    /** The tag for a folder name: spaces removed, punctuation and path characters
+        replaced by "_". */
+    static juce::String makeTagName (const juce::String& folderName);
+
+    /** Copies the file into the folder (created when missing) under its own name, or
+        under a new name when a file of that name exists. The copy, or an empty File
+        when the copy failed. Any thread. */
+    static juce::File copyIntoFolder (const juce::File& source, const juce::File& folder);
+
+    /** The text of "copyImportedSamples" ("1" when there are no settings). Any thread. */
+    juce::String getCopySetting() const;
+
+    /** Reasons the last importSampleFile refused files, one "name: reason" each. */
+    juce::StringArray lastImportProblems;
+
+    //==============================================================================
+    /** Loads up to 2 s of the sample on the pool, resampled to rate (0: as it is, up
+        to 20 s), and plays it as the preview; seconds > 0 limits the preview to
+        (int) (rate x seconds) samples. Stops the running preview at once. */
+    void loadSampleForPreview (orv::SampleDescriptor descriptor, int sampleRate, double seconds);
+
+    /** Plays a sample as a preview, whole (mixed into the output by the audio
+        callback); the manager keeps it. Any thread but the audio thread. */
     void startPreview (std::unique_ptr<orv::Sample> sample);
     /** Lets a playing preview fade out over 10 ms from now. Any thread. */
     void fadeOutPreview() noexcept { previewStopCountdown.store (0); }
@@ -58,25 +151,52 @@ public:
     void stopPreview() noexcept { previewSample.exchange (nullptr); }
 
     /** Audio thread: mixes the playing preview into the first two channels of a
-        block. Skips the block when the preview is being changed; never waits. */
+        block (a mono preview on both). Skips the block when the preview is being
+        changed; never waits. Counts previewSamplesLeft down when it is not negative
+        and ends the preview at 0 or at the end of the sample. */
     void mixPreview (juce::AudioBuffer<float>& output, juce::AudioBuffer<float>& scratch, double sampleRate) noexcept;
 
+    //==============================================================================
     std::vector<orv::SampleDescriptor> sampleList;
+    juce::CriticalSection listLock;
+
     std::unique_ptr<orv::Sample> currentSample;
-    int currentIndex = 0;
+    int currentIndex = -1;
     std::atomic<bool> sampleNotFound { false };
-    std::atomic<orv::Sample*> previewSample { nullptr };
+    juce::String missingSampleUuid;
     WaveformRange waveformRange;
 
-    // The preview: taken by the audio thread with a compare-and-swap from 0 to 1.
-    std::atomic<int> previewLock { 0 };
+    // The preview as the audio thread sees it (null when none plays), exchanged
+    // under previewLock, which the audio thread only try-enters.
+    std::atomic<orv::Sample*> previewSample { nullptr };
+    juce::SpinLock previewLock;
     int previewPosition = 0;
+    std::atomic<int> previewSamplesLeft { -1 };
     std::atomic<int> previewStopCountdown { -1 };
 
-private:
-    std::unique_ptr<orv::Sample> previewOwned;
+    AudioAnalyzer analyzer;
 
-    std::unique_ptr<orv::SampleManager> reader;
+    /** The "Pool" thread pool (one thread per core) of the import and preview jobs,
+        started on first use: a manager that never runs a job starts no threads. */
+    juce::ThreadPool& getPool();
+    /** Jobs queued or running in the pool; 0 before it started. */
+    int getNumPoolJobs() const;
+
+private:
+    friend class SampleImportJob;
+
+    PersistentStore* getStore() const;
+    juce::File getSamplesFolder() const;
+    void relocateSamples();
+    void installPreview (std::unique_ptr<orv::Sample> sample);
+    void removeFromCurrentPreset (const juce::String& uuid);
+    /** Reads, analyses and stores one file of a folder import (pool thread). */
+    std::unique_ptr<orv::Sample> importFromFolder (const juce::File& file, const juce::String& tag);
+
+    Engine engine;
+    std::unique_ptr<orv::Sample> previewOwned;
+    juce::CriticalSection poolLock;
+    std::unique_ptr<juce::ThreadPool> pool;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleManager)
 };

@@ -182,6 +182,22 @@ float Crusher::crush (float x, int mode) noexcept
     return juce::jlimit (-1.0f, 1.0f, static_cast<float> (low16) / 32767.0f);
 }
 
+float Crusher::tanh (float x) noexcept
+{
+    const auto v = static_cast<double> (x);
+    const double magnitude = std::abs (v);
+    if (magnitude < 1.0e-4)
+    {
+        // Series: e^2v - 1 would lose digits to cancellation here.
+        const double v2 = v * v;
+        return static_cast<float> (v * (1.0 + v2 * (-1.0 / 3.0 + v2 * (2.0 / 15.0))));
+    }
+    if (magnitude > 10.0)
+        return v > 0.0 ? 1.0f : -1.0f; // already 1 in float, and exp would overflow far out
+    const double e = std::exp (2.0 * v);
+    return static_cast<float> ((e - 1.0) / (e + 1.0));
+}
+
 void Crusher::copyChannels (int numChannels, int numSamples) noexcept
 {
     for (size_t k = 0; k < static_cast<size_t> (numChannels); ++k)
@@ -297,6 +313,20 @@ void Crusher::processFizz (int n) noexcept
         float* out = work[c].getWritePointer (0);
         const float inc = ch.rate / ((ch.rate / 44100.0f) * k + 1.0f) / ch.rate;
 
+        // The output depends only on the held value and this block's settings, so it
+        // is worked out again only when a new value is taken.
+        auto shape = [=] (float held) noexcept {
+            const float y = tanh (held * drive2) / g;
+            if (b == 0.0f)
+                return y;
+            const float t = tanh (y);
+            float q = t > 0.0f ? std::ceil (t / step) * step : std::floor (t / step) * step;
+            if (std::abs (q) < gate)
+                q = 0.0f;
+            return tanh (q * post) / post;
+        };
+        float shaped = shape (ch.held);
+
         for (int j = 0; j < n; ++j)
         {
             ch.noise = static_cast<std::int32_t> (static_cast<std::uint32_t> (ch.noise) * 196314165u + 907633515u);
@@ -308,23 +338,11 @@ void Crusher::processFizz (int n) noexcept
             const float e = jitter - ch.smoothedJitter;
             if (ch.phase + e >= e + 1.0f)
             {
-                ch.held = std::tanh (in[j]);
+                ch.held = tanh (in[j]);
                 ch.phase -= e + 1.0f;
+                shaped = shape (ch.held);
             }
-
-            const float y = std::tanh (ch.held * drive2) / g;
-            if (b != 0.0f)
-            {
-                const float t = std::tanh (y);
-                float q = t > 0.0f ? std::ceil (t / step) * step : std::floor (t / step) * step;
-                if (std::abs (q) < gate)
-                    q = 0.0f;
-                out[j] = std::tanh (q * post) / post;
-            }
-            else
-            {
-                out[j] = y;
-            }
+            out[j] = shaped;
         }
     }
 }

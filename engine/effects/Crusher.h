@@ -44,6 +44,10 @@ public:
     /** One value (-1..1) scrambled by bit mode 0..6 as a 16-bit sample. */
     static float crush (float x, int mode) noexcept;
 
+    /** tanh (x) worked out in double precision and rounded: within one float ulp of
+        std::tanh, at a fraction of its cost. NaN stays NaN. */
+    static float tanh (float x) noexcept;
+
 private:
     /** A fixed 30 Hz high-pass (transposed direct form II), float coefficients. */
     struct DcBlocker

@@ -5,23 +5,29 @@
 
 namespace
 {
-/** coth (q) for |q| >= 0.001, invQ = 1 / q. Below 0.25 its Taylor series (where
-    (1 + e) / (1 - e) would lose digits to cancellation), above it one exp: both as
-    precise as 1 / tanh (q) and several times cheaper. */
-inline double coth (double q, double invQ) noexcept
+/** coth (q) and 1 / q for |q| >= 0.001. Below 0.25 coth is its Taylor series (where
+    (1 + e) / (1 - e) would lose digits to cancellation), above it one exp, and both
+    quotients come from one division: as precise as 1 / tanh (q) and several times
+    cheaper. */
+forcedinline void cothAndInverse (double q, double& coth, double& invQ) noexcept
 {
     const double x = std::abs (q);
     if (x < 0.25)
     {
+        invQ = 1.0 / q;
         const double q2 = q * q;
-        return invQ
+        coth = invQ
              + q * (1.0 / 3.0 + q2 * (-1.0 / 45.0 + q2 * (2.0 / 945.0 + q2 * (-1.0 / 4725.0 + q2 * (2.0 / 93555.0
              + q2 * (-1382.0 / 638512875.0 + q2 * (4.0 / 18243225.0 + q2 * (-3617.0 / 162820783125.0
              + q2 * (87734.0 / 38979295480125.0)))))))));
+        return;
     }
     const double e = std::exp (-2.0 * x);
-    const double r = (1.0 + e) / (1.0 - e);
-    return q < 0.0 ? -r : r;
+    const double oneMinusE = 1.0 - e;
+    const double inverse = 1.0 / (q * oneMinusE);    // 1 / (q (1 - e))
+    invQ = oneMinusE * inverse;
+    const double r = (1.0 + e) * (q * inverse);       // (1 + e) / (1 - e)
+    coth = q < 0.0 ? -r : r;
 }
 } // namespace
 
@@ -82,96 +88,154 @@ void HysteresisStage::prepare (double sampleRate) noexcept
     highPass.design (35.0f, fs);
 }
 
-double HysteresisStage::derivative (double m, double h, double hd) noexcept
+forcedinline HysteresisStage::Slope HysteresisStage::slope (double m, double h, double hd) const noexcept
 {
-    q = (h + alpha * m) * invA;
-    nearZero = std::abs (q) < 0.001;
+    Slope d;
+    d.q = (h + alpha * m) * invA;
+    d.nearZero = std::abs (d.q) < 0.001;
 
     double langevin;
-    if (nearZero)
+    if (d.nearZero)
     {
-        langevin = q / 3.0;
-        lPrime = 1.0 / 3.0;
+        d.invQ = d.invQ2 = d.cothQ = 0.0;
+        langevin = d.q / 3.0;
+        d.lPrime = 1.0 / 3.0;
     }
     else
     {
-        invQ = 1.0 / q;
-        cothQ = coth (q, invQ);
-        invQ2 = invQ * invQ;
-        langevin = cothQ - invQ;
-        lPrime = invQ2 - cothQ * cothQ + 1.0;
+        cothAndInverse (d.q, d.cothQ, d.invQ);
+        d.invQ2 = d.invQ * d.invQ;
+        langevin = d.cothQ - d.invQ;
+        d.lPrime = d.invQ2 - d.cothQ * d.cothQ + 1.0;
     }
-    mDiff = ms * langevin - m;
+    d.mDiff = ms * langevin - m;
 
-    delta = hd >= 0.0 ? 1.0 : -1.0;
-    const double signDiff = mDiff > 0.0 ? 1.0 : (mDiff < 0.0 ? -1.0 : 0.0);
-    deltaM = signDiff == delta ? 1.0 : 0.0;
+    const double delta = hd >= 0.0 ? 1.0 : -1.0;
+    const double signDiff = d.mDiff > 0.0 ? 1.0 : (d.mDiff < 0.0 ? -1.0 : 0.0);
+    d.deltaM = signDiff == delta ? 1.0 : 0.0;
 
-    f1Denominator = nc * delta * k - alpha * mDiff;
-    f3 = 1.0 - msOaCAlpha * lPrime;
-    invF1 = 1.0 / f1Denominator;
-    invF3 = 1.0 / f3;
-    const double f1 = nc * deltaM * mDiff * invF1;
-    const double f2 = msOaC * lPrime;
-    return hd * (f1 + f2) * invF3;
+    // dM/dt = hd (f1 + f2) / f3 with f1 = nc deltaM mDiff / d1: kept as the fraction
+    // numerator / (d1 d3) so the solver can put its whole step over one division.
+    d.d1 = nc * delta * k - alpha * d.mDiff;
+    d.d3 = 1.0 - msOaCAlpha * d.lPrime;
+    d.numerator = hd * (nc * d.deltaM * d.mDiff + msOaC * d.lPrime * d.d1);
+    return d;
+}
+
+template <size_t N>
+void HysteresisStage::magnetiseLanes (HysteresisStage* const* stages, const double* h, double* result) noexcept
+{
+    // Lane by lane inside every step, so the lanes' long dependency chains interleave
+    // (all in locals: a store and reload per step would lengthen the chain).
+    double hd[N], gPrev[N], m[N];
+    for (size_t l = 0; l < N; ++l)
+    {
+        const auto& s = *stages[l];
+        hd[l] = s.hdScale * (h[l] - s.hPrev) - 0.9 * s.hdPrev;
+        m[l] = s.mPrev;
+        const Slope d = s.slope (s.mPrev, s.hPrev, s.hdPrev);
+        gPrev[l] = d.numerator / (d.d1 * d.d3);
+    }
+
+    for (int i = 0; i < iterations; ++i)
+    {
+        for (size_t l = 0; l < N; ++l)
+        {
+            const auto& s = *stages[l];
+            const Slope d = s.slope (m[l], h[l], hd[l]);
+            const double lSecond = d.nearZero ? -d.q * 0.13333333333333333 : -2.0 * d.invQ2 * d.invQ + 2.0 * d.cothQ * (d.cothQ * d.cothQ - 1.0);
+            const double p = s.msOaAlpha * d.lPrime - 1.0;
+
+            // The Newton step residual / (1 - tAlpha dg/dM), with g = G / P (P = d1 d3) and
+            // dg/dM = X / P^2, multiplied out to (S P - tAlpha G) P / (P^2 - tAlpha X):
+            // one division instead of three on the solver's critical path.
+            const double product = d.d1 * d.d3;
+            const double x = hd[l] * s.msOa2CAlpha * lSecond * d.d1 * product
+                           + hd[l] * s.nc * d.deltaM * p * (d.d1 + alpha * d.mDiff) * d.d3
+                           + d.numerator * s.msOa2CAlpha2 * lSecond * d.d1;
+            const double start = (m[l] - s.mPrev) - s.tAlpha * gPrev[l];
+            m[l] -= (start * product - s.tAlpha * d.numerator) * product / (product * product - s.tAlpha * x);
+        }
+    }
+
+    for (size_t l = 0; l < N; ++l)
+    {
+        auto& s = *stages[l];
+        // A diverged solve (not finite, or beyond the model's range either way) restarts from 0.
+        if (! std::isfinite (m[l]) || std::abs (m[l]) > upperLimit)
+            m[l] = 0.0;
+
+        // Keep the history finite even when the field itself is not.
+        s.mPrev = m[l];
+        s.hPrev = std::isfinite (h[l]) ? h[l] : 0.0;
+        s.hdPrev = std::isfinite (hd[l]) ? hd[l] : 0.0;
+        result[l] = m[l];
+    }
 }
 
 double HysteresisStage::magnetise (double h) noexcept
 {
-    const double hd = hdScale * (h - hPrev) - 0.9 * hdPrev;
+    HysteresisStage* const stages[1] = { this };
+    double m[1];
+    magnetiseLanes<1> (stages, &h, m);
+    return m[0];
+}
 
-    double m = mPrev;
-    const double gPrev = derivative (mPrev, hPrev, hdPrev);
-    for (int i = 0; i < iterations; ++i)
+template <size_t N>
+void HysteresisStage::processLanes (HysteresisStage* const* stages, float* const* samples, int numSamples) noexcept
+{
+    bool moving[N];
+    for (size_t l = 0; l < N; ++l)
     {
-        const double g = derivative (m, h, hd);
-        const double lSecond = nearZero ? -q * 0.13333333333333333 : -2.0 * invQ2 * invQ + 2.0 * cothQ * (cothQ * cothQ - 1.0);
-        const double p = msOaAlpha * lPrime - 1.0;
-        const double pOverD = p * invF1;
-        const double df1 = nc * deltaM * (pOverD + alpha * mDiff * pOverD * invF1);
-        const double dfdM = (hd * (msOa2CAlpha * lSecond + df1) + g * msOa2CAlpha2 * lSecond) * invF3;
-        const double residual = (m - mPrev) - tAlpha * (g + gPrev);
-        m -= residual / (1.0 - tAlpha * dfdM);
+        auto& s = *stages[l];
+        const float widthTarget = 1.0f - s.width.get();
+        const auto satTarget = static_cast<double> (s.sat.get());
+        setTarget (s.driveSm, static_cast<double> (s.drive.get()));
+        setTarget (s.satSm, satTarget);
+        setTarget (s.widthSm, static_cast<double> (widthTarget));
+        const auto makeup = static_cast<float> ((1.0 + static_cast<double> (0.6f) * static_cast<double> (widthTarget)) / (0.5 + 1.5 * (1.0 - satTarget)));
+        setTarget (s.makeupSm, static_cast<double> (makeup));
+        moving[l] = s.driveSm.isSmoothing() || s.widthSm.isSmoothing() || s.satSm.isSmoothing();
     }
 
-    // A diverged solve (not finite, or beyond the model's range either way) restarts from 0.
-    if (! std::isfinite (m) || std::abs (m) > upperLimit)
-        m = 0.0;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        double h[N], m[N];
+        for (size_t l = 0; l < N; ++l)
+        {
+            if (moving[l])
+            {
+                auto& s = *stages[l];
+                s.driveSm.getNextValue();
+                s.widthSm.getNextValue();
+                s.satSm.getNextValue();
+                s.updateConstants();
+            }
+            const float x = samples[l][i];
+            h[l] = static_cast<double> (std::isnan (x) ? 0.0f : juce::jlimit (-inputLimit, inputLimit, x));
+        }
 
-    // Keep the history finite even when the field itself is not.
-    mPrev = m;
-    hPrev = std::isfinite (h) ? h : 0.0;
-    hdPrev = std::isfinite (hd) ? hd : 0.0;
-    return m;
+        magnetiseLanes<N> (stages, h, m);
+
+        for (size_t l = 0; l < N; ++l)
+            samples[l][i] = static_cast<float> (static_cast<float> (m[l]) * stages[l]->makeupSm.getNextValue());
+    }
+
+    for (size_t l = 0; l < N; ++l)
+        stages[l]->highPass.process (samples[l], numSamples);
 }
 
 void HysteresisStage::process (float* samples, int numSamples) noexcept
 {
-    const float widthTarget = 1.0f - width.get();
-    const auto satTarget = static_cast<double> (sat.get());
-    setTarget (driveSm, static_cast<double> (drive.get()));
-    setTarget (satSm, satTarget);
-    setTarget (widthSm, static_cast<double> (widthTarget));
-    const auto makeup = static_cast<float> ((1.0 + static_cast<double> (0.6f) * static_cast<double> (widthTarget)) / (0.5 + 1.5 * (1.0 - satTarget)));
-    setTarget (makeupSm, static_cast<double> (makeup));
+    HysteresisStage* const stages[1] = { this };
+    float* const channels[1] = { samples };
+    processLanes<1> (stages, channels, numSamples);
+}
 
-    const bool moving = driveSm.isSmoothing() || widthSm.isSmoothing() || satSm.isSmoothing();
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        if (moving)
-        {
-            driveSm.getNextValue();
-            widthSm.getNextValue();
-            satSm.getNextValue();
-            updateConstants();
-        }
-
-        float x = samples[i];
-        x = std::isnan (x) ? 0.0f : juce::jlimit (-inputLimit, inputLimit, x);
-        const double m = magnetise (static_cast<double> (x));
-        samples[i] = static_cast<float> (static_cast<float> (m) * makeupSm.getNextValue());
-    }
-
-    highPass.process (samples, numSamples);
+void HysteresisStage::processPair (HysteresisStage& first, float* firstSamples, HysteresisStage& second, float* secondSamples,
+                                   int numSamples) noexcept
+{
+    HysteresisStage* const stages[2] = { &first, &second };
+    float* const channels[2] = { firstSamples, secondSamples };
+    processLanes<2> (stages, channels, numSamples);
 }

@@ -23,6 +23,10 @@ public:
     void prepare (double sampleRate) noexcept;
     /** Runs the model over n samples of channel 0 in place (input clipped to +-8). */
     void process (float* samples, int numSamples) noexcept;
+    /** Runs two independent stages over their own n samples, sample by sample side by
+        side so the two solves overlap; the result is exactly that of two process calls. */
+    static void processPair (HysteresisStage& first, float* firstSamples, HysteresisStage& second, float* secondSamples,
+                             int numSamples) noexcept;
 
     /** One model step for the field h: returns M (0 for a diverged solve) and keeps
         it as the state. No make-up gain, no high-pass. */
@@ -42,7 +46,20 @@ public:
     static constexpr float inputLimit = 8.0f;
 
 private:
-    double derivative (double m, double h, double hd) noexcept;
+    /** dM/dt at (m, h, hd) as numerator / (d1 d3), with the intermediate terms the
+        solver's Jacobian reuses (invQ, invQ2 and cothQ only when not nearZero). */
+    struct Slope
+    {
+        double numerator, d1, d3, q, invQ, invQ2, cothQ, lPrime, mDiff, deltaM;
+        bool nearZero;
+    };
+
+    Slope slope (double m, double h, double hd) const noexcept;
+    /** One model step for each of N stages (fields h), written to m. */
+    template <size_t N>
+    static void magnetiseLanes (HysteresisStage* const* stages, const double* h, double* m) noexcept;
+    template <size_t N>
+    static void processLanes (HysteresisStage* const* stages, float* const* samples, int numSamples) noexcept;
     void updateConstants() noexcept;
     static void setTarget (juce::SmoothedValue<double>& sm, double target) noexcept;
 
@@ -53,10 +70,6 @@ private:
     static constexpr double alpha = 0.0016;
     double msOa = 4.0, msOaAlpha = 0.0064, msOaC = 0.68, msOaCAlpha = 0.001088, msOa2CAlpha = 0.004352, msOa2CAlpha2 = 6.9632e-6;
     double mPrev = 0.0, hPrev = 0.0, hdPrev = 0.0;
-
-    // Cached by derivative() for the solver (invQ, invQ2 and cothQ only when not nearZero).
-    double q = 0.0, invQ = 0.0, invQ2 = 0.0, cothQ = 0.0, invF1 = 1.0, invF3 = 1.0, mDiff = 0.0, delta = 1.0, deltaM = 0.0, lPrime = 0.0, f1Denominator = 1.0, f3 = 1.0;
-    bool nearZero = true;
 
     TapeHighPass highPass;
 };

@@ -143,7 +143,28 @@ void MasterEQ::prepare (double newSampleRate, int blockSize)
         chain.prepare (spec);
         chain.reset();
     }
+    for (int k = 0; k < numSections; ++k)
+        clearSectionState (k);
     prepared = true;
+}
+
+void MasterEQ::clearSectionState (int sectionIndex) noexcept
+{
+    for (int c = 0; c < numChannels; ++c)
+        memory1[sectionIndex][c] = memory2[sectionIndex][c] = 0.0f;
+}
+
+void MasterEQ::loadCoefficients() noexcept
+{
+    // Every channel's chain holds the same designs.
+    for (int k = 0; k < numSections; ++k)
+    {
+        const auto& set = *section (channelChains[0], k).state;
+        const float* raw = set.getRawCoefficients();
+        const bool secondOrder = set.getFilterOrder() == 2;
+        for (int j = 0; j < 5; ++j)
+            coefficients[k][j] = secondOrder ? raw[j] : (j == 0 ? 1.0f : 0.0f);
+    }
 }
 
 void MasterEQ::process (int numSamples)
@@ -181,14 +202,8 @@ void MasterEQ::process (int numSamples)
         return;
     }
 
-    for (auto& chain : channelChains)
-    {
-        chain.setBypassed<0> (! on[0]);
-        chain.setBypassed<1> (! on[0]);
-        chain.setBypassed<2> (! on[1]);
-        chain.setBypassed<3> (! on[2]);
-        chain.setBypassed<4> (! on[2]);
-    }
+    // A switched-off section keeps filtering but passes its input.
+    const bool active[numSections] = { on[0], on[0], on[1], on[2], on[2] };
 
     bool unchanged = sampleRate == lastSampleRate;
     for (size_t k = 0; k < 3 && unchanged; ++k)
@@ -210,12 +225,12 @@ void MasterEQ::process (int numSamples)
             // A design of another order starts from silent memory, as a real order change would.
             if (order != bandOrder[k])
             {
-                for (auto& chain : channelChains)
-                    for (int j = 0; j < sectionCount ((int) k); ++j)
-                        section (chain, index + j).reset();
+                for (int j = 0; j < sectionCount ((int) k); ++j)
+                    clearSectionState (index + j);
                 bandOrder[k] = order;
             }
         }
+        loadCoefficients();
         lastSampleRate = sampleRate;
         lastFreq = freq;
         lastQ = q;
@@ -223,12 +238,56 @@ void MasterEQ::process (int numSamples)
         lastGain = gain;
     }
 
+    // Transposed direct form II sections in series, each channel independent: per
+    // sample every section of every channel, so the recurrences overlap.
+    const float* in[numChannels];
+    float* out[numChannels];
     for (size_t c = 0; c < numChannels; ++c)
     {
-        juce::dsp::AudioBlock<const float> input (inputBuffers[c]->getArrayOfReadPointers(), 1, (size_t) n);
-        juce::dsp::AudioBlock<float> output (outputBuffers[c]->getArrayOfWritePointers(), 1, (size_t) n);
-        channelChains[c].process (juce::dsp::ProcessContextNonReplacing<float> (input, output));
+        in[c] = inputBuffers[c]->getReadPointer (0);
+        out[c] = outputBuffers[c]->getWritePointer (0);
     }
+
+    float lv1[numSections][numChannels], lv2[numSections][numChannels];
+    std::copy (&memory1[0][0], &memory1[0][0] + numSections * numChannels, &lv1[0][0]);
+    std::copy (&memory2[0][0], &memory2[0][0] + numSections * numChannels, &lv2[0][0]);
+
+    for (int i = 0; i < n; ++i)
+    {
+        float x[numChannels];
+        for (size_t c = 0; c < numChannels; ++c)
+            x[c] = in[c][i];
+
+        for (int k = 0; k < numSections; ++k)
+        {
+            const float b0 = coefficients[k][0], b1 = coefficients[k][1], b2 = coefficients[k][2];
+            const float a1 = coefficients[k][3], a2 = coefficients[k][4];
+            float y[numChannels];
+            for (size_t c = 0; c < numChannels; ++c)
+            {
+                y[c] = (x[c] * b0) + lv1[k][c];
+                lv1[k][c] = (x[c] * b1) - (y[c] * a1) + lv2[k][c];
+                lv2[k][c] = (x[c] * b2) - (y[c] * a2);
+            }
+            if (active[k])
+                for (size_t c = 0; c < numChannels; ++c)
+                    x[c] = y[c];
+        }
+
+        for (size_t c = 0; c < numChannels; ++c)
+            out[c][i] = x[c];
+    }
+
+    // Tiny remainders snap to zero after each block.
+    for (int k = 0; k < numSections; ++k)
+        for (size_t c = 0; c < numChannels; ++c)
+        {
+            float v1 = lv1[k][c], v2 = lv2[k][c];
+            juce::dsp::util::snapToZero (v1);
+            juce::dsp::util::snapToZero (v2);
+            memory1[k][c] = v1;
+            memory2[k][c] = v2;
+        }
 }
 
 void MasterEQ::processBypassed (int numSamples)

@@ -86,8 +86,18 @@ private:
     std::vector<orv::AudioBuffer*> inputBuffers;
     std::vector<orv::AudioBuffer*> outputBuffers;
 
+    /** Copies the sections' coefficients into the flat table process runs on. */
+    void loadCoefficients() noexcept;
+    void clearSectionState (int sectionIndex) noexcept;
+
+    // The designs live in the chains' coefficient sets; process runs its own loop
+    // over all five sections and channels from a flat copy (b0, b1, b2, a1, a2 per
+    // section, normalised) with its own memory: the same arithmetic, one pass.
     std::array<Chain, numChannels> channelChains;
     Band spareSection; // receives the unused second design of band 2
+    static constexpr int numSections = 5;
+    float coefficients[numSections][5] {};
+    float memory1[numSections][numChannels] {}, memory2[numSections][numChannels] {};
 
     double lastSampleRate = 0.0;
     std::array<float, 3> lastFreq { -1.0f, -1.0f, -1.0f };

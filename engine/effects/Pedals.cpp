@@ -38,6 +38,14 @@ constexpr int minWorkLength = 2048;
 
 float valueOr (orv::FloatParam* p, float fallback) noexcept { return p != nullptr ? p->get() : fallback; }
 
+std::atomic<Pedals::ResourceLookup> resourceLookup { &BinaryData::getNamedResource };
+
+const char* findResource (const juce::String& name, int& size)
+{
+    size = 0;
+    return resourceLookup.load() (name.toRawUTF8(), size);
+}
+
 void reportLine (const juce::String& text)
 {
     std::cerr << text << std::endl;
@@ -77,6 +85,11 @@ Pedals::Pedals (ParamManager& params, NodeManager& nodes, const ModuleInfo& modu
 
 Pedals::~Pedals() = default;
 
+void Pedals::setResourceLookup (ResourceLookup lookup) noexcept
+{
+    resourceLookup.store (lookup != nullptr ? lookup : &BinaryData::getNamedResource);
+}
+
 float Pedals::impulseCorrectionDb (double rate) noexcept
 {
     const float ratio = std::sqrt (96000.0f / static_cast<float> (rate));
@@ -95,7 +108,7 @@ void Pedals::initImpulseSources()
     {
         const auto resource = name.replaceCharacter (' ', '_') + "_wav";
         int size = 0;
-        const char* data = BinaryData::getNamedResource (resource.toRawUTF8(), size);
+        const char* data = findResource (resource, size);
         if (data != nullptr && size > 0)
             builtInImpulses.emplace (name, std::make_pair (static_cast<const void*> (data), size));
         else
@@ -180,7 +193,7 @@ void Pedals::loadModels()
     {
         std::array<std::unique_ptr<orvnn::Model>, 4> built;
         int size = 0;
-        const char* data = BinaryData::getNamedResource (resource.toRawUTF8(), size);
+        const char* data = findResource (resource, size);
         if (data == nullptr || size <= 0)
         {
             reportLine ("Pedals: neural model " + resource + " not found");

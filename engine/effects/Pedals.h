@@ -58,6 +58,12 @@ public:
         the new list on the next block. Message thread. */
     void scanUserImpulses();
 
+    /** Finds an embedded resource by name, as BinaryData::getNamedResource (the default).
+        Tests replace it to stand for missing or broken resources; null restores the
+        default. Read where the sources are built (construction and prepare). */
+    using ResourceLookup = const char* (*) (const char* resourceName, int& dataSizeInBytes);
+    static void setResourceLookup (ResourceLookup lookup) noexcept;
+
     /** The level correction for a rate, dB: 20 log10 sqrt(96000 / rate), at least -100. */
     static float impulseCorrectionDb (double rate) noexcept;
 

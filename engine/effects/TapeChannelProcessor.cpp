@@ -53,7 +53,7 @@ void TapeChannelProcessor::applyGain (float* samples, int n, float gain, float& 
     }
 }
 
-void TapeChannelProcessor::process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+float* TapeChannelProcessor::beginBlock (const juce::AudioBuffer<float>& buffer, int numSamples, int& n) noexcept
 {
     const float d = drive.get() * (1.0f - driveModulation);
     hysteresis.sat.set (1.5f * d);
@@ -66,15 +66,19 @@ void TapeChannelProcessor::process (juce::AudioBuffer<float>& buffer, int numSam
     wowFlutter.wowRate.set (wowRate.get());
     wowFlutter.wowDepth.set (wowDepth.get());
 
-    const int n = juce::jmin (numSamples, buffer.getNumSamples(), work.getNumSamples());
+    n = juce::jmin (numSamples, buffer.getNumSamples(), work.getNumSamples());
     if (n <= 0 || buffer.getNumChannels() < 1)
-        return;
+        return nullptr;
 
     float* samples = work.getWritePointer (0);
     juce::FloatVectorOperations::copy (samples, buffer.getReadPointer (0), n);
-
     applyGain (samples, n, inGain.get(), inputGainPrevious);
-    hysteresis.process (samples, n);
+    return samples;
+}
+
+void TapeChannelProcessor::endBlock (juce::AudioBuffer<float>& buffer, int n) noexcept
+{
+    float* samples = work.getWritePointer (0);
     chew.process (samples, n);
     degrade.process (samples, n);
     {
@@ -84,4 +88,39 @@ void TapeChannelProcessor::process (juce::AudioBuffer<float>& buffer, int numSam
     applyGain (samples, n, outGain.get(), outputGainPrevious);
 
     juce::FloatVectorOperations::copy (buffer.getWritePointer (0), samples, n);
+}
+
+void TapeChannelProcessor::process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    int n = 0;
+    if (float* samples = beginBlock (buffer, numSamples, n))
+    {
+        hysteresis.process (samples, n);
+        endBlock (buffer, n);
+    }
+}
+
+void TapeChannelProcessor::processPair (TapeChannelProcessor& first, juce::AudioBuffer<float>& firstBuffer, TapeChannelProcessor& second,
+                                        juce::AudioBuffer<float>& secondBuffer, int numSamples) noexcept
+{
+    int n1 = 0, n2 = 0;
+    float* samples1 = first.beginBlock (firstBuffer, numSamples, n1);
+    float* samples2 = second.beginBlock (secondBuffer, numSamples, n2);
+
+    if (samples1 != nullptr && samples2 != nullptr && n1 == n2)
+    {
+        HysteresisStage::processPair (first.hysteresis, samples1, second.hysteresis, samples2, n1);
+    }
+    else
+    {
+        if (samples1 != nullptr)
+            first.hysteresis.process (samples1, n1);
+        if (samples2 != nullptr)
+            second.hysteresis.process (samples2, n2);
+    }
+
+    if (samples1 != nullptr)
+        first.endBlock (firstBuffer, n1);
+    if (samples2 != nullptr)
+        second.endBlock (secondBuffer, n2);
 }

@@ -34,6 +34,10 @@ public:
 
     void prepare (int maxBlockSize, double sampleRate);
     void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    /** Two chains on their own buffers, their hysteresis solves run side by side; the
+        result is exactly that of two process calls. */
+    static void processPair (TapeChannelProcessor& first, juce::AudioBuffer<float>& firstBuffer, TapeChannelProcessor& second,
+                             juce::AudioBuffer<float>& secondBuffer, int numSamples) noexcept;
 
     /** driveModIn[0] of the block, set before process. */
     float driveModulation = 0.0f;
@@ -44,6 +48,11 @@ public:
     WowFlutterStage wowFlutter;
 
 private:
+    /** Reads the settings and runs the stages before the hysteresis; returns the work
+        samples and their count (nullptr when there is nothing to do). */
+    float* beginBlock (const juce::AudioBuffer<float>& buffer, int numSamples, int& n) noexcept;
+    /** Runs the stages after the hysteresis and writes the result back. */
+    void endBlock (juce::AudioBuffer<float>& buffer, int n) noexcept;
     static void applyGain (float* samples, int numSamples, float gain, float& previous) noexcept;
 
     const InternalSetting& inGain;

@@ -161,8 +161,7 @@ void TapeDrive::process (int numSamples)
     const float highCut = limitCut (highParam->get() * highFactor);
 
     processorA->driveModulation = processorB->driveModulation = mod (driveModIn);
-    processorA->process (workA, n);
-    processorB->process (workB, n);
+    TapeChannelProcessor::processPair (*processorA, workA, *processorB, workB, n);
 
     lowPassA.process (workA.getArrayOfReadPointers(), workA, n, false, highCut);
     lowPassB.process (workB.getArrayOfReadPointers(), workB, n, false, highCut);

@@ -9,6 +9,20 @@ ModuleBase::ModuleBase (const ModuleInfo& moduleInfo) : info (moduleInfo)
 
 ModuleBase::~ModuleBase() = default;
 
+juce::RangedAudioParameter* ModuleBase::keepStandInParam (std::unique_ptr<juce::RangedAudioParameter> param)
+{
+    missingBindings.add (param->getParameterID());
+    standInParams.push_back (std::move (param));
+    return standInParams.back().get();
+}
+
+Node* ModuleBase::keepStandInNode (std::unique_ptr<Node> node)
+{
+    missingBindings.add (node->name);
+    standInNodes.push_back (std::move (node));
+    return standInNodes.back().get();
+}
+
 void ModuleBase::parameterValueChanged (int, float) {}
 void ModuleBase::parameterGestureChanged (int, bool) {}
 void ModuleBase::processBypassed (int) {}

@@ -82,6 +82,13 @@ public:
     /** Records a parameter bound by the module's constructor (see ModuleBinder). */
     void addBoundParam (orv::ParamInfoProvider* param) { boundParams.push_back (param); }
 
+    /** A parameter or input the tables did not provide: the module keeps a stand-in
+        (a parameter at a neutral default, or a node nothing connects to, so it reads
+        silence) and the identifier is listed for the start-up check. */
+    juce::RangedAudioParameter* keepStandInParam (std::unique_ptr<juce::RangedAudioParameter> param);
+    Node* keepStandInNode (std::unique_ptr<Node> node);
+    const juce::StringArray& getMissingBindings() const noexcept { return missingBindings; }
+
     /** Forgets note state (held keys, running envelopes). */
     virtual void resetVoice();
 
@@ -121,6 +128,9 @@ protected:
 
 private:
     std::vector<orv::ParamInfoProvider*> boundParams;
+    std::vector<std::unique_ptr<juce::RangedAudioParameter>> standInParams;
+    std::vector<std::unique_ptr<Node>> standInNodes;
+    juce::StringArray missingBindings;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModuleBase)
 };

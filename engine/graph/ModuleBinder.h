@@ -7,9 +7,9 @@
 #include "engine/parameters/IntParam.h"
 
 #include <initializer_list>
-#include <stdexcept>
 #include <vector>
 
+class AudioGraph;
 class NodeManager;
 class ParamManager;
 
@@ -17,9 +17,11 @@ class ParamManager;
     by identifier, in the order its constructor asks for them.
 
     A parameter that is missing (or of another class) or a port without a node is a
-    mismatch between the module and the tables that built the engine: construction
-    stops with a std::logic_error that names the identifier. Message thread, while
-    the graph is built.
+    mismatch between the module and the tables that built the engine. The module then
+    still works: it gets a stand-in parameter at a neutral default (0, off, the first
+    choice) that nothing else sees, or a node nothing connects to, which reads silence;
+    the identifier is recorded and reportMissingBindings names it at start-up.
+    Message thread, while the graph is built.
 */
 class ModuleBinder
 {
@@ -40,6 +42,10 @@ public:
 
     /** Several "generic" outputs, in order. */
     std::vector<orv::AudioBuffer*> outputs (std::initializer_list<const char*> names);
+
+    /** The start-up check: one line on standard error for every module of the graph
+        that did not bind all its parameters and inputs. Returns how many modules. */
+    static int reportMissingBindings (const AudioGraph& graph);
 
 private:
     template <typename ParamType>

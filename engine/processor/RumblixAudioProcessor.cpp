@@ -12,12 +12,16 @@
 #include "SettingsManager.h"
 #include "SynthManager.h"
 #include "engine/graph/Delay.h"
+#include "engine/graph/ModuleBinder.h"
 #include "engine/graph/NodeManager.h"
 #include "engine/parameters/MacroAudioParameter.h"
 #include "engine/voice/ADSR.h"
 #include "engine/voice/KeyFollow.h"
+#include "library/PackExporter.h"
+#include "library/PackImporter.h"
 #include "library/PresetManager.h"
 #include "library/SampleManager.h"
+#include "ui/visualisers/VisualiserPrograms.h"
 
 namespace
 {
@@ -42,11 +46,13 @@ RumblixAudioProcessor::RumblixAudioProcessor()
     presetManager = std::make_unique<PresetManager>();
     sampleManager = std::make_unique<SampleManager>();
     synthManager = std::make_unique<SynthManager> (*paramManager, *nodeManager, presetManager.get(), sampleManager.get());
+    visualiserPrograms = std::make_unique<VisualiserPrograms> (*this);
     macroManager = std::make_unique<MacroManager> (*paramManager);
 
     presetManager->addListener (synthManager.get(), false);
     settingsManager = std::make_unique<SettingsManager> (*paramManager, synthManager->getGraph(), *synthManager);
     presetManager->addListener (&settingsManager->getPresetListener(), false);
+    sampleManager->setEngine ({ synthManager.get(), settingsManager.get(), presetManager.get() });
 
     fxManager = std::make_unique<FXManager> (*paramManager, *nodeManager, synthManager->getGraph(), *macroManager,
                                              [this] { return isAudioRunning(); });
@@ -56,14 +62,22 @@ RumblixAudioProcessor::RumblixAudioProcessor()
 
     filterResponseManager = std::make_unique<FilterResponseManager> (this, paramManager->getValueTreeState());
     audioRecorder = std::make_unique<AudioRecorder> (*synthManager, [this] {
-        const auto name = presetManager->getCurrentPreset()["name"].toString();
+        const auto name = presetManager->getCurrentPresetName();
         return name.isNotEmpty() ? name : juce::String ("no preset loaded");
     });
 
     presetManager->setEngine ({ paramManager.get(), nodeManager.get(), fxManager.get(), macroManager.get(),
                                 synthManager.get() });
+    presetManager->setAudioRunningCheck ([this] { return isAudioRunning(); });
+
+    packImporter = std::make_unique<PackImporter> (*this);
+    packExporter = std::make_unique<PackExporter> (*this);
 
     DefaultConnections::makeDefaultConnections (*nodeManager);
+
+    // The library is scanned and the first preset applied; it needs no fade-in.
+    presetManager->initialise();
+    appliedPresetCount = presetManager->presetsApplied.load();
 
     subBlockOutput = std::make_unique<orv::AudioBuffer> (2, subBlockSize);
     outputLeft = synthManager->getOutputBuffer ("master2-master0-Output1-out0");
@@ -72,6 +86,13 @@ RumblixAudioProcessor::RumblixAudioProcessor()
     keyFollow = synthManager->getKeyFollow();
     auto& graph = synthManager->getGraph();
     renderedLevels = { graph.getLevel ("synth0"), graph.getLevel ("fx1"), graph.getLevel ("master2") };
+    masterEqOut0 = synthManager->getOutputBuffer ("master2-master0-MasterEQ1-out0");
+    masterEqOut2 = synthManager->getOutputBuffer ("master2-master0-MasterEQ1-out2");
+    masterEqOut4 = synthManager->getOutputBuffer ("master2-master0-MasterEQ1-out4");
+    liveValuesOut0 = synthManager->getOutputBuffer ("master2-livevalues1-LiveValues1-out0");
+    liveValuesOut2 = synthManager->getOutputBuffer ("master2-livevalues1-LiveValues1-out2");
+    outputLevelParam = paramManager->getParameter ("master2-master0-Output1-level");
+    ModuleBinder::reportMissingBindings (graph);
 
     setLatencySamples (latencyAt (44100.0));
 }
@@ -85,11 +106,14 @@ RumblixAudioProcessor::~RumblixAudioProcessor()
 
     // Everything that listens to parameters or refers to modules goes first: the
     // modules (with the synth manager) before the parameters and nodes they use.
+    packExporter.reset();
+    packImporter.reset();
     audioRecorder.reset();
     filterResponseManager.reset();
     modulationManager.reset();
     fxManager.reset();
     settingsManager.reset(); // writes "settings.xml"
+    visualiserPrograms.reset();
     macroManager.reset();
     synthManager.reset();
     presetManager.reset();
@@ -125,11 +149,38 @@ void RumblixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     }
 
     audioRecorder->setSampleRate (currentSampleRate);
+    visualiserPrograms->prepare (currentSampleRate);
     if (previewBuffer.getNumSamples() != block)
         previewBuffer.setSize (2, block);
     synthManager->discardKeyboardNotes(); // keys pressed while no audio ran must not all sound now
     setLatencySamples (latencyAt (currentSampleRate));
     prepared = true;
+}
+
+void RumblixAudioProcessor::pushVisualisers (int numSamples) noexcept
+{
+    // The spectra show the master section's three signals at the output level; they are
+    // scaled into a scratch block so the modules' own buffers stay as they were.
+    const float level = outputLevelParam != nullptr ? outputLevelParam->getValue() : 1.0f;
+    const int n = juce::jmin (numSamples, static_cast<int> (visualiserScratch.size()));
+    auto scaled = [&] (const orv::AudioBuffer* port) -> const float* {
+        if (port == nullptr)
+            return nullptr;
+        juce::FloatVectorOperations::multiply (visualiserScratch.data(), port->getReadPointer (0), level, n);
+        return visualiserScratch.data();
+    };
+
+    visualiserPrograms->pushSynthSpectrum (scaled (masterEqOut0), n);
+    visualiserPrograms->pushSamplerSpectrum (scaled (masterEqOut2), n);
+    visualiserPrograms->pushTectraSpectrum (scaled (masterEqOut4), n);
+
+    if (liveValuesOut0 != nullptr && liveValuesOut2 != nullptr)
+    {
+        // Their readers must see the samples, cleared or not.
+        liveValuesOut0->setNotClear();
+        liveValuesOut2->setNotClear();
+        visualiserPrograms->pushOscilloscope (liveValuesOut0->getReadPointer (0), liveValuesOut2->getReadPointer (0), n);
+    }
 }
 
 void RumblixAudioProcessor::resetVoices() noexcept
@@ -199,16 +250,19 @@ void RumblixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     synthManager->drainKeyboardNotes();
 
-    if (outputFadeState == 0 && presetManager->loadRequested.load())
+    if (outputFadeState == 0 && presetManager->selectionPending.load())
     {
         outputFadeState = 1;
         outputFadeGain = 1.0f;
     }
     const float step = juce::jmin (static_cast<float> (numSamples) / juce::jmax (0.02f * (float) currentSampleRate, 1.0f),
                                    1.0f);
-    const bool loading = presetManager->loading.load();
 
-    if (const int applied = presetManager->appliedPresetCounter.load(); applied != appliedPresetCount)
+    // While a preset loads the message thread rebuilds the engine's state: nothing of
+    // the graph or the voices is touched then, and the output stays silent.
+    const bool rendering = presetManager->tryBeginRender();
+
+    if (const int applied = presetManager->presetsApplied.load(); rendering && applied != appliedPresetCount)
     {
         appliedPresetCount = applied;
         resetVoices();
@@ -219,7 +273,7 @@ void RumblixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     }
 
     auto midiIterator = midi.cbegin();
-    for (int start = 0; start < numSamples; start += subBlockSize)
+    for (int start = 0; rendering && start < numSamples; start += subBlockSize)
     {
         const int n = juce::jmin (subBlockSize, numSamples - start);
 
@@ -263,6 +317,8 @@ void RumblixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         for (int ch = 0; ch < outputChannels; ++ch)
             if (! subBlockOutput->hasBeenCleared())
                 buffer.copyFrom (ch, start, *subBlockOutput, ch, 0, n);
+
+        pushVisualisers (n);
     }
 
     if (outputFadeState == 3 || outputFadeState == 1)
@@ -278,7 +334,6 @@ void RumblixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         {
             to = 0.0f;
             outputFadeState = 2;
-            presetLoadStarted = false;
         }
         for (int ch = 0; ch < outputChannels; ++ch)
             buffer.applyGainRamp (ch, 0, numSamples, from, to);
@@ -287,20 +342,16 @@ void RumblixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     else if (outputFadeState == 2)
     {
         buffer.clear();
-        resetVoices();
-        if (! presetLoadStarted)
-        {
-            presetLoadStarted = true;
-            presetManager->beginDeferredLoad();
-            presetManager->loadRequested = false;
-        }
+        if (rendering)
+            resetVoices();
+        // Begins the chosen load; retried each silent block while another load runs.
+        if (presetManager->selectionPending.load())
+            presetManager->loadPendingPreset();
     }
 
-    if (loading)
-    {
-        resetVoices();
+    if (! rendering)
         buffer.clear();
-    }
+    presetManager->endRender();
 
     // A sample preview is mixed in last, over the instrument.
     sampleManager->mixPreview (buffer, previewBuffer, currentSampleRate);

@@ -17,6 +17,9 @@ class NodeManager;
 class ParamManager;
 class PresetManager;
 class SampleManager;
+class VisualiserPrograms;
+class PackImporter;
+class PackExporter;
 class SettingsManager;
 class SynthManager;
 
@@ -81,6 +84,9 @@ public:
     PresetManager& getPresetManager() noexcept { return *presetManager; }
     ModulationManager& getModulationManager() noexcept { return *modulationManager; }
     SampleManager& getSampleManager() noexcept { return *sampleManager; }
+    VisualiserPrograms& getVisualiserPrograms() noexcept { return *visualiserPrograms; }
+    PackImporter& getPackImporter() noexcept { return *packImporter; }
+    PackExporter& getPackExporter() noexcept { return *packExporter; }
     FilterResponseManager& getFilterResponseManager() noexcept { return *filterResponseManager; }
     AudioRecorder& getAudioRecorder() noexcept { return *audioRecorder; }
 
@@ -88,9 +94,9 @@ private:
     void handleMidi (const juce::MidiMessage& message, int offset) noexcept;
     void resetVoices() noexcept;
     void renderSubBlock (int numSamples, bool voiceActive) noexcept;
+    void pushVisualisers (int numSamples) noexcept;
 
     int outputFadeState = 0;
-    bool presetLoadStarted = false;
     int appliedPresetCount = 0;
     float outputFadeGain = 1.0f;
     double currentSampleRate = 44100.0;
@@ -103,18 +109,29 @@ private:
     std::unique_ptr<NodeManager> nodeManager;
     std::unique_ptr<FXManager> fxManager;
     std::unique_ptr<MacroManager> macroManager;
+    std::unique_ptr<VisualiserPrograms> visualiserPrograms;
     std::unique_ptr<SettingsManager> settingsManager;
     std::unique_ptr<PresetManager> presetManager;
     std::unique_ptr<ModulationManager> modulationManager;
     std::unique_ptr<SampleManager> sampleManager;
     std::unique_ptr<FilterResponseManager> filterResponseManager;
     std::unique_ptr<AudioRecorder> audioRecorder;
+    std::unique_ptr<PackImporter> packImporter;
+    std::unique_ptr<PackExporter> packExporter;
 
     std::array<AudioGraph::Level*, 3> renderedLevels {};
     std::unique_ptr<orv::AudioBuffer> subBlockOutput;
     orv::AudioBuffer* outputLeft = nullptr;
     orv::AudioBuffer* outputRight = nullptr;
     MacroAudioParameter* macroA = nullptr;
+    // What the spectra and the oscilloscope are fed from, after each sub-block.
+    orv::AudioBuffer* masterEqOut0 = nullptr;
+    orv::AudioBuffer* masterEqOut2 = nullptr;
+    orv::AudioBuffer* masterEqOut4 = nullptr;
+    orv::AudioBuffer* liveValuesOut0 = nullptr;
+    orv::AudioBuffer* liveValuesOut2 = nullptr;
+    juce::RangedAudioParameter* outputLevelParam = nullptr;
+    std::array<float, 64> visualiserScratch {};
     orv::KeyFollow* keyFollow = nullptr;
     bool envelopeWasFinished = false;
     bool voicesWereActive = false;

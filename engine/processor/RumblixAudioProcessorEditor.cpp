@@ -1,6 +1,8 @@
 #include "RumblixAudioProcessorEditor.h"
 
 #include "SettingsManager.h"
+#include "SynthManager.h"
+#include "library/PresetManager.h"
 #include "shared/identifiers/BlobIDs.h"
 #include "shared/identifiers/SettingsIDs.h"
 #include "shared/identifiers/ThemePalette.h"
@@ -27,13 +29,13 @@ public:
         g.setColour (ThemePalette::innerPanelBackground);
         g.fillRoundedRectangle (area.toFloat(), 12.0f);
         g.setColour (ThemePalette::accent);
-        g.setFont (juce::Font (64.0f, juce::Font::bold));
+        g.setFont (orv::LookAndFeel::getFont (orv::LookAndFeel::display).withHeight (64.0f));
         g.drawText ("Rumblix", area, juce::Justification::centred);
     }
 };
 
 juce::SpinLock sharedLookAndFeelLock;
-std::weak_ptr<juce::LookAndFeel_V4> sharedLookAndFeelReference;
+std::weak_ptr<orv::LookAndFeel> sharedLookAndFeelReference;
 
 bool hasExactly (const juce::KeyPress& key, int modifierFlags)
 {
@@ -56,16 +58,23 @@ RumblixAudioProcessorEditor::RumblixAudioProcessorEditor (RumblixAudioProcessor&
     : juce::AudioProcessorEditor (owner), processor (&owner)
 {
     lookAndFeel = acquireSharedLookAndFeel();
+    keyFollowReceiver = std::make_unique<KeyFollowMidiReceiver> (owner.getSynthManager().getKeyFollow());
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
     setLookAndFeel (lookAndFeel.get());
 
     const auto& settings = owner.getSettingsManager().state;
     openGLEnabled = ! (bool) settings.getProperty (SettingsIDs::disableOpenGL, false);
+    if (openGLEnabled)
+        contextManager = std::make_unique<OpenGLUtil::ContextManager>();
 
     mainWindow = std::make_unique<PlaceholderMainWindow>();
     mainWindow->setOpaque (true);
+    if (contextManager != nullptr)
+        contextManager->attachTo (*mainWindow);
     mainWindow->setVisible (true);
     addAndMakeVisible (*mainWindow);
+    if (contextManager != nullptr)
+        contextManager->startThreadedRendering (16);
 
     setOpaque (true);
     setWantsKeyboardFocus (true);
@@ -96,7 +105,11 @@ RumblixAudioProcessorEditor::RumblixAudioProcessorEditor (RumblixAudioProcessor&
 RumblixAudioProcessorEditor::~RumblixAudioProcessorEditor()
 {
     setLookAndFeel (nullptr);
+    if (contextManager != nullptr)
+        contextManager->stopRendering();
     mainWindow.reset();
+    contextManager.reset();
+    keyFollowReceiver.reset();
 
     // The last editor hands JUCE's default back before the shared instance goes.
     const juce::SpinLock::ScopedLockType lock (sharedLookAndFeelLock);
@@ -159,8 +172,11 @@ bool RumblixAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
         }
     }
 
-    // Shift "n" (default preset) and Shift "s" (save-as dialog) belong to the main
-    // window and the preset library; they leave the key to others.
+    // Both shortcuts leave the key to others as well. Shift "s" asks the main window for
+    // its save-as dialog, which the placeholder does not have.
+    if (hasExactly (key, juce::ModifierKeys::shiftModifier) && isKey (key, 'n'))
+        processor->getPresetManager().loadDefaultPreset();
+
     return false;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "RumblixAudioProcessor.h"
+#include "ui/foundation/KeyFollowMidiReceiver.h"
+#include "ui/foundation/LookAndFeel.h"
+#include "ui/visualisers/opengl/ContextManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -33,27 +36,32 @@ public:
 
     float getZoom() const noexcept { return zoom.load(); }
     bool isOpenGLEnabled() const noexcept { return openGLEnabled; }
+    /** The OpenGL context owner; null when "disableOpenGL" is set. */
+    OpenGLUtil::ContextManager* getContextManager() noexcept { return contextManager.get(); }
     /** The root component of the GUI, drawn at the base size and scaled by the zoom. */
     juce::Component& getMainWindow() noexcept { return *mainWindow; }
     juce::LookAndFeel& getSharedLookAndFeel() noexcept { return *lookAndFeel; }
+    /** Polls the playing note for the keyboard displays. */
+    KeyFollowMidiReceiver& getKeyFollowReceiver() noexcept { return *keyFollowReceiver; }
 
     /** The zoom the editor opens at: the stored zoom, reduced so that the editor's
         height fits the main display's user area less 40 pixels (100 in Logic). */
     static float openingZoom (float storedZoom, int userAreaHeight, bool hostIsLogic) noexcept;
 
 private:
-    // The application look-and-feel takes this place once it exists.
-    using SharedLookAndFeel = juce::LookAndFeel_V4;
+    using SharedLookAndFeel = orv::LookAndFeel;
 
     static std::shared_ptr<SharedLookAndFeel> acquireSharedLookAndFeel();
     void setZoomAndSize (float newZoom);
     void storeZoom();
 
+    std::unique_ptr<OpenGLUtil::ContextManager> contextManager;
     juce::Value macroDialogValue { juce::var (false) };
     std::shared_ptr<SharedLookAndFeel> lookAndFeel;
     std::unique_ptr<juce::Component> mainWindow;
     std::atomic<float> zoom { defaultZoom };
     bool openGLEnabled = true;
+    std::unique_ptr<KeyFollowMidiReceiver> keyFollowReceiver;
     bool applyingZoom = false;
     RumblixAudioProcessor* processor = nullptr;
 

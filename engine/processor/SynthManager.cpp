@@ -398,7 +398,7 @@ void SynthManager::loadSampleByUuid (const juce::String& uuid, int rootNote, boo
         return;
 
     samples->sampleNotFound = false;
-    const int index = samples->findIndexForUuid (uuid);
+    const int index = samples->getIndexForUuid (uuid);
     auto sample = index >= 0 ? samples->createSampleAt (index) : nullptr;
     if (index < 0)
         samples->sampleNotFound = true;

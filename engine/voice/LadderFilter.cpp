@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if JUCE_USE_SSE_INTRINSICS
+ #include <emmintrin.h>
+#endif
+
 namespace orvdsp
 {
 namespace
@@ -137,6 +141,44 @@ void LadderFilter::processLanes (LadderFilter* const* cores, int count, const fl
             for (int c = 0; c < count; ++c)
                 t[c] = (double) cores[c]->tuning.getNextValue();
 
+#if JUCE_USE_SSE_INTRINSICS
+            if constexpr (lanes % 2 == 0)
+            {
+                // Two lanes per register, the same operations in the same order as below.
+                const __m128d vGain = _mm_set1_pd (gain), vHalf = _mm_set1_pd (0.5), vScale = _mm_set1_pd (5.0e-5);
+                const __m128d v27 = _mm_set1_pd (27.0), v9 = _mm_set1_pd (9.0);
+                auto saturatePair = [&] (__m128d v) noexcept {
+                    const __m128d v2 = _mm_mul_pd (v, v);
+                    return _mm_div_pd (_mm_mul_pd (v, _mm_add_pd (v2, v27)), _mm_add_pd (_mm_mul_pd (v9, v2), v27));
+                };
+                for (int c = 0; c < lanes; c += 2)
+                {
+                    const __m128d vx = _mm_loadu_pd (x + c), vt = _mm_loadu_pd (t + c);
+                    const __m128d u0 = _mm_add_pd (_mm_mul_pd (_mm_sub_pd (_mm_mul_pd (vHalf, vx), _mm_loadu_pd (fb + c)), vGain), vx);
+                    __m128d v1 = _mm_loadu_pd (y1 + c);
+                    v1 = _mm_add_pd (v1, _mm_mul_pd (vt, _mm_sub_pd (saturatePair (_mm_mul_pd (vScale, u0)), saturatePair (_mm_mul_pd (vScale, v1)))));
+                    const __m128d q = _mm_mul_pd (vScale, vt);
+                    __m128d v2 = _mm_loadu_pd (y2 + c), v3 = _mm_loadu_pd (y3 + c);
+                    const __m128d v4 = _mm_loadu_pd (y4 + c);
+                    v2 = _mm_add_pd (v2, _mm_mul_pd (q, _mm_sub_pd (v1, v2)));
+                    v3 = _mm_add_pd (v3, _mm_mul_pd (q, _mm_sub_pd (v2, v3)));
+                    const __m128d v4new = _mm_add_pd (v4, _mm_mul_pd (q, _mm_sub_pd (v3, v4)));
+                    __m128d sum = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (a0), u0), _mm_mul_pd (_mm_set1_pd (a1), v1));
+                    sum = _mm_add_pd (sum, _mm_mul_pd (_mm_set1_pd (a2), v2));
+                    sum = _mm_add_pd (sum, _mm_mul_pd (_mm_set1_pd (a3), v3));
+                    sum = _mm_add_pd (sum, _mm_mul_pd (_mm_set1_pd (a4), v4new));
+                    const __m128 narrowed = _mm_cvtpd_ps (sum);
+                    _mm_store_ss (pass + c, narrowed);
+                    _mm_store_ss (pass + c + 1, _mm_shuffle_ps (narrowed, narrowed, 1));
+                    _mm_storeu_pd (fb + c, saturatePair (_mm_sub_pd (_mm_mul_pd (_mm_add_pd (v4, v4new), vHalf), _mm_loadu_pd (u + c))));
+                    _mm_storeu_pd (y1 + c, v1);
+                    _mm_storeu_pd (y2 + c, v2);
+                    _mm_storeu_pd (y3 + c, v3);
+                    _mm_storeu_pd (y4 + c, v4new);
+                }
+                continue;
+            }
+#endif
             for (int c = 0; c < lanes; ++c)
             {
                 const double u0 = (0.5 * x[c] - fb[c]) * gain + x[c];

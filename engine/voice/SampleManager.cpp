@@ -12,6 +12,19 @@ SampleManager::SampleManager()
 
 SampleManager::~SampleManager() = default;
 
+juce::int64 SampleManager::lengthTheFileCanHold (const juce::AudioFormatReader& reader, const juce::File& file)
+{
+    const auto format = reader.getFormatName();
+    if (format != "WAV file" && format != "AIFF file")
+        return reader.lengthInSamples;
+
+    const auto bytesPerFrame = static_cast<juce::int64> (reader.numChannels) * ((reader.bitsPerSample + 7) / 8);
+    if (bytesPerFrame <= 0)
+        return 0;
+
+    return juce::jmin (reader.lengthInSamples, file.getSize() / bytesPerFrame);
+}
+
 std::unique_ptr<Sample> SampleManager::readSampleFile (const juce::String& path)
 {
     if (! juce::File::isAbsolutePath (path))
@@ -38,7 +51,7 @@ std::unique_ptr<Sample> SampleManager::readSampleFile (const juce::String& path)
 
     // Both terms are bounded (rate checked above), so the cap fits an int.
     const auto cap = static_cast<juce::int64> (rate * maxSeconds);
-    const auto length = static_cast<int> (juce::jmin (cap, reader->lengthInSamples));
+    const auto length = static_cast<int> (juce::jmin (cap, lengthTheFileCanHold (*reader, source)));
     if (length <= 0)
         return sample;
 

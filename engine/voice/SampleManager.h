@@ -35,6 +35,11 @@ public:
 
     juce::AudioFormatManager& getFormatManager() noexcept { return formatManager; }
 
+    /** The reader's length in samples, cut to what the file can hold when the format
+        stores plain samples (WAV, AIFF): a cut or forged header that declares more
+        audio than the file has never makes the reader allocate for it. */
+    static juce::int64 lengthTheFileCanHold (const juce::AudioFormatReader& reader, const juce::File& file);
+
 private:
     juce::AudioFormatManager formatManager;
 

@@ -33,6 +33,9 @@ const NamedResource resourcesTheProgramReads[] = {
     RUMBLIX_NAMED (Stack_Clean_json),    RUMBLIX_NAMED (Stack_OD_json),      RUMBLIX_NAMED (Nasty_json),
     RUMBLIX_NAMED (Bass_Grind_json),     RUMBLIX_NAMED (Tape_Sat_json),      RUMBLIX_NAMED (Combo_json),
     RUMBLIX_NAMED (defaultpreset_rumx),  RUMBLIX_NAMED (defaultpresetv1_rumx),
+    RUMBLIX_NAMED (UiSansBook_otf),      RUMBLIX_NAMED (UiSansSemiBold_otf), RUMBLIX_NAMED (arrowdownicon_svg),
+    RUMBLIX_NAMED (Quad_vertex_glsl),    RUMBLIX_NAMED (Oscilloscope_frag_sdf_line_glsl),
+    RUMBLIX_NAMED (Spectrum_Layered_frag_glsl),
 };
 
 #undef RUMBLIX_NAMED

@@ -2,8 +2,10 @@
 """Regenerates the synthesised embedded resources under resources/.
 
 Usage: python3 tools/resources/generate_resources.py [lfo|noise|impulses|models ...]
-With no argument every kind is written. Output is deterministic (fixed seeds),
-so a rerun reproduces the committed files byte for byte.
+With no argument every kind except "models" is written. Output is deterministic
+(fixed seeds), so a rerun reproduces the committed files byte for byte.
+"models" retrains the pedal models with train_pedal_models.py (needs the system
+Python with python3-torch, a few minutes); it runs only when asked for.
 """
 
 import pathlib
@@ -14,7 +16,6 @@ sys.dont_write_bytecode = True
 import impulse_responses
 import lfo_tables
 import noise_recordings
-import pedal_models
 
 RESOURCES = pathlib.Path(__file__).resolve().parents[2] / "resources"
 
@@ -22,12 +23,16 @@ KINDS = {
     "lfo": (lfo_tables, "lfo"),
     "noise": (noise_recordings, "noise"),
     "impulses": (impulse_responses, "impulses"),
-    "models": (pedal_models, "models"),
 }
 
 
 def main(args):
     for kind in args or list(KINDS):
+        if kind == "models":
+            import train_pedal_models  # torch is needed only here
+            train_pedal_models.main([])
+            print("trained models in", train_pedal_models.MODELS_FOLDER)
+            continue
         module, folder = KINDS[kind]
         target = RESOURCES / folder
         target.mkdir(parents=True, exist_ok=True)

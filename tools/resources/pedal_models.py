@@ -1,4 +1,10 @@
-"""The ten neural models of the pedal effect, as inference-kit JSON descriptions.
+"""Hand-set stand-ins for the ten neural models of the pedal effect, as
+inference-kit JSON descriptions.
+
+The embedded models are the trained ones (train_pedal_models.py); this module
+is no longer run by generate_resources.py. Call write(folder) by hand to get
+untrained, smooth-saturator models of the same shapes (e.g. to test the
+effect without torch).
 
 Each model is one LSTM layer of the width the pedal effect's table gives,
 followed by a dense layer to one output. The weights are set by hand rather

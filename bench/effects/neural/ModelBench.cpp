@@ -1,3 +1,4 @@
+#include "engine/effects/neural/CpuFeatures.h"
 #include "engine/effects/neural/Model.h"
 
 #include "BinaryData.h"
@@ -27,3 +28,26 @@ static void BM_ModelLstm20Step (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * 64);
 }
 BENCHMARK (BM_ModelLstm20Step);
+
+// The same model on the portable SSE2 path (what processors without AVX2/FMA run).
+static void BM_ModelLstm20StepPortable (benchmark::State& state)
+{
+    orvnn::cpu::setWideVectorsAllowed (false);
+    int size = 0;
+    const char* data = BinaryData::getNamedResource ("Crunch_Lo_json", size);
+    auto model = orvnn::Model::fromText (std::string (data, static_cast<size_t> (size)));
+    orvnn::cpu::setWideVectorsAllowed (true);
+    float input[64];
+    for (int i = 0; i < 64; ++i)
+        input[i] = 0.5f * std::sin (0.05f * static_cast<float> (i));
+
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (float x : input)
+            sum += model->forward (x);
+        benchmark::DoNotOptimize (sum);
+    }
+    state.SetItemsProcessed (state.iterations() * 64);
+}
+BENCHMARK (BM_ModelLstm20StepPortable);

@@ -9,7 +9,8 @@ namespace orvnn
 /** A fully connected layer without activation: out = W in + b.
 
     Weights are given row by row as W[o][i] (outSize rows of inSize values). Any
-    activation is a separate ActivationLayer. Built on the message thread; forward
+    activation is a separate ActivationLayer. Inputs of 8 or more run AVX2/FMA dot
+    products where the processor has them. Built on the message thread; forward
     runs on the audio thread.
 */
 class DenseLayer : public Layer
@@ -20,6 +21,9 @@ public:
     void forward (const float* input, float* output) noexcept override;
 
 private:
+    void forwardWide (const float* input, float* output) noexcept;
+
+    bool wide = false; // AVX2/FMA dot products (see CpuFeatures.h), chosen at construction
     std::vector<float> weights;
     std::vector<float> biases;
 };

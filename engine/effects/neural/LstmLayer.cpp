@@ -1,16 +1,26 @@
 #include "LstmLayer.h"
 
+#include "CpuFeatures.h"
 #include "FastMath.h"
 #include "GateProduct.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
+
+#if defined(__x86_64__) || defined(__i386__)
+ #include <immintrin.h>
+ #define ORVNN_HAS_WIDE_PATH 1
+ #define ORVNN_WIDE __attribute__ ((target ("avx2,fma")))
+#else
+ #define ORVNN_HAS_WIDE_PATH 0
+#endif
 
 namespace orvnn
 {
 namespace
 {
-int padToFour (int n) noexcept { return (n + 3) / 4 * 4; }
+int padTo (int n, int multiple) noexcept { return (n + multiple - 1) / multiple * multiple; }
 
 /** Copies rows of 4 gate blocks of `width` into rows of 4 blocks of `padded`, appending to `result`. */
 void appendPaddedRows (std::vector<float>& result, const std::vector<float>& source, int rows, int width, int padded)
@@ -23,19 +33,110 @@ void appendPaddedRows (std::vector<float>& result, const std::vector<float>& sou
             std::copy_n (source.begin() + (r * 4 + g) * width, width, result.begin() + static_cast<std::ptrdiff_t> (rowStart) + g * padded);
     }
 }
+
+#if ORVNN_HAS_WIDE_PATH
+/** 1 / d for d >= 1: the estimate refined by one Newton step (relative error ~1e-7), cheaper than a division. */
+ORVNN_WIDE inline __m256 reciprocal8 (__m256 d) noexcept
+{
+    const __m256 r = _mm256_rcp_ps (d);
+    return _mm256_mul_ps (r, _mm256_fnmadd_ps (d, r, _mm256_set1_ps (2.0f)));
+}
+
+/** v = mul / (1 + 2^v) + add over `vectors` x 8 floats: sigmoid or tanh by the constants,
+    the argument's scale already applied. Written stage by stage across the vectors, so
+    their independent chains sit side by side for the scheduler. */
+template <int vectors>
+ORVNN_WIDE inline void squashWide (float* __restrict v, const float* __restrict mul, const float* __restrict add) noexcept
+{
+    const __m256 magic = _mm256_set1_ps (12582912.0f); // 1.5 x 2^23: adding it rounds to an integer
+    __m256 t[vectors], b[vectors], p[vectors];
+#pragma GCC unroll 8
+    for (int n = 0; n < vectors; ++n)
+    {
+        t[n] = _mm256_min_ps (_mm256_max_ps (_mm256_load_ps (v + 8 * n), _mm256_set1_ps (-126.0f)), _mm256_set1_ps (126.0f));
+    }
+#pragma GCC unroll 8
+    for (int n = 0; n < vectors; ++n)
+        b[n] = _mm256_add_ps (t[n], magic);
+#pragma GCC unroll 8
+    for (int n = 0; n < vectors; ++n)
+        t[n] = _mm256_sub_ps (t[n], _mm256_sub_ps (b[n], magic)); // the fraction f, |f| <= 1/2
+    // 2^f: a degree-5 Chebyshev fit over |f| <= 1/2 (relative error below 2e-7).
+    constexpr float coefficients[] = { 9.6760370978e-3f, 5.5503272142e-2f, 2.4022107356e-1f, 6.9314720671e-1f, 1.0000000755f };
+#pragma GCC unroll 8
+    for (int n = 0; n < vectors; ++n)
+        p[n] = _mm256_set1_ps (1.3400432164e-3f);
+#pragma GCC unroll 5
+    for (float c : coefficients)
+    {
+#pragma GCC unroll 8
+        for (int n = 0; n < vectors; ++n)
+            p[n] = _mm256_fmadd_ps (p[n], t[n], _mm256_set1_ps (c));
+    }
+    const __m256 one = _mm256_set1_ps (1.0f);
+#pragma GCC unroll 8
+    for (int n = 0; n < vectors; ++n)
+    {
+        const __m256i bits = _mm256_slli_epi32 (_mm256_add_epi32 (_mm256_castps_si256 (b[n]), _mm256_set1_epi32 (127)), 23);
+        p[n] = _mm256_add_ps (one, _mm256_mul_ps (p[n], _mm256_castsi256_ps (bits)));
+    }
+#pragma GCC unroll 8
+    for (int n = 0; n < vectors; ++n)
+        _mm256_store_ps (v + 8 * n, _mm256_fmadd_ps (_mm256_load_ps (mul + 8 * n), reciprocal8 (p[n]), _mm256_load_ps (add + 8 * n)));
+}
+
+/** squashWide over `count` vectors, four at a time. */
+ORVNN_WIDE inline void squashWide (float* v, const float* mul, const float* add, int count) noexcept
+{
+    int n = 0;
+    for (; n + 4 <= count; n += 4)
+        squashWide<4> (v + 8 * n, mul + 8 * n, add + 8 * n);
+    if (count - n >= 2)
+    {
+        squashWide<2> (v + 8 * n, mul + 8 * n, add + 8 * n);
+        n += 2;
+    }
+    if (n < count)
+        squashWide<1> (v + 8 * n, mul + 8 * n, add + 8 * n);
+}
+
+/** out = bias + sum of frame[r] x row r over `vectors` x 8 columns, the accumulators held in registers. */
+template <int vectors>
+ORVNN_WIDE inline void productWide (const float* __restrict frame, int rows, const float* __restrict weights, int columns,
+                                    const float* __restrict bias, float* __restrict out) noexcept
+{
+    __m256 sums[vectors];
+#pragma GCC unroll 16
+    for (int b = 0; b < vectors; ++b)
+        sums[b] = _mm256_loadu_ps (bias + 8 * b);
+    for (int r = 0; r < rows; ++r, weights += columns)
+    {
+        const __m256 v = _mm256_broadcast_ss (frame + r);
+#pragma GCC unroll 16
+        for (int b = 0; b < vectors; ++b)
+            sums[b] = _mm256_fmadd_ps (v, _mm256_loadu_ps (weights + 8 * b), sums[b]);
+    }
+#pragma GCC unroll 16
+    for (int b = 0; b < vectors; ++b)
+        _mm256_storeu_ps (out + 8 * b, sums[b]);
+}
+#endif
 } // namespace
 
 LstmLayer::LstmLayer (int numInputs, int width, const std::vector<float>& inputKernel, const std::vector<float>& recurrentKernel, const std::vector<float>& bias)
-    : Layer (numInputs, width), padded (padToFour (width)), columns (4 * padded)
+    : Layer (numInputs, width), wide (cpu::useWideVectors()), padded (padTo (width, wide ? 2 : 4)), columns (4 * padded), span (padTo (width, 8))
 {
     if (inputKernel.size() != static_cast<size_t> (numInputs * 4 * width) || recurrentKernel.size() != static_cast<size_t> (width * 4 * width)
         || bias.size() != static_cast<size_t> (4 * width))
         throw std::invalid_argument ("lstm: weight sizes do not match the layer");
 
-    weights.reserve (static_cast<size_t> ((numInputs + width) * columns));
-    appendPaddedRows (weights, inputKernel, numInputs, width, padded);
-    appendPaddedRows (weights, recurrentKernel, width, width, padded);
-    appendPaddedRows (biases, bias, 1, width, padded);
+    std::vector<float> rows, biasRow;
+    rows.reserve (static_cast<size_t> ((numInputs + width) * columns));
+    appendPaddedRows (rows, inputKernel, numInputs, width, padded);
+    appendPaddedRows (rows, recurrentKernel, width, width, padded);
+    appendPaddedRows (biasRow, bias, 1, width, padded);
+    weights.assign (rows);
+    biases.assign (biasRow);
 
     // sigmoid(z) = 1 / (1 + e^-z); tanh(z) = 1 - 2 / (1 + e^2z): one formula, per-column constants.
     const auto n = static_cast<size_t> (columns);
@@ -44,14 +145,45 @@ LstmLayer::LstmLayer (int numInputs, int width, const std::vector<float>& inputK
     gateAdd.assign (n, 0.0f);
     for (int k = 2 * padded; k < 3 * padded; ++k)
     {
-        gateScale[static_cast<size_t> (k)] = 2.0f;
-        gateMul[static_cast<size_t> (k)] = -2.0f;
-        gateAdd[static_cast<size_t> (k)] = 1.0f;
+        gateScale.data()[k] = 2.0f;
+        gateMul.data()[k] = -2.0f;
+        gateAdd.data()[k] = 1.0f;
     }
-    gates.assign (n, 0.0f);
-    frame.assign (static_cast<size_t> (numInputs + padded), 0.0f);
-    cell.assign (static_cast<size_t> (padded), 0.0f);
-    cellExp.assign (static_cast<size_t> (padded), 0.0f);
+    if (wide)
+    {
+        // The wide path raises 2, not e, and takes each column's scale (with log2 e) into its
+        // weights and bias, so the gate sums arrive already scaled.
+        for (auto& scale : gateScale)
+            scale *= 1.44269504088896341f;
+        for (int r = 0; r <= numInputs + width; ++r)
+        {
+            float* row = r < numInputs + width ? weights.data() + r * columns : biases.data();
+            for (int j = 0; j < columns; ++j)
+                row[j] *= gateScale.data()[j];
+        }
+    }
+    gates.assign (n + 8, 0.0f); // the wide cell update reads whole vectors past the last block
+    frame.assign (static_cast<size_t> (numInputs + span), 0.0f);
+    cell.assign (static_cast<size_t> (span), 0.0f);
+    cellExp.assign (static_cast<size_t> (span), 0.0f);
+    keep.assign (static_cast<size_t> (span), 0.0f);
+    std::fill_n (keep.begin(), width, 1.0f);
+    cellMul.assign (static_cast<size_t> (span), -2.0f);
+    cellAdd.assign (static_cast<size_t> (span), 1.0f);
+}
+
+void LstmLayer::AlignedFloats::assign (size_t n, float value)
+{
+    store.assign (n + 8, value);
+    const auto address = reinterpret_cast<std::uintptr_t> (store.data());
+    first = store.data() + ((32 - address % 32) % 32) / sizeof (float);
+    count = n;
+}
+
+void LstmLayer::AlignedFloats::assign (const std::vector<float>& values)
+{
+    assign (values.size(), 0.0f);
+    std::copy (values.begin(), values.end(), first);
 }
 
 void LstmLayer::reset() noexcept
@@ -66,6 +198,19 @@ void LstmLayer::forward (const float* input, float* output) noexcept
     for (int i = 0; i < inSize; ++i)
         x[i] = input[i];
 
+    if (wide)
+        forwardWide();
+    else
+        forwardPortable();
+
+    const float* h = x + inSize;
+    for (int k = 0; k < outSize; ++k)
+        output[k] = h[k];
+}
+
+void LstmLayer::forwardPortable() noexcept
+{
+    float* __restrict x = frame.data();
     float* __restrict z = gates.data();
     gates::product (x, inSize + outSize, weights.data(), columns, biases.data(), z);
 
@@ -92,8 +237,61 @@ void LstmLayer::forward (const float* input, float* output) noexcept
     }
     for (int k = 0; k < padded; ++k)
         h[k] = zo[k] * (1.0f - 2.0f / (fastmath::expInRange (e[k]) + 1.0f));
-
-    for (int k = 0; k < outSize; ++k)
-        output[k] = h[k];
 }
+
+#if ORVNN_HAS_WIDE_PATH
+ORVNN_WIDE void LstmLayer::forwardWide() noexcept
+{
+    const float* x = frame.data();
+    const int rows = inSize + outSize;
+    float* z = gates.data();
+    const float* w = weights.data();
+    const float* b = biases.data();
+
+    // Blocks of 12 vectors (width 20 in one sweep), then the rest in one block.
+    int start = 0;
+    for (; start + 96 <= columns; start += 96)
+        productWide<12> (x, rows, w + start, columns, b + start, z + start);
+    switch ((columns - start) / 8)
+    {
+        case 1: productWide<1> (x, rows, w + start, columns, b + start, z + start); break;
+        case 2: productWide<2> (x, rows, w + start, columns, b + start, z + start); break;
+        case 3: productWide<3> (x, rows, w + start, columns, b + start, z + start); break;
+        case 4: productWide<4> (x, rows, w + start, columns, b + start, z + start); break;
+        case 5: productWide<5> (x, rows, w + start, columns, b + start, z + start); break;
+        case 6: productWide<6> (x, rows, w + start, columns, b + start, z + start); break;
+        case 7: productWide<7> (x, rows, w + start, columns, b + start, z + start); break;
+        case 8: productWide<8> (x, rows, w + start, columns, b + start, z + start); break;
+        case 9: productWide<9> (x, rows, w + start, columns, b + start, z + start); break;
+        case 10: productWide<10> (x, rows, w + start, columns, b + start, z + start); break;
+        case 11: productWide<11> (x, rows, w + start, columns, b + start, z + start); break;
+        default: break;
+    }
+
+    // The gates: sigmoid for input, forget and output, tanh for the cell candidate (per-column constants).
+    squashWide (z, gateMul.data(), gateAdd.data(), columns / 8);
+
+    // The cell, in groups of 8 units; a group reaching past the width reads the next gate
+    // block there, and `keep` holds those lanes of the cell (so of h) at 0.
+    float* c = cell.data();
+    float* e = cellExp.data();
+    const float* kept = keep.data();
+    for (int k = 0; k < span; k += 8)
+    {
+        const __m256 i = _mm256_loadu_ps (z + k);
+        const __m256 f = _mm256_loadu_ps (z + padded + k);
+        const __m256 g = _mm256_loadu_ps (z + 2 * padded + k);
+        const __m256 next = _mm256_mul_ps (_mm256_fmadd_ps (f, _mm256_load_ps (c + k), _mm256_mul_ps (i, g)), _mm256_load_ps (kept + k));
+        _mm256_store_ps (c + k, next);
+        _mm256_store_ps (e + k, _mm256_mul_ps (next, _mm256_set1_ps (2.0f * 1.44269504088896341f)));
+    }
+    squashWide (e, cellMul.data(), cellAdd.data(), span / 8);
+
+    float* h = frame.data() + inSize;
+    for (int k = 0; k < span; k += 8)
+        _mm256_storeu_ps (h + k, _mm256_mul_ps (_mm256_loadu_ps (z + 3 * padded + k), _mm256_load_ps (e + k)));
+}
+#else
+void LstmLayer::forwardWide() noexcept { forwardPortable(); }
+#endif
 } // namespace orvnn

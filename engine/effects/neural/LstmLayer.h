@@ -2,6 +2,7 @@
 
 #include "Layer.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace orvnn
@@ -10,10 +11,13 @@ namespace orvnn
 
     Weights come in the kit's layout: input kernel inSize x 4H, recurrent kernel
     H x 4H, bias 4H, each row holding the gate blocks input, forget, cell, output.
-    Inside, every gate block is padded to a multiple of 4 units (padding weights are
-    0, so padded units stay at 0) and the input and recurrent kernels are stacked into
-    one contiguous matrix, so all 4H gate pre-activations come from one sweep over
-    the frame [input, h]; the gate nonlinearities then run as one array sweep.
+    Inside, every gate block is padded (to a multiple of 2 units on the AVX2 path, 4
+    on the SSE2 path; padding weights are 0, so padded units stay at 0) and the input
+    and recurrent kernels are stacked into one contiguous matrix, so all 4H gate
+    pre-activations come from one sweep over the frame [input, h]; the gate
+    nonlinearities then run as array sweeps. Two code paths agree to float rounding
+    (both well within 2e-5 of exact arithmetic): AVX2/FMA when the processor has it
+    (see CpuFeatures.h, chosen at construction), SSE2 otherwise.
     Built on the message thread; forward and reset run on the audio thread and never
     allocate.
 */
@@ -25,17 +29,44 @@ public:
     void forward (const float* input, float* output) noexcept override;
     void reset() noexcept override;
 
+    /** True when this layer runs the AVX2/FMA path. */
+    bool usesWideVectors() const noexcept { return wide; }
+
 private:
+    /** Floats starting on a 32-byte boundary, so whole AVX loads of rows never straddle cache lines. */
+    class AlignedFloats
+    {
+    public:
+        void assign (std::size_t n, float value);
+        void assign (const std::vector<float>& values);
+        float* data() noexcept { return first; }
+        const float* data() const noexcept { return first; }
+        float* begin() noexcept { return first; }
+        float* end() noexcept { return first + count; }
+
+    private:
+        std::vector<float> store;
+        float* first = nullptr;
+        std::size_t count = 0;
+    };
+
+    void forwardPortable() noexcept;
+    void forwardWide() noexcept;
+
+    bool wide = false;
     int padded = 0;              // units per gate block after padding
     int columns = 0;             // 4 * padded
-    std::vector<float> weights;  // (inSize + width) rows of columns: input rows, then recurrent rows
-    std::vector<float> biases;   // columns
-    std::vector<float> gateScale; // per column: -1 (sigmoid gates) or 2 (cell candidate, tanh)
-    std::vector<float> gateMul;   // per column: 1 or -2
-    std::vector<float> gateAdd;   // per column: 0 or 1
-    std::vector<float> gates;    // columns, scratch
-    std::vector<float> frame;    // inSize inputs, then padded hidden values
-    std::vector<float> cell;     // padded
-    std::vector<float> cellExp;  // padded, scratch
+    int span = 0;                // width rounded up to a multiple of 8
+    AlignedFloats weights;  // (inSize + width) rows of columns: input rows, then recurrent rows
+    AlignedFloats biases;   // columns
+    AlignedFloats gateScale; // per column: -1 (sigmoid gates) or 2 (cell candidate, tanh)
+    AlignedFloats gateMul;   // per column: 1 or -2
+    AlignedFloats gateAdd;   // per column: 0 or 1
+    AlignedFloats gates;    // columns + 8, scratch
+    AlignedFloats frame;    // inSize inputs, then span hidden values
+    AlignedFloats cell;     // span
+    AlignedFloats cellExp;  // span, scratch
+    AlignedFloats keep;     // span: 1 for the width's units, 0 past it
+    AlignedFloats cellMul, cellAdd; // span: the wide path's tanh constants
 };
 } // namespace orvnn

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace
 {
@@ -240,3 +242,28 @@ TEST_P (CrusherConformance, FiniteForSilenceAndFullScaleInEveryTypeAndModeWithou
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, CrusherConformance, ::testing::Values (44100.0, 48000.0, 96000.0));
+
+TEST (Crusher, OwnTanhStaysWithinOneUlpOfTheDoublePrecisionTanh)
+{
+    // A dense geometric sweep of both signs, from the series region to saturation,
+    // against tanh in double precision rounded once (the float library tanh itself
+    // strays by up to two ulps).
+    int worstUlps = 0;
+    for (float magnitude = 1.0e-7f; magnitude < 40.0f; magnitude *= 1.0001f)
+        for (float x : { magnitude, -magnitude })
+        {
+            const auto expected = static_cast<float> (std::tanh (static_cast<double> (x)));
+            const float actual = orv::Crusher::tanh (x);
+            ASSERT_EQ (std::signbit (actual), std::signbit (expected)) << x;
+            int32_t a, e;
+            std::memcpy (&a, &actual, 4);
+            std::memcpy (&e, &expected, 4);
+            worstUlps = std::max (worstUlps, std::abs (a - e));
+        }
+    EXPECT_LE (worstUlps, 1);
+
+    EXPECT_EQ (orv::Crusher::tanh (0.0f), 0.0f);
+    EXPECT_EQ (orv::Crusher::tanh (std::numeric_limits<float>::infinity()), 1.0f);
+    EXPECT_EQ (orv::Crusher::tanh (-1.0e30f), -1.0f);
+    EXPECT_TRUE (std::isnan (orv::Crusher::tanh (std::numeric_limits<float>::quiet_NaN())));
+}

@@ -228,3 +228,47 @@ TEST (HysteresisStage, MatchesThePlainlyWrittenModelFarBelowFloatResolution)
                     EXPECT_LT (worst, 1.0e-9 * peak) << drive << " " << sat << " " << amplitude << " " << rate;
                 }
 }
+
+TEST (HysteresisStage, APairProcessedSideBySideEqualsEachStageAlone)
+{
+    // Different settings per stage (one still gliding after a change), different
+    // signals, one of them silent for a while; block lengths as the graph hands them.
+    HysteresisStage pairFirst, pairSecond, aloneFirst, aloneSecond;
+    for (auto* s : { &pairFirst, &aloneFirst })
+    {
+        s->drive.set (1.0f);
+        s->sat.set (0.3f);
+        s->prepare (44100.0);
+    }
+    for (auto* s : { &pairSecond, &aloneSecond })
+    {
+        s->drive.set (0.4f);
+        s->sat.set (0.9f);
+        s->prepare (44100.0);
+    }
+
+    auto first = sine (110.0, 44100.0, 2.0f, 6000);
+    auto second = sine (1700.0, 44100.0, 0.3f, 6000);
+    std::fill (second.begin(), second.begin() + 1000, 0.0f);
+    auto firstAlone = first, secondAlone = second;
+
+    size_t done = 0;
+    for (int block : { 64, 7, 1, 64, 33 })
+        for (int repeat = 0; repeat < 20 && done + (size_t) block <= first.size(); ++repeat, done += (size_t) block)
+        {
+            if (done == 2048)
+                for (auto* s : { &pairSecond, &aloneSecond })
+                    s->drive.set (1.2f);
+            HysteresisStage::processPair (pairFirst, first.data() + done, pairSecond, second.data() + done, block);
+            aloneFirst.process (firstAlone.data() + done, block);
+            aloneSecond.process (secondAlone.data() + done, block);
+        }
+
+    ASSERT_GT (done, 3000u);
+    for (size_t i = 0; i < done; ++i)
+    {
+        ASSERT_EQ (first[i], firstAlone[i]) << i;
+        ASSERT_EQ (second[i], secondAlone[i]) << i;
+    }
+    EXPECT_GT (SignalMeasures::peak (std::vector<float> (second.begin(), second.begin() + (long) done), 1000), 0.05f);
+}

@@ -214,3 +214,58 @@ TEST (MasterEQ, OutputStaysFiniteAtEveryRateEvenWithAFrequencyAboveHalfTheRate)
             EXPECT_EQ (rig.driver.processAllocations, 0u);
         }
 }
+
+TEST (MasterEQ, OwnSectionLoopMatchesJuceFilterChainsExactly)
+{
+    // Band settings covering first-, second- and fourth-order designs, a switched-off
+    // band (its sections keep running) and odd block lengths.
+    struct Case
+    {
+        float type1, type2, type3, on2;
+        int block;
+    };
+    for (const auto& t : { Case { 2.0f, 1.0f, 2.0f, 1.0f, 64 }, Case { 0.0f, 0.0f, 1.0f, 0.0f, 37 }, Case { 3.0f, 2.0f, 0.0f, 1.0f, 7 } })
+    {
+        MasterEQRig rig;
+        rig.settle ({ { "on_1", 1.0f }, { "type_1", t.type1 }, { "freq_1", 60.0f }, { "q_1", 0.9f }, { "gain_1", -6.0f },
+                      { "on_2", t.on2 }, { "type_2", t.type2 }, { "freq_2", 700.0f }, { "q_2", 2.0f }, { "gain_2", 5.0f },
+                      { "on_3", 1.0f }, { "type_3", t.type3 }, { "freq_3", 5000.0f }, { "q_3", 0.7f }, { "gain_3", -3.0f } });
+        feedAllFive (rig.driver, rig.rate);
+        auto s = rig.driver.run (3000, t.block);
+
+        using Chain = orv::MasterEQ::Chain;
+        std::array<Chain, 5> reference;
+        orv::MasterEQ::Band spare;
+        for (auto& chain : reference)
+        {
+            chain.prepare ({ rig.rate, 64, 1 });
+            const float types[] = { t.type1, t.type2, t.type3 };
+            auto& b1 = chain.get<0>();
+            auto& b1b = chain.get<1>();
+            auto& b2 = chain.get<2>();
+            auto& b3 = chain.get<3>();
+            auto& b3b = chain.get<4>();
+            orv::MasterEQ::updateBandCoefficients (b1, b1b, 0, (int) types[0], rig.rate, rig.actual["freq_1"], rig.actual["q_1"], rig.actual["gain_1"]);
+            orv::MasterEQ::updateBandCoefficients (b2, spare, 1, (int) types[1], rig.rate, rig.actual["freq_2"], rig.actual["q_2"], rig.actual["gain_2"]);
+            orv::MasterEQ::updateBandCoefficients (b3, b3b, 2, (int) types[2], rig.rate, rig.actual["freq_3"], rig.actual["q_3"], rig.actual["gain_3"]);
+            chain.setBypassed<2> (t.on2 == 0.0f);
+        }
+
+        for (int c = 0; c < 5; ++c)
+        {
+            std::vector<float> expected (3000);
+            for (size_t i = 0; i < expected.size(); ++i)
+                expected[i] = sineAt (40.0 * (c + 1), rig.rate, (juce::int64) i) + sineAt (3000.0 / (c + 1), rig.rate, (juce::int64) i, 0.2f);
+            for (size_t start = 0; start < expected.size(); start += (size_t) t.block)
+            {
+                const auto n = std::min<size_t> ((size_t) t.block, expected.size() - start);
+                float* channel[] = { expected.data() + start };
+                juce::dsp::AudioBlock<float> block (channel, 1, n);
+                reference[(size_t) c].process (juce::dsp::ProcessContextReplacing<float> (block));
+            }
+            const auto& actual = s.at ("out" + juce::String (c));
+            for (size_t i = 0; i < expected.size(); ++i)
+                ASSERT_EQ (actual[i], expected[i]) << "channel " << c << " sample " << i << " block " << t.block;
+        }
+    }
+}

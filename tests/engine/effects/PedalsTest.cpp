@@ -1,8 +1,15 @@
 #include "engine/effects/Pedals.h"
+#include "engine/processor/FileManager.h"
 #include "support/ModuleSignalDriver.h"
 #include "support/SignalMeasures.h"
 
+#include "BinaryData.h"
+
 #include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
+#include <thread>
 
 namespace
 {
@@ -47,6 +54,55 @@ struct PedalsFixture : ::testing::Test
     GraphTestProcessor engine;
     orv::Pedals& module = engine.module<orv::Pedals> ("fx1-fx0-Pedals1");
     ModuleSignalDriver driver { engine, module };
+};
+
+double rms (const std::vector<float>& x, size_t from)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < x.size(); ++i)
+        sum += static_cast<double> (x[i]) * x[i];
+    return std::sqrt (sum / static_cast<double> (x.size() - from));
+}
+
+/** Collects what is written to standard error while it lives, as lines. */
+struct CapturedStandardError
+{
+    CapturedStandardError() : previous (std::cerr.rdbuf (text.rdbuf())) {}
+    ~CapturedStandardError() { std::cerr.rdbuf (previous); }
+
+    std::vector<std::string> takeLines()
+    {
+        std::vector<std::string> lines;
+        std::istringstream in (text.str());
+        for (std::string line; std::getline (in, line);)
+            lines.push_back (line);
+        text.str ({});
+        return lines;
+    }
+
+    std::ostringstream text;
+    std::streambuf* previous;
+};
+
+/** The embedded resources with the three impulse responses and "Crunch_Hi_json" missing and "Grit_json" broken. */
+const char* lookupWithFaults (const char* name, int& size)
+{
+    static const std::string truncated = "{\"in_shape\": [null, null, 1], \"layers\": [";
+    const std::string n (name);
+    if (n == "Warm_Drive_wav" || n == "Bass_Cab_wav" || n == "Jazz_Clean_wav" || n == "Crunch_Hi_json")
+        return nullptr;
+    if (n == "Grit_json")
+    {
+        size = static_cast<int> (truncated.size());
+        return truncated.data();
+    }
+    return BinaryData::getNamedResource (name, size);
+}
+
+struct FaultyResources
+{
+    FaultyResources() { orv::Pedals::setResourceLookup (&lookupWithFaults); }
+    ~FaultyResources() { orv::Pedals::setResourceLookup (nullptr); }
 };
 } // namespace
 
@@ -156,4 +212,158 @@ TEST (Pedals, ImpulseCorrectionFollowsTheRate)
     const std::vector<std::pair<double, float>> table { { 44100.0, 3.378f }, { 48000.0, 3.0103f }, { 96000.0, 0.0f }, { 192000.0, -3.0103f } };
     for (const auto& [rate, db] : table)
         EXPECT_NEAR (orv::Pedals::impulseCorrectionDb (rate), db, 0.001f) << rate;
+}
+
+TEST_F (PedalsFixture, ImpulsePathIsTheNormalisedConvolutionRaisedByTheRateCorrection)
+{
+    // The same built-in response through a bare convolution, loaded the same way, is the reference.
+    int size = 0;
+    const char* data = BinaryData::getNamedResource ("Warm_Drive_wav", size);
+    ASSERT_NE (data, nullptr);
+    for (const auto& [newRate, expectedDb] : std::vector<std::pair<double, double>> { { 48000.0, 3.0103 }, { 96000.0, 0.0 } })
+    {
+        SCOPED_TRACE (newRate);
+        prepare (newRate);
+        const double r = rate;
+        auto left = [=] (juce::int64 i) { return sineAt (300.0, r, i, 0.25f); };
+        auto right = [=] (juce::int64 i) { return sineAt (450.0, r, i, 0.2f); };
+        driver.setInput ("in0", left);
+        driver.setInput ("in1", right);
+        settle ({ { "drywetCh0", 1.0f }, { "drywetCh1", 1.0f }, { "type", 0.0f }, { "amount", 0.0f }, { "low", 6.0f }, { "high", 20000.0f } });
+        driver.run (64); // asks for the response
+        std::this_thread::sleep_for (std::chrono::milliseconds (500));
+        driver.run ((int) r / 2);
+        const auto start = driver.position;
+        const int length = 16384;
+        auto out = driver.run (length);
+
+        juce::dsp::Convolution reference (juce::dsp::Convolution::NonUniform { 256 });
+        reference.prepare ({ r, 64, 2 });
+        reference.loadImpulseResponse (data, static_cast<size_t> (size), juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::yes, 0,
+                                       juce::dsp::Convolution::Normalise::yes);
+        std::this_thread::sleep_for (std::chrono::milliseconds (500));
+        juce::AudioBuffer<float> block (2, 64);
+        std::array<std::vector<float>, 2> expected;
+        for (juce::int64 done = 0; done < start + length; done += 64)
+        {
+            for (int i = 0; i < 64; ++i)
+            {
+                block.setSample (0, i, left (done + i));
+                block.setSample (1, i, right (done + i));
+            }
+            juce::dsp::AudioBlock<float> audio (block);
+            reference.process (juce::dsp::ProcessContextReplacing<float> (audio));
+            if (done >= start)
+                for (int ch = 0; ch < 2; ++ch)
+                    expected[(size_t) ch].insert (expected[(size_t) ch].end(), block.getReadPointer (ch), block.getReadPointer (ch) + 64);
+        }
+        ASSERT_GT (rms (expected[0], 4096), 1.0e-3);
+        // Within 0.1 dB: the cuts at 6 Hz and 20 kHz and the part-period windows move the levels a little.
+        EXPECT_NEAR (20.0 * std::log10 (rms (out["out0"], 4096) / rms (expected[0], 4096)), expectedDb, 0.1);
+        EXPECT_NEAR (20.0 * std::log10 (rms (out["out1"], 4096) / rms (expected[1], 4096)), expectedDb, 0.1);
+    }
+}
+
+TEST_F (PedalsFixture, UserImpulsesAreTheFolderSortedWithoutCaseAndAtMostTen)
+{
+    const auto folder = orv::Pedals::getImpulsesFolder();
+    EXPECT_EQ (folder, FileManager::getInstance()->dataFolder.getChildFile ("Impulses"));
+    ASSERT_TRUE (folder.isDirectory());
+
+    // Twelve matching files (hidden included, extensions in any case), a text file and a
+    // folder named like an audio file.
+    const std::vector<juce::String> names { "b.wav", "A.wav", "c.flac", "D.aiff", "e.AIF", "f.wav", ".hidden.wav", "h.wav", "I.wav", "j.wav", "k.wav", "L.wav" };
+    juce::AudioBuffer<float> impulse (1, 64);
+    impulse.clear();
+    impulse.setSample (0, 0, 1.0f);
+    for (const auto& name : names)
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (folder.getChildFile (name)), 48000.0, 1, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (impulse, 0, 64);
+    }
+    folder.getChildFile ("notes.txt").replaceWithText ("not audio");
+    folder.getChildFile ("sub.wav").createDirectory();
+
+    module.scanUserImpulses();
+    juce::StringArray listed;
+    for (const auto& file : module.getUserImpulses())
+        listed.add (file.getFileName());
+    EXPECT_EQ (listed, juce::StringArray ({ ".hidden.wav", "A.wav", "b.wav", "c.flac", "D.aiff", "e.AIF", "f.wav", "h.wav", "I.wav", "j.wav" }));
+
+    // "Custom 1" and "Custom 10" now have files behind them.
+    feedSines();
+    for (int type : { 32, 41 })
+    {
+        driver.setParameter ("type", (float) type);
+        driver.run (64);
+        EXPECT_EQ (module.getActiveSource(), orv::Pedals::Source::impulse) << type;
+    }
+    EXPECT_EQ (driver.processAllocations, 0u);
+
+    // A deleted folder is made again and lists nothing.
+    ASSERT_TRUE (folder.deleteRecursively());
+    module.scanUserImpulses();
+    EXPECT_TRUE (module.getUserImpulses().isEmpty());
+    EXPECT_TRUE (folder.isDirectory());
+}
+
+TEST (Pedals, MissingOrBrokenResourcesAreReportedOnePerLineAndPassDry)
+{
+    FaultyResources faults;
+    CapturedStandardError captured;
+    GraphTestProcessor engine;
+    auto& module = engine.module<orv::Pedals> ("fx1-fx0-Pedals1");
+
+    // Construction reports each missing response (once per pedal module in the graph).
+    const auto atConstruction = captured.takeLines();
+    const std::vector<std::string> irLines { "Pedals: IR not found in BinaryData: Warm_Drive_wav", "Pedals: IR not found in BinaryData: Bass_Cab_wav",
+                                             "Pedals: IR not found in BinaryData: Jazz_Clean_wav" };
+    ASSERT_FALSE (atConstruction.empty());
+    ASSERT_EQ (atConstruction.size() % 3, 0u);
+    for (size_t i = 0; i < atConstruction.size(); ++i)
+        EXPECT_EQ (atConstruction[i], irLines[i % 3]);
+
+    // Each prepare reports the missing and the broken model, one line each.
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        module.prepare (48000.0, 64);
+        const auto lines = captured.takeLines();
+        ASSERT_EQ (lines.size(), 2u);
+        EXPECT_EQ (lines[0], "Pedals: neural model Crunch_Hi_json not found");
+        const std::string prefix = "Pedals: neural model parse failed for Grit_json: ";
+        EXPECT_EQ (lines[1].substr (0, prefix.size()), prefix);
+        EXPECT_GT (lines[1].size(), prefix.size());
+    }
+    for (int ch = 0; ch < 4; ++ch)
+    {
+        EXPECT_EQ (module.getModel (ch, 1), nullptr);
+        EXPECT_EQ (module.getModel (ch, 2), nullptr);
+        EXPECT_NE (module.getModel (ch, 0), nullptr);
+    }
+
+    // The missing sources pass the signal as the reserved types do: dry through the open cuts.
+    ModuleSignalDriver driver { engine, module };
+    driver.setInput ("in0", [] (juce::int64 i) { return sineAt (220.0, 48000.0, i, 0.3f); });
+    driver.setParameter ("drywetCh0", 1.0f);
+    driver.setParameter ("amount", 1.0f);
+    auto runType = [&] (int type) {
+        driver.setParameter ("type", (float) type);
+        module.reset();
+        driver.position = 0;
+        return driver.run (16384)["out0"];
+    };
+    const auto reserved = runType (20);
+    for (int type : { 0, 1, 2, 4, 5 })
+    {
+        SCOPED_TRACE (type);
+        const auto out = runType (type);
+        EXPECT_EQ (module.getActiveSource(), orv::Pedals::Source::dry);
+        // After the low cut's start-up transient (its state carries over from the previous run).
+        for (size_t i = 12288; i < out.size(); ++i)
+            ASSERT_NEAR (out[i], reserved[i], 1.0e-4f) << i;
+    }
+    EXPECT_EQ (driver.processAllocations, 0u);
+    EXPECT_TRUE (captured.takeLines().empty());
 }

@@ -110,26 +110,43 @@ TEST (AudioGraphBuilder, EnvelopesAndLimitersBindTheirOwnIdentifiers)
     EXPECT_EQ (paramIdsOf ("master2-master0-Limiter1").front(), "master2-master0-Limiter1-threshold");
 }
 
-TEST (AudioGraphBuilder, AMissingParameterOrNodeStopsConstructionNamingIt)
+TEST (AudioGraphBuilder, AMissingParameterOrNodeGivesADefaultStandInAndIsReported)
 {
     GraphTestProcessor engine;
     StubModule module (ModuleInfo (7));
     ModuleBinder bind (module, &engine.paramManager, engine.nodeManager);
 
-    try
-    {
-        bind.floatParam ("noSuchParameter");
-        FAIL() << "binding did not fail";
-    }
-    catch (const std::logic_error& e)
-    {
-        EXPECT_NE (std::string (e.what()).find ("synth0-voice0-SineOsc1-noSuchParameter"), std::string::npos);
-    }
-
+    auto* missing = bind.floatParam ("noSuchParameter");
+    ASSERT_NE (missing, nullptr);
+    EXPECT_EQ (missing->get(), 0.0f);
     // A parameter of another class is a mismatch too ("semitone" is whole-numbered).
-    EXPECT_THROW (bind.floatParam ("semitone"), std::logic_error);
-    EXPECT_THROW (bind.inputs ({ "pitchIn", "noSuchPort" }), std::logic_error);
-    EXPECT_TRUE (module.getInputs().empty()); // nothing attached before every node was found
+    auto* wrongClass = bind.floatParam ("semitone");
+    ASSERT_NE (wrongClass, nullptr);
+    EXPECT_EQ (engine.paramManager.getParameter (wrongClass->getParameterID()) == wrongClass, false);
+    EXPECT_FALSE (bind.boolParam ("noSuchSwitch")->get());
+    EXPECT_EQ (bind.choiceParam ("noSuchChoice")->getIndex(), 0);
+
+    const auto inputs = bind.inputs ({ "pitchIn", "noSuchPort" });
+    ASSERT_EQ (inputs.size(), 2u);
+    EXPECT_EQ (inputs[0], &engine.nodeManager.findNode ("synth0-voice0-SineOsc1-pitchIn")->buffer);
+    module.sumAllInputs (64);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ (inputs[1]->getSample (0, i), 0.0f);
+
+    EXPECT_TRUE (module.getParams().empty()); // stand-ins never reach the modulation menus
+    EXPECT_EQ (module.getMissingBindings(),
+               juce::StringArray ({ "synth0-voice0-SineOsc1-noSuchParameter", "synth0-voice0-SineOsc1-semitone",
+                                    "synth0-voice0-SineOsc1-noSuchSwitch", "synth0-voice0-SineOsc1-noSuchChoice",
+                                    "synth0-voice0-SineOsc1-noSuchPort" }));
+}
+
+TEST (AudioGraphBuilder, EveryCatalogueModuleBindsAllItsParametersAndInputs)
+{
+    GraphTestProcessor engine;
+    for (auto* module : engine.graph.getModuleList())
+        EXPECT_TRUE (module->getMissingBindings().isEmpty()) << module->getID() << ": "
+                                                             << module->getMissingBindings().joinIntoString (", ");
+    EXPECT_EQ (ModuleBinder::reportMissingBindings (engine.graph), 0);
 }
 
 TEST (AudioGraphBuilder, RenderingTheWholeGraphAllocatesNothing)

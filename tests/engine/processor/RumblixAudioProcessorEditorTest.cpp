@@ -1,4 +1,7 @@
 #include "engine/processor/RumblixAudioProcessorEditor.h"
+#include "BinaryData.h"
+#include "engine/processor/ParamManager.h"
+#include "library/PresetManager.h"
 #include "engine/processor/SettingsManager.h"
 #include "shared/identifiers/BlobIDs.h"
 #include "shared/identifiers/SettingsIDs.h"
@@ -156,10 +159,40 @@ TEST_F (RumblixAudioProcessorEditorTest, OpenGLFollowsTheDisableSetting)
     {
         RumblixAudioProcessorEditor editor (processor);
         EXPECT_TRUE (editor.isOpenGLEnabled());
+        EXPECT_NE (editor.getContextManager(), nullptr);
     }
     settings().setProperty (SettingsIDs::disableOpenGL, "true", nullptr);
     RumblixAudioProcessorEditor editor (processor);
     EXPECT_FALSE (editor.isOpenGLEnabled());
+    EXPECT_EQ (editor.getContextManager(), nullptr);
+}
+
+TEST_F (RumblixAudioProcessorEditorTest, ShiftNBringsBackTheDefaultPreset)
+{
+    RumblixAudioProcessorEditor editor (processor);
+    auto* cutoff = processor.getParamManager().getParameter ("synth0-voice0-AnalogFilter1-cutoff");
+    const auto preset = juce::parseXML (juce::String::createStringFromData (BinaryData::defaultpreset_rumx,
+                                                                            BinaryData::defaultpreset_rumxSize));
+    ASSERT_NE (preset, nullptr);
+    const auto* stored = preset->getChildByName ("PARAMS")->getChildByAttribute ("id", cutoff->getParameterID());
+    ASSERT_NE (stored, nullptr);
+    const float original = cutoff->convertTo0to1 ((float) stored->getDoubleAttribute ("value"));
+    cutoff->setValueNotifyingHost (original > 0.5f ? 0.1f : 0.9f);
+
+    EXPECT_FALSE (editor.keyPressed (juce::KeyPress ('N', juce::ModifierKeys::shiftModifier, 0)));
+    for (int i = 0; i < 50 && processor.getPresetManager().isLoading(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    EXPECT_EQ (processor.getPresetManager().getCurrentPresetName(), "New Preset");
+    EXPECT_NEAR (cutoff->getValue(), original, 1e-6f);
+}
+
+TEST_F (RumblixAudioProcessorEditorTest, PollsTheVoicesKeyFollowForTheKeyboardDisplays)
+{
+    RumblixAudioProcessorEditor editor (processor);
+    EXPECT_TRUE (editor.getKeyFollowReceiver().isPolling());
+    EXPECT_EQ (editor.getKeyFollowReceiver().getCurrentNote(), -1);
 }
 
 TEST_F (RumblixAudioProcessorEditorTest, EditorsShareOneLookAndFeelThatIsJucesDefaultWhileAnyIsOpen)

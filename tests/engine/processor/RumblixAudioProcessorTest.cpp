@@ -1,4 +1,5 @@
 #include "OfflineRender.h"
+#include "ui/visualisers/VisualiserPrograms.h"
 #include "engine/graph/Node.h"
 #include "engine/graph/NodeManager.h"
 #include "engine/processor/AudioRecorder.h"
@@ -153,6 +154,22 @@ TEST (RumblixAudioProcessor, NotesSoundAtTheirPitchAndFallSilentAfterRelease)
             for (float v : channel (audio, ch))
                 ASSERT_TRUE (std::isfinite (v));
     }
+}
+
+TEST (RumblixAudioProcessor, APlayedNoteReachesTheSpectraAndTheOscilloscope)
+{
+    RumblixAudioProcessor processor;
+    auto& visualisers = processor.getVisualiserPrograms();
+    OfflineRender::NoteRequest request;
+    request.note = 36;
+    request.holdSeconds = 0.5;
+    request.totalSeconds = 0.5;
+    OfflineRender::renderNote (processor, request);
+
+    EXPECT_EQ (visualisers.getSynthSpectrum().getSampleRate(), request.sampleRate);
+    EXPECT_GT (visualisers.getSynthSpectrum().getPushCounter(), 0);
+    EXPECT_GT (visualisers.getSynthSpectrum().getNumReady(), 0);
+    EXPECT_GT (visualisers.getOscilloscope().getNumReady(), 0);
 }
 
 TEST (RumblixAudioProcessor, MidiEventsAreSampleAccurateAcrossSubBlocks)

@@ -147,7 +147,7 @@ TEST_F (SynthFixture, VelocityIsIgnoredWhenTheSettingIsOff)
 
 TEST_F (SynthFixture, NotesAreDroppedWhileAPresetLoads)
 {
-    presets.loading = true;
+    presets.presetLoading = true;
     synth->noteOn (1, 40, 0, 1.0f);
     EXPECT_TRUE (log.codes.empty());
     EXPECT_FALSE (synth->getVoices().front()->held);

@@ -164,3 +164,133 @@ TEST (LadderFilter, ProcessesWithoutAllocating)
     EXPECT_EQ (arm.count(), 0u);
 }
 } // namespace
+
+namespace
+{
+/** The ladder written out plainly: every Padé tanh as its own quotient, the tuning
+    stepped every pass. To check the filter's cheaper arithmetic against. */
+struct ReferenceLadder
+{
+    ReferenceLadder (const LadderFilter& shape, float cutoff) : core (shape)
+    {
+        tuning.reset (2.0 * rate, 0.006);
+        tuning.setCurrentAndTargetValue (core.tune (cutoff));
+    }
+
+    static double saturate (double a) { return a * (a * a + 27.0) / (9.0 * a * a + 27.0); }
+
+    std::vector<float> run (const std::vector<float>& in, const LadderFilter::Control& control)
+    {
+        static constexpr float taps[3][3] = { { 0.0f, 0.0f, 1.0f }, { 0.0f, 2.0f, -2.0f }, { 1.0f, -2.0f, 1.0f } };
+        const auto& a = taps[control.mode];
+        const double gain = (double) ((float) (4.01 * (double) control.resonance) * LadderFilter::compensation (control.cutoff));
+        const double offset = std::clamp ((control.resonance - 0.7f) / 0.3f, 0.0f, 1.0f) * 0.1f;
+        const float dcCoefficient = 6.2831855f / (float) rate;
+        std::vector<float> out;
+        for (size_t done = 0; done < in.size(); done += 64)
+        {
+            tuning.setTargetValue (core.tune (control.cutoff));
+            for (size_t i = done; i < std::min (in.size(), done + 64); ++i)
+            {
+                const double x = in[i];
+                float passes[2];
+                for (auto& pass : passes)
+                {
+                    const double t = tuning.getNextValue();
+                    const double u0 = (0.5 * x - fb) * gain + x;
+                    y1 += t * (saturate (5.0e-5 * u0) - saturate (5.0e-5 * y1));
+                    y2 += 5.0e-5 * t * (y1 - y2);
+                    y3 += 5.0e-5 * t * (y2 - y3);
+                    const double y4new = y4 + 5.0e-5 * t * (y3 - y4);
+                    pass = (float) (a[0] * u0 + a[1] * y1 + a[2] * y2);
+                    fb = saturate ((y4 + y4new) * 0.5 - offset);
+                    y4 = y4new;
+                }
+                float y = (passes[0] + passes[1]) * 0.5f;
+                dc += (y - dc) * dcCoefficient;
+                out.push_back (y - dc);
+            }
+        }
+        return out;
+    }
+
+    const LadderFilter& core;
+    juce::SmoothedValue<float> tuning;
+    double fb = 0.0, y1 = 0.0, y2 = 0.0, y3 = 0.0, y4 = 0.0;
+    float dc = 0.0f;
+};
+} // namespace
+
+TEST (LadderFilter, MatchesThePlainlyWrittenLadderFarBelowAudibility)
+{
+    // Each mode at a steady and at a jumping cutoff, with strong resonance.
+    for (int mode = 0; mode < 3; ++mode)
+        for (float cutoff : { 300.0f, 4000.0f })
+        {
+            LadderFilter core;
+            core.prepare (rate);
+            core.reset (1000.0f);
+            core.dcFix = true;
+            ReferenceLadder reference (core, 1000.0f);
+            const LadderFilter::Control control { 0.85f, cutoff, mode };
+
+            auto in = sine (110.0, 9600, 0.9f);
+            for (size_t i = 0; i < in.size(); i += 7)
+                in[i] += 0.3f;
+            const auto actual = filter (core, in, control);
+            const auto expected = reference.run (in, control);
+            double worst = 0.0, peak = 0.0;
+            for (size_t i = 0; i < in.size(); ++i)
+            {
+                worst = std::max (worst, std::abs ((double) actual[i] - expected[i]));
+                peak = std::max (peak, std::abs ((double) expected[i]));
+            }
+            EXPECT_GT (peak, 0.01) << mode << " " << cutoff;
+            EXPECT_LT (worst, 1.0e-6 * peak) << mode << " " << cutoff;
+        }
+}
+
+TEST (LadderFilter, FourCoresSideBySideEqualEachCoreAlone)
+{
+    // Different signals per core, a gliding cutoff, envelopes on two of the four.
+    LadderFilter together[4], alone[4];
+    for (int c = 0; c < 4; ++c)
+        for (auto* core : { &together[c], &alone[c] })
+        {
+            core->prepare (rate);
+            core->reset (500.0f);
+            core->dcFix = c % 2 == 0;
+        }
+
+    std::vector<float> in[4], envelope (64);
+    for (int c = 0; c < 4; ++c)
+        in[c] = sine (55.0 * (c + 1), 64, 0.9f - 0.2f * (float) c);
+    for (size_t i = 0; i < envelope.size(); ++i)
+        envelope[i] = 0.5f + 0.004f * (float) i;
+    const bool apply[4] = { true, false, true, false };
+
+    for (int block = 0; block < 60; ++block)
+    {
+        const LadderFilter::Control control { 0.9f, block < 30 ? 3000.0f : 150.0f, block % 3 };
+        LadderFilter* cores[4] = { &together[0], &together[1], &together[2], &together[3] };
+        const float* inputs[4] = { in[0].data(), in[1].data(), in[2].data(), in[3].data() };
+        std::vector<float> out[4];
+        float* outputs[4];
+        const float* envelopes[4];
+        for (int c = 0; c < 4; ++c)
+        {
+            out[c].assign (64, 0.0f);
+            outputs[c] = out[c].data();
+            envelopes[c] = envelope.data();
+        }
+        LadderFilter::processSideBySide (cores, 4, inputs, outputs, envelopes, apply, 64, control);
+
+        for (int c = 0; c < 4; ++c)
+        {
+            orv::AudioBuffer single;
+            alone[c].process (in[c].data(), single, envelope.data(), 64, control, apply[c]);
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ (out[c][(size_t) i], single.getSample (0, i)) << "core " << c << " block " << block << " sample " << i;
+        }
+    }
+}

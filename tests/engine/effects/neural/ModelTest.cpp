@@ -1,3 +1,5 @@
+#include "engine/effects/neural/CpuFeatures.h"
+#include "engine/effects/neural/LstmLayer.h"
 #include "engine/effects/neural/Model.h"
 
 #include "BinaryData.h"
@@ -218,11 +220,41 @@ json embeddedModel (int index)
 }
 } // namespace
 
-TEST (Model, MatchesDoublePrecisionReferenceForEveryLayerTypeAndActivation)
+/** Runs each test on both LSTM code paths: the wide one (where the processor has it) and the portable fallback. */
+class ModelOnEachPath : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() && ! orvnn::cpu::hasAvx2Fma())
+            GTEST_SKIP() << "no AVX2/FMA on this processor";
+        orvnn::cpu::setWideVectorsAllowed (GetParam());
+    }
+    void TearDown() override { orvnn::cpu::setWideVectorsAllowed (true); }
+
+    /** Every LSTM layer of the model runs the path under test. */
+    static void expectPath (const orvnn::Model& model)
+    {
+        for (int i = 0; i < model.getNumLayers(); ++i)
+        {
+            if (const auto* lstm = dynamic_cast<const orvnn::LstmLayer*> (&model.getLayer (i)))
+            {
+                EXPECT_EQ (lstm->usesWideVectors(), GetParam());
+            }
+        }
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P (Model, ModelOnEachPath, ::testing::Values (true, false), [] (const auto& info) { return info.param ? "Wide" : "Portable"; });
+
+TEST_P (ModelOnEachPath, MatchesDoublePrecisionReferenceForEveryLayerTypeAndActivation)
 {
     Maker m;
     const std::vector<std::pair<const char*, json>> cases = {
         { "lstm20+dense", Maker::model (1, { m.lstm (1, 20), m.dense (20, 1) }) },
+        { "lstm12+dense", Maker::model (1, { m.lstm (1, 12), m.dense (12, 1) }) },
+        { "lstm16+dense", Maker::model (1, { m.lstm (1, 16), m.dense (16, 1) }) },
+        { "lstm33 (two sweeps) + dense", Maker::model (1, { m.lstm (1, 33), m.dense (33, 1) }) },
         { "lstm5 (padded) two inputs", Maker::model (2, { m.lstm (2, 5), m.dense (5, 1) }) },
         { "gru+dense tanh", Maker::model (1, { m.gru (1, 7), m.dense (7, 1, "tanh") }) },
         { "conv elu, batchnorm, softmax", Maker::model (2, { m.conv (2, 4, 3, 2, "elu"), m.batchnorm (4), m.dense (4, 3, "softmax") }) },
@@ -233,6 +265,7 @@ TEST (Model, MatchesDoublePrecisionReferenceForEveryLayerTypeAndActivation)
     {
         SCOPED_TRACE (name);
         auto model = orvnn::Model::fromJson (description);
+        expectPath (*model);
         ReferenceModel reference (description);
         EXPECT_LT (maxDifference (*model, reference, 2000, 4.0), 2.0e-5);
 
@@ -243,7 +276,7 @@ TEST (Model, MatchesDoublePrecisionReferenceForEveryLayerTypeAndActivation)
     }
 }
 
-TEST (Model, RunsEveryEmbeddedPedalModelLikeTheReference)
+TEST_P (ModelOnEachPath, RunsEveryEmbeddedPedalModelLikeTheReference)
 {
     for (int i = 0; i < PedalModelResources.size(); ++i)
     {
@@ -252,6 +285,7 @@ TEST (Model, RunsEveryEmbeddedPedalModelLikeTheReference)
         ASSERT_FALSE (description.is_null());
         auto model = orvnn::Model::fromJson (description);
         ASSERT_EQ (model->getNumLayers(), 2);
+        expectPath (*model);
         ReferenceModel reference (description);
         double worst = 0.0, peak = 0.0;
         for (int n = 0; n < 4800; ++n)

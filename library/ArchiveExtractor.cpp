@@ -1,0 +1,162 @@
+#include "ArchiveExtractor.h"
+
+#include "SafePaths.h"
+
+namespace
+{
+// The file type held in the top bits of an entry's Unix mode (0 when none was stored).
+enum : juce::uint32
+{
+    typeNone = 0x0,
+    typeDirectory = 0x4,
+    typeRegular = 0x8
+};
+
+juce::uint32 fileTypeOf (const juce::ZipFile::ZipEntry& entry)
+{
+    return (entry.externalFileAttributes >> 28) & 0xf;
+}
+
+bool isDirectoryEntry (const juce::ZipFile::ZipEntry& entry)
+{
+    return entry.filename.endsWithChar ('/') || entry.filename.endsWithChar ('\\') ||
+           fileTypeOf (entry) == typeDirectory;
+}
+
+juce::Result writeEntry (juce::ZipFile& zip, int index, const juce::File& target, juce::int64& bytesLeft)
+{
+    const auto& entry = *zip.getEntry (index);
+    const std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
+    if (in == nullptr)
+        return juce::Result::fail ("cannot read entry " + entry.filename);
+
+    if (target.isDirectory())
+        return juce::Result::fail ("entry " + entry.filename + " would replace a folder");
+
+    if (target.exists() && !target.deleteFile())
+        return juce::Result::fail ("cannot replace " + target.getFullPathName());
+
+    juce::int64 written = 0;
+    {
+        juce::FileOutputStream out (target);
+        if (out.failedToOpen())
+            return juce::Result::fail ("cannot write " + target.getFullPathName());
+
+        juce::HeapBlock<char> buffer (65536);
+        for (;;)
+        {
+            const auto count = in->read (buffer, 65536);
+            if (count <= 0)
+                break;
+
+            written += count;
+            bytesLeft -= count;
+            if (bytesLeft < 0)
+                return juce::Result::fail ("the archive unpacks to more than the allowed size");
+
+            if (!out.write (buffer, (size_t)count))
+                return juce::Result::fail ("cannot write " + target.getFullPathName());
+        }
+
+        out.flush();
+        if (out.getStatus().failed())
+            return juce::Result::fail ("cannot write " + target.getFullPathName());
+    }
+
+    if (written != entry.uncompressedSize)
+        return juce::Result::fail ("entry " + entry.filename + " is damaged");
+
+    target.setLastModificationTime (entry.fileTime);
+    return juce::Result::ok();
+}
+} // namespace
+
+juce::String ArchiveExtractor::checkEntryName (const juce::String& entryName)
+{
+    const auto path = entryName.replaceCharacter ('\\', '/');
+    if (path.isEmpty() || path.startsWithChar ('/'))
+        return {};
+
+    auto components = juce::StringArray::fromTokens (path, "/", {});
+    if (components.contains (".."))
+        return {};
+
+    // "C:..." names a drive on other systems.
+    const auto& first = components[0];
+    if (first.length() >= 2 && first[1] == ':' && juce::CharacterFunctions::isLetter (first[0]))
+        return {};
+
+    components.removeEmptyStrings();
+    components.removeString (".");
+    return components.isEmpty() ? juce::String() : components.joinIntoString ("/");
+}
+
+juce::Result ArchiveExtractor::extract (const juce::File& archive, const juce::File& targetFolder)
+{
+    return extract (archive, targetFolder, Limits());
+}
+
+juce::Result ArchiveExtractor::extract (const juce::File& archive, const juce::File& targetFolder, const Limits& limits)
+{
+    if (!archive.existsAsFile())
+        return juce::Result::fail ("the archive does not exist");
+
+    if (!targetFolder.isDirectory())
+        return juce::Result::fail ("the unpack folder does not exist");
+
+    juce::ZipFile zip (archive);
+    const int numEntries = zip.getNumEntries();
+    if (numEntries > limits.maxEntries)
+        return juce::Result::fail ("the archive holds too many entries");
+
+    // Every entry is vetted before the first byte is written.
+    juce::StringArray paths;
+    juce::int64 declaredBytes = 0;
+
+    for (int i = 0; i < numEntries; ++i)
+    {
+        const auto& entry = *zip.getEntry (i);
+        const auto type = fileTypeOf (entry);
+
+        if (entry.isSymbolicLink || (type != typeNone && type != typeDirectory && type != typeRegular))
+            return juce::Result::fail ("entry " + entry.filename + " is not a plain file or folder");
+
+        const auto path = checkEntryName (entry.filename);
+        if (path.isEmpty() || !SafePaths::isInside (targetFolder.getChildFile (path), targetFolder))
+            return juce::Result::fail ("entry " + entry.filename + " names a place outside the archive");
+
+        declaredBytes += juce::jmax ((juce::int64)0, entry.uncompressedSize);
+        if (declaredBytes > limits.maxTotalBytes)
+            return juce::Result::fail ("the archive unpacks to more than the allowed size");
+
+        paths.add (path);
+    }
+
+    auto bytesLeft = limits.maxTotalBytes;
+
+    for (int i = 0; i < numEntries; ++i)
+    {
+        const auto target = targetFolder.getChildFile (paths[i]);
+
+        if (isDirectoryEntry (*zip.getEntry (i)))
+        {
+            if (!SafePaths::isInside (target, targetFolder) || target.createDirectory().failed())
+                return juce::Result::fail ("cannot create folder " + paths[i]);
+            continue;
+        }
+
+        const auto parent = target.getParentDirectory();
+        if (!parent.isDirectory() && parent.createDirectory().failed())
+            return juce::Result::fail ("cannot create the folder of entry " + paths[i]);
+
+        // Checked again now that the folders on the way exist.
+        if (!SafePaths::isInside (target, targetFolder))
+            return juce::Result::fail ("entry " + paths[i] + " names a place outside the archive");
+
+        const auto written = writeEntry (zip, i, target, bytesLeft);
+        if (written.failed())
+            return written;
+    }
+
+    return juce::Result::ok();
+}

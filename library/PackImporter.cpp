@@ -1,0 +1,359 @@
+#include "PackImporter.h"
+
+#include "ArchiveExtractor.h"
+#include "BinaryData.h"
+#include "BinaryXmlBlock.h"
+#include "PackManifest.h"
+#include "ProcessorPackLibrary.h"
+#include "SafePaths.h"
+#include "UniqueTempFolder.h"
+#include "engine/parameters/XMLProvider.h"
+#include "engine/processor/FileManager.h"
+
+namespace
+{
+bool hasExtension (const juce::File& file, const char* extension)
+{
+    return file.getFileExtension().equalsIgnoreCase (juce::String (".") + extension);
+}
+
+/** Top-level regular files of the unpack folder matching the pattern, in name order. */
+juce::Array<juce::File> topLevelFiles (const juce::File& folder, const juce::String& pattern)
+{
+    auto files = folder.findChildFiles (juce::File::findFiles, false, pattern, juce::File::FollowSymlinks::no);
+    files.sort();
+    return files;
+}
+
+/** A copy that never writes through a link and only replaces a plain file. */
+bool copyReplacing (const juce::File& source, const juce::File& target, const juce::File& folder)
+{
+    if (!source.existsAsFile() || source.isSymbolicLink() || !SafePaths::isInside (target, folder) ||
+        target.isDirectory())
+        return false;
+    return source.copyFileTo (target);
+}
+
+void writePicture (const juce::Image& image, const juce::File& target)
+{
+    juce::MemoryOutputStream png;
+    if (!juce::PNGImageFormat().writeImageToStream (image, png))
+        return;
+    target.replaceWithData (png.getData(), png.getDataSize());
+}
+} // namespace
+
+PackImporter::PackImporter (RumblixAudioProcessor& processor)
+    : ownedLibrary (std::make_unique<ProcessorPackLibrary> (processor)), library (*ownedLibrary)
+{
+}
+
+PackImporter::PackImporter (PackLibrary& libraryToUse) : library (libraryToUse) {}
+
+PackImporter::~PackImporter() = default;
+
+void PackImporter::importPack()
+{
+    chooser = std::make_unique<juce::FileChooser> ("Choose the pack you want to import...",
+                                                   juce::File::getSpecialLocation (juce::File::userDesktopDirectory),
+                                                   "*.rumpack; *.rumxpack");
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [this] (const juce::FileChooser& fc) { importPackFile (fc.getResult()); });
+}
+
+bool PackImporter::isImportableFile (const juce::File& file)
+{
+    return file.existsAsFile() &&
+           (hasExtension (file, "rumpack") || hasExtension (file, "rumxpack") || hasExtension (file, "zip"));
+}
+
+void PackImporter::importPackFile (const juce::File& archive)
+{
+    if (archive == juce::File() || !archive.existsAsFile() ||
+        !(hasExtension (archive, "rumpack") || hasExtension (archive, "rumxpack")))
+        return;
+
+    juce::String packName;
+    const auto ok = importPackArchive (archive, packName, hasExtension (archive, "rumpack"));
+    showResult (ok ? imported : failed, packName);
+}
+
+void PackImporter::showResult (int kind, const juce::String& packName)
+{
+    if (quiet || showAlert == nullptr)
+        return;
+
+    const juce::String notImported ("We were not able to import the pack. ");
+
+    switch (kind)
+    {
+        case failed:
+            showAlert (PackAlerts::failureTitle, PackAlerts::failureMessage (notImported));
+            break;
+        case imported:
+            showAlert (" \"" + packName + "\" Pack Imported!",
+                       "You can find the sounds in the browser, just click on the tag with the name of the Pack");
+            break;
+        case manifestMissing:
+            showAlert (PackAlerts::failureTitle,
+                       PackAlerts::failureMessage (notImported + "Seem's that " + expectedManifest + " is missing. "));
+            break;
+        case sampleFolderFailed:
+            showAlert (PackAlerts::failureTitle,
+                       PackAlerts::failureMessage (notImported +
+                                                   "Seem's that we couldn't create the sample folder for the pack. "));
+            break;
+        default:
+            break;
+    }
+}
+
+bool PackImporter::fail (const juce::String& step)
+{
+    lastFailure = step;
+    return false;
+}
+
+bool PackImporter::importPackArchive (const juce::File& archive, juce::String& packName, bool isLegacy)
+{
+    lastFailure.clear();
+    auto* files = FileManager::getInstance();
+    if (files == nullptr)
+        return fail ("data folder");
+
+    const auto& dataFolder = files->dataFolder;
+
+    // 1, 2: a working folder of this import's own, filled entry by entry.
+    const UniqueTempFolder unpack (dataFolder.getChildFile ("Temp").getChildFile ("Import"),
+                                   archive.getFileNameWithoutExtension());
+    if (!unpack.isValid())
+        return fail ("unpack folder");
+
+    const auto& unpackFolder = unpack.getFolder();
+    const auto extracted = ArchiveExtractor::extract (archive, unpackFolder);
+    if (extracted.failed())
+        return fail ("unpack: " + extracted.getErrorMessage());
+
+    // 3, 4: the manifest and the pack's name.
+    expectedManifest = isLegacy ? PackManifest::legacyFileName : PackManifest::exportFileName;
+    std::unique_ptr<juce::XmlElement> document;
+    const auto read = BinaryXmlBlock::readFile (unpackFolder.getChildFile (expectedManifest), document);
+    if (read != BinaryXmlBlock::FileResult::ok)
+    {
+        if (read == BinaryXmlBlock::FileResult::unreadable)
+            showResult (manifestMissing, {});
+        return fail ("manifest");
+    }
+
+    const auto manifest = PackManifest::fromXml (*document);
+    packName = manifest.packName;
+
+    // The name becomes folder names: one legal component inside "Samples" and "Presets".
+    const auto folderName = SafePaths::toPathComponent (manifest.packName);
+    if (folderName.isEmpty())
+        return fail ("pack name");
+
+    packName = folderName;
+    const auto sampleFolder = files->samplesFolder.getChildFile (folderName);
+    const auto packFolder = files->presetsFolder.getChildFile (folderName);
+    if (!SafePaths::isInside (sampleFolder, files->samplesFolder) ||
+        !SafePaths::isInside (packFolder, files->presetsFolder))
+        return fail ("pack name");
+
+    // 5: the tag and the pack's sample folder.
+    library.ensureTag (packName);
+    if (!sampleFolder.isDirectory() && (sampleFolder.createDirectory().failed() || !sampleFolder.isDirectory()))
+    {
+        showResult (sampleFolderFailed, packName);
+        return fail ("sample folder");
+    }
+
+    // 6, 7: samples.
+    if (!importSamples (unpackFolder, manifest.samples, folderName, sampleFolder))
+        return false;
+    library.reloadSampleList();
+
+    // 8 to 12: the pack folder, presets, manifest, third-party files and images.
+    if (!packFolder.isDirectory() && packFolder.createDirectory().failed())
+        return fail ("pack folder");
+
+    if (!importPresets (unpackFolder, packFolder) || !importPackManifest (unpackFolder, packFolder, packName))
+        return false;
+
+    const auto thirdParty = unpackFolder.getChildFile ("ThirdParty");
+    if (thirdParty.isDirectory() && !thirdParty.isSymbolicLink())
+        SafePaths::copyRegularFiles (thirdParty, dataFolder.getChildFile ("ThirdParty"));
+
+    if (!importImages (unpackFolder, packFolder, isLegacy))
+        return false;
+
+    // 13, 14: the library sees the pack; the working folder goes with `unpack`.
+    library.rescanPresets();
+    return true;
+}
+
+bool PackImporter::importSamples (const juce::File& unpackFolder, const std::vector<orv::SampleDescriptor>& samples,
+                                  const juce::String& folderName, const juce::File& sampleFolder)
+{
+    for (auto sample : samples)
+    {
+        // Where the archive says the file came from is never a destination.
+        sample.original_path.clear();
+
+        const auto entryName = SafePaths::lastPathComponent (sample.local_path);
+        const auto source = unpackFolder.getChildFile (entryName);
+        const auto fileName = SafePaths::toPathComponent (entryName);
+        if (fileName.isEmpty() || !SafePaths::isInside (source, unpackFolder) || !source.existsAsFile())
+            return fail ("sample " + sample.local_path);
+
+        auto destination = sampleFolder.getChildFile (fileName);
+        if (!SafePaths::isInside (destination, sampleFolder))
+            return fail ("sample " + sample.local_path);
+
+        orv::SampleDescriptor known;
+        if (library.findSample (sample.uuid, known))
+        {
+            // A known sample keeps its file and its record. Only a missing file is put
+            // back: where its record names it when that is inside "Samples", else
+            // into the pack's folder; an existing file is never replaced.
+            const auto knownFile = library.getSampleFile (known);
+            if (knownFile.existsAsFile())
+                continue;
+
+            const auto samplesFolder = sampleFolder.getParentDirectory();
+            const auto target = SafePaths::isInside (knownFile, samplesFolder) ? knownFile : destination;
+            if (target.exists())
+                continue;
+
+            if (target.getParentDirectory().createDirectory().failed() ||
+                !SafePaths::isInside (target, samplesFolder) || !source.copyFileTo (target))
+                return fail ("sample " + sample.local_path);
+            continue;
+        }
+
+        // A new sample never replaces a file of another one.
+        if (destination.exists())
+            destination = destination.getNonexistentSibling (false);
+
+        if (!source.copyFileTo (destination))
+            return fail ("sample " + sample.local_path);
+
+        sample.local_path = "/" + folderName + "/" + destination.getFileName();
+        if (!library.addSample (sample))
+        {
+            destination.deleteFile();
+            return fail ("sample record " + sample.uuid);
+        }
+    }
+
+    return true;
+}
+
+bool PackImporter::importPresets (const juce::File& unpackFolder, const juce::File& packFolder)
+{
+    for (const auto& file : topLevelFiles (unpackFolder, "*.velt;*.rumx"))
+    {
+        const auto baseName = SafePaths::toPathComponent (file.getFileNameWithoutExtension());
+        if (baseName.isEmpty())
+            continue;
+
+        const auto target = packFolder.getChildFile (baseName + ".rumx");
+        if (!SafePaths::isInside (target, packFolder) || target.isDirectory())
+            return fail ("preset " + file.getFileName());
+
+        const bool ok =
+            hasExtension (file, "velt") ? convertLegacyPreset (file, target) : copyReplacing (file, target, packFolder);
+        if (!ok)
+            return fail ("preset " + file.getFileName());
+    }
+
+    return true;
+}
+
+bool PackImporter::importPackManifest (const juce::File& unpackFolder, const juce::File& packFolder,
+                                       const juce::String& packName)
+{
+    const auto target = packFolder.getChildFile ("pack.xml");
+    const auto carried = unpackFolder.getChildFile ("pack.xml");
+
+    if (carried.existsAsFile())
+        return copyReplacing (carried, target, packFolder) || fail ("pack.xml");
+
+    auto manifest = juce::parseXML (juce::String::fromUTF8 (BinaryData::pack_xml, BinaryData::pack_xmlSize));
+    if (manifest == nullptr || !SafePaths::isInside (target, packFolder) || target.isDirectory())
+        return fail ("pack.xml");
+
+    manifest->setAttribute ("name", packName);
+    XMLProvider writer ("PACK");
+    writer.setState (*manifest);
+    writer.saveToFile (target);
+    return true;
+}
+
+bool PackImporter::importImages (const juce::File& unpackFolder, const juce::File& packFolder, bool isLegacy)
+{
+    for (const auto& file : topLevelFiles (unpackFolder, "*.bmp;*.png"))
+    {
+        const auto name = SafePaths::toPathComponent (file.getFileName());
+        if (name.isEmpty() || !copyReplacing (file, packFolder.getChildFile (name), packFolder))
+            return fail ("image " + file.getFileName());
+
+        if (isLegacy && file.getFileName() == "bank.png")
+        {
+            const auto bank = juce::ImageFileFormat::loadFrom (file);
+            if (bank.isValid())
+            {
+                const auto [square, rectangle] = makePackPictures (bank);
+                writePicture (square, packFolder.getChildFile ("pack_square.png"));
+                writePicture (rectangle, packFolder.getChildFile ("pack_rectangle.png"));
+            }
+        }
+    }
+
+    return true;
+}
+
+std::pair<juce::Image, juce::Image> PackImporter::makePackPictures (const juce::Image& bank)
+{
+    constexpr int side = 160;
+    auto picture = bank.convertedToFormat (juce::Image::ARGB);
+    if (picture.getWidth() != side || picture.getHeight() != side)
+        picture = picture.rescaled (side, side, juce::Graphics::highResamplingQuality);
+
+    const auto background = picture.getPixelAt (0, 0);
+
+    const auto framed = [&] (int width, int height, int x, int y)
+    {
+        juce::Image image (juce::Image::ARGB, width, height, false);
+        image.clear (image.getBounds(), background);
+        for (int py = 0; py < side; ++py)
+            for (int px = 0; px < side; ++px)
+                image.setPixelAt (x + px, y + py, picture.getPixelAt (px, py));
+        return image;
+    };
+
+    return {framed (248, 248, 44, 44), framed (576, 256, 208, 48)};
+}
+
+bool PackImporter::convertLegacyPreset (const juce::File& source, const juce::File& target)
+{
+    std::unique_ptr<juce::XmlElement> legacy;
+    const auto read = BinaryXmlBlock::readFile (source, legacy);
+    if (read == BinaryXmlBlock::FileResult::unreadable)
+        return true;
+    if (read == BinaryXmlBlock::FileResult::malformed)
+        return false;
+    if (!legacy->hasTagName (LegacyPresetConverter::legacyRootTag))
+        return true;
+
+    const auto preset =
+        LegacyPresetConverter::convert (*legacy, LegacyPresetConverter::createBasePreset(),
+                                        library.getParameterLookup(), target.getFileNameWithoutExtension());
+    const auto xml = preset.createXml();
+    if (xml == nullptr)
+        return false;
+
+    XMLProvider writer ("PRESET");
+    writer.setState (*xml);
+    return writer.saveToFile (target);
+}

@@ -1,0 +1,185 @@
+#include "Preset.h"
+
+#include "LegacyPresetConverter.h"
+#include "PresetFileNames.h"
+
+#include <cmath>
+#include <map>
+
+namespace
+{
+constexpr int maxNestingDepth = 32;
+
+// Depth of element nesting in XML text, counted from its tags: a hostile file nested
+// deeply enough would overflow the stack of the recursive parser.
+bool isNestedTooDeeply (const juce::String& text)
+{
+    int depth = 0;
+    auto p = text.getCharPointer();
+    while (! p.isEmpty())
+    {
+        if (*p != '<')
+        {
+            ++p;
+            continue;
+        }
+
+        ++p;
+        const auto first = *p;
+        juce::juce_wchar previous = 0, quote = 0;
+        while (! p.isEmpty() && (quote != 0 || *p != '>'))
+        {
+            if (quote == 0 && (*p == '"' || *p == '\''))
+                quote = *p;
+            else if (*p == quote)
+                quote = 0;
+            previous = *p;
+            ++p;
+        }
+
+        if (first == '/')
+            --depth;
+        else if (first != '?' && first != '!' && previous != '/' && ++depth > maxNestingDepth)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+Preset::Preset (const juce::File& file)
+    : XMLProvider ("PRESET"), presetFile (file)
+{
+    if (file != juce::File())
+    {
+        if (const auto tree = readTree (file); tree.isValid())
+            if (auto xml = tree.createXml())
+                readable = setState (*xml);
+
+        // The place on disk names the preset and its pack.
+        const auto name = file.getFileNameWithoutExtension();
+        const auto pack = file.getParentDirectory().getFileNameWithoutExtension();
+        if (state["name"].toString() != name)
+            state.setProperty ("name", name, nullptr);
+        if (state["pack"].toString() != pack)
+            state.setProperty ("pack", pack, nullptr);
+    }
+}
+
+juce::ValueTree Preset::readTree (const juce::File& file)
+{
+    if (! file.existsAsFile() || file.getSize() > maxFileBytes)
+        return {};
+
+    const auto text = file.loadFileAsString();
+    if (text.isEmpty() || isNestedTooDeeply (text))
+        return {};
+
+    // The provider refuses text that does not parse or was cut off part-way.
+    XMLProvider reader ("PRESET");
+    if (! reader.setState (text) || ! reader.state.hasType ("PRESET"))
+        return {};
+    return reader.state;
+}
+
+bool Preset::isApplicable (const juce::ValueTree& tree)
+{
+    return tree.hasType ("PRESET") && tree.getChildWithName ("PARAMS").isValid();
+}
+
+bool Preset::setFavorited (bool favorited)
+{
+    state.setProperty ("favorited", favorited, nullptr);
+
+    if (presetFile == juce::File() || ! presetFile.existsAsFile())
+        return presetFile == juce::File();
+
+    // Only the flag changes in the file; a file that no longer reads is left alone
+    // rather than replaced by an empty tree.
+    XMLProvider file ("PRESET");
+    const auto tree = readTree (presetFile);
+    if (! tree.isValid())
+        return false;
+
+    file.state = tree;
+    file.state.setProperty ("favorited", favorited, nullptr);
+    return file.saveToFile (presetFile);
+}
+
+bool Preset::rename (const juce::String& newName)
+{
+    const auto fileName = PresetFileNames::toPresetFileName (newName);
+    if (fileName.isEmpty() || presetFile == juce::File())
+        return false;
+
+    const auto folder = presetFile.getParentDirectory();
+    const auto newFile = folder.getChildFile (fileName);
+    if (! PresetFileNames::isInside (newFile, folder.getParentDirectory()))
+        return false;
+
+    if (newFile != presetFile)
+    {
+        // Never over another preset: the move would delete it first.
+        if (newFile.exists() || ! presetFile.existsAsFile() || ! presetFile.moveFileTo (newFile))
+            return false;
+    }
+
+    presetFile = newFile;
+    state.setProperty ("name", newFile.getFileNameWithoutExtension(), nullptr);
+
+    // A preset whose file did not read keeps the moved text as it was.
+    return ! readable || saveToFile (newFile);
+}
+
+void Preset::completeParams (juce::ValueTree& params, const juce::Array<juce::AudioProcessorParameter*>& parameters)
+{
+    std::map<juce::String, juce::ValueTree> byId;
+    for (auto child : params)
+        if (child.hasType ("PARAM"))
+            byId.emplace (child["id"].toString(), child);
+
+    for (auto* p : parameters)
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (ranged == nullptr)
+            continue;
+
+        const auto defaultValue = ranged->convertFrom0to1 (ranged->getDefaultValue());
+        const auto found = byId.find (ranged->getParameterID());
+        if (found == byId.end())
+        {
+            const bool newer = ranged->getVersionHint() >= 5;
+            juce::ValueTree child ("PARAM");
+            child.setProperty ("id", ranged->getParameterID(), nullptr);
+            child.setProperty ("value", newer ? defaultValue : ranged->convertFrom0to1 (ranged->getValue()), nullptr);
+            params.appendChild (child, nullptr);
+        }
+        else if (! std::isfinite ((double) found->second["value"]))
+        {
+            found->second.setProperty ("value", defaultValue, nullptr); // no NaN reaches the DSP
+        }
+    }
+}
+
+bool Preset::writeParamToFile (const juce::File& file, const juce::String& parameterId, double value)
+{
+    XMLProvider writer ("PRESET");
+    writer.state = readTree (file);
+    auto params = writer.state.getChildWithName ("PARAMS");
+    if (! params.isValid())
+        return false;
+
+    auto param = params.getChildWithProperty ("id", parameterId);
+    if (! param.isValid())
+    {
+        param = juce::ValueTree ("PARAM");
+        param.setProperty ("id", parameterId, nullptr);
+        params.appendChild (param, nullptr);
+    }
+    param.setProperty ("value", value, nullptr);
+    return writer.saveToFile (file);
+}
+
+juce::String Preset::translateLegacyParamName (const juce::String& legacyName)
+{
+    return LegacyPresetConverter::translateLegacyParamName (legacyName);
+}

@@ -1,0 +1,87 @@
+#include "PresetPack.h"
+
+#include "shared/identifiers/ThemePalette.h"
+
+const juce::Colour PresetPack::defaultPackColour { 0xfffcc400 };
+
+namespace
+{
+juce::Image findPackImage (const juce::File& folder, const juce::String& baseName)
+{
+    juce::File found;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, baseName + ".*"))
+    {
+        const auto extension = file.getFileExtension().toLowerCase();
+        if (extension == ".png" || extension == ".jpg" || extension == ".jpeg")
+            found = file;
+    }
+
+    if (found.existsAsFile())
+        return juce::ImageCache::getFromFile (found);
+    return PresetPack::getDefaultImage();
+}
+} // namespace
+
+PresetPack::PresetPack() : XMLProvider ("PACK") {}
+
+PresetPack::PresetPack (const juce::File& packFolder, bool createIfMissing)
+    : XMLProvider ("PACK"), folder (packFolder)
+{
+    const auto manifest = folder.getChildFile ("pack.xml");
+    if (manifest.existsAsFile())
+    {
+        setState (manifest.loadFileAsString()); // unreadable: listed with an empty name
+        name = getName();
+
+        const auto rectangle = folder.getChildFile ("pack_rectangle.png");
+        colour = defaultPackColour;
+        if (rectangle.existsAsFile())
+            colour = juce::ImageCache::getFromFile (rectangle).getPixelAt (0, 0);
+
+        const auto selectColour = state["pack_select_color"].toString();
+        if (selectColour.isNotEmpty())
+            colour = juce::Colour ((juce::uint32) selectColour.getHexValue32());
+
+        loadPackImages();
+        loaded = true;
+    }
+    else if (createIfMissing && ! manifest.exists())
+    {
+        state.setProperty ("name", folder.getFileNameWithoutExtension(), nullptr);
+        state.setProperty ("color", juce::String::toHexString ((int) defaultPackColour.getARGB()), nullptr);
+        saveManifest();
+    }
+}
+
+std::shared_ptr<PresetPack> PresetPack::createFilteredCopy (const PresetPack& source)
+{
+    std::shared_ptr<PresetPack> copy (new PresetPack());
+    copy->state = source.state.createCopy();
+    copy->folder = source.folder;
+    copy->name = source.name;
+    copy->colour = source.colour;
+    copy->squareImage = source.squareImage;
+    copy->rectangleImage = source.rectangleImage;
+    copy->loaded = source.loaded;
+    return copy;
+}
+
+void PresetPack::loadPackImages()
+{
+    squareImage = findPackImage (folder, "pack_square");
+    rectangleImage = findPackImage (folder, "pack_rectangle");
+}
+
+juce::Image PresetPack::getDefaultImage()
+{
+    // A plain tile in the accent colour, made once and kept by the image cache.
+    constexpr juce::int64 key = 0x52756d626c697850; // constant cache key
+    auto image = juce::ImageCache::getFromHashCode (key);
+    if (image.isNull())
+    {
+        image = juce::Image (juce::Image::ARGB, 64, 64, false);
+        image.clear (image.getBounds(), ThemePalette::accent);
+        juce::ImageCache::addImageToCache (image, key);
+    }
+    return image;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Preset.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <memory>
+#include <vector>
+
+/** A pack of presets: a folder below "Presets" holding the manifest "pack.xml" (root
+    "PACK": "name", "color", "pack_select_color", optionally a "BLOB_CONFIG" child) and
+    the optional images "pack_square" and "pack_rectangle" (".png", ".jpg", ".jpeg").
+    Every ".rumx" file below the folder is one of its presets (filled in by the scan).
+
+    The colour is "pack_select_color" when set, else the top-left pixel of
+    "pack_rectangle.png", else defaultPackColour. A manifest that does not parse still
+    makes a loaded pack, with an empty name.
+
+    Threads: built and used on the message thread.
+*/
+class PresetPack : public XMLProvider
+{
+public:
+    /** The accent colour, used when a pack names none. */
+    static const juce::Colour defaultPackColour;
+
+    /** Reads the pack of a folder. Without a manifest the pack stays unloaded; with
+        createIfMissing a manifest naming the folder is written first (the pack is then
+        picked up by the next scan). */
+    PresetPack (const juce::File& folder, bool createIfMissing);
+
+    /** A filtered copy: the same folder, name, colour, images and flag, a copy of the
+        manifest tree and no presets (the filter adds those it keeps). */
+    static std::shared_ptr<PresetPack> createFilteredCopy (const PresetPack& source);
+
+    /** Fills squareImage and rectangleImage from the folder, or with the default image. */
+    void loadPackImages();
+
+    /** The manifest's "name". */
+    juce::String getName() const { return state["name"].toString(); }
+
+    /** Writes the tree to the folder's "pack.xml" through a temporary file. */
+    bool saveManifest() { return saveToFile (folder.getChildFile ("pack.xml")); }
+
+    /** The image that stands in for a missing pack image. */
+    static juce::Image getDefaultImage();
+
+    juce::String name;
+    juce::Colour colour;
+    juce::Image squareImage;
+    juce::Image rectangleImage;
+    std::vector<std::shared_ptr<Preset>> presets;
+    bool loaded = false;
+    juce::File folder;
+
+private:
+    PresetPack();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetPack)
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** File-name safety for everything the pack archives bring in: names taken from a
+    manifest or an archive entry become at most one legal path component, and every
+    write destination is checked to lie inside the folder it belongs to, with no
+    symbolic link on the way.
+
+    Stateless; any thread.
+*/
+class SafePaths
+{
+public:
+    /** The longest component made, in characters. */
+    static constexpr int maxComponentLength = 128;
+
+    /** The name as one legal path component: path separators, control characters and
+        the characters other systems refuse (<>:"|?*) become "_", surrounding blanks and
+        trailing dots are dropped, and the result is cut to maxComponentLength. Empty
+        when nothing usable is left (an empty name, ".", "..", "..." or blanks). */
+    static juce::String toPathComponent (const juce::String& name);
+
+    /** The text after the last "/" or "\\" (the whole text when there is none). */
+    static juce::String lastPathComponent (const juce::String& path);
+
+    /** True when file lies strictly below folder and no existing element between them
+        (file itself included, folder excluded) is a symbolic link. */
+    static bool isInside (const juce::File& file, const juce::File& folder);
+
+    /** Copies the regular files below source into target, recreating sub-folders and
+        merging with what target holds (files of the same relative name are replaced).
+        Symbolic links are skipped, never followed; nothing is written outside target.
+        False when target cannot be made or a copy fails. */
+    static bool copyRegularFiles (const juce::File& source, const juce::File& target);
+};

@@ -1,0 +1,19 @@
+#include "SampleImportJob.h"
+
+#include "SampleManager.h"
+
+SampleImportJob::SampleImportJob (SampleManager& owner, const juce::String& importTag, const juce::File& fileToImport,
+                                  Completion onDone)
+    : juce::ThreadPoolJob ("Sample Importer"), manager (owner), tag (importTag), file (fileToImport),
+      completion (std::move (onDone))
+{
+}
+
+juce::ThreadPoolJob::JobStatus SampleImportJob::runJob()
+{
+    // Every job reports back, also when stopped early: the import counts its jobs.
+    auto sample = shouldExit() ? nullptr : manager.importFromFolder (file, tag);
+    if (completion)
+        completion (std::move (sample));
+    return jobHasFinished;
+}

@@ -1,0 +1,192 @@
+#include "library/PackExporter.h"
+
+#include "FakePackLibrary.h"
+#include "PackFixtures.h"
+
+using namespace PackFixtures;
+
+namespace
+{
+struct PackExporterTest : ::testing::Test
+{
+    PackExporterTest()
+    {
+        exporter.showAlert = [this] (const juce::String& t, const juce::String& m) { alerts.add (t + "|" + m); };
+
+        // Samples: a user sample used twice, a factory sample, one whose file is gone.
+        addSample ("u-user", "Imported/Drums/exp-kick.wav", "user", "KICK");
+        addSample ("u-factory", "/Factory/exp-sub.wav", "factory", "SUB");
+        addSample ("u-gone", "/Imported/exp-gone.wav", "user", {});
+
+        write ("pack.xml", "<PACK name=\"Exp Pack\"/>");
+        write ("A.rumx", presetText ("A", "u-user"));
+        write ("sub/B.rumx", presetText ("B", "u-user"));
+        write ("C.rumx", presetText ("C", "u-factory"));
+        write ("D.rumx", presetText ("D", "u-gone"));
+        write ("E.rumx", presetText ("E", {}));
+    }
+
+    ~PackExporterTest() override
+    {
+        packFolder.deleteRecursively();
+        for (const auto& f : sampleFiles)
+            f.deleteFile();
+        const auto samples = FileManager::getInstance()->samplesFolder;
+        samples.getChildFile ("Factory").deleteRecursively();
+        samples.getChildFile ("Imported/Drums").deleteRecursively();
+    }
+
+    void addSample (const juce::String& uuid, const juce::String& localPath, const juce::String& source,
+                    const juce::String& content)
+    {
+        orv::SampleDescriptor s;
+        s.uuid = uuid;
+        s.name = uuid;
+        s.local_path = localPath.startsWithChar ('/') ? localPath : "/" + localPath;
+        s.source = source;
+        s.primaryTag = source == "factory" ? "Factory" : "Imported";
+        library.rows.push_back (s);
+
+        const auto file = library.getSampleFile (s);
+        sampleFiles.add (file);
+        if (content.isNotEmpty())
+        {
+            file.getParentDirectory().createDirectory();
+            file.replaceWithText (content);
+        }
+    }
+
+    void write (const juce::String& path, const juce::String& text)
+    {
+        packFolder.getChildFile (path).getParentDirectory().createDirectory();
+        packFolder.getChildFile (path).replaceWithText (text);
+    }
+
+    const juce::File packFolder = FileManager::getInstance()->presetsFolder.getChildFile ("Exp Pack");
+    const juce::File tempFolder = FileManager::getInstance()->dataFolder.getChildFile ("Temp");
+    juce::Array<juce::File> sampleFiles;
+    ScratchFolder scratch;
+    FakePackLibrary library;
+    PackExporter exporter{library};
+    juce::StringArray alerts;
+};
+} // namespace
+
+TEST_F (PackExporterTest, WritesPackFilesEachPresetsSampleAndTheManifestLast)
+{
+    const auto target = scratch.folder.getChildFile ("Exp Pack.rumxpack");
+    target.replaceWithText ("an older archive");
+
+    ASSERT_EQ (exporter.exportPackTo ("Exp Pack", target), PackExporter::exported);
+    ASSERT_EQ (alerts.size(), 1);
+    EXPECT_EQ (alerts[0], " \"Exp Pack\" Pack Exported!|You can find it here: " + target.getFullPathName());
+
+    juce::ZipFile zip (target);
+    juce::StringArray names;
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+        names.add (zip.getEntry (i)->filename);
+
+    // Each preset with a sample file directly follows it; the manifest is last.
+    EXPECT_EQ (names.size(), 10) << names.joinIntoString (",");
+    for (const auto& [preset, sample] : {std::pair ("A.rumx", "exp-kick.wav"), std::pair ("B.rumx", "exp-kick.wav"),
+                                         std::pair ("C.rumx", "exp-sub.wav")})
+        EXPECT_EQ (names[names.indexOf (preset) - 1], sample) << preset;
+    for (const auto* alone : {"D.rumx", "E.rumx"})
+    {
+        ASSERT_GE (names.indexOf (alone), 0) << alone;
+        EXPECT_FALSE (names[names.indexOf (alone) - 1].endsWith (".wav")) << alone;
+    }
+    EXPECT_EQ (names[names.size() - 1], "exported-pack.xml");
+    EXPECT_FALSE (names.contains ("exp-gone.wav"));
+
+    // The manifest describes the samples in the same order, user samples tagged with the pack.
+    const std::unique_ptr<juce::InputStream> stream (zip.createStreamForEntry (names.size() - 1));
+    juce::MemoryBlock block;
+    stream->readIntoMemoryBlock (block);
+    const auto manifest = PackManifest::fromXml (*BinaryXmlBlock::read (block.getData(), block.getSize()));
+    EXPECT_EQ (manifest.packName, "Exp Pack");
+
+    juce::StringArray sampleOrder;
+    for (const auto& name : names)
+        if (name.endsWith (".wav"))
+            sampleOrder.add (name);
+    ASSERT_EQ (manifest.samples.size(), (size_t)sampleOrder.size());
+    for (size_t i = 0; i < manifest.samples.size(); ++i)
+    {
+        const auto& s = manifest.samples[i];
+        EXPECT_EQ (SafePaths::lastPathComponent (s.local_path), sampleOrder[(int)i]);
+        if (s.uuid == "u-factory")
+        {
+            EXPECT_EQ (s.local_path, "/Factory/exp-sub.wav");
+            EXPECT_EQ (s.source, "factory");
+        }
+        else
+        {
+            EXPECT_EQ (s.local_path, "/Exp Pack/exp-kick.wav");
+            EXPECT_EQ (s.primaryTag, "Exp Pack");
+            EXPECT_EQ (s.source, "VizizUvevoviv");
+        }
+    }
+
+    // Nothing is left beside the archive or in the working folder.
+    EXPECT_EQ (countBelow (scratch.folder), 1);
+    EXPECT_TRUE (tempFolder.findChildFiles (juce::File::findDirectories, false, "Export*").isEmpty());
+}
+
+TEST_F (PackExporterTest, FailuresLeaveTheChosenPlaceAsItWas)
+{
+    const auto existing = scratch.folder.getChildFile ("existing.rumxpack");
+    existing.replaceWithText ("keep me");
+    const auto aFolder = scratch.folder.getChildFile ("folder.rumxpack");
+    aFolder.createDirectory();
+    const auto nowhere = scratch.folder.getChildFile ("missing/out.rumxpack");
+
+    const juce::String noPresets = "Oops!|The pack you are exporting contains no presets. Try again or contact " +
+                                   juce::String (PackAlerts::supportAddress);
+
+    const auto emptyPack = packFolder.getSiblingFile ("Exp Empty");
+    emptyPack.createDirectory();
+    emptyPack.getChildFile ("pack.xml").replaceWithText ("<PACK name=\"Exp Empty\"/>");
+
+    struct Case
+    {
+        const char* what;
+        juce::String pack;
+        juce::File target;
+        int kind;
+    };
+
+    const std::vector<Case> cases{
+        {"a pack without presets", "Exp Empty", existing, PackExporter::noPresets},
+        {"a pack without a folder", "No Such Pack", existing, PackExporter::noPresets},
+        {"a name leading out of the presets", "../Presets/Exp Pack", existing, PackExporter::noPresets},
+        {"a folder as target", "Exp Pack", aFolder, PackExporter::cannotWrite},
+        {"a target in a missing folder", "Exp Pack", nowhere, PackExporter::cannotWrite},
+        {"a cancelled dialog", "Exp Pack", {}, PackExporter::cancelled},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        alerts.clear();
+        EXPECT_EQ (exporter.exportPackTo (c.pack, c.target), c.kind);
+        EXPECT_EQ (alerts.size(), c.kind == PackExporter::cancelled ? 0 : 1);
+        if (c.kind == PackExporter::noPresets)
+        {
+            EXPECT_EQ (alerts[0], noPresets);
+        }
+        else if (c.kind == PackExporter::cannotWrite)
+        {
+            EXPECT_TRUE (alerts[0].startsWith ("Oops!|"));
+            EXPECT_TRUE (alerts[0].endsWith ("Try again or contact " + juce::String (PackAlerts::supportAddress)));
+        }
+
+        EXPECT_EQ (existing.loadFileAsString(), "keep me");
+        EXPECT_TRUE (aFolder.isDirectory());
+        EXPECT_FALSE (nowhere.getParentDirectory().exists());
+        EXPECT_EQ (countBelow (scratch.folder), 2);
+        EXPECT_TRUE (tempFolder.findChildFiles (juce::File::findDirectories, false, "Export*").isEmpty());
+    }
+
+    emptyPack.deleteRecursively();
+}

@@ -1,0 +1,484 @@
+#include "library/PackImporter.h"
+#include "engine/processor/RumblixAudioProcessor.h"
+#include "library/PackExporter.h"
+#include "library/PersistentStore.h"
+#include "library/PresetManager.h"
+#include "library/PresetPack.h"
+#include "library/SampleManager.h"
+#include "library/SqlTable.h"
+#include "library/UniqueTempFolder.h"
+
+#include "FakePackLibrary.h"
+#include "PackFixtures.h"
+
+using namespace PackFixtures;
+
+namespace
+{
+struct Alert
+{
+    juce::String title, message;
+};
+
+struct PackImporterTest : ::testing::Test
+{
+    PackImporterTest()
+    {
+        importer.showAlert = [this] (const juce::String& t, const juce::String& m) { alerts.push_back ({t, m}); };
+    }
+
+    ~PackImporterTest() override
+    {
+        for (const auto& name : createdPacks)
+        {
+            files.samplesFolder.getChildFile (name).deleteRecursively();
+            files.presetsFolder.getChildFile (name).deleteRecursively();
+        }
+        files.dataFolder.getChildFile ("ThirdParty").deleteRecursively();
+    }
+
+    /** Imports an archive of the entries through the same path as a dropped file. */
+    void importArchive (const juce::String& fileName, const std::vector<Entry>& entries,
+                        const std::vector<std::pair<juce::File, juce::String>>& extra = {})
+    {
+        const auto archive = scratch.folder.getChildFile (fileName);
+        writeZip (archive, entries, extra);
+        alerts.clear();
+        importer.importPackFile (archive);
+    }
+
+    juce::File samplesOf (const juce::String& pack) const { return files.samplesFolder.getChildFile (pack); }
+    juce::File presetsOf (const juce::String& pack) const { return files.presetsFolder.getChildFile (pack); }
+    juce::File importTemp() const { return files.dataFolder.getChildFile ("Temp").getChildFile ("Import"); }
+
+    FileManager& files = *FileManager::getInstance();
+    ScratchFolder scratch;
+    Canary canary;
+    FakePackLibrary library;
+    PackImporter importer{library};
+    std::vector<Alert> alerts;
+    juce::StringArray createdPacks;
+};
+
+const juce::String failedText =
+    "We were not able to import the pack. Try again or contact " + juce::String (PackAlerts::supportAddress);
+} // namespace
+
+TEST_F (PackImporterTest, ImportsSamplesPresetsManifestImagesAndThirdPartyFiles)
+{
+    createdPacks.add ("Imp One");
+    auto kick = exportedSample ("u-kick", "Imp One", "kick.wav");
+    kick.original_path = canary.file.getFullPathName(); // never a destination
+
+    importArchive ("Imp One.rumxpack",
+                   {{"kick.wav", bytesOf ("KICK")},
+                    {"Bass.rumx", bytesOf (presetText ("Bass", "u-kick"))},
+                    {"pack.xml", bytesOf ("<PACK name=\"Imp One\" pack_select_color=\"ff112233\"/>")},
+                    {"pack_square.png", bytesOf ("png")},
+                    {"ThirdParty/Vendor/lib.dat", bytesOf ("lib")},
+                    {"exported-pack.xml", manifestBlock ("Imp One", {kick})}});
+
+    ASSERT_EQ (alerts.size(), 1u);
+    EXPECT_EQ (alerts[0].title, " \"Imp One\" Pack Imported!");
+    EXPECT_EQ (alerts[0].message,
+               "You can find the sounds in the browser, just click on the tag with the name of the Pack");
+
+    EXPECT_EQ (samplesOf ("Imp One").getChildFile ("kick.wav").loadFileAsString(), "KICK");
+    ASSERT_EQ (library.rows.size(), 1u);
+    EXPECT_EQ (library.rows[0].local_path, "/Imp One/kick.wav");
+    EXPECT_EQ (library.rows[0].original_path, "");
+    EXPECT_EQ (library.rows[0].primaryTag, "Imp One");
+    EXPECT_EQ (library.getSampleFile (library.rows[0]), samplesOf ("Imp One").getChildFile ("kick.wav"));
+    EXPECT_EQ (library.tags.count ("Imp One"), 1u);
+
+    EXPECT_EQ (presetsOf ("Imp One").getChildFile ("Bass.rumx").loadFileAsString(), presetText ("Bass", "u-kick"));
+    EXPECT_TRUE (presetsOf ("Imp One").getChildFile ("pack.xml").loadFileAsString().contains ("ff112233"));
+    EXPECT_TRUE (presetsOf ("Imp One").getChildFile ("pack_square.png").existsAsFile());
+    EXPECT_EQ (files.dataFolder.getChildFile ("ThirdParty/Vendor/lib.dat").loadFileAsString(), "lib");
+    EXPECT_EQ (library.sampleListReloads, 1);
+    EXPECT_EQ (library.presetRescans, 1);
+
+    EXPECT_EQ (countBelow (importTemp()), 0);
+    EXPECT_TRUE (canary.untouched());
+}
+
+TEST_F (PackImporterTest, HostileOrBrokenArchivesAreRefusedOrConfined)
+{
+    const auto upToEscape = [this]
+    {
+        const UniqueTempFolder probe (importTemp(), "probe");
+        return canary.escape.getRelativePathFrom (probe.getFolder());
+    }();
+    const auto link = scratch.folder.getChildFile ("link");
+    ASSERT_TRUE (canary.file.createSymbolicLink (link, true));
+
+    const auto manifest = manifestBlock ("Hostile");
+    const juce::String missingText =
+        "We were not able to import the pack. Seem's that exported-pack.xml is missing. Try again or contact " +
+        juce::String (PackAlerts::supportAddress);
+
+    struct Case
+    {
+        const char* what;
+        std::vector<Entry> entries;
+        std::vector<std::pair<juce::File, juce::String>> extra;
+        std::vector<juce::String> messages; // alerts expected, in order
+    };
+
+    const std::vector<Case> cases{
+        {"a \"..\" entry", {{upToEscape, bytesOf ("escaped")}, {"exported-pack.xml", manifest}}, {}, {failedText}},
+        {"a symbolic link entry", {{"exported-pack.xml", manifest}}, {{link, "link"}}, {failedText}},
+        {"an empty archive", {}, {}, {missingText, failedText}},
+        {"a malformed manifest", {{"exported-pack.xml", bytesOf ("VC2!")}}, {}, {failedText}},
+        {"a pack named \"..\"", {{"exported-pack.xml", manifestBlock ("..")}}, {}, {failedText}},
+        {"a pack without a name", {{"exported-pack.xml", manifestBlock ("")}}, {}, {failedText}},
+        {"a sample named \"..\"",
+         {{"exported-pack.xml", manifestBlock ("Hostile", {exportedSample ("u", "Hostile", "..")})}},
+         {},
+         {failedText}},
+        {"a sample missing from the archive",
+         {{"exported-pack.xml", manifestBlock ("Hostile", {exportedSample ("u", "Hostile", "gone.wav")})}},
+         {},
+         {failedText}},
+    };
+
+    createdPacks.add ("Hostile");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        importArchive ("Hostile.rumxpack", c.entries, c.extra);
+
+        ASSERT_EQ (alerts.size(), c.messages.size());
+        for (size_t i = 0; i < alerts.size(); ++i)
+        {
+            EXPECT_EQ (alerts[i].title, "Oops!");
+            EXPECT_EQ (alerts[i].message, c.messages[i]);
+        }
+        EXPECT_TRUE (library.rows.empty());
+        EXPECT_EQ (countBelow (presetsOf ("Hostile")), 0);
+        EXPECT_EQ (countBelow (importTemp()), 0);
+        EXPECT_TRUE (canary.untouched());
+    }
+
+    // A 0-byte file reads as an archive without a manifest.
+    const auto zeroBytes = scratch.folder.getChildFile ("Zero.rumxpack");
+    zeroBytes.create();
+    alerts.clear();
+    importer.importPackFile (zeroBytes);
+    ASSERT_EQ (alerts.size(), 2u);
+    EXPECT_EQ (alerts[0].message, missingText);
+}
+
+TEST_F (PackImporterTest, ManifestNamesThatLeadElsewhereStayInsideTheLibrary)
+{
+    const auto hostileName = "../../" + canary.escape.getFileName();
+    const auto confined = SafePaths::toPathComponent (hostileName);
+    createdPacks.add (confined);
+
+    importArchive ("x.rumxpack", {{"a.wav", bytesOf ("A")},
+                                  {"exported-pack.xml",
+                                   manifestBlock (hostileName, {exportedSample ("u-a", hostileName, "a.wav")})}});
+
+    ASSERT_EQ (alerts.size(), 1u);
+    EXPECT_EQ (alerts[0].title, " \"" + confined + "\" Pack Imported!");
+    EXPECT_TRUE (samplesOf (confined).getChildFile ("a.wav").existsAsFile());
+    EXPECT_TRUE (presetsOf (confined).getChildFile ("pack.xml").existsAsFile());
+    ASSERT_EQ (library.rows.size(), 1u);
+    EXPECT_EQ (library.rows[0].local_path, "/" + confined + "/a.wav");
+    EXPECT_TRUE (canary.untouched());
+}
+
+TEST_F (PackImporterTest, ExportedPackRoundTripsAndASecondImportChangesNothing)
+{
+    const juce::String pack = "Round Trip";
+    createdPacks.add (pack);
+
+    // A pack in the library: two presets sharing a user sample, one factory sample.
+    const auto userFile = files.samplesFolder.getChildFile ("Imported/rt-kick.wav");
+    userFile.replaceWithText ("KICK");
+    orv::SampleDescriptor user;
+    user.uuid = "u-user";
+    user.name = "rt-kick";
+    user.local_path = "/Imported/rt-kick.wav";
+    library.rows.push_back (user);
+
+    presetsOf (pack).getChildFile ("pack.xml").create();
+    presetsOf (pack)
+        .getChildFile ("pack.xml")
+        .replaceWithText ("<PACK name=\"Round Trip\" pack_select_color=\"ff445566\"/>");
+    presetsOf (pack).getChildFile ("One.rumx").replaceWithText (presetText ("One", "u-user"));
+    presetsOf (pack).getChildFile ("Two.rumx").replaceWithText (presetText ("Two", "u-user"));
+
+    const auto oneText = presetsOf (pack).getChildFile ("One.rumx").loadFileAsString();
+    const auto twoText = presetsOf (pack).getChildFile ("Two.rumx").loadFileAsString();
+
+    PackExporter exporter{library};
+    exporter.showAlert = nullptr;
+    const auto archive = scratch.folder.getChildFile ("Round Trip.rumxpack");
+    ASSERT_EQ (exporter.exportPackTo (pack, archive), PackExporter::exported);
+
+    // Another installation: the pack and its records are gone.
+    presetsOf (pack).deleteRecursively();
+    library.rows.clear();
+    userFile.deleteFile();
+
+    importer.importPackFile (archive);
+    ASSERT_EQ (alerts.size(), 1u);
+    EXPECT_EQ (presetsOf (pack).getChildFile ("One.rumx").loadFileAsString(), oneText);
+    EXPECT_EQ (presetsOf (pack).getChildFile ("Two.rumx").loadFileAsString(), twoText);
+    EXPECT_TRUE (presetsOf (pack).getChildFile ("pack.xml").loadFileAsString().contains ("ff445566"));
+    ASSERT_EQ (library.rows.size(), 1u);
+    EXPECT_EQ (library.rows[0].uuid, "u-user");
+    EXPECT_EQ (library.rows[0].primaryTag, pack);
+    EXPECT_EQ (library.getSampleFile (library.rows[0]).loadFileAsString(), "KICK");
+
+    // Again, after the user changed the sample: nothing is added or overwritten.
+    const auto importedSample = library.getSampleFile (library.rows[0]);
+    importedSample.replaceWithText ("EDITED");
+    const auto before = presetsOf (pack).findChildFiles (juce::File::findFiles, true);
+
+    importer.importPackFile (archive);
+    EXPECT_EQ (alerts.back().title, " \"Round Trip\" Pack Imported!");
+    EXPECT_EQ (library.rows.size(), 1u);
+    EXPECT_EQ (importedSample.loadFileAsString(), "EDITED");
+    EXPECT_EQ (countBelow (samplesOf (pack)), 1);
+    EXPECT_EQ (presetsOf (pack).findChildFiles (juce::File::findFiles, true), before);
+}
+
+TEST_F (PackImporterTest, KnownSamplesKeepTheirFilesAndMissingOnesArePutBack)
+{
+    const juce::String pack = "Known Pack";
+    createdPacks.add (pack);
+
+    // Both samples are in the library already; one of the two files went missing.
+    const auto mine = files.samplesFolder.getChildFile ("Imported/kp-mine.wav");
+    const auto lost = files.samplesFolder.getChildFile ("Imported/kp-lost/kp-lost.wav");
+    mine.replaceWithText ("MINE");
+    lost.deleteFile();
+    for (const auto& [uuid, file] : {std::pair ("u-mine", mine), std::pair ("u-lost", lost)})
+    {
+        orv::SampleDescriptor row;
+        row.uuid = uuid;
+        row.local_path = "/" + file.getRelativePathFrom (files.samplesFolder);
+        library.rows.push_back (row);
+    }
+
+    importArchive ("Known Pack.rumxpack",
+                   {{"kp-mine.wav", bytesOf ("THEIRS")},
+                    {"kp-lost.wav", bytesOf ("LOST")},
+                    {"exported-pack.xml", manifestBlock (pack, {exportedSample ("u-mine", pack, "kp-mine.wav"),
+                                                                exportedSample ("u-lost", pack, "kp-lost.wav")})}});
+
+    ASSERT_EQ (alerts.size(), 1u);
+    EXPECT_EQ (alerts[0].title, " \"Known Pack\" Pack Imported!") << importer.lastFailure;
+    EXPECT_EQ (library.rows.size(), 2u);
+    EXPECT_EQ (mine.loadFileAsString(), "MINE");
+    EXPECT_EQ (lost.loadFileAsString(), "LOST");
+    EXPECT_EQ (countBelow (samplesOf (pack)), 0);
+
+    mine.deleteFile();
+    lost.getParentDirectory().deleteRecursively();
+}
+
+TEST_F (PackImporterTest, LegacyPacksAreConvertedAndGetPicturesFromTheirBankImage)
+{
+    const juce::String pack = "Old Pack";
+    createdPacks.add (pack);
+    const juce::Colour background (0xff204080), centre (0xffff0000);
+
+    const auto velt = [] (const juce::String& xml) { return BinaryXmlBlock::write (*juce::parseXML (xml)); };
+    auto snare = exportedSample ("u-snare", pack, "snare.wav");
+
+    juce::XmlElement legacyManifest ("rumbla_pack");
+    legacyManifest.setAttribute ("name", pack);
+    legacyManifest.addChildElement (PackManifest::sampleToXml (snare).release());
+
+    importArchive ("Old Pack.RUMPACK",
+                   {{"snare.wav", bytesOf ("SNARE")},
+                    {"Lead.velt", velt ("<velto_preset><info uuid=\"legacy-1\"/>"
+                                        "<parameter uniqueId=\"a_b_c_Eq1_low_cut\" value=\"0.5\"/>"
+                                        "<sample uuid=\"u-snare\" name=\"snare\" note=\"38\"/></velto_preset>")},
+                    {"Other.velt", velt ("<something_else/>")},
+                    {"bank.png", pngBytes (160, 160, background, centre)},
+                    {"rumbla-pack.xml", BinaryXmlBlock::write (legacyManifest)}});
+
+    ASSERT_EQ (alerts.size(), 1u);
+    EXPECT_EQ (alerts[0].title, " \"Old Pack\" Pack Imported!");
+
+    const auto lead = juce::parseXML (presetsOf (pack).getChildFile ("Lead.rumx"));
+    ASSERT_NE (lead, nullptr);
+    EXPECT_EQ (lead->getStringAttribute ("name"), "Lead");
+    EXPECT_EQ (lead->getStringAttribute ("uuid"), "legacy-1");
+    const auto* lowCut = lead->getChildByName ("PARAMS")->getChildByAttribute ("id", "synth0-voice0-Eq1-low_cut");
+    ASSERT_NE (lowCut, nullptr);
+    EXPECT_NEAR (lowCut->getDoubleAttribute ("value"), 500.57, 0.005);
+    EXPECT_EQ (lead->getChildByName ("SYNTH")->getChildByName ("Sample")->getStringAttribute ("uuid"), "u-snare");
+    EXPECT_FALSE (presetsOf (pack).getChildFile ("Other.rumx").exists());
+
+    const auto manifest = juce::parseXML (presetsOf (pack).getChildFile ("pack.xml"));
+    ASSERT_NE (manifest, nullptr);
+    EXPECT_EQ (manifest->getStringAttribute ("name"), pack);
+
+    const auto square = juce::ImageFileFormat::loadFrom (presetsOf (pack).getChildFile ("pack_square.png"));
+    const auto rectangle = juce::ImageFileFormat::loadFrom (presetsOf (pack).getChildFile ("pack_rectangle.png"));
+    EXPECT_EQ (square.getBounds(), juce::Rectangle<int> (248, 248));
+    EXPECT_EQ (rectangle.getBounds(), juce::Rectangle<int> (576, 256));
+    EXPECT_EQ (square.getPixelAt (0, 0), background);
+    EXPECT_EQ (square.getPixelAt (44 + 80, 44 + 80), centre);
+    EXPECT_EQ (rectangle.getPixelAt (208 + 80, 48 + 80), centre);
+    EXPECT_TRUE (presetsOf (pack).getChildFile ("bank.png").existsAsFile());
+
+    // The earlier family's manifest is the one a missing-manifest alert names; a
+    // malformed legacy preset fails the import.
+    importArchive ("Old Pack.rumpack", {{"exported-pack.xml", manifestBlock (pack)}});
+    ASSERT_EQ (alerts.size(), 2u);
+    EXPECT_TRUE (alerts[0].message.contains ("Seem's that rumbla-pack.xml is missing. Try again or contact "));
+
+    importArchive ("Old Pack.rumpack", {{"snare.wav", bytesOf ("SNARE")},
+                                        {"Bad.velt", bytesOf ("bad")},
+                                        {"rumbla-pack.xml", BinaryXmlBlock::write (legacyManifest)}});
+    ASSERT_EQ (alerts.size(), 1u);
+    EXPECT_EQ (alerts[0].message, failedText);
+}
+
+TEST_F (PackImporterTest, PackPicturesAreResampledAndFramedInTheCornerColour)
+{
+    juce::Image bank (juce::Image::ARGB, 80, 40, true);
+    bank.clear (bank.getBounds(), juce::Colour (0xff112233));
+
+    const auto [square, rectangle] = PackImporter::makePackPictures (bank);
+    EXPECT_EQ (square.getBounds(), juce::Rectangle<int> (248, 248));
+    EXPECT_EQ (rectangle.getBounds(), juce::Rectangle<int> (576, 256));
+    EXPECT_EQ (square.getPixelAt (247, 247).getARGB(), juce::Colour (0xff112233).getARGB());
+    EXPECT_EQ (rectangle.getPixelAt (0, 255).getARGB(), juce::Colour (0xff112233).getARGB());
+}
+
+TEST_F (PackImporterTest, OnlyPackArchivesAreImportedAndQuietModeShowsNothing)
+{
+    const auto folderLikeArchive = scratch.folder.getChildFile ("Folder.rumxpack");
+    folderLikeArchive.createDirectory();
+
+    const std::vector<std::tuple<juce::String, bool, bool>> files{// name, importable, imported
+                                                                  {"A.RUMXPACK", true, true},
+                                                                  {"B.rumpack", true, true},
+                                                                  {"C.zip", true, false},
+                                                                  {"D.txt", false, false}};
+
+    for (const auto& [name, importable, imported] : files)
+    {
+        const auto file = scratch.folder.getChildFile (name);
+        file.replaceWithText ("not a zip");
+        EXPECT_EQ (PackImporter::isImportableFile (file), importable) << name;
+        alerts.clear();
+        importer.importPackFile (file);
+        EXPECT_EQ (alerts.size(), imported ? 2u : 0u) << name; // missing manifest, then failed
+    }
+
+    EXPECT_FALSE (PackImporter::isImportableFile (folderLikeArchive));
+    EXPECT_FALSE (PackImporter::isImportableFile (scratch.folder.getChildFile ("missing.rumxpack")));
+
+    alerts.clear();
+    importer.importPackFile (folderLikeArchive);
+    importer.importPackFile ({});
+    importer.quiet = true;
+    juce::String name;
+    EXPECT_FALSE (importer.importPackArchive (scratch.folder.getChildFile ("A.RUMXPACK"), name, false));
+    importer.showResult (PackImporter::failed, {});
+    EXPECT_TRUE (alerts.empty());
+}
+
+namespace
+{
+int rowsWithUuid (const juce::String& uuid)
+{
+    const auto fields = PersistentStore::createSamplesFieldSet();
+    SqlTable table (PersistentStore::getInstance()->database, "samples", *fields);
+    EXPECT_TRUE (table.open());
+    return (int)std::count_if (table.recordSet.records.begin(), table.recordSet.records.end(),
+                               [&] (const SqlRecord& r)
+                               { return PersistentStore::sampleFromRecord (&r).uuid == uuid; });
+}
+
+void deleteRows (const juce::String& uuid)
+{
+    const auto fields = PersistentStore::createSamplesFieldSet();
+    SqlTable table (PersistentStore::getInstance()->database, "samples", *fields);
+    table.deleteWhere ("uuid", uuid);
+}
+
+std::vector<std::shared_ptr<PresetPack>> packsNamed (const PresetManager& presets, const juce::String& name)
+{
+    std::vector<std::shared_ptr<PresetPack>> found;
+    for (const auto& pack : presets.allPacks)
+        if (pack->name == name)
+            found.push_back (pack);
+    return found;
+}
+} // namespace
+
+/** Export and import through the instrument's own sample database and managers. */
+TEST (PackImporter, RoundTripThroughTheInstrumentsLibraryRestoresPresetsSamplesAndColourOnce)
+{
+    const juce::String pack = "Round Trip Library";
+    const juce::String uuid = juce::Uuid().toDashedString();
+    auto& files = *FileManager::getInstance();
+    const auto packFolder = files.presetsFolder.getChildFile (pack);
+    const auto userFile = files.samplesFolder.getChildFile ("Imported/rtl-kick.wav");
+    const ScratchFolder scratch;
+
+    RumblixAudioProcessor processor;
+    ASSERT_NE (PersistentStore::getInstance(), nullptr);
+
+    orv::SampleDescriptor user;
+    user.uuid = uuid;
+    user.name = "rtl-kick";
+    user.hash = "h";
+    user.local_path = "/Imported/rtl-kick.wav";
+    ASSERT_TRUE (PersistentStore::getInstance()->addSample (user));
+    userFile.replaceWithText ("KICK");
+
+    packFolder.createDirectory();
+    packFolder.getChildFile ("pack.xml")
+        .replaceWithText ("<PACK name=\"" + pack + "\" pack_select_color=\"ff445566\"/>");
+    packFolder.getChildFile ("One.rumx").replaceWithText (presetText ("One", uuid));
+    packFolder.getChildFile ("Two.rumx").replaceWithText (presetText ("Two", uuid));
+
+    PackExporter exporter (processor);
+    exporter.showAlert = nullptr;
+    const auto archive = scratch.folder.getChildFile (pack + ".rumxpack");
+    ASSERT_EQ (exporter.exportPackTo (pack, archive), PackExporter::exported);
+
+    // As on another machine: neither the pack nor the sample is there.
+    packFolder.deleteRecursively();
+    userFile.deleteFile();
+    deleteRows (uuid);
+
+    PackImporter importer (processor);
+    juce::StringArray titles;
+    importer.showAlert = [&] (const juce::String& t, const juce::String&) { titles.add (t); };
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round == 0 ? "first import" : "second import");
+        importer.importPackFile (archive);
+        EXPECT_EQ (titles.joinIntoString ("|"), " \"" + pack + "\" Pack Imported!") << importer.lastFailure;
+        titles.clear();
+
+        EXPECT_EQ (rowsWithUuid (uuid), 1);
+        EXPECT_GE (processor.getSampleManager().getIndexForUuid (uuid), 0);
+        const auto index = processor.getSampleManager().getIndexForUuid (uuid);
+        EXPECT_EQ (processor.getSampleManager()
+                       .getSampleFile (processor.getSampleManager().getSample (index))
+                       .loadFileAsString(),
+                   "KICK");
+
+        const auto found = packsNamed (processor.getPresetManager(), pack);
+        ASSERT_EQ (found.size(), 1u);
+        EXPECT_EQ (found[0]->colour, juce::Colour (0xff445566));
+        EXPECT_EQ (found[0]->presets.size(), 2u);
+    }
+
+    packFolder.deleteRecursively();
+    files.samplesFolder.getChildFile (pack).deleteRecursively();
+    deleteRows (uuid);
+}

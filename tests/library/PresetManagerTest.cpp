@@ -1,0 +1,365 @@
+#include "PresetLibraryFolder.h"
+#include "engine/processor/MessageId.h"
+#include "library/PresetManager.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::StringArray listed (const std::vector<std::shared_ptr<PresetPack>>& packs)
+{
+    juce::StringArray names;
+    for (const auto& pack : packs)
+        for (const auto& preset : pack->presets)
+            names.add (pack->name + "/" + preset->getName());
+    return names;
+}
+
+/** A library of three packs without an engine: the manager finds, filters, selects,
+    marks and renames; applying reaches no owner. */
+class PresetManagerLibrary : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto deep = library.makePack ("Deep", "Deep");
+        PresetLibraryFolder::writePreset (deep, "Deep BASS.rumx", "d1");
+        PresetLibraryFolder::writePreset (deep, "Bassline.rumx", "d2", true);
+        PresetLibraryFolder::writePreset (deep, "Pad.rumx", "d3");
+        const auto lead = library.makePack ("Lead", "Lead");
+        PresetLibraryFolder::writePreset (lead, "Saw.rumx", "l1", true);
+        library.makePack ("Empty", "Empty");
+    }
+
+    void initialise()
+    {
+        manager.initialise();
+        ASSERT_NE (manager.getCurrentPreset(), nullptr);
+    }
+
+    void waitForLoad()
+    {
+        EXPECT_TRUE (PresetLibraryFolder::pumpUntil ([this] { return ! manager.isLoading(); }));
+    }
+
+    PresetLibraryFolder library;
+    PresetManager manager;
+};
+} // namespace
+
+TEST (PresetManager, ScanVisitsFoldersNaturallyAndSortsPacksByCharacterCodes)
+{
+    PresetLibraryFolder library;
+    const auto p10 = library.makePack ("Pack 10", "Pack 10");
+    const auto p2 = library.makePack ("Pack 2", "Pack 2");
+    const auto lower = library.makePack ("lower", "lower");
+    const auto upper = library.makePack ("Upper", "Upper");
+    for (const auto& folder : { p10, p2, lower, upper })
+        PresetLibraryFolder::writePreset (folder, "A.rumx", folder.getFileName());
+
+    for (const auto* name : { "Bass 10.rumx", "bass 3.rumx", "Bass 2.rumx" })
+        PresetLibraryFolder::writePreset (p2, name, name);
+    const auto nested = library.makePack ("Pack 2/Inner", "Inner");
+    PresetLibraryFolder::writePreset (nested, "Deeper.rumx", "n1");
+    library.root().getChildFile ("No Manifest").createDirectory();
+    PresetLibraryFolder::writePreset (library.root().getChildFile ("No Manifest"), "Lost.rumx", "x1");
+    library.makePack ("Empty", "Empty");
+
+    PresetManager manager;
+    manager.scanPresetFolder();
+    manager.updateFilteredList();
+
+    juce::StringArray packs;
+    for (const auto& pack : manager.allPacks)
+        packs.add (pack->name);
+    EXPECT_EQ (packs.joinIntoString (","), "Empty,Inner,Pack 10,Pack 2,Upper,lower");
+
+    juce::StringArray pack2;
+    for (const auto& preset : manager.allPacks[3]->presets)
+        pack2.add (preset->getName());
+    EXPECT_EQ (pack2.joinIntoString (","), "A,Bass 2,bass 3,Bass 10,Deeper"); // the nested pack's too
+
+    EXPECT_EQ (listed (manager.filteredPacks).joinIntoString (","),
+               "Inner/Deeper,Pack 10/A,Pack 2/A,Pack 2/Bass 2,Pack 2/bass 3,Pack 2/Bass 10,Pack 2/Deeper,Upper/A,lower/A");
+}
+
+TEST_F (PresetManagerLibrary, FiltersCombinePackSelectionFavouritesAndSearch)
+{
+    manager.scanPresetFolder();
+
+    struct Case
+    {
+        std::vector<juce::String> selected;
+        bool favourites;
+        juce::String search;
+        juce::String expected;
+    } cases[] = {
+        { {}, false, "", "Deep/Bassline,Deep/Deep BASS,Deep/Pad,Lead/Saw" },
+        { { "Lead" }, false, "", "Lead/Saw" },
+        { { "lead" }, false, "", "" },
+        { { "Empty" }, false, "", "" },
+        { {}, true, "", "Deep/Bassline,Lead/Saw" },
+        { {}, false, "bass", "Deep/Bassline,Deep/Deep BASS" },
+        { {}, true, "bass", "Deep/Bassline" },
+        { { "Deep", "Lead" }, false, "a", "Deep/Bassline,Deep/Deep BASS,Deep/Pad,Lead/Saw" },
+        { { "Lead" }, false, "bass", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        manager.selectedPackNames = c.selected;
+        manager.showFavouritesOnly = c.favourites;
+        manager.searchText = c.search;
+        manager.updateFilteredList();
+        EXPECT_EQ (listed (manager.filteredPacks).joinIntoString (","), c.expected) << c.search;
+    }
+
+    manager.selectedPackNames = { "Deep", "Lead" };
+    manager.deselectPack ("Deep");
+    manager.deselectPack ("Nothing");
+    EXPECT_EQ (manager.selectedPackNames, std::vector<juce::String> { "Lead" });
+}
+
+TEST_F (PresetManagerLibrary, StartsWithTheFirstListedPresetAndLosesItsIndicesWhenFilteredOut)
+{
+    initialise();
+    EXPECT_EQ (manager.getCurrentPreset()->getUuid(), "d2");
+    EXPECT_EQ (manager.getCurrentPreset()->presetFile, library.root().getChildFile ("Deep/Bassline.rumx"));
+    EXPECT_EQ (manager.currentPack->name, "Deep");
+    EXPECT_EQ (manager.presetsApplied.load(), 1);
+    EXPECT_FALSE (manager.isLoading());
+
+    manager.searchText = "saw";
+    manager.updateFilteredList();
+    EXPECT_EQ (manager.currentPackIndex.load(), -1);
+    EXPECT_EQ (manager.currentPresetIndex.load(), -1);
+    EXPECT_EQ (manager.pendingPackIndex.load(), -1);
+    EXPECT_EQ (manager.pendingPresetIndex.load(), -1);
+
+    manager.searchText = {};
+    manager.updateFilteredList();
+    EXPECT_EQ (manager.currentPackIndex.load(), 0);
+    EXPECT_EQ (manager.currentPresetIndex.load(), 0);
+    EXPECT_EQ (PresetManager::getPresetName (nullptr), "no preset loaded");
+}
+
+TEST (PresetManager, WithoutPresetsTheDefaultPresetIsCurrent)
+{
+    PresetLibraryFolder library;
+    library.makePack ("Empty", "Empty");
+    PresetManager manager;
+    manager.initialise();
+    ASSERT_NE (manager.getCurrentPreset(), nullptr);
+    EXPECT_EQ (manager.getCurrentPresetName(), "New Preset");
+    EXPECT_TRUE (Preset::isApplicable (manager.getCurrentPreset()->state));
+    EXPECT_TRUE (manager.filteredPacks.empty());
+}
+
+TEST_F (PresetManagerLibrary, SteppingWrapsAcrossPacksAndLoadsWithoutAudio)
+{
+    initialise();
+    const auto uuidAfter = [this] (bool forward) {
+        manager.stepPreset (forward);
+        waitForLoad();
+        return manager.getCurrentPreset()->getUuid();
+    };
+
+    // Deep: Bassline d2, Deep BASS d1, Pad d3; Lead: Saw l1.
+    EXPECT_EQ (uuidAfter (true), "d1");
+    EXPECT_EQ (uuidAfter (true), "d3");
+    EXPECT_EQ (uuidAfter (true), "l1");
+    EXPECT_EQ (uuidAfter (true), "d2");
+    EXPECT_EQ (uuidAfter (false), "l1");
+    EXPECT_EQ (manager.currentPackIndex.load(), 1);
+    EXPECT_EQ (manager.currentPresetIndex.load(), 0);
+    EXPECT_EQ (manager.presetsApplied.load(), 6);
+
+    // One listed preset: stepping chooses it again and nothing happens.
+    manager.selectedPackNames = { "Lead" };
+    manager.updateFilteredList();
+    EXPECT_EQ (uuidAfter (true), "l1");
+    EXPECT_EQ (uuidAfter (false), "l1");
+    EXPECT_EQ (manager.presetsApplied.load(), 6);
+}
+
+TEST_F (PresetManagerLibrary, ABrokenOrVanishedChoiceKeepsTheCurrentPresetAndEndsTheLoad)
+{
+    initialise();
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File&)> damage;
+    } cases[] = {
+        { "garbage", [] (const juce::File& f) { f.replaceWithText ("garbage"); } },
+        { "deleted", [] (const juce::File& f) { f.deleteFile(); } },
+        { "other root", [] (const juce::File& f) { f.replaceWithText ("<?xml version=\"1.0\"?>\n<PACK/>\n"); } },
+        { "no params", [] (const juce::File& f) { f.replaceWithText ("<PRESET uuid=\"l1\"/>"); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        PresetLibraryFolder::writePreset (library.root().getChildFile ("Lead"), "Saw.rumx", "l1", true);
+        manager.scanPresetFolder();
+        manager.updateFilteredList();
+        const auto applied = manager.presetsApplied.load();
+
+        c.damage (library.root().getChildFile ("Lead/Saw.rumx"));
+        manager.selectPreset (1, 0, true);
+        waitForLoad();
+        EXPECT_EQ (manager.getCurrentPreset()->getUuid(), "d2") << c.what;
+        EXPECT_EQ (manager.presetsApplied.load(), applied + 1) << c.what;
+        EXPECT_EQ (manager.currentPackIndex.load(), 0) << c.what;
+        EXPECT_EQ (manager.currentPresetIndex.load(), 0) << c.what;
+        EXPECT_FALSE (manager.selectionPending.load()) << c.what;
+    }
+}
+
+TEST_F (PresetManagerLibrary, AChoiceMadeDuringALoadIsDroppedAndTheCurrentPresetAgainChangesNothing)
+{
+    initialise();
+    const auto applied = manager.presetsApplied.load();
+    manager.selectPreset (0, 0, false); // the current preset
+    EXPECT_FALSE (manager.isLoading());
+
+    ASSERT_TRUE (manager.beginPresetLoad());
+    manager.selectPreset (1, 0, false);
+    EXPECT_EQ (manager.getCurrentPreset()->getUuid(), "d2");
+    manager.endPresetLoad();
+    EXPECT_EQ (manager.presetsApplied.load(), applied + 1);
+    PresetLibraryFolder::pump();
+    EXPECT_EQ (manager.getCurrentPreset()->getUuid(), "d2");
+}
+
+TEST_F (PresetManagerLibrary, FavouritesReachTheFileTheCurrentPresetAndTheFilter)
+{
+    initialise();
+    auto pad = manager.findPresetByUuid ("d3");
+    ASSERT_NE (pad, nullptr);
+
+    EXPECT_TRUE (manager.setPresetFavorited (pad.get(), true).wasOk());
+    EXPECT_TRUE (Preset (library.root().getChildFile ("Deep/Pad.rumx")).isFavorited());
+    EXPECT_TRUE (manager.getCurrentPreset()->isFavorited()); // d2 was a favourite already, untouched
+
+    EXPECT_TRUE (manager.setPresetFavorited (manager.getCurrentPreset().get(), false).wasOk());
+    EXPECT_FALSE (manager.getCurrentPreset()->isFavorited());
+    EXPECT_FALSE (Preset (library.root().getChildFile ("Deep/Bassline.rumx")).isFavorited());
+
+    manager.showFavouritesOnly = true;
+    manager.updateFilteredList();
+    EXPECT_EQ (listed (manager.filteredPacks).joinIntoString (","), "Deep/Pad,Lead/Saw");
+
+    Preset stranger;
+    stranger.state.setProperty ("uuid", "nobody", nullptr);
+    EXPECT_TRUE (manager.setPresetFavorited (&stranger, true).failed());
+    EXPECT_TRUE (manager.setPresetFavorited (nullptr, true).failed());
+}
+
+TEST_F (PresetManagerLibrary, RenamingAPackMovesItsFolderAndNeverTakesAnotherOne)
+{
+    initialise();
+    juce::StringArray actions;
+    struct Recorder : juce::ActionListener
+    {
+        juce::StringArray& seen;
+        explicit Recorder (juce::StringArray& s) : seen (s) {}
+        void actionListenerCallback (const juce::String& message) override { seen.add (message); }
+    } recorder (actions);
+    manager.addActionListener (&recorder);
+
+    const auto leadText = library.root().getChildFile ("Lead/pack.xml").loadFileAsString();
+    auto deep = manager.allPacks[0];
+    ASSERT_EQ (deep->name, "Deep");
+    for (const auto* refused : { "Lead", "", "..", "???" })
+    {
+        EXPECT_TRUE (manager.renamePack (deep, refused).failed()) << refused;
+        EXPECT_TRUE (library.root().getChildFile ("Deep/pack.xml").existsAsFile()) << refused;
+    }
+    EXPECT_EQ (library.root().getChildFile ("Lead/pack.xml").loadFileAsString(), leadText);
+    EXPECT_TRUE (manager.selectedPackNames.empty());
+
+    ASSERT_TRUE (manager.renamePack (deep, "Sub/Zero").wasOk());
+    const auto moved = library.root().getChildFile ("SubZero");
+    EXPECT_FALSE (library.root().getChildFile ("Deep").exists());
+    EXPECT_EQ (juce::parseXML (moved.getChildFile ("pack.xml"))->getStringAttribute ("name"), "Sub/Zero");
+    EXPECT_EQ (manager.selectedPackNames, std::vector<juce::String> { "Sub/Zero" });
+    EXPECT_EQ (listed (manager.filteredPacks).joinIntoString (","), "Sub/Zero/Bassline,Sub/Zero/Deep BASS,Sub/Zero/Pad");
+    EXPECT_EQ (manager.getCurrentPreset()->presetFile, moved.getChildFile ("Bassline.rumx"));
+    EXPECT_EQ (manager.getCurrentPreset()->getPack(), "SubZero");
+
+    // A pack that is not selected leaves the selection as it was.
+    ASSERT_EQ (manager.allPacks[0]->name, "Empty");
+    ASSERT_TRUE (manager.renamePack (manager.allPacks[0], "Empty Two").wasOk());
+    EXPECT_EQ (manager.selectedPackNames, std::vector<juce::String> { "Sub/Zero" });
+
+    PresetLibraryFolder::pumpUntil ([&] { return actions.contains ("PresetManager::renamedPack"); });
+    EXPECT_TRUE (actions.contains ("PresetManager::renamedPack"));
+    EXPECT_TRUE (actions.contains ("PresetManager::updateFilteredList"));
+    manager.removeActionListener (&recorder);
+}
+
+TEST_F (PresetManagerLibrary, RenamingAPresetKeepsTheCurrentPresetOnItsFile)
+{
+    initialise();
+    auto current = manager.findPresetByUuid ("d2");
+    EXPECT_TRUE (manager.renamePreset (*current, "Pad").failed());
+    EXPECT_TRUE (manager.renamePreset (*current, "..").failed());
+    ASSERT_TRUE (manager.renamePreset (*current, "Mid.Bass").wasOk());
+    EXPECT_EQ (manager.getCurrentPreset()->presetFile, library.root().getChildFile ("Deep/Mid.Bass.rumx"));
+    EXPECT_EQ (manager.findPresetByUuid ("d2")->getName(), "Mid.Bass");
+    EXPECT_TRUE (library.root().getChildFile ("Deep/Pad.rumx").existsAsFile());
+}
+
+TEST_F (PresetManagerLibrary, ABlobStoredInAPackReplacesTheEarlierOne)
+{
+    initialise();
+    for (int round = 0; round < 2; ++round)
+    {
+        juce::ValueTree blob ("BLOB_CONFIG");
+        blob.appendChild (juce::ValueTree ("GEOMETRY"), nullptr);
+        blob.setProperty ("round", round, nullptr);
+        EXPECT_TRUE (manager.saveBlobConfigToPack ("Deep", blob));
+    }
+
+    const auto manifest = juce::parseXML (library.root().getChildFile ("Deep/pack.xml"));
+    ASSERT_NE (manifest, nullptr);
+    EXPECT_EQ (manifest->getNumChildElements(), 1);
+    EXPECT_EQ (manifest->getChildByName ("BLOB_CONFIG")->getIntAttribute ("round"), 1);
+    EXPECT_EQ ((int) manager.getCurrentPackBlobConfig()["round"], 1);
+
+    EXPECT_FALSE (manager.saveBlobConfigToPack ("Nobody", juce::ValueTree ("BLOB_CONFIG")));
+    EXPECT_FALSE (manager.saveBlobConfigToPack ("Deep", {}));
+    EXPECT_TRUE (manager.getCurrentPackBlobConfig().isValid());
+}
+
+TEST_F (PresetManagerLibrary, TheDefaultPresetKeepsTheBrowserPositionOfThePreviousChoice)
+{
+    initialise();
+    manager.selectPreset (1, 0, true); // Lead/Saw, loaded at once without audio
+    waitForLoad();
+    ASSERT_EQ (manager.currentPackIndex.load(), 1);
+
+    ASSERT_TRUE (manager.loadDefaultPreset());
+    EXPECT_FALSE (manager.loadDefaultPreset()); // a load runs already
+    waitForLoad();
+    EXPECT_EQ (manager.getCurrentPresetName(), "New Preset");
+    EXPECT_EQ (manager.currentPackIndex.load(), 1);
+    EXPECT_EQ (manager.currentPresetIndex.load(), 0);
+}
+
+TEST_F (PresetManagerLibrary, ARestoredStateOfALibraryPresetTakesItsFileFlagAndPack)
+{
+    initialise();
+    auto tree = manager.findPresetByUuid ("l1")->state.createCopy();
+    tree.setProperty ("favorited", false, nullptr);
+
+    ASSERT_TRUE (manager.restoreState (tree));
+    waitForLoad();
+    EXPECT_TRUE (manager.getCurrentPreset()->isFavorited());
+    EXPECT_EQ (manager.getCurrentPreset()->presetFile, library.root().getChildFile ("Lead/Saw.rumx"));
+    EXPECT_EQ (manager.currentPack->name, "Lead");
+    EXPECT_EQ (manager.currentPackIndex.load(), 1);
+
+    EXPECT_FALSE (manager.restoreState (juce::ValueTree ("PRESET"))); // nothing to apply
+    EXPECT_FALSE (manager.restoreState (juce::ValueTree ("PACK")));
+    EXPECT_FALSE (manager.isLoading());
+}

@@ -1,0 +1,100 @@
+#include "PresetLibraryFolder.h"
+#include "library/PresetPack.h"
+
+#include <gtest/gtest.h>
+#include <juce_graphics/juce_graphics.h>
+
+namespace
+{
+void writeImage (const juce::File& file, juce::Colour colour, bool png = true)
+{
+    juce::Image image (juce::Image::ARGB, 4, 4, true);
+    image.clear (image.getBounds(), colour);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    if (png)
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    else
+        juce::JPEGImageFormat().writeImageToStream (image, out);
+}
+} // namespace
+
+TEST (PresetPack, ColourComesFromTheSelectColourThenTheRectangleImageThenTheDefault)
+{
+    PresetLibraryFolder library;
+    const auto red = juce::Colour (0xffff0000);
+
+    struct Case
+    {
+        const char* what;
+        juce::String attributes;
+        int image; // 0 none, 1 png, 2 jpg
+        juce::Colour expected;
+    } cases[] = {
+        { "plain", "", 0, PresetPack::defaultPackColour },
+        { "png", "", 1, red },
+        { "select wins", "pack_select_color=\"ff112233\"", 1, juce::Colour (0xff112233) },
+        { "select with junk", "pack_select_color=\"#FF11-22x33\"", 0, juce::Colour (0xff112233) },
+        { "jpg", "", 2, PresetPack::defaultPackColour },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto folder = library.makePack (c.what, c.what, c.attributes);
+        if (c.image != 0)
+            writeImage (folder.getChildFile (c.image == 1 ? "pack_rectangle.png" : "pack_rectangle.jpg"), red, c.image == 1);
+
+        const PresetPack pack (folder, false);
+        EXPECT_TRUE (pack.loaded) << c.what;
+        EXPECT_EQ (pack.name, juce::String (c.what)) << c.what;
+        EXPECT_EQ (pack.colour.getARGB(), c.expected.getARGB()) << c.what;
+        EXPECT_EQ (pack.rectangleImage.isValid(), true) << c.what;
+        if (c.image == 2)
+        {
+            EXPECT_NE (pack.rectangleImage, PresetPack::getDefaultImage()) << c.what;
+        }
+    }
+}
+
+TEST (PresetPack, ImagesAreTakenByExtensionInAnyCase)
+{
+    PresetLibraryFolder library;
+    const auto capitals = library.makePack ("Capitals", "Capitals");
+    writeImage (capitals.getChildFile ("pack_square.PNG"), juce::Colours::blue);
+    const auto gif = library.makePack ("Gif", "Gif");
+    capitals.getChildFile ("pack_square.PNG").copyFileTo (gif.getChildFile ("pack_square.gif"));
+
+    EXPECT_NE (PresetPack (capitals, false).squareImage, PresetPack::getDefaultImage());
+    EXPECT_EQ (PresetPack (gif, false).squareImage, PresetPack::getDefaultImage());
+}
+
+TEST (PresetPack, AMissingManifestIsWrittenOnlyWhenAskedAndLeavesThePackUnloaded)
+{
+    PresetLibraryFolder library;
+    const auto folder = library.root().getChildFile ("New Pack");
+    folder.createDirectory();
+
+    EXPECT_FALSE (PresetPack (folder, false).loaded);
+    EXPECT_FALSE (folder.getChildFile ("pack.xml").exists());
+
+    const PresetPack created (folder, true);
+    EXPECT_FALSE (created.loaded);
+    EXPECT_TRUE (created.name.isEmpty());
+    const auto manifest = juce::parseXML (folder.getChildFile ("pack.xml"));
+    ASSERT_NE (manifest, nullptr);
+    EXPECT_EQ (manifest->getStringAttribute ("name"), "New Pack");
+    EXPECT_EQ (manifest->getStringAttribute ("color"), "fffcc400");
+    EXPECT_TRUE (PresetPack (folder, false).loaded);
+}
+
+TEST (PresetPack, AnUnreadableManifestStillMakesALoadedPackWithoutAName)
+{
+    PresetLibraryFolder library;
+    const auto folder = library.makePack ("Broken", "Broken");
+    folder.getChildFile ("pack.xml").replaceWithText ("<PACK name=\"Broken\"");
+
+    const PresetPack pack (folder, false);
+    EXPECT_TRUE (pack.loaded);
+    EXPECT_TRUE (pack.name.isEmpty());
+    EXPECT_EQ (pack.colour.getARGB(), PresetPack::defaultPackColour.getARGB());
+}

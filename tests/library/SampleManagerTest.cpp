@@ -1,0 +1,683 @@
+#include "library/SampleManager.h"
+
+#include "engine/parameters/XMLProvider.h"
+#include "engine/processor/FileManager.h"
+#include "engine/processor/Message.h"
+#include "engine/processor/MessageId.h"
+#include "library/PersistentStore.h"
+#include "library/Preset.h"
+#include "library/PresetManager.h"
+#include "library/SampleLoadJob.h"
+#include "shared/identifiers/SettingsIDs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
+namespace
+{
+struct MessageLog : orv::MessageListener
+{
+    void handleMessage (const orv::Message& message) override { codes.push_back (message.id); }
+    std::vector<int> codes;
+};
+
+/** A sample manager on a data folder of its own that does not exist yet (a first
+    start), with a folder of source audio files outside it. */
+class SampleManagerTest : public ::testing::Test
+{
+protected:
+    SampleManagerTest()
+    {
+        previousDataFolder = juce::SystemStats::getEnvironmentVariable ("RUMBLIX_DATA_DIR", {});
+        ::setenv ("RUMBLIX_DATA_DIR", dataFolder.getFullPathName().toRawUTF8(), 1);
+        PersistentStore::deleteInstance();
+        FileManager::deleteInstance();
+        sources.createDirectory();
+        settings.state.setProperty (SettingsIDs::copyImportedSamples, "1", nullptr);
+    }
+
+    ~SampleManagerTest() override
+    {
+        manager.reset();
+        PersistentStore::deleteInstance();
+        FileManager::deleteInstance();
+        ::setenv ("RUMBLIX_DATA_DIR", previousDataFolder.toRawUTF8(), 1);
+        dataFolder.deleteRecursively();
+        sources.deleteRecursively();
+    }
+
+    SampleManager& makeManager()
+    {
+        manager = std::make_unique<SampleManager>();
+        manager->setEngine ({ nullptr, &settings, nullptr });
+        manager->addListener (&log, false);
+        return *manager;
+    }
+
+    juce::File samplesFolder() const { return FileManager::getInstance()->samplesFolder; }
+
+    /** A 16-bit WAV of a sine (amplitude 0.5) below the sources folder. */
+    juce::File writeSine (const juce::String& relativePath, double frequency, double rate = 44100.0,
+                          int channels = 1, double seconds = 1.0)
+    {
+        auto file = sources.getChildFile (relativePath);
+        file.getParentDirectory().createDirectory();
+        const int length = (int) (rate * seconds);
+        juce::AudioBuffer<float> data (channels, length);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < length; ++i)
+                data.setSample (c, i, (c == 0 ? 0.5f : -0.25f)
+                                          * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate));
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::FileOutputStream (file), rate, (unsigned int) channels, 16, {}, 0));
+        writer->writeFromAudioSampleBuffer (data, 0, length);
+        return file;
+    }
+
+    /** Adds a row straight to the database. */
+    orv::SampleDescriptor addRow (const juce::String& uuid, const juce::String& localPath,
+                                  const juce::String& originalPath = {}, const juce::String& tag = "Imported")
+    {
+        orv::SampleDescriptor d;
+        d.uuid = uuid;
+        d.name = uuid + ".wav";
+        d.local_path = localPath;
+        d.original_path = originalPath;
+        d.primaryTag = tag;
+        d.midiNote = "36";
+        EXPECT_TRUE (PersistentStore::getInstance()->addSample (d));
+        return d;
+    }
+
+    void waitForPool()
+    {
+        while (manager->getNumPoolJobs() > 0)
+            std::this_thread::yield();
+    }
+
+    const juce::File dataFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                      .getNonexistentChildFile ("rumblix-library-test", {}, false);
+    const juce::File sources = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                   .getNonexistentChildFile ("rumblix-sources", {}, false);
+    juce::String previousDataFolder;
+    XMLProvider settings { "GlobalSettings" };
+    MessageLog log;
+    std::unique_ptr<SampleManager> manager;
+};
+} // namespace
+
+TEST_F (SampleManagerTest, AFileImportWorksOnAFreshDataFolder)
+{
+    auto& samples = makeManager();
+    EXPECT_EQ (samples.getNumSamples(), 0);
+    EXPECT_EQ (samples.getTagNames(), juce::StringArray ("Imported"));
+
+    const auto source = writeSine ("bass.wav", 110.0);
+    const auto imported = samples.importSampleFile ({ source.getFullPathName() });
+    ASSERT_EQ (imported.size(), 1);
+    ASSERT_NE (imported[0], nullptr);
+    EXPECT_EQ (samples.currentSample.get(), imported[0]); // the first becomes current, owned by the manager
+
+    ASSERT_EQ (samples.getNumSamples(), 1);
+    const auto row = samples.getSample (0);
+    EXPECT_EQ (row.name, "bass.wav");
+    EXPECT_EQ (row.midiNote, "45");
+    EXPECT_EQ (row.local_path, "/Imported/bass.wav");
+    EXPECT_TRUE (row.original_path.isEmpty());
+    EXPECT_EQ (row.uuid, imported[0]->descriptor.uuid);
+    EXPECT_EQ (samples.currentIndex, 0);
+    EXPECT_EQ (samples.getIndexForUuid (row.uuid), 0);
+    EXPECT_EQ (samples.getIndexForUuid ("no such uuid"), -1);
+
+    const auto copy = samplesFolder().getChildFile ("Imported/bass.wav");
+    EXPECT_EQ (samples.getSampleFile (row), copy);
+    EXPECT_TRUE (copy.hasIdenticalContentTo (source));
+}
+
+TEST_F (SampleManagerTest, TheCopySettingDecidesWhereSingleFilesLive)
+{
+    struct Case
+    {
+        const char* setting;
+        bool copied;
+    };
+    const Case cases[] = { { "1", true }, { "0", false }, { "true", true } };
+
+    auto& samples = makeManager();
+    for (const auto& c : cases)
+    {
+        settings.state.setProperty (SettingsIDs::copyImportedSamples, c.setting, nullptr);
+        const auto source = writeSine (juce::String ("setting-") + c.setting + ".wav", 220.0);
+        const auto imported = samples.importSampleFile ({ source.getFullPathName() });
+        ASSERT_NE (imported[0], nullptr) << c.setting;
+
+        const auto row = samples.getSample (samples.getIndexForUuid (imported[0]->descriptor.uuid));
+        EXPECT_EQ (row.local_path, "/Imported/" + source.getFileName()) << c.setting;
+        EXPECT_EQ (row.original_path, c.copied ? juce::String() : source.getFullPathName()) << c.setting;
+        EXPECT_EQ (samples.getSampleFile (row), c.copied ? samplesFolder().getChildFile ("Imported/" + source.getFileName()) : source)
+            << c.setting;
+    }
+}
+
+TEST_F (SampleManagerTest, ImportedCopiesNeverOverwriteAnotherFile)
+{
+    auto& samples = makeManager();
+    const auto first = writeSine ("a/kick.wav", 100.0);
+    const auto second = writeSine ("b/kick.wav", 300.0);
+
+    // Several paths at once; the folder is skipped, the second file is the caller's.
+    const auto imported = samples.importSampleFile ({ first.getFullPathName(), sources.getFullPathName(),
+                                                      second.getFullPathName(), first.getFullPathName() });
+    ASSERT_EQ (imported.size(), 3);
+    for (int i = 1; i < imported.size(); ++i)
+        std::unique_ptr<orv::Sample> (imported[i]).reset();
+
+    ASSERT_EQ (samples.getNumSamples(), 3);
+    juce::StringArray localPaths;
+    for (int i = 0; i < samples.getNumSamples(); ++i)
+        localPaths.add (samples.getSample (i).local_path);
+    localPaths.sort (false);
+    EXPECT_EQ (localPaths.joinIntoString (","), "/Imported/kick.wav,/Imported/kick2.wav,/Imported/kick3.wav");
+
+    const auto folder = samplesFolder().getChildFile ("Imported");
+    EXPECT_TRUE (folder.getChildFile ("kick.wav").hasIdenticalContentTo (first));
+    EXPECT_TRUE (folder.getChildFile ("kick2.wav").hasIdenticalContentTo (second));
+    EXPECT_TRUE (folder.getChildFile ("kick3.wav").hasIdenticalContentTo (first));
+}
+
+TEST_F (SampleManagerTest, HostileFilesAreRefusedWithAReason)
+{
+    auto& samples = makeManager();
+    const auto good = writeSine ("good.wav", 110.0);
+
+    auto write = [this] (const juce::String& name, const juce::MemoryBlock& bytes)
+    {
+        auto file = sources.getChildFile (name);
+        if (bytes.isEmpty())
+            file.create();
+        else
+            file.replaceWithData (bytes.getData(), bytes.getSize());
+        return file;
+    };
+
+    auto header = [] (int channels, juce::uint32 rate, juce::uint32 dataSize, int dataBytes)
+    {
+        juce::MemoryOutputStream out;
+        out.write ("RIFF", 4);
+        out.writeInt (36 + dataBytes);
+        out.write ("WAVEfmt ", 8);
+        out.writeInt (16);
+        out.writeShort (1);
+        out.writeShort ((short) channels);
+        out.writeInt ((int) rate);
+        out.writeInt ((int) (rate * 2u * (juce::uint32) juce::jmax (1, channels)));
+        out.writeShort ((short) (channels * 2));
+        out.writeShort (16);
+        out.write ("data", 4);
+        out.writeInt ((int) dataSize);
+        for (int i = 0; i < dataBytes; ++i)
+            out.writeByte (0);
+        return out.getMemoryBlock();
+    };
+
+    juce::MemoryBlock goodBytes;
+    good.loadFileAsData (goodBytes);
+
+    const juce::File hostile[] = {
+        write ("empty.wav", {}),
+        write ("text.wav", juce::MemoryBlock ("not audio at all", 16)),
+        write ("cut.wav", juce::MemoryBlock (goodBytes.getData(), 30)),    // cut inside the header
+        write ("huge-rate.wav", header (1, 4000000000u, 0x7fffffff, 64)),  // absurd rate, absurd size
+        write ("no-channels.wav", header (0, 44100, 64, 64)),
+        write ("no-data.wav", header (1, 44100, 0, 0)),
+        write ("forged-length.wav", header (2, 768000, 0xfffffff0u, 64)),  // claims 4 GB, holds 64 bytes
+        write ("half.wav", juce::MemoryBlock (goodBytes.getData(), goodBytes.getSize() / 2)),
+        sources.getChildFile ("missing.wav"),
+    };
+
+    juce::StringArray paths;
+    for (const auto& file : hostile)
+        paths.add (file.getFullPathName());
+
+    const auto imported = samples.importSampleFile (paths);
+    ASSERT_EQ (imported.size(), (int) std::size (hostile));
+    for (int i = 0; i < imported.size(); ++i)
+        EXPECT_EQ (imported[i], nullptr) << paths[i];
+
+    EXPECT_EQ (samples.getNumSamples(), 0);
+    EXPECT_EQ (samples.currentSample, nullptr);
+    ASSERT_EQ (samples.lastImportProblems.size(), (int) std::size (hostile));
+    for (int i = 0; i < samples.lastImportProblems.size(); ++i)
+        EXPECT_TRUE (samples.lastImportProblems[i].startsWith (hostile[i].getFileName() + ": ")) << samples.lastImportProblems[i];
+    EXPECT_EQ (samplesFolder().getChildFile ("Imported").getNumberOfChildFiles (juce::File::findFiles), 0);
+}
+
+TEST_F (SampleManagerTest, FilesResolveOnlyInsideTheLibrary)
+{
+    auto& samples = makeManager();
+    const auto library = samplesFolder();
+
+    struct Case
+    {
+        const char* local;
+        const char* original;
+        juce::File expected;
+    };
+    const Case cases[] = {
+        { "/Imported/kick.wav", "", library.getChildFile ("Imported/kick.wav") },
+        { "Imported/kick.wav", "", library.getChildFile ("Imported/kick.wav") },
+        { "", "/Users/a/kick.wav", juce::File ("/Users/a/kick.wav") },
+        { "/Imported/kick.wav", "kick.wav", {} },             // a relative original path names nothing
+        { "/../../etc/passwd", "", {} },                      // leaves the library
+        { "/Imported/../../Rumblix.db", "", {} },
+        { "", "", {} },                                       // would be the "Samples" folder itself
+        { "/", "", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        orv::SampleDescriptor d;
+        d.local_path = c.local;
+        d.original_path = c.original;
+        EXPECT_EQ (samples.getSampleFile (d), c.expected) << c.local << " | " << c.original;
+    }
+}
+
+TEST_F (SampleManagerTest, DeletionIsConfinedToFilesOfTheLibrary)
+{
+    makeManager();
+    const auto outside = writeSine ("original.wav", 110.0);
+    const auto inside = samplesFolder().getChildFile ("Imported/own.wav");
+    ASSERT_TRUE (outside.copyFileTo (inside));
+
+    struct Case
+    {
+        orv::SampleDescriptor row;
+        juce::File file;
+        bool deleted;
+    };
+    std::vector<Case> cases = {
+        { addRow ("own", "/Imported/own.wav"), inside, true },
+        { addRow ("user's", "/Imported/original.wav", outside.getFullPathName()), outside, false },
+        { addRow ("folder", "/Imported"), samplesFolder().getChildFile ("Imported"), false },
+        { addRow ("library", ""), samplesFolder(), false },
+        { addRow ("escape", "/../Rumblix.db"), dataFolder.getChildFile ("Rumblix.db"), false },
+    };
+    auto& samples = makeManager();
+    ASSERT_EQ (samples.getNumSamples(), (int) cases.size());
+
+    for (const auto& c : cases)
+    {
+        const auto result = samples.deleteSample (c.row, true);
+        EXPECT_EQ (result.wasOk(), c.deleted) << c.row.uuid << ": " << result.getErrorMessage();
+        EXPECT_EQ (c.file.exists(), ! c.deleted) << c.row.uuid;
+        EXPECT_EQ (samples.getIndexForUuid (c.row.uuid), -1) << c.row.uuid << ": the row goes in every case";
+    }
+    EXPECT_EQ (samples.getNumSamples(), 0);
+}
+
+TEST_F (SampleManagerTest, DeletingKeepsTheFileWhenAskedAndOnlyTheNamedRow)
+{
+    auto& samples = makeManager();
+    const auto source = writeSine ("quote.wav", 110.0);
+    const auto imported = samples.importSampleFile ({ source.getFullPathName() });
+    ASSERT_NE (imported[0], nullptr);
+    auto row = samples.getSample (0);
+    row.uuid = "it's";
+    samples.updateSample (row); // no row has that uuid: nothing changes
+    EXPECT_EQ (samples.getSample (0).uuid, imported[0]->descriptor.uuid);
+
+    addRow ("it's", "/Imported/x.wav");
+    addRow ("it''s", "/Imported/y.wav");
+    samples.loadSampleList (orv::MessageBroadcaster::postedAndDirect);
+    ASSERT_EQ (samples.getNumSamples(), 3);
+
+    const auto importedUuid = imported[0]->descriptor.uuid;
+    EXPECT_TRUE (samples.deleteSample (samples.getSample (samples.getIndexForUuid (importedUuid)), false).wasOk());
+    EXPECT_EQ (samples.getIndexForUuid (importedUuid), -1);
+    EXPECT_TRUE (samplesFolder().getChildFile ("Imported/quote.wav").existsAsFile());
+    ASSERT_TRUE (samples.deleteSample (samples.getSample (samples.getIndexForUuid ("it's")), false).wasOk());
+    ASSERT_EQ (samples.getNumSamples(), 1);
+    EXPECT_EQ (samples.getSample (0).uuid, "it''s");
+}
+
+TEST_F (SampleManagerTest, DeletingASampleDropsOnlyItsOwnReferenceFromTheCurrentPreset)
+{
+    auto& samples = makeManager();
+    const auto pack = FileManager::getInstance()->presetsFolder.getChildFile ("Mine");
+    pack.createDirectory();
+    pack.getChildFile ("pack.xml").replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PACK name=\"Mine\"/>\n");
+    const auto file = pack.getChildFile ("Low.rumx");
+    file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PRESET name=\"Low\" uuid=\"p1\" pack=\"Mine\">"
+                          "<PARAMS/><CONNS/><FXSLOTS/><MACROS/><SYNTH><Sample name=\"s\" uuid=\"gone\" note=\"36\"/></SYNTH>"
+                          "</PRESET>\n");
+
+    PresetManager presets;
+    presets.initialise();
+    ASSERT_NE (presets.getCurrentPreset(), nullptr);
+    ASSERT_NE (presets.currentPack, nullptr);
+    samples.setEngine ({ nullptr, &settings, &presets });
+
+    auto reference = [&] { return presets.getCurrentPreset()->state.getChildWithName ("SYNTH").getChildWithName ("Sample"); };
+    ASSERT_TRUE (reference().isValid());
+
+    orv::SampleDescriptor other, gone;
+    other.uuid = "kept";
+    gone.uuid = "gone";
+    samples.deleteSample (other, false);
+    EXPECT_TRUE (reference().isValid()) << "a reference to another sample stays";
+    EXPECT_TRUE (file.loadFileAsString().contains ("gone"));
+
+    samples.deleteSample (gone, false);
+    EXPECT_FALSE (reference().isValid());
+    EXPECT_FALSE (file.loadFileAsString().contains ("gone"));
+    EXPECT_EQ (pack.getNumberOfChildFiles (juce::File::findFiles), 2) << "no other file is written";
+}
+
+TEST_F (SampleManagerTest, UpdatesKeepTheRowAndReloadTheListOnce)
+{
+    makeManager();
+    addRow ("b", "/Bass/b.wav", {}, "Bass");
+    addRow ("a", "/Keys/a.wav", {}, "Keys");
+    addRow ("c", "/Bass/c.wav", {}, "Bass");
+    auto& samples = makeManager();
+
+    auto uuids = [&]
+    {
+        juce::StringArray list;
+        for (int i = 0; i < samples.getNumSamples(); ++i)
+            list.add (samples.getSample (i).uuid);
+        return list.joinIntoString (",");
+    };
+    EXPECT_EQ (uuids(), "b,c,a"); // by primary tag, then name
+
+    auto row = samples.getSample (samples.getIndexForUuid ("a"));
+    const auto rowId = row.id;
+    row.name = "0 first";
+    row.primaryTag = "Bass";
+    row.is_favorite = true;
+    log.codes.clear();
+    samples.updateSample (row);
+
+    EXPECT_EQ (log.codes, std::vector<int> { MessageId::sampleListLoaded });
+    EXPECT_EQ (uuids(), "a,b,c");
+    EXPECT_EQ (samples.getSample (0).id, rowId);
+    EXPECT_TRUE (samples.getSample (0).is_favorite);
+    EXPECT_EQ (samples.getSample (99).name, "not-set"); // outside the list: a default record
+}
+
+TEST_F (SampleManagerTest, RowsHoldingAFullPathAreMovedIntoTheLibraryAtStart)
+{
+    makeManager();
+    const auto source = writeSine ("loose.wav", 110.0);
+    addRow ("loose", source.getFullPathName(), {}, "My/Tag..");
+    manager.reset();
+
+    auto& samples = makeManager();
+    const auto row = samples.getSample (0);
+    EXPECT_EQ (row.local_path, "/My_Tag__/loose.wav");
+    EXPECT_TRUE (samples.getSampleFile (row).hasIdenticalContentTo (source));
+    EXPECT_TRUE (source.existsAsFile()); // the original stays
+}
+
+TEST_F (SampleManagerTest, CreateSampleAtLoadsTheRowOrReportsItMissing)
+{
+    makeManager();
+    const auto source = writeSine ("at.wav", 110.0);
+    const auto row = addRow ("at", {}, source.getFullPathName());
+    auto& samples = makeManager();
+
+    auto sample = samples.createSampleAt (0);
+    ASSERT_NE (sample, nullptr);
+    EXPECT_EQ (sample->descriptor.uuid, "at");
+    EXPECT_EQ (sample->rootNote, 36);
+    EXPECT_NEAR (sample->rootFrequency, 65.40639, 1e-4);
+    EXPECT_FALSE (sample->markers.isEmpty());
+
+    EXPECT_EQ (samples.createSampleAt (1), nullptr);
+    EXPECT_FALSE (samples.sampleNotFound.load());
+
+    source.deleteFile();
+    EXPECT_EQ (samples.createSampleAt (0), nullptr);
+    EXPECT_TRUE (samples.sampleNotFound.load());
+    EXPECT_EQ (samples.missingSampleUuid, "at");
+}
+
+TEST_F (SampleManagerTest, RecentSamplesAreNewestFirstOncePerUuid)
+{
+    auto& samples = makeManager();
+    for (const auto* uuid : { "x", "y", "x", "z", "y" })
+    {
+        orv::SampleDescriptor d;
+        d.uuid = uuid;
+        d.name = juce::String (uuid) + ".wav";
+        ASSERT_TRUE (samples.addRecentSample (d));
+    }
+
+    juce::StringArray order;
+    for (const auto& d : samples.getRecentSamples())
+        order.add (d.uuid);
+    EXPECT_EQ (order.joinIntoString (","), "y,z,x");
+}
+
+TEST (SampleManagerTagNames, FolderNamesBecomeSafeTags)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "Bass Kit (2024)!", "BassKit_2024__" },
+        { "../..", "_____" },
+        { "a/b\\c", "a_b_c" },
+        { "-()[]{}!?#$%^&*+=|\\/`~@'\",.;:<>", "_______________________________" },
+        { "Plain", "Plain" },
+    };
+    for (const auto& [name, tag] : cases)
+        EXPECT_EQ (SampleManager::makeTagName (name), tag) << name;
+}
+
+TEST_F (SampleManagerTest, AFolderImportAddsItsTagOnceAndNothingTheSecondTime)
+{
+    auto& samples = makeManager();
+    const auto folder = sources.getChildFile ("Bass Kit (2024)!");
+    writeSine ("Bass Kit (2024)!/one.wav", 55.0);
+    writeSine ("Bass Kit (2024)!/two.WAV", 110.0);
+    writeSine ("Bass Kit (2024)!/deep/one.wav", 220.0); // same name in a subfolder
+    folder.getChildFile ("notes.txt").replaceWithText ("not audio");
+    folder.getChildFile ("broken.wav").replaceWithText ("not audio either");
+
+    // Another job still in the pool (a preview, say) does not keep the import from finishing.
+    if (juce::SystemStats::getNumCpus() < 2)
+        GTEST_SKIP() << "needs a second pool thread";
+    struct Release
+    {
+        std::promise<void> promise;
+        bool done = false;
+        void operator()() { if (! std::exchange (done, true)) promise.set_value(); }
+        ~Release() { (*this)(); } // also when an assertion ends the test early
+    } release;
+    auto released = release.promise.get_future().share();
+    samples.getPool().addJob ([released] { released.wait(); });
+    samples.importDirOfSamples (folder);
+    while (samples.getNumPoolJobs() > 1)
+        std::this_thread::yield();
+
+    EXPECT_TRUE (samples.getTagNames().contains ("BassKit_2024__"));
+    ASSERT_EQ (samples.getNumSamples(), 3);
+    juce::StringArray paths;
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto row = samples.getSample (i);
+        EXPECT_EQ (row.primaryTag, "BassKit_2024__");
+        EXPECT_TRUE (samples.getSampleFile (row).existsAsFile()) << row.local_path;
+        paths.addIfNotAlreadyThere (row.local_path);
+    }
+    EXPECT_EQ (paths.size(), 3) << "every row names a file of its own";
+    release();
+    waitForPool();
+
+    samples.importDirOfSamples (folder);
+    waitForPool();
+    EXPECT_EQ (samples.getNumSamples(), 3);
+}
+
+TEST_F (SampleManagerTest, FoldersWithoutFilesAtTheTopImportNothing)
+{
+    auto& samples = makeManager();
+    writeSine ("Nested/deep/one.wav", 110.0);
+    samples.importDirOfSamples (sources.getChildFile ("Nested"));
+    writeSine ("Texts/readme.txt", 110.0);
+    samples.importDirOfSamples (sources.getChildFile ("Texts"));
+    waitForPool();
+
+    EXPECT_EQ (samples.getNumSamples(), 0);
+    EXPECT_EQ (samples.getTagNames(), juce::StringArray ("Imported"));
+}
+
+TEST_F (SampleManagerTest, FolderFilesStayWhereTheyAreUnlessTheSettingIsOne)
+{
+    settings.state.setProperty (SettingsIDs::copyImportedSamples, "true", nullptr);
+    auto& samples = makeManager();
+    const auto file = writeSine ("Kept/one.wav", 110.0);
+    samples.importDirOfSamples (sources.getChildFile ("Kept"));
+    waitForPool();
+
+    ASSERT_EQ (samples.getNumSamples(), 1);
+    const auto row = samples.getSample (0);
+    EXPECT_EQ (row.local_path, file.getFullPathName());
+    EXPECT_EQ (row.original_path, file.getFullPathName());
+    EXPECT_EQ (samples.getSampleFile (row), file);
+}
+
+//==============================================================================
+TEST (SampleLoadJob, PreviewsAreAtMostTwoSecondsAtThePlayingRate)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("rumblix-preview", {}, false);
+    folder.createDirectory();
+
+    auto write = [&] (const juce::String& name, double rate, int channels, int length)
+    {
+        auto file = folder.getChildFile (name);
+        juce::AudioBuffer<float> data (channels, length);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < length; ++i)
+                data.setSample (c, i, 0.25f * (float) (c + 1));
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::FileOutputStream (file), rate, (unsigned int) channels, 16, {}, 0));
+        EXPECT_NE (writer, nullptr) << name;
+        if (writer != nullptr)
+            writer->writeFromAudioSampleBuffer (data, 0, length);
+        return file;
+    };
+
+    struct Case
+    {
+        double fileRate;
+        int channels;
+        int fileLength;
+        int targetRate;
+        int length;
+        int outChannels;
+    };
+    const Case cases[] = {
+        { 48000.0, 2, 120000, 44100, 88199, 2 }, // 2 s of the file: 96000 / (48000 / 44100)
+        { 44100.0, 1, 22050, 48000, 24000, 1 },  // shorter than 2 s: all of it
+        { 48000.0, 6, 48000, 48000, 48000, 2 },  // the first two channels
+        { 44100.0, 1, 1000000, 0, 882000, 1 },   // no resampling: up to 20 s
+    };
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    for (const auto& c : cases)
+    {
+        const auto file = write ("p" + juce::String (&c - cases) + ".wav", c.fileRate, c.channels, c.fileLength);
+        const auto sample = SampleLoadJob::readPreview (formats, file, c.targetRate);
+        ASSERT_NE (sample, nullptr);
+        ASSERT_NE (sample->audio, nullptr);
+        EXPECT_EQ (sample->length, c.length) << c.fileRate << " -> " << c.targetRate;
+        EXPECT_EQ (sample->audio->getNumSamples(), c.length + 4);
+        EXPECT_EQ (sample->audio->getNumChannels(), c.outChannels);
+        EXPECT_EQ (sample->sampleRate, c.fileRate);
+        EXPECT_EQ (sample->descriptor.name, file.getFileName());
+        for (int ch = 0; ch < c.outChannels; ++ch)
+            EXPECT_NEAR (sample->audio->getSample (ch, c.length / 2), 0.25f * (float) (ch + 1), 1e-3);
+        if (c.targetRate > 0)
+        {
+            EXPECT_EQ (sample->audio->getMagnitude (c.length, 4), 0.0f);
+        }
+    }
+
+    EXPECT_EQ (SampleLoadJob::readPreview (formats, folder.getChildFile ("none.wav"), 44100), nullptr);
+    folder.deleteRecursively();
+}
+
+TEST_F (SampleManagerTest, APreviewPlaysItsCountedLengthThenStops)
+{
+    auto& samples = makeManager();
+    const auto file = writeSine ("preview.wav", 110.0, 48000.0, 2, 2.5);
+    orv::SampleDescriptor d;
+    d.original_path = file.getFullPathName();
+
+    samples.loadSampleForPreview (d, 44100, 0.0);
+    EXPECT_EQ (samples.previewSamplesLeft.load(), -1);
+    samples.loadSampleForPreview (d, 44100, 2.0);
+    EXPECT_EQ (samples.previewSamplesLeft.load(), 88200);
+    waitForPool();
+    ASSERT_NE (samples.previewSample.load(), nullptr);
+    EXPECT_EQ (samples.previewSample.load()->length, 88199);
+
+    samples.loadSampleForPreview (d, 44100, 0.5);
+    waitForPool();
+    ASSERT_NE (samples.previewSample.load(), nullptr);
+
+    juce::AudioBuffer<float> output (2, 512), scratch (2, 512);
+    int played = 0;
+    for (int block = 0; block < 60; ++block)
+    {
+        output.clear();
+        samples.mixPreview (output, scratch, 44100.0);
+        for (int i = 0; i < 512; ++i)
+            played += output.getSample (1, i) != 0.0f || output.getSample (0, i) != 0.0f ? 1 : 0;
+    }
+    EXPECT_NEAR (played, 22050, 20); // zero crossings of the sine may read as silence
+    EXPECT_EQ (samples.previewSamplesLeft.load(), 0);
+    EXPECT_EQ (samples.previewSample.load(), nullptr);
+}
+
+TEST_F (SampleManagerTest, ABusyPreviewLockSkipsTheBlockWithoutWaiting)
+{
+    auto& samples = makeManager();
+    auto preview = std::make_unique<orv::Sample>();
+    preview->audio = std::make_unique<juce::AudioBuffer<float>> (1, 1004);
+    preview->audio->clear();
+    for (int i = 0; i < 1000; ++i)
+        preview->audio->setSample (0, i, 0.5f);
+    preview->length = 1000;
+    samples.startPreview (std::move (preview));
+
+    std::promise<void> locked, mixed;
+    auto release = mixed.get_future();
+    std::thread holder ([&]
+                        {
+                            const juce::SpinLock::ScopedLockType lock (samples.previewLock);
+                            locked.set_value();
+                            release.wait();
+                        });
+    locked.get_future().wait();
+
+    juce::AudioBuffer<float> output (1, 256), scratch (2, 256); // a mono output
+    output.clear();
+    samples.mixPreview (output, scratch, 48000.0); // returns at once: the lock is held
+    EXPECT_EQ (output.getMagnitude (0, 256), 0.0f);
+    EXPECT_EQ (samples.previewPosition, 0);
+    mixed.set_value();
+    holder.join();
+
+    samples.mixPreview (output, scratch, 48000.0);
+    EXPECT_EQ (output.getSample (0, 255), 0.5f);
+    EXPECT_EQ (samples.previewPosition, 256);
+}

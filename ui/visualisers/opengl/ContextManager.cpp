@@ -1,0 +1,237 @@
+#include "ContextManager.h"
+
+#include "RenderProgram.h"
+#include "RenderView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace OpenGLUtil
+{
+using namespace juce::gl;
+
+namespace
+{
+int saturateToInt (double value) noexcept
+{
+    return (int) juce::jlimit ((double) std::numeric_limits<int>::min(),
+                               (double) std::numeric_limits<int>::max(),
+                               value);
+}
+
+juce::String glString (GLenum name)
+{
+    const auto* text = reinterpret_cast<const char*> (glGetString (name));
+    return text != nullptr ? juce::String::fromUTF8 (text) : juce::String();
+}
+} // namespace
+
+ContextManager::ContextManager()
+{
+    context.setPixelFormat (juce::OpenGLPixelFormat (8, 8, 16, 0));
+    context.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
+    context.setImageCacheSize (67108864);
+    context.setRenderer (this);
+    context.setComponentPaintingEnabled (true);
+    context.setContinuousRepainting (false);
+    context.setTextureMagnificationFilter (juce::OpenGLContext::linear);
+}
+
+ContextManager::~ContextManager()
+{
+    stopTimer();
+    context.detach();
+    context.setRenderer (nullptr);
+}
+
+void ContextManager::attachTo (juce::Component& topLevel)
+{
+    topLevelComponent.store (&topLevel);
+    topLevel.repaint();
+
+    if (context.getTargetComponent() != &topLevel)
+    {
+        if (context.isAttached())
+            context.detach();
+
+        context.attachTo (topLevel);
+    }
+
+    context.setContinuousRepainting (false);
+}
+
+void ContextManager::startThreadedRendering (int timerIntervalMs)
+{
+    context.setContinuousRepainting (false);
+    startTimer (timerIntervalMs);
+    queueJob ([this] (juce::OpenGLContext&) { readImplementationStrings(); });
+}
+
+void ContextManager::stopRendering()
+{
+    stopTimer();
+    context.detach();
+}
+
+void ContextManager::addView (RenderView& view)
+{
+    const std::lock_guard<std::mutex> lock (viewsLock);
+
+    if (std::find (views.begin(), views.end(), &view) != views.end())
+        return;
+
+    view.setManager (this);
+
+    for (auto* program : view.getRenderPrograms())
+        program->setContext (&context);
+
+    views.push_back (&view);
+}
+
+void ContextManager::removeView (RenderView& view)
+{
+    const std::lock_guard<std::mutex> lock (viewsLock);
+    const auto it = std::find (views.begin(), views.end(), &view);
+
+    if (it != views.end())
+        views.erase (it);
+}
+
+void ContextManager::queueJob (Job job)
+{
+    const std::lock_guard<std::mutex> lock (viewsLock);
+    pendingJobs.push_back (std::move (job));
+}
+
+int ContextManager::getNumViews() const
+{
+    const std::lock_guard<std::mutex> lock (viewsLock);
+    return (int) views.size();
+}
+
+juce::String ContextManager::getGLVersion() const
+{
+    const std::lock_guard<std::mutex> lock (glInfoLock);
+    return glVersion;
+}
+
+juce::String ContextManager::getGLSLVersion() const
+{
+    const std::lock_guard<std::mutex> lock (glInfoLock);
+    return glslVersion;
+}
+
+juce::String ContextManager::getGLRenderer() const
+{
+    const std::lock_guard<std::mutex> lock (glInfoLock);
+    return glRenderer;
+}
+
+juce::String ContextManager::getGLVendor() const
+{
+    const std::lock_guard<std::mutex> lock (glInfoLock);
+    return glVendor;
+}
+
+void ContextManager::readImplementationStrings()
+{
+    const std::lock_guard<std::mutex> lock (glInfoLock);
+    glVersion = glString (GL_VERSION);
+    glslVersion = glString (GL_SHADING_LANGUAGE_VERSION);
+    glRenderer = glString (GL_RENDERER);
+    glVendor = glString (GL_VENDOR);
+}
+
+void ContextManager::newOpenGLContextCreated()
+{
+    contextCreated.exchange (true);
+
+    const std::lock_guard<std::mutex> lock (viewsLock);
+
+    for (auto* view : views)
+        if (view != nullptr)
+            view->newOpenGLContextCreated();
+}
+
+void ContextManager::renderOpenGL()
+{
+    const std::lock_guard<std::mutex> lock (viewsLock);
+
+    const auto scale = context.getRenderingScale();
+    bool scaleChanged = false;
+
+    if (scale != lastRenderScale.load())
+    {
+        lastRenderScale.exchange (scale);
+        scaleChanged = true;
+    }
+
+    for (auto& job : pendingJobs)
+        job (context);
+
+    pendingJobs.clear();
+
+    if (juce::OpenGLContext::getCurrentContext() != nullptr)
+    {
+        glClearColor (0.0f, 0.0f, 0.0f, 1.0f);
+        glClear (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+
+    for (auto* view : views)
+    {
+        if (scaleChanged)
+            view->updateViewport (lastRenderScale.load());
+
+        if (! view->isVisibleForRendering())
+            continue;
+
+        const auto area = view->getViewport();
+        const auto x0 = saturateToInt (std::floor ((double) area.getX()));
+        const auto y0 = saturateToInt (std::floor ((double) area.getY()));
+        const auto x1 = saturateToInt (std::ceil ((double) area.getX() + area.getWidth()));
+        const auto y1 = saturateToInt (std::ceil ((double) area.getY() + area.getHeight()));
+        const auto width = (juce::int64) x1 - x0;
+        const auto height = (juce::int64) y1 - y0;
+
+        if (width < 1 || height < 1)
+            continue;
+
+        glViewport (x0, y0, (GLsizei) width, (GLsizei) height);
+        glEnable (GL_SCISSOR_TEST);
+        glScissor (x0, y0, (GLsizei) width, (GLsizei) height);
+        view->renderOpenGL();
+        glDisable (GL_SCISSOR_TEST);
+    }
+}
+
+void ContextManager::openGLContextClosing()
+{
+    {
+        const std::lock_guard<std::mutex> lock (viewsLock);
+
+        for (auto* view : views)
+            if (view != nullptr)
+                view->openGLContextClosing();
+    }
+
+    contextCreated.exchange (false);
+}
+
+void ContextManager::timerCallback()
+{
+    if (! contextCreated.load())
+        return;
+
+    // The view list changes only on this thread, so it is walked without the lock.
+    const auto it = std::find_if (views.begin(), views.end(), [] (RenderView* view)
+                                  { return view->isShowing() && view->wantsFrame(); });
+
+    if (it == views.end())
+        return;
+
+    if (auto* target = context.getTargetComponent())
+        if (context.isAttached() && juce::OpenGLContext::getContextAttachedTo (*target) == &context)
+            context.triggerRepaint();
+}
+} // namespace OpenGLUtil

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <juce_opengl/juce_opengl.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace OpenGLUtil
+{
+class RenderView;
+
+/** Owns the editor's one OpenGL context (3.2 core, RGBA8, 16-bit depth) and is its
+    renderer. Each frame it clears the window to black and lets every registered, visible
+    view draw inside its own viewport and scissor rectangle. Frames are drawn on demand:
+    continuous repainting is off and a timer (16 ms from the editor) triggers one frame
+    when a showing view wants one. Jobs queued with queueJob run once on the render
+    thread before the next frame; one of them reads the implementation strings.
+
+    Threads: constructor, attachTo, startThreadedRendering, stopRendering, addView,
+    removeView, queueJob, the timer and the GL-information getters on the message thread;
+    newOpenGLContextCreated, renderOpenGL, openGLContextClosing and the jobs on the
+    render thread. viewsLock guards the view list and the jobs and is held by the render
+    thread for a whole frame.
+*/
+class ContextManager : private juce::OpenGLRenderer,
+                       private juce::Timer
+{
+public:
+    using Job = std::function<void (juce::OpenGLContext&)>;
+
+    ContextManager();
+    ~ContextManager() override;
+
+    /** Attaches the context to the top-level component (an existing attachment to the
+        same component stays) and switches continuous repainting off. */
+    void attachTo (juce::Component& topLevel);
+    /** Starts the frame trigger and queues the GL-information job. */
+    void startThreadedRendering (int timerIntervalMs);
+    /** Stops the trigger and detaches the context; the programs release their GL objects. */
+    void stopRendering();
+
+    /** Registers a view (once) and hands its programs the context. */
+    void addView (RenderView& view);
+    /** Unregisters a view; its owner calls this before destroying it. */
+    void removeView (RenderView& view);
+    /** Runs a job once on the render thread at the start of the next frame. */
+    void queueJob (Job job);
+
+    juce::OpenGLContext& getContext() noexcept { return context; }
+    double getRenderScale() const noexcept { return lastRenderScale.load(); }
+    juce::Component* getTopLevelComponent() const noexcept { return topLevelComponent.load(); }
+    bool isContextCreated() const noexcept { return contextCreated.load(); }
+    int getNumViews() const;
+
+    juce::String getGLVersion() const;
+    juce::String getGLSLVersion() const;
+    juce::String getGLRenderer() const;
+    juce::String getGLVendor() const;
+
+private:
+    void newOpenGLContextCreated() override;
+    void renderOpenGL() override;
+    void openGLContextClosing() override;
+    void timerCallback() override;
+
+    void readImplementationStrings();
+
+    juce::OpenGLContext context;
+    std::atomic<bool> contextCreated { false };
+    std::atomic<double> lastRenderScale { 1.0 };
+    std::atomic<juce::Component*> topLevelComponent { nullptr };
+    mutable std::mutex viewsLock;
+    std::vector<RenderView*> views;
+    std::vector<Job> pendingJobs;
+    mutable std::mutex glInfoLock;
+    juce::String glVersion, glslVersion, glRenderer, glVendor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ContextManager)
+};
+} // namespace OpenGLUtil
