@@ -16,7 +16,7 @@ packages=(
     build-essential cmake ninja-build pkg-config ccache git
     juce-modules-source
     libgtest-dev libgmock-dev libbenchmark-dev
-    libsqlite3-dev nlohmann-json3-dev libstb-dev
+    libsqlite3-dev nlohmann-json3-dev libstb-dev libfftw3-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev

@@ -10,6 +10,8 @@ endif()
 find_package(PkgConfig REQUIRED)
 # Debian's JUCE uses the system codecs; FLAC and Ogg/Vorbis are not linked by JUCE itself.
 pkg_check_modules(RUMBLIX_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg)
+# JUCE's own FFT is the slow fallback; its FFTW engine carries the pedals' convolution.
+pkg_check_modules(RUMBLIX_FFTW REQUIRED IMPORTED_TARGET fftw3f)
 
 juce_add_plugin(Rumblix
     PRODUCT_NAME "Rumblix"
@@ -34,6 +36,7 @@ target_compile_definitions(Rumblix PUBLIC
     JUCE_JACK=1
     JUCE_ALSA=1
     JUCE_STRICT_REFCOUNTEDPOINTER=1
+    JUCE_DSP_USE_STATIC_FFTW=1
     # The standalone runs our own application class (app/standalone); JUCE's wrapper
     # still supplies main().
     JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
@@ -50,6 +53,7 @@ target_link_libraries(Rumblix
         juce::juce_recommended_config_flags
     PUBLIC
         PkgConfig::RUMBLIX_CODECS
+        PkgConfig::RUMBLIX_FFTW
         juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 
 # JUCE's own sources are not ours to keep warning-free; g++ 12 also reports false

@@ -49,6 +49,15 @@ void replaceState (XMLProvider* owner, const juce::ValueTree& preset, const char
         owner->setState (*xml);
 }
 
+// A new preset holding a copy of the given preset tree.
+std::unique_ptr<Preset> presetFromTree (const juce::ValueTree& tree)
+{
+    auto preset = std::make_unique<Preset>();
+    if (auto xml = tree.createXml())
+        preset->setState (*xml);
+    return preset;
+}
+
 juce::ValueTree lastBlobConfig (const juce::ValueTree& packTree)
 {
     for (int i = packTree.getNumChildren(); --i >= 0;)
@@ -449,9 +458,7 @@ bool PresetManager::restoreState (const juce::ValueTree& tree)
     if (! Preset::isApplicable (tree) || ! beginPresetLoad())
         return false;
 
-    auto preset = std::make_unique<Preset>();
-    if (auto xml = tree.createXml())
-        preset->setState (*xml);
+    auto preset = presetFromTree (tree);
     adoptLibraryFileAndFlag (*preset);
     setCurrentPreset (std::move (preset));
     updateCurrentPack();
@@ -530,9 +537,7 @@ void PresetManager::startDeferredLoad (bool announce)
             refuseLoad ("refused a preset that is not complete");
             return;
         }
-        auto preset = std::make_unique<Preset>();
-        if (auto xml = tree.createXml())
-            preset->setState (*xml);
+        auto preset = presetFromTree (tree);
         adoptLibraryFileAndFlag (*preset);
         setCurrentPreset (std::move (preset));
         updateCurrentPack();

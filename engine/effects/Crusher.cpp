@@ -306,43 +306,69 @@ void Crusher::processFizz (int n) noexcept
     const float gate = 0.05f * h;
     const double jitterDepth = 3.0 * static_cast<double> (d);
 
+    // The output depends only on the held value and this block's settings, so it is
+    // worked out only when a new value is taken.
+    auto shape = [=] (float held) noexcept {
+        const float y = tanh (held * drive2) / g;
+        if (b == 0.0f)
+            return y;
+        const float t = tanh (y);
+        float q = t > 0.0f ? std::ceil (t / step) * step : std::floor (t / step) * step;
+        if (std::abs (q) < gate)
+            q = 0.0f;
+        return tanh (q * post) / post;
+    };
+
     for (size_t c = 0; c < 4; ++c)
     {
         auto& ch = fizz[c];
         const float* in = inputBuffers[c]->getReadPointer (0);
         float* out = work[c].getWritePointer (0);
         const float inc = ch.rate / ((ch.rate / 44100.0f) * k + 1.0f) / ch.rate;
-
-        // The output depends only on the held value and this block's settings, so it
-        // is worked out again only when a new value is taken.
-        auto shape = [=] (float held) noexcept {
-            const float y = tanh (held * drive2) / g;
-            if (b == 0.0f)
-                return y;
-            const float t = tanh (y);
-            float q = t > 0.0f ? std::ceil (t / step) * step : std::floor (t / step) * step;
-            if (std::abs (q) < gate)
-                q = 0.0f;
-            return tanh (q * post) / post;
-        };
         float shaped = shape (ch.held);
 
-        for (int j = 0; j < n; ++j)
+        // In chunks: first the (cheap, sequential) sample clock finds where new values
+        // are taken, then the shapes of those values, independent of each other, so
+        // their long tanh chains overlap, then the held runs are written.
+        constexpr int chunk = 64;
+        int taken[chunk];
+        float values[chunk];
+        for (int start = 0; start < n; start += chunk)
         {
-            ch.noise = static_cast<std::int32_t> (static_cast<std::uint32_t> (ch.noise) * 196314165u + 907633515u);
-            const auto scaledNoise = static_cast<float> (static_cast<double> (static_cast<float> (ch.noise)) * ch.jitterScale);
-            const auto jitter = static_cast<float> (jitterDepth * static_cast<double> (scaledNoise));
-            ch.smoothedJitter = 0.75943345f * jitter + 0.24056654f * ch.smoothedJitter;
-
-            ch.phase += inc;
-            const float e = jitter - ch.smoothedJitter;
-            if (ch.phase + e >= e + 1.0f)
+            const int length = juce::jmin (chunk, n - start);
+            int count = 0;
+            for (int j = start; j < start + length; ++j)
             {
-                ch.held = tanh (in[j]);
-                ch.phase -= e + 1.0f;
-                shaped = shape (ch.held);
+                ch.noise = static_cast<std::int32_t> (static_cast<std::uint32_t> (ch.noise) * 196314165u + 907633515u);
+                const auto scaledNoise = static_cast<float> (static_cast<double> (static_cast<float> (ch.noise)) * ch.jitterScale);
+                const auto jitter = static_cast<float> (jitterDepth * static_cast<double> (scaledNoise));
+                ch.smoothedJitter = 0.75943345f * jitter + 0.24056654f * ch.smoothedJitter;
+
+                ch.phase += inc;
+                const float e = jitter - ch.smoothedJitter;
+                if (ch.phase + e >= e + 1.0f)
+                {
+                    ch.phase -= e + 1.0f;
+                    taken[count++] = j;
+                }
             }
-            out[j] = shaped;
+
+            for (int m = 0; m < count; ++m)
+                values[m] = tanh (in[taken[m]]);
+            if (count > 0)
+                ch.held = values[count - 1];
+            for (int m = 0; m < count; ++m)
+                values[m] = shape (values[m]);
+
+            int j = start;
+            for (int m = 0; m <= count; ++m)
+            {
+                const int end = m < count ? taken[m] : start + length;
+                for (; j < end; ++j)
+                    out[j] = shaped;
+                if (m < count)
+                    shaped = values[m];
+            }
         }
     }
 }

@@ -309,7 +309,6 @@ GrungeCircuit::GrungeCircuit (CircuitParams& p)
     : params (p)
 {
     const auto& t = tables();
-    fillSincTable (sincTable);
     for (auto& c : circuits)
     {
         setKnobs (c, 0.5, 0.5);
@@ -456,19 +455,7 @@ double GrungeCircuit::tick (Circuit& c, double /*rate*/, double x) noexcept
 
 void GrungeCircuit::processSample (double in1, double in2, double& out1, double& out2) noexcept
 {
-    const double inputs[2] = { in1, in2 };
-    double outputs[2] = { 0.0, 0.0 };
-
-    for (int ch = 0; ch < 2; ++ch)
-        if (std::abs (inputs[ch]) > activityThreshold)
-            running[(size_t) ch] = true;
-
-    const double hostRate = (double) params.hostRate;
-    const double d = hostRate > 441.0 ? 441.0 / hostRate : 1.0;
-    params.s1 = d * params.t1 + (1.0 - d) * params.s1;
-    params.s2 = d * params.t2 + (1.0 - d) * params.s2;
-    params.s3 = d * params.t3 + (1.0 - d) * params.s3;
-    params.s4 = d * params.t4 + (1.0 - d) * params.s4;
+    CircuitChannelRunner::smoothTargets (params);
 
     if (params.s1 != toneSource)
     {
@@ -476,28 +463,15 @@ void GrungeCircuit::processSample (double in1, double in2, double& out1, double&
         toneKnob = std::pow (std::max (params.s1, 0.0), 1.2);
     }
 
-    for (int ch = 0; ch < 2; ++ch)
+    for (auto& c : circuits)
     {
-        auto& c = circuits[(size_t) ch];
         setKnobs (c, params.s2, toneKnob);
         c.level = params.s3;
         c.mix = params.s4;
-
-        if (! running[(size_t) ch])
-            continue;
-
-        if (hostRate == modelRate)
-            outputs[ch] = tick (c, modelRate, inputs[ch]);
-        else
-            outputs[ch] = resamplers[(size_t) ch].process (sincTable, inputs[ch], hostRate, modelRate,
-                                                           [&c] (double s) { return tick (c, modelRate, s); });
     }
 
-    for (int ch = 0; ch < 2; ++ch)
-        running[(size_t) ch] = std::abs (outputs[ch]) > activityThreshold;
-
-    out1 = outputs[0];
-    out2 = outputs[1];
+    runner.process (in1, in2, out1, out2, (double) params.hostRate, modelRate,
+                    [this] (int ch, double s) { return tick (circuits[(size_t) ch], modelRate, s); });
 }
 
 void GrungeCircuit::processSample (const double* const* inputs, double* const* outputs) noexcept

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CircuitParams.h"
-#include "SincResampler.h"
+#include "CircuitChannelRunner.h"
 
 #include <array>
 
@@ -32,7 +32,7 @@ public:
     static constexpr double modelRate = 192000.0;
     static constexpr int tableSize = 1001;
     static constexpr int diodeTableSize = 100001;
-    static constexpr double activityThreshold = 1e-12;
+    static constexpr double activityThreshold = CircuitChannelRunner::activityThreshold;
 
     /** One channel's circuit state (initial values: the operating point at 9 V). */
     struct Circuit
@@ -95,14 +95,12 @@ public:
     static void solveStateSpace (double pA, double pB, double& u, double& v) noexcept;
 
     const Circuit& getCircuit (int channel) const noexcept { return circuits[(size_t) (channel & 1)]; }
-    bool isRunning (int channel) const noexcept { return running[(size_t) (channel & 1)]; }
+    bool isRunning (int channel) const noexcept { return runner.isRunning (channel); }
 
 private:
     CircuitParams& params;
     std::array<Circuit, 2> circuits;
-    SincTable sincTable;
-    std::array<SincResampler, 2> resamplers;
-    std::array<bool, 2> running { false, false };
+    CircuitChannelRunner runner;
     double toneSource = -1.0, toneKnob = 0.5;
 };
 } // namespace orvdsp

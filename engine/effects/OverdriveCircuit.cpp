@@ -82,7 +82,6 @@ OverdriveCircuit::OverdriveCircuit (CircuitParams& p)
     : params (p)
 {
     sinhTable();
-    fillSincTable (sincTable);
     for (auto& c : circuits)
         setToneKnobs (c, 1.0, 0.4);
 }
@@ -228,48 +227,23 @@ double OverdriveCircuit::tick (Circuit& c, double fs, double x) noexcept
 
 void OverdriveCircuit::processSample (double in1, double in2, double& out1, double& out2) noexcept
 {
-    const double inputs[2] = { in1, in2 };
-    double outputs[2] = { 0.0, 0.0 };
-
-    for (int ch = 0; ch < 2; ++ch)
-        if (std::abs (inputs[ch]) > activityThreshold)
-            running[(size_t) ch] = true;
-
-    const double hostRate = (double) params.hostRate;
-    const double d = hostRate > 441.0 ? 441.0 / hostRate : 1.0;
-    params.s1 = d * params.t1 + (1.0 - d) * params.s1;
-    params.s2 = d * params.t2 + (1.0 - d) * params.s2;
-    params.s3 = d * params.t3 + (1.0 - d) * params.s3;
-    params.s4 = d * params.t4 + (1.0 - d) * params.s4;
+    CircuitChannelRunner::smoothTargets (params);
 
     const double driveKnob = 1.6 * params.s2 * params.s2 * params.s2;
     const double oneMinusS1 = 1.0 - params.s1;
     const double toneKnob = oneMinusS1 * oneMinusS1 * oneMinusS1;
 
-    for (int ch = 0; ch < 2; ++ch)
+    for (auto& c : circuits)
     {
-        auto& c = circuits[(size_t) ch];
         c.k = driveKnob;
         setToneKnobs (c, toneKnob, 1.0 - params.s3);
         c.mix = params.s4;
         c.dryGain = 2.0 * params.s3 * params.s3;
         c.level = 0.4 * params.s3;
-
-        if (! running[(size_t) ch])
-            continue;
-
-        if (hostRate == modelRate)
-            outputs[ch] = tick (c, modelRate, inputs[ch]);
-        else
-            outputs[ch] = resamplers[(size_t) ch].process (sincTable, inputs[ch], hostRate, modelRate,
-                                                           [&c] (double s) { return tick (c, modelRate, s); });
     }
 
-    for (int ch = 0; ch < 2; ++ch)
-        running[(size_t) ch] = std::abs (outputs[ch]) > activityThreshold;
-
-    out1 = outputs[0];
-    out2 = outputs[1];
+    runner.process (in1, in2, out1, out2, (double) params.hostRate, modelRate,
+                    [this] (int ch, double s) { return tick (circuits[(size_t) ch], modelRate, s); });
 }
 
 void OverdriveCircuit::processSample (const double* const* inputs, double* const* outputs) noexcept

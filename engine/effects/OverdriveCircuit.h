@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CircuitParams.h"
-#include "SincResampler.h"
+#include "CircuitChannelRunner.h"
 
 #include <array>
 
@@ -31,7 +31,7 @@ class OverdriveCircuit
 {
 public:
     static constexpr double modelRate = 192000.0;
-    static constexpr double activityThreshold = 1e-12;
+    static constexpr double activityThreshold = CircuitChannelRunner::activityThreshold;
     static constexpr int maxIterations = 50;
     static constexpr int sinhTableSize = 1000001;
     static constexpr double sinhTableStep = 0.0001;
@@ -87,13 +87,11 @@ public:
     static double feedbackResistance (double k) noexcept { return 51000.0 + 500000.0 * k; }
 
     const Circuit& getCircuit (int channel) const noexcept { return circuits[(size_t) (channel & 1)]; }
-    bool isRunning (int channel) const noexcept { return running[(size_t) (channel & 1)]; }
+    bool isRunning (int channel) const noexcept { return runner.isRunning (channel); }
 
 private:
     CircuitParams& params;
     std::array<Circuit, 2> circuits;
-    SincTable sincTable;
-    std::array<SincResampler, 2> resamplers;
-    std::array<bool, 2> running { false, false };
+    CircuitChannelRunner runner;
 };
 } // namespace orvdsp

@@ -30,6 +30,24 @@ enum Port : size_t
 double softClip (double x) noexcept { return x * (x * x + 27.0) / (9.0 * x * x + 27.0); }
 
 float outputGainFor (float decibels) noexcept { return decibels > -100.0f ? std::pow (10.0f, decibels / 20.0f) : 0.0f; }
+
+/** Sample pointers of the four audio inputs and outputs for one block. */
+struct FourChannels
+{
+    const float* in[4];
+    float* out[4];
+};
+
+FourChannels fourChannels (const std::vector<AudioBuffer*>& inputs, const std::vector<AudioBuffer*>& outputs) noexcept
+{
+    FourChannels c;
+    for (size_t k = 0; k < 4; ++k)
+    {
+        c.in[k] = inputs[k]->getReadPointer (0);
+        c.out[k] = outputs[k]->getWritePointer (0);
+    }
+    return c;
+}
 } // namespace
 
 TubeDistortion::TubeDistortion (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
@@ -308,13 +326,7 @@ double TubeDistortion::band (Section& lowPass, Section& highPass, double x) cons
 void TubeDistortion::runDarkDrive (const BlockValues& v, int numSamples) noexcept
 {
     designBand (v);
-    const float* in[4];
-    float* out[4];
-    for (size_t k = 0; k < 4; ++k)
-    {
-        in[k] = inputBuffers[k]->getReadPointer (0);
-        out[k] = outputBuffers[k]->getWritePointer (0);
-    }
+    const auto [in, out] = fourChannels (inputBuffers, outputBuffers);
 
     auto shape = [] (double s, double a) { return s == 0.0 ? 0.0 : s / (1.0 + std::exp (-a * s)); };
     auto clip = [] (double z) {
@@ -346,13 +358,7 @@ void TubeDistortion::runDarkDrive (const BlockValues& v, int numSamples) noexcep
 void TubeDistortion::runCircuit (int type, const BlockValues& v, int numSamples) noexcept
 {
     designBand (v);
-    const float* in[4];
-    float* out[4];
-    for (size_t k = 0; k < 4; ++k)
-    {
-        in[k] = inputBuffers[k]->getReadPointer (0);
-        out[k] = outputBuffers[k]->getWritePointer (0);
-    }
+    const auto [in, out] = fourChannels (inputBuffers, outputBuffers);
     const int hostRate = static_cast<int> (sampleRate);
     const double scale = type == overdrive ? 1.2 : type == grunge ? 0.95 : 0.5;
 

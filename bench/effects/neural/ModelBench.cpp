@@ -8,12 +8,17 @@
 #include <cmath>
 #include <string>
 
-// One LSTM-20 + dense step per sample, the pedal models' widest shape (an embedded model).
-static void BM_ModelLstm20Step (benchmark::State& state)
+// One step per sample of an embedded LSTM-20 + dense model, the pedal models' widest
+// shape, built with or without the wide-vector path.
+static void benchLstm20Step (benchmark::State& state, bool wideVectors)
 {
+    if (! wideVectors)
+        orvnn::cpu::setWideVectorsAllowed (false);
     int size = 0;
     const char* data = BinaryData::getNamedResource ("Crunch_Lo_json", size);
     auto model = orvnn::Model::fromText (std::string (data, static_cast<size_t> (size)));
+    if (! wideVectors)
+        orvnn::cpu::setWideVectorsAllowed (true);
     float input[64];
     for (int i = 0; i < 64; ++i)
         input[i] = 0.5f * std::sin (0.05f * static_cast<float> (i));
@@ -27,27 +32,17 @@ static void BM_ModelLstm20Step (benchmark::State& state)
     }
     state.SetItemsProcessed (state.iterations() * 64);
 }
+
+// The widest path the processor offers.
+static void BM_ModelLstm20Step (benchmark::State& state)
+{
+    benchLstm20Step (state, true);
+}
 BENCHMARK (BM_ModelLstm20Step);
 
-// The same model on the portable SSE2 path (what processors without AVX2/FMA run).
+// The portable SSE2 path (what processors without AVX2/FMA run).
 static void BM_ModelLstm20StepPortable (benchmark::State& state)
 {
-    orvnn::cpu::setWideVectorsAllowed (false);
-    int size = 0;
-    const char* data = BinaryData::getNamedResource ("Crunch_Lo_json", size);
-    auto model = orvnn::Model::fromText (std::string (data, static_cast<size_t> (size)));
-    orvnn::cpu::setWideVectorsAllowed (true);
-    float input[64];
-    for (int i = 0; i < 64; ++i)
-        input[i] = 0.5f * std::sin (0.05f * static_cast<float> (i));
-
-    for (auto _ : state)
-    {
-        float sum = 0.0f;
-        for (float x : input)
-            sum += model->forward (x);
-        benchmark::DoNotOptimize (sum);
-    }
-    state.SetItemsProcessed (state.iterations() * 64);
+    benchLstm20Step (state, false);
 }
 BENCHMARK (BM_ModelLstm20StepPortable);

@@ -1,62 +1,24 @@
 #include "engine/effects/GrungeCircuit.h"
-#include "support/AllocationCounter.h"
+#include "CircuitTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <vector>
 
 using namespace orvdsp;
+using namespace CircuitTestSupport;
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-
 /** A model with the module's targets (crunch and drive 0..10) at a host rate. */
-struct Rig
+struct Rig : CircuitRig<GrungeCircuit>
 {
-    CircuitParams params;
-    std::unique_ptr<GrungeCircuit> model;
-
     Rig (double crunch, double drive, int rate)
+        : CircuitRig (rate, 0.05 * crunch + 0.5, 0.1 * drive, 1.0, 1.0)
     {
-        params.hostRate = rate;
-        params.t1 = 0.05 * crunch + 0.5;
-        params.t2 = 0.1 * drive;
-        params.t3 = 1.0;
-        params.t4 = 1.0;
-        model = std::make_unique<GrungeCircuit> (params);
-    }
-
-    /** Runs a sine of the given amplitude on channel 1 (channel 2 silent). */
-    std::vector<double> sine (double hz, double amplitude, int length)
-    {
-        std::vector<double> y ((size_t) length);
-        for (int n = 0; n < length; ++n)
-        {
-            double silent = 0.0;
-            model->processSample (amplitude * std::sin (2.0 * pi * hz * n / params.hostRate), 0.0, y[(size_t) n], silent);
-        }
-        return y;
     }
 };
-
-double rms (const std::vector<double>& y, size_t from)
-{
-    double sum = 0.0;
-    for (size_t i = from; i < y.size(); ++i)
-        sum += y[i] * y[i];
-    return std::sqrt (sum / (double) (y.size() - from));
-}
-
-double peakOf (const std::vector<double>& y, size_t from = 0)
-{
-    double p = 0.0;
-    for (size_t i = from; i < y.size(); ++i)
-        p = std::max (p, std::abs (y[i]));
-    return p;
-}
 } // namespace
 
 TEST (GrungeCircuit, DiodeTableMatchesItsRule)
@@ -130,11 +92,7 @@ TEST (GrungeCircuit, ControlsOutsideTheTablesReadTheBorder)
 TEST (GrungeCircuit, SilenceStaysExactlySilent)
 {
     Rig rig (5.0, 5.0, 48000);
-    const auto y = rig.sine (100.0, 0.0, 4800);
-    for (double v : y)
-        ASSERT_EQ (v, 0.0);
-    EXPECT_FALSE (rig.model->isRunning (0));
-    EXPECT_FALSE (rig.model->isRunning (1));
+    expectSilenceStaysExactlySilent (rig);
 }
 
 TEST (GrungeCircuit, StartsAtItsOperatingPointWithoutAThump)
@@ -160,12 +118,6 @@ TEST (GrungeCircuit, DriveZeroPassesTheGainStageAndFeedsTheDiodesFourTenths)
     EXPECT_DOUBLE_EQ (c.gainE2, c.gainD0);
 }
 
-struct LevelCase
-{
-    int rate;
-    double drive, crunch;
-};
-
 class GrungeCircuitLevels : public ::testing::TestWithParam<LevelCase>
 {
 };
@@ -175,17 +127,10 @@ TEST_P (GrungeCircuitLevels, FullScaleInputGivesFiniteBoundedOutput)
     const auto c = GetParam();
     Rig rig (c.crunch, c.drive, c.rate);
     // Pair sums reach 2 at full scale.
-    const auto y = rig.sine (110.0, 2.0, c.rate / 4);
-    for (double v : y)
-        ASSERT_TRUE (std::isfinite (v));
-    EXPECT_LT (peakOf (y), 10.0);
-    EXPECT_GT (rms (y, y.size() / 2), 1e-3);
+    expectFiniteAndBounded (rig.sine (110.0, 2.0, c.rate / 4));
 }
 
-INSTANTIATE_TEST_SUITE_P (RatesAndKnobs, GrungeCircuitLevels,
-                          ::testing::Values (LevelCase { 44100, 0.0, 0.0 }, LevelCase { 44100, 10.0, 10.0 },
-                                             LevelCase { 48000, 0.0, 10.0 }, LevelCase { 48000, 10.0, 0.0 },
-                                             LevelCase { 96000, 10.0, 10.0 }, LevelCase { 192000, 10.0, 5.0 }));
+INSTANTIATE_TEST_SUITE_P (RatesAndKnobs, GrungeCircuitLevels, ::testing::ValuesIn (levelCases));
 
 TEST (GrungeCircuit, ClipsLoudInputHarderThanQuietInput)
 {
@@ -201,13 +146,5 @@ TEST (GrungeCircuit, ClipsLoudInputHarderThanQuietInput)
 TEST (GrungeCircuit, ProcessSampleAllocatesNothing)
 {
     Rig rig (5.0, 5.0, 44100);
-    double a = 0.0, b = 0.0, sum = 0.0;
-    AllocationCounter::ScopedArm arm;
-    for (int n = 0; n < 2000; ++n)
-    {
-        rig.model->processSample (std::sin (n * 0.05), std::cos (n * 0.03), a, b);
-        sum += a + b;
-    }
-    EXPECT_EQ (arm.count(), 0u);
-    EXPECT_TRUE (std::isfinite (sum));
+    expectProcessSampleAllocatesNothing (*rig.model);
 }

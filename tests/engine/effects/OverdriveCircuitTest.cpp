@@ -1,54 +1,24 @@
 #include "engine/effects/OverdriveCircuit.h"
-#include "support/AllocationCounter.h"
+#include "CircuitTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <memory>
-#include <vector>
 
 using namespace orvdsp;
+using namespace CircuitTestSupport;
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-
 /** A model with the module's targets (crunch and drive 0..10) at a host rate. */
-struct Rig
+struct Rig : CircuitRig<OverdriveCircuit>
 {
-    CircuitParams params;
-    std::unique_ptr<OverdriveCircuit> model;
-
     Rig (double crunch, double drive, int rate)
+        : CircuitRig (rate, 0.1 * crunch, 0.1 * drive, 0.6, 1.0)
     {
-        params.hostRate = rate;
-        params.t1 = 0.1 * crunch;
-        params.t2 = 0.1 * drive;
-        params.t3 = 0.6;
-        params.t4 = 1.0;
-        model = std::make_unique<OverdriveCircuit> (params);
-    }
-
-    /** Runs a sine of the given amplitude on channel 1 (channel 2 silent). */
-    std::vector<double> sine (double hz, double amplitude, int length)
-    {
-        std::vector<double> y ((size_t) length);
-        for (int n = 0; n < length; ++n)
-        {
-            double silent = 0.0;
-            model->processSample (amplitude * std::sin (2.0 * pi * hz * n / params.hostRate), 0.0, y[(size_t) n], silent);
-        }
-        return y;
     }
 };
-
-double rms (const std::vector<double>& y, size_t from)
-{
-    double sum = 0.0;
-    for (size_t i = from; i < y.size(); ++i)
-        sum += y[i] * y[i];
-    return std::sqrt (sum / (double) (y.size() - from));
-}
 } // namespace
 
 TEST (OverdriveCircuit, KnobsFollowDriveAndCrunch)
@@ -80,11 +50,7 @@ TEST (OverdriveCircuit, SinhTableMatchesTheLibrary)
 TEST (OverdriveCircuit, SilenceStaysExactlySilent)
 {
     Rig rig (5.0, 5.0, 44100);
-    const auto y = rig.sine (100.0, 0.0, 4410);
-    for (double v : y)
-        ASSERT_EQ (v, 0.0);
-    EXPECT_FALSE (rig.model->isRunning (0));
-    EXPECT_FALSE (rig.model->isRunning (1));
+    expectSilenceStaysExactlySilent (rig);
 }
 
 TEST (OverdriveCircuit, DiodeSolveConvergesWithinItsCapOnMusicalInput)
@@ -118,12 +84,6 @@ TEST (OverdriveCircuit, HugeInputKeepsThePredictionInsteadOfDiverging)
     EXPECT_TRUE (std::isfinite (c.u1));
 }
 
-struct LevelCase
-{
-    int rate;
-    double drive, crunch;
-};
-
 class OverdriveCircuitLevels : public ::testing::TestWithParam<LevelCase>
 {
 };
@@ -132,21 +92,10 @@ TEST_P (OverdriveCircuitLevels, FullScaleInputGivesFiniteBoundedOutput)
 {
     const auto c = GetParam();
     Rig rig (c.crunch, c.drive, c.rate);
-    const auto y = rig.sine (110.0, 1.0, c.rate / 4);
-    double peak = 0.0;
-    for (double v : y)
-    {
-        ASSERT_TRUE (std::isfinite (v));
-        peak = std::max (peak, std::abs (v));
-    }
-    EXPECT_LT (peak, 10.0);
-    EXPECT_GT (rms (y, y.size() / 2), 1e-3);
+    expectFiniteAndBounded (rig.sine (110.0, 1.0, c.rate / 4));
 }
 
-INSTANTIATE_TEST_SUITE_P (RatesAndKnobs, OverdriveCircuitLevels,
-                          ::testing::Values (LevelCase { 44100, 0.0, 0.0 }, LevelCase { 44100, 10.0, 10.0 },
-                                             LevelCase { 48000, 0.0, 10.0 }, LevelCase { 48000, 10.0, 0.0 },
-                                             LevelCase { 96000, 10.0, 10.0 }, LevelCase { 192000, 10.0, 5.0 }));
+INSTANTIATE_TEST_SUITE_P (RatesAndKnobs, OverdriveCircuitLevels, ::testing::ValuesIn (levelCases));
 
 TEST (OverdriveCircuit, DiodesCompressLoudInputAndDriveRaisesQuietGain)
 {
@@ -162,13 +111,5 @@ TEST (OverdriveCircuit, DiodesCompressLoudInputAndDriveRaisesQuietGain)
 TEST (OverdriveCircuit, ProcessSampleAllocatesNothing)
 {
     Rig rig (5.0, 5.0, 44100);
-    double a = 0.0, b = 0.0, sum = 0.0;
-    AllocationCounter::ScopedArm arm;
-    for (int n = 0; n < 2000; ++n)
-    {
-        rig.model->processSample (std::sin (n * 0.05), std::cos (n * 0.03), a, b);
-        sum += a + b;
-    }
-    EXPECT_EQ (arm.count(), 0u);
-    EXPECT_TRUE (std::isfinite (sum));
+    expectProcessSampleAllocatesNothing (*rig.model);
 }
