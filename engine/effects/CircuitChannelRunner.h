@@ -15,7 +15,8 @@ namespace orvdsp
     channel wakes when its input exceeds 1e-12 in magnitude and sleeps when its output
     falls to that; an idle channel outputs exactly 0) and sends a running channel's
     sample through its own SincResampler to the model rate and back, or straight to the
-    circuit when the host rate is the model rate.
+    circuit when the host rate is the model rate. While both channels run with their
+    resamplers in lockstep, both are converted together (same results, less work).
 
     Construct off the audio thread (fills the sinc table); smoothTargets and process run
     on the audio thread and never allocate.
@@ -49,10 +50,20 @@ public:
         double outputs[2] = { 0.0, 0.0 };
 
         for (int ch = 0; ch < 2; ++ch)
-        {
             if (std::abs (inputs[ch]) > activityThreshold)
                 running[(size_t) ch] = true;
 
+        // Both channels running with their resamplers in lockstep: convert them together.
+        const bool paired = pairing && running[0] && running[1] && hostRate != modelRate
+            && SincResampler::processPair (resamplers[0], resamplers[1], sincTable, in1, in2, outputs[0], outputs[1],
+                                           hostRate, modelRate,
+                                           [&tick] (double sa, double sb, double& ya, double& yb) {
+                                               ya = tick (0, sa);
+                                               yb = tick (1, sb);
+                                           });
+
+        for (int ch = 0; ch < 2 && ! paired; ++ch)
+        {
             if (! running[(size_t) ch])
                 continue;
 
@@ -72,9 +83,13 @@ public:
 
     bool isRunning (int channel) const noexcept { return running[(size_t) (channel & 1)]; }
 
+    /** Off: always convert channel by channel (the results are the same either way). */
+    void setPairingEnabled (bool shouldPair) noexcept { pairing = shouldPair; }
+
 private:
     SincTable sincTable;
     std::array<SincResampler, 2> resamplers;
     std::array<bool, 2> running { false, false };
+    bool pairing = true;
 };
 } // namespace orvdsp

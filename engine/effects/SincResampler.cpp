@@ -177,6 +177,34 @@ namespace
         return sum;
     }
 
+    // dot() of one weight run against two channels, each lane in dot()'s own order.
+    inline void dotPair (const double* w, const double* xa, const double* xb, int n, double& sa, double& sb) noexcept
+    {
+#if defined(__SSE2__)
+        int i = 0;
+        __m128d a0 = _mm_setzero_pd(), a1 = _mm_setzero_pd(), b0 = _mm_setzero_pd(), b1 = _mm_setzero_pd();
+        for (; i + 4 <= n; i += 4)
+        {
+            const __m128d w0 = _mm_load_pd (w + i), w1 = _mm_load_pd (w + i + 2);
+            a0 = _mm_add_pd (a0, _mm_mul_pd (w0, _mm_loadu_pd (xa + i)));
+            a1 = _mm_add_pd (a1, _mm_mul_pd (w1, _mm_loadu_pd (xa + i + 2)));
+            b0 = _mm_add_pd (b0, _mm_mul_pd (w0, _mm_loadu_pd (xb + i)));
+            b1 = _mm_add_pd (b1, _mm_mul_pd (w1, _mm_loadu_pd (xb + i + 2)));
+        }
+        const __m128d a = _mm_add_pd (a0, a1), b = _mm_add_pd (b0, b1);
+        __m128d sum = _mm_add_pd (_mm_unpacklo_pd (a, b), _mm_unpackhi_pd (a, b)); // (a, b)
+        for (; i < n; ++i)
+            sum = _mm_add_pd (sum, _mm_mul_pd (_mm_set1_pd (w[i]), _mm_set_pd (xb[i], xa[i])));
+        alignas (16) double lanes[2];
+        _mm_store_pd (lanes, sum);
+        sa = lanes[0];
+        sb = lanes[1];
+#else
+        sa = dot (w, xa, n);
+        sb = dot (w, xb, n);
+#endif
+    }
+
     // The plain per-tap form, for kernels too long for the cache (very low output rates).
     double directSum (const double* kernel, const SampleRing& ring, int centre, double step, double f) noexcept
     {
@@ -353,6 +381,67 @@ int resampleSincPhased (const SincTable& table, SampleRing& inputRing, SampleRin
     }
 
     inputRing.readPos = (base + inputCount) & SampleRing::mask;
+    position = (e - inputCount) * q + k;
+    return n;
+}
+
+int resampleSincPhasedPair (const SincTable& table, SampleRing& inputA, SampleRing& inputB,
+                            SampleRing& outputA, SampleRing& outputB,
+                            int& position, int inputCount, SincPhaseBank& bank) noexcept
+{
+    if (! bank.isUsable() || inputCount < 0)
+        return 0;
+
+    const double* kernel = table.data();
+    const int base = inputA.readPos, shiftB = inputB.readPos - inputA.readPos; // B's ring index of A's
+    const int q = bank.phases;
+    const int pos0 = position >= 0 ? position : 0;
+    const int advanceWhole = bank.advance / q, advancePart = bank.advance - advanceWhole * q;
+    int e = pos0 / q, k = pos0 - e * q;
+    int n = 0;
+
+    while (e < inputCount)
+    {
+        const int centre = base + e - bank.zeroCrossings;
+        double* w = bank.weights.data() + (size_t) k * (size_t) bank.stride;
+        double sumA, sumB;
+
+        if (bank.totalTaps[(size_t) k] < 0)
+        {
+            int nL = 0, nR = 0;
+            if (computeWeights (kernel, bank.kernelStep, (double) k / (double) q + bank.offset, w, bank.stride, nL, nR))
+            {
+                bank.leftTaps[(size_t) k] = (short) nL;
+                bank.totalTaps[(size_t) k] = (short) (nL + nR);
+            }
+        }
+
+        if (bank.totalTaps[(size_t) k] >= 0)
+        {
+            const int start = centre - bank.leftTaps[(size_t) k] + 1;
+            dotPair (w, inputA.window (start), inputB.window (start + shiftB), bank.totalTaps[(size_t) k], sumA, sumB);
+        }
+        else
+        {
+            const double f = (double) k / (double) q + bank.offset;
+            sumA = directSum (kernel, inputA, centre, bank.kernelStep, f);
+            sumB = directSum (kernel, inputB, centre + shiftB, bank.kernelStep, f);
+        }
+
+        outputA.write (sumA * bank.scale);
+        outputB.write (sumB * bank.scale);
+        ++n;
+        e += advanceWhole;
+        k += advancePart;
+        if (k >= q)
+        {
+            k -= q;
+            ++e;
+        }
+    }
+
+    inputA.readPos = (base + inputCount) & SampleRing::mask;
+    inputB.readPos = (base + shiftB + inputCount) & SampleRing::mask;
     position = (e - inputCount) * q + k;
     return n;
 }

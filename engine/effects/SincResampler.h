@@ -90,6 +90,13 @@ struct SincPhaseBank
 int resampleSincPhased (const SincTable& table, SampleRing& inputRing, SampleRing& outputRing,
                         int& position, int inputCount, SincPhaseBank& bank) noexcept;
 
+/** resampleSincPhased for two channels sharing one bank and position (their rings may
+    stand at different places but hold the same number of samples): each channel's
+    output is bit-identical to converting it alone. Audio thread. */
+int resampleSincPhasedPair (const SincTable& table, SampleRing& inputA, SampleRing& inputB,
+                            SampleRing& outputA, SampleRing& outputB,
+                            int& position, int inputCount, SincPhaseBank& bank) noexcept;
+
 /** One channel's round trip from the host rate to a circuit's model rate and back:
     an input, up, down and output ring with an up and a down phase.
 
@@ -162,6 +169,59 @@ public:
         return 0.0;
     }
 
+    /** Runs a and b together when both use exact positions and are in lockstep:
+        circuit (sa, sb, ya, yb) runs one model-rate sample of both. Each channel's result is bit-identical to its
+        own process(). Lockstep means equal positions and equal fill of each ring (the
+        rings themselves may stand anywhere). False, touching nothing but the rate set-up,
+        when the two are not in lockstep; the caller then runs them one by one. */
+    template <typename PairCircuit>
+    static bool processPair (SincResampler& a, SincResampler& b, const SincTable& table,
+                             double xa, double xb, double& ya, double& yb,
+                             double hostRate, double modelRate, PairCircuit&& circuit) noexcept
+    {
+        if (! (hostRate > 0.0 && modelRate > 0.0))
+            return false;
+
+        for (auto* r : { &a, &b })
+            if (hostRate != r->phasedHostRate || modelRate != r->phasedModelRate || &table != r->upBank.table)
+                r->setUpPhased (table, hostRate, modelRate);
+
+        if (! a.phased || ! b.phased || ! a.inLockstepWith (b))
+            return false;
+
+        for (int feed = 0; feed < maxFeeds; ++feed)
+        {
+            a.input.write (xa);
+            b.input.write (xb);
+            const int n = resampleSincPhasedPair (table, a.input, b.input, a.up, b.up, a.upPosition, 1, a.upBank);
+
+            for (int i = 0; i < n; ++i)
+            {
+                double da = 0.0, db = 0.0;
+                circuit (a.up.read(), b.up.read(), da, db);
+                a.down.write (da);
+                b.down.write (db);
+            }
+
+            resampleSincPhasedPair (table, a.down, b.down, a.output, b.output, a.downPosition, a.down.available(), a.downBank);
+            b.upPosition = a.upPosition;
+            b.downPosition = a.downPosition;
+
+            if (a.output.hasSample())
+            {
+                a.mirrorPhasesTo (b);
+                ya = a.output.read();
+                yb = b.output.read();
+                return true;
+            }
+        }
+
+        a.mirrorPhasesTo (b);
+        ya = 0.0;
+        yb = 0.0;
+        return true;
+    }
+
     SampleRing input, up, down, output;
     double upPhase = 0.0;
     double downPhase = 0.0;
@@ -174,10 +234,32 @@ public:
     double phasedHostRate = -1.0, phasedModelRate = -1.0;
 
 private:
+    static bool sameRing (const SampleRing& x, const SampleRing& y) noexcept
+    {
+        return x.available() == y.available();
+    }
+
+    bool inLockstepWith (const SincResampler& o) const noexcept
+    {
+        return upPosition == o.upPosition && downPosition == o.downPosition
+            && upBank.offset == o.upBank.offset && downBank.offset == o.downBank.offset
+            && upBank.phases == o.upBank.phases && downBank.phases == o.downBank.phases
+            && sameRing (input, o.input) && sameRing (up, o.up)
+            && sameRing (down, o.down) && sameRing (output, o.output);
+    }
+
     void mirrorPhases() noexcept
     {
         upPhase = (double) upPosition / (double) upBank.phases + upBank.offset;
         downPhase = (double) downPosition / (double) downBank.phases + downBank.offset;
+    }
+
+    // Both of a pair in lockstep: same positions and offsets, so the same phases.
+    void mirrorPhasesTo (SincResampler& other) noexcept
+    {
+        mirrorPhases();
+        other.upPhase = upPhase;
+        other.downPhase = downPhase;
     }
 
     /** Sets both banks up for new rates and carries the phases over. */

@@ -109,6 +109,22 @@ void TubeCircuit::processSample (double in1, double in2, double& out1, double& o
     const double hostRate = static_cast<double> (params.hostRate);
     const bool atModelRate = params.hostRate == static_cast<int> (modelRate);
 
+    // The knobs move at the host rate: one design check per host sample.
+    if (params.toneOn != 0)
+        for (size_t c = 0; c < 2; ++c)
+            if (! sleeping[c])
+                toneStacks[c].design (modelRate, params.tone1, params.tone2, params.tone3);
+
+    // Both channels awake with their resamplers in lockstep: convert them together.
+    double wet[2] = { 0.0, 0.0 };
+    const bool paired = ! atModelRate && ! sleeping[0] && ! sleeping[1]
+        && SincResampler::processPair (resamplers[0], resamplers[1], sincTable, in[0], in[1], wet[0], wet[1],
+                                       hostRate, modelRate,
+                                       [this] (double sa, double sb, double& ya, double& yb) {
+                                           ya = circuit (0, sa);
+                                           yb = circuit (1, sb);
+                                       });
+
     for (size_t c = 0; c < 2; ++c)
     {
         auto& dryRing = dryRings[c];
@@ -118,10 +134,8 @@ void TubeCircuit::processSample (double in1, double in2, double& out1, double& o
             continue;
         }
         const int channel = static_cast<int> (c);
-        // The knobs move at the host rate: one design check per host sample.
-        if (params.toneOn != 0)
-            toneStacks[c].design (modelRate, params.tone1, params.tone2, params.tone3);
-        double y = atModelRate ? circuit (channel, in[c])
+        double y = paired ? wet[c]
+                 : atModelRate ? circuit (channel, in[c])
                                : resamplers[c].process (sincTable, in[c], hostRate, modelRate,
                                                         [this, channel] (double s) { return circuit (channel, s); });
         if (params.shelfOn != 0)

@@ -6,6 +6,9 @@
 namespace
 {
 constexpr float twoPi = 6.2831855f;
+// The ring length is a power of two and every index is non-negative, so wrapping is a mask.
+constexpr int ringMask = WowFlutterStage::ringSize - 1;
+static_assert ((WowFlutterStage::ringSize & ringMask) == 0, "ring length must be a power of two");
 }
 
 void WowFlutterStage::Glide::setTarget (float newTarget) noexcept
@@ -124,16 +127,16 @@ void WowFlutterStage::process (float* samples, int numSamples) noexcept
         }
 
         data[writePos] = samples[i];
-        writePos = (writePos + ringSize - 1) % ringSize;
+        writePos = (writePos + ringSize - 1) & ringMask;
 
         const int index = readPos + delayInt;
-        const float x0 = data[index % ringSize];
-        const float x1 = data[(index + 1) % ringSize];
-        const float x2 = data[(index + 2) % ringSize];
-        const float x3 = data[(index + 3) % ringSize];
+        const float x0 = data[index & ringMask];
+        const float x1 = data[(index + 1) & ringMask];
+        const float x2 = data[(index + 2) & ringMask];
+        const float x3 = data[(index + 3) & ringMask];
         const float d1 = frac - 1.0f, d2 = frac - 2.0f, d3 = frac - 3.0f;
         samples[i] = x0 * (-d1 * d2 * d3 / 6.0f) + frac * (x1 * d2 * d3 * 0.5f - x2 * d1 * d3 * 0.5f + x3 * d1 * d2 / 6.0f);
-        readPos = (readPos + ringSize - 1) % ringSize;
+        readPos = (readPos + ringSize - 1) & ringMask;
     }
 
     // The phases themselves advance exactly as a per-sample float accumulator would.

@@ -18,6 +18,14 @@ constexpr float cycle = static_cast<float> (LFO::tableLength);
     the table. */
 float wrapPositive (float x, float period) noexcept
 {
+    // The common cases without fmod, exactly its result: x below one period is its own
+    // remainder, and below two periods x - period is exact (the operands are within a
+    // factor of two).
+    if (x >= 0.0f && x < period)
+        return x;
+    if (x >= period && x < period + period)
+        return x - period;
+
     float r = std::fmod (x, period);
     if (r < 0.0f)
         r += period;
@@ -219,10 +227,10 @@ void LFO::process (int numSamples)
 
         fadeGain = fadeGain < 1.0f ? fadeGain + fadeStep : 1.0f;
 
-        livePosition.exchange (position, std::memory_order_relaxed);
         previousPosition = position;
         ++sampleCounter;
     }
+    livePosition.store (previousPosition, std::memory_order_relaxed);
 }
 
 } // namespace orv

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <vector>
 
 using orvdsp::TubeCircuit;
@@ -168,3 +171,41 @@ TEST (TubeCircuit, FullScaleInputStaysFiniteAndBoundedWithoutAllocating)
         }
 }
 
+
+// Two awake channels are converted together; each must come out bit for bit as it does
+// when it runs alone (the other channel silent and asleep).
+TEST (TubeCircuit, ChannelsRunTogetherMatchEachRunAloneBitForBit)
+{
+    for (double rate : { 48000.0, 44100.0 })
+    {
+        const auto a = [rate] (int i) { return sine (i, 110.0, rate, 0.8); };
+        const auto b = [rate] (int i) { return sine (i, 173.0, rate, 0.5); };
+        const auto drive = [&] (const std::function<double (int)>& x1, const std::function<double (int)>& x2,
+                                std::vector<double>& y1, std::vector<double>& y2) {
+            auto rig = std::make_unique<CircuitRig> (rate);
+            rig->params.drive = 0.7;
+            rig->params.mix = 1.0;
+            rig->params.volume = 0.8;
+            rig->params.tone1 = 0.3;
+            rig->params.tone2 = 0.5;
+            rig->params.tone3 = 0.6;
+            for (int i = 0; i < 3000; ++i)
+            {
+                double o1 = 0.0, o2 = 0.0;
+                rig->circuit.processSample (x1 (i), x2 (i), o1, o2);
+                y1.push_back (o1);
+                y2.push_back (o2);
+            }
+        };
+        const auto silence = [] (int) { return 0.0; };
+
+        std::vector<double> both1, both2, alone1, unused1, unused2, alone2;
+        drive (a, b, both1, both2);
+        drive (a, silence, alone1, unused1);
+        drive (silence, b, unused2, alone2);
+
+        ASSERT_EQ (0, std::memcmp (both1.data(), alone1.data(), both1.size() * sizeof (double))) << rate;
+        ASSERT_EQ (0, std::memcmp (both2.data(), alone2.data(), both2.size() * sizeof (double))) << rate;
+        EXPECT_GT (std::abs (both1[2999]) + std::abs (both2[2999]), 0.0);
+    }
+}
