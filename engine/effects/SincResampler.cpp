@@ -334,6 +334,38 @@ bool SincPhaseBank::setUp (const SincTable& t, double in, double out, double shi
     return true;
 }
 
+namespace
+{
+// The weights of kernel position k, computed on its first visit (no allocation: the
+// bank's storage is sized when it is set up).
+const double* phaseWeights (SincPhaseBank& bank, const double* kernel, int k) noexcept
+{
+    double* w = bank.weights.data() + (size_t) k * (size_t) bank.stride;
+    if (bank.totalTaps[(size_t) k] < 0)
+    {
+        int nL = 0, nR = 0;
+        if (computeWeights (kernel, bank.kernelStep, (double) k / (double) bank.phases + bank.offset, w, bank.stride, nL, nR))
+        {
+            bank.leftTaps[(size_t) k] = (short) nL;
+            bank.totalTaps[(size_t) k] = (short) (nL + nR);
+        }
+    }
+    return w;
+}
+
+// Moves an exact position e q + k on by one output step.
+void advancePosition (int& e, int& k, int advanceWhole, int advancePart, int q) noexcept
+{
+    e += advanceWhole;
+    k += advancePart;
+    if (k >= q)
+    {
+        k -= q;
+        ++e;
+    }
+}
+} // namespace
+
 int resampleSincPhased (const SincTable& table, SampleRing& inputRing, SampleRing& outputRing,
                         int& position, int inputCount, SincPhaseBank& bank) noexcept
 {
@@ -351,18 +383,8 @@ int resampleSincPhased (const SincTable& table, SampleRing& inputRing, SampleRin
     while (e < inputCount)
     {
         const int centre = base + e - bank.zeroCrossings; // the left wing's first tap
-        double* w = bank.weights.data() + (size_t) k * (size_t) bank.stride;
+        const double* w = phaseWeights (bank, kernel, k);
         double sum;
-
-        if (bank.totalTaps[(size_t) k] < 0)
-        {
-            int nL = 0, nR = 0;
-            if (computeWeights (kernel, bank.kernelStep, (double) k / (double) q + bank.offset, w, bank.stride, nL, nR))
-            {
-                bank.leftTaps[(size_t) k] = (short) nL;
-                bank.totalTaps[(size_t) k] = (short) (nL + nR);
-            }
-        }
 
         if (bank.totalTaps[(size_t) k] >= 0)
             sum = dot (w, inputRing.window (centre - bank.leftTaps[(size_t) k] + 1), bank.totalTaps[(size_t) k]);
@@ -371,13 +393,7 @@ int resampleSincPhased (const SincTable& table, SampleRing& inputRing, SampleRin
 
         outputRing.write (sum * bank.scale);
         ++n;
-        e += advanceWhole;
-        k += advancePart;
-        if (k >= q)
-        {
-            k -= q;
-            ++e;
-        }
+        advancePosition (e, k, advanceWhole, advancePart, q);
     }
 
     inputRing.readPos = (base + inputCount) & SampleRing::mask;
@@ -403,18 +419,8 @@ int resampleSincPhasedPair (const SincTable& table, SampleRing& inputA, SampleRi
     while (e < inputCount)
     {
         const int centre = base + e - bank.zeroCrossings;
-        double* w = bank.weights.data() + (size_t) k * (size_t) bank.stride;
+        const double* w = phaseWeights (bank, kernel, k);
         double sumA, sumB;
-
-        if (bank.totalTaps[(size_t) k] < 0)
-        {
-            int nL = 0, nR = 0;
-            if (computeWeights (kernel, bank.kernelStep, (double) k / (double) q + bank.offset, w, bank.stride, nL, nR))
-            {
-                bank.leftTaps[(size_t) k] = (short) nL;
-                bank.totalTaps[(size_t) k] = (short) (nL + nR);
-            }
-        }
 
         if (bank.totalTaps[(size_t) k] >= 0)
         {
@@ -431,13 +437,7 @@ int resampleSincPhasedPair (const SincTable& table, SampleRing& inputA, SampleRi
         outputA.write (sumA * bank.scale);
         outputB.write (sumB * bank.scale);
         ++n;
-        e += advanceWhole;
-        k += advancePart;
-        if (k >= q)
-        {
-            k -= q;
-            ++e;
-        }
+        advancePosition (e, k, advanceWhole, advancePart, q);
     }
 
     inputA.readPos = (base + inputCount) & SampleRing::mask;
