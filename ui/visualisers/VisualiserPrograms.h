@@ -2,7 +2,7 @@
 
 #include "ui/visualisers/programs/BlobRenderProgram.h"
 #include "ui/visualisers/programs/OscilloscopeRenderProgram.h"
-#include "ui/visualisers/programs/SpectrumRenderProgram.h"
+#include "ui/visualisers/programs/AnalyserRenderProgram.h"
 
 #include <atomic>
 #include <memory>

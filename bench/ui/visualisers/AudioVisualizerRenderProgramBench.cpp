@@ -1,5 +1,5 @@
 #include "ui/visualisers/programs/OscilloscopeRenderProgram.h"
-#include "ui/visualisers/programs/SpectrumRenderProgram.h"
+#include "ui/visualisers/programs/AnalyserRenderProgram.h"
 
 #include <benchmark/benchmark.h>
 

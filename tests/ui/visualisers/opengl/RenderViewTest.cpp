@@ -1,6 +1,6 @@
 #include "ui/visualisers/opengl/ContextManager.h"
 #include "ui/visualisers/opengl/OscilloscopeView.h"
-#include "ui/visualisers/opengl/SpectrumView.h"
+#include "ui/visualisers/opengl/AnalyserView.h"
 
 #include <gtest/gtest.h>
 

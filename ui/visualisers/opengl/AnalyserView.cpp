@@ -1,4 +1,4 @@
-#include "SpectrumView.h"
+#include "AnalyserView.h"
 
 using namespace juce::gl;
 

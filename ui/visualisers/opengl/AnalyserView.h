@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RenderView.h"
-#include "ui/visualisers/programs/SpectrumRenderProgram.h"
+#include "ui/visualisers/programs/AnalyserRenderProgram.h"
 
 #include <array>
 

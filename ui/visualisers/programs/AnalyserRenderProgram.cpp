@@ -1,4 +1,4 @@
-#include "SpectrumRenderProgram.h"
+#include "AnalyserRenderProgram.h"
 
 #include "BinaryData.h"
 

@@ -1,4 +1,4 @@
-#include "ui/visualisers/programs/SpectrumRenderProgram.h"
+#include "ui/visualisers/programs/AnalyserRenderProgram.h"
 
 #include <gtest/gtest.h>
 
