@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ExponentialGlide.h"
+
 /** The tape's loss low-pass: a one-pole low-pass whose cutoff glides (exponentially,
     over 20 ms) to min (0.49 x rate, 22000 Hz). Mono, in place.
 
@@ -12,17 +14,14 @@ public:
     void process (float* samples, int numSamples) noexcept;
 
     /** The cutoff in force now, Hz. */
-    float getCutoff() const noexcept { return current; }
+    float getCutoff() const noexcept { return cutoff.current; }
 
     static constexpr float highestCutoffHz = 22000.0f;
 
 private:
-    void setTarget (float hz) noexcept;
-    void advance() noexcept;
     void updateCoefficients() noexcept;
 
-    float current = 20000.0f, target = 20000.0f, ratio = 1.0f;
-    int countdown = 0, steps = 200;
+    ExponentialGlide cutoff { 20000.0f, 20000.0f, 1.0f, 0, 200 };
     float b0 = 1.0f, b1 = 0.0f, a1 = 0.0f, state = 0.0f;
     float sampleRate = 48000.0f;
 };

@@ -104,18 +104,12 @@ float Compressor::rms (const orv::AudioBuffer& port, int n) noexcept
     return static_cast<float> (std::sqrt (sum / n));
 }
 
-void Compressor::copyChannels (int n, size_t numChannels) noexcept
-{
-    for (size_t k = 0; k < numChannels; ++k)
-        orvdsp::copy (outputBuffers[k]->getWritePointer (0), inputBuffers[k]->getReadPointer (0), n);
-}
-
 void Compressor::processBypassed (int numSamples)
 {
     sumAllInputs (numSamples);
     // The synth pair passes; the sampler pair keeps what it held (the chain is silent
     // while the voice is idle, and a switched-off slot is carried by its bypass).
-    copyChannels (juce::jlimit (0, orv::AudioBuffer::portLength, numSamples), 2);
+    passChannels (2, numSamples);
 }
 
 void Compressor::process (int numSamples)

@@ -43,7 +43,6 @@ public:
 private:
     static void setTarget (juce::SmoothedValue<float>& smoother, float target) noexcept;
     static float rms (const orv::AudioBuffer& port, int numSamples) noexcept;
-    void copyChannels (int numSamples, size_t numChannels = 4) noexcept;
 
     orv::BoolParam* sidechainonParam = nullptr;
     orv::FloatParam* thresholdParam = nullptr;

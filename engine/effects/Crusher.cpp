@@ -198,18 +198,12 @@ float Crusher::tanh (float x) noexcept
     return static_cast<float> ((e - 1.0) / (e + 1.0));
 }
 
-void Crusher::copyChannels (int numChannels, int numSamples) noexcept
-{
-    for (size_t k = 0; k < static_cast<size_t> (numChannels); ++k)
-        orvdsp::copy (outputBuffers[k]->getWritePointer (0), inputBuffers[k]->getReadPointer (0), numSamples);
-}
-
 void Crusher::processBypassed (int numSamples)
 {
     sumAllInputs (numSamples);
     // The synth pair passes; the sampler pair keeps what it held (the chain is silent
     // while the voice is idle, and a switched-off slot is carried by its bypass).
-    copyChannels (2, juce::jlimit (0, orv::AudioBuffer::portLength, numSamples));
+    passChannels (2, numSamples);
 }
 
 void Crusher::process (int numSamples)
@@ -219,7 +213,7 @@ void Crusher::process (int numSamples)
 
     const bool hardcore = typeParam->getIndex() == 0;
 
-    copyChannels (4, n);
+    passChannels (4, n);
 
     if (n >= 1)
     {

@@ -318,9 +318,7 @@ void Pedals::prepare (double newSampleRate, int blockSize)
 void Pedals::processBypassed (int numSamples)
 {
     sumAllInputs (numSamples);
-    const int n = juce::jlimit (0, orv::AudioBuffer::portLength, numSamples);
-    for (size_t k = 0; k < 4; ++k)
-        orvdsp::copy (outputBuffers[k]->getWritePointer (0), inputBuffers[k]->getReadPointer (0), n);
+    passChannels (4, numSamples);
 }
 
 void Pedals::process (int numSamples)

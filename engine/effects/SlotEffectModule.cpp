@@ -32,8 +32,16 @@ void SlotEffectModule::prepare (double newSampleRate, int)
 void SlotEffectModule::process (int numSamples)
 {
     sumAllInputs (numSamples);
-    for (size_t k = 0; k < 4 && k < outputBuffers.size(); ++k)
-        orvdsp::copy (outputBuffers[k]->getWritePointer (0), inputBuffers[k]->getReadPointer (0), numSamples);
+    passChannels (4, numSamples);
+}
+
+void SlotEffectModule::passChannels (int numChannels, int numSamples) noexcept
+{
+    const int n = juce::jlimit (0, orv::AudioBuffer::portLength, numSamples);
+    const auto channels = juce::jmin (static_cast<size_t> (juce::jmax (0, numChannels)), outputBuffers.size(),
+                                      inputBuffers.size());
+    for (size_t k = 0; k < channels; ++k)
+        orvdsp::copy (outputBuffers[k]->getWritePointer (0), inputBuffers[k]->getReadPointer (0), n);
 }
 
 bool SlotEffectModule::isEnabled()

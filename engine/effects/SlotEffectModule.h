@@ -36,6 +36,10 @@ public:
 protected:
     explicit SlotEffectModule (const ModuleInfo& info);
 
+    /** Copies the first numChannels inputs to their outputs (samples limited to a port's
+        length); the other outputs keep what they held. Audio thread. */
+    void passChannels (int numChannels, int numSamples) noexcept;
+
     BoolParam* onParam = nullptr;
     std::vector<orv::AudioBuffer*> inputBuffers;
     std::vector<orv::AudioBuffer*> outputBuffers;

@@ -97,16 +97,10 @@ void TapeDrive::prepare (double newSampleRate, int blockSize)
     }
 }
 
-void TapeDrive::copyChannels (int numChannels, int numSamples) noexcept
-{
-    for (size_t k = 0; k < static_cast<size_t> (numChannels); ++k)
-        orvdsp::copy (outputBuffers[k]->getWritePointer (0), inputBuffers[k]->getReadPointer (0), numSamples);
-}
-
 void TapeDrive::processBypassed (int numSamples)
 {
     sumAllInputs (numSamples);
-    copyChannels (2, juce::jlimit (0, orv::AudioBuffer::portLength, numSamples));
+    passChannels (2, numSamples);
 }
 
 void TapeDrive::setMixTarget (juce::SmoothedValue<float>& smoother, float target) noexcept
@@ -126,7 +120,7 @@ void TapeDrive::process (int numSamples)
 
     if (! isEnabled())
     {
-        copyChannels (4, n);
+        passChannels (4, n);
         return;
     }
 
@@ -148,7 +142,7 @@ void TapeDrive::process (int numSamples)
     noiseVariance.set (0.0f);
     noiseAmount.set (noiseAmount.get() * mod (noiseADSRIn));
 
-    copyChannels (4, n);
+    passChannels (4, n);
 
     if (n > 0)
     {

@@ -62,7 +62,6 @@ public:
     static constexpr float highestCutHz = 20000.0f;
 
 private:
-    void copyChannels (int numChannels, int numSamples) noexcept;
     static void setMixTarget (juce::SmoothedValue<float>& smoother, float target) noexcept;
 
     orv::FloatParam* wobbleParam = nullptr;

@@ -169,9 +169,7 @@ void TubeDistortion::prepare (double newSampleRate, int blockSize)
 void TubeDistortion::processBypassed (int numSamples)
 {
     sumAllInputs (numSamples);
-    const int n = juce::jlimit (0, orv::AudioBuffer::portLength, numSamples);
-    for (size_t k = 0; k < 2; ++k)
-        orvdsp::copy (outputBuffers[k]->getWritePointer (0), inputBuffers[k]->getReadPointer (0), n);
+    passChannels (2, numSamples);
 }
 
 float TubeDistortion::getValue (const juce::String& name)

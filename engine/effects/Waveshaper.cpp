@@ -219,8 +219,6 @@ void Waveshaper::process (int numSamples)
 void Waveshaper::processBypassed (int numSamples)
 {
     sumAllInputs (numSamples);
-    const int n = juce::jmax (0, juce::jmin (numSamples, orv::AudioBuffer::portLength));
-    orvdsp::copy (outputBuffers[0]->getWritePointer (0), inputBuffers[in0]->getReadPointer (0), n);
-    orvdsp::copy (outputBuffers[1]->getWritePointer (0), inputBuffers[in1]->getReadPointer (0), n);
+    passChannels (2, numSamples);
 }
 } // namespace orv

@@ -1,7 +1,6 @@
 #include "WowFlutterStage.h"
 
 #include <cmath>
-#include <limits>
 
 namespace
 {
@@ -9,33 +8,6 @@ constexpr float twoPi = 6.2831855f;
 // The ring length is a power of two and every index is non-negative, so wrapping is a mask.
 constexpr int ringMask = WowFlutterStage::ringSize - 1;
 static_assert ((WowFlutterStage::ringSize & ringMask) == 0, "ring length must be a power of two");
-}
-
-void WowFlutterStage::Glide::setTarget (float newTarget) noexcept
-{
-    const float difference = std::abs (newTarget - target);
-    if (difference <= std::numeric_limits<float>::min()
-        || difference <= std::numeric_limits<float>::epsilon() * std::fmax (std::abs (newTarget), std::abs (target)))
-        return;
-
-    target = newTarget;
-    if (steps < 1)
-    {
-        current = target;
-        countdown = 0;
-        return;
-    }
-    countdown = steps;
-    ratio = std::exp ((std::log (std::abs (target)) - std::log (std::abs (current))) / static_cast<float> (steps));
-}
-
-float WowFlutterStage::Glide::next() noexcept
-{
-    if (countdown <= 0)
-        return target;
-    --countdown;
-    current = countdown == 0 ? target : current * ratio;
-    return current;
 }
 
 void WowFlutterStage::prepare (double sampleRate)

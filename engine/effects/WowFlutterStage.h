@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExponentialGlide.h"
 #include "InternalSetting.h"
 #include "TapeHighPass.h"
 
@@ -39,19 +40,10 @@ public:
 
 private:
     /** Multiplicative glide (current, target, countdown, ratio, steps). */
-    struct Glide
-    {
-        float current = 1.0f, target = 1.0f, ratio = 1.0f;
-        int countdown = 0, steps = 0;
-
-        void setTarget (float newTarget) noexcept;
-        float next() noexcept;
-    };
-
     float fs = 48000.0f;
     float phases[4] = {};
     float increments[4] = {};
-    Glide wowGlide, flutterGlide;
+    ExponentialGlide wowGlide, flutterGlide;
     float delayScale = 1000000.0f / 48000.0f, amp1 = -230000.0f / 48000.0f, amp2 = -80000.0f / 48000.0f,
           amp3 = -99000.0f / 48000.0f, offset = 350000.0f / 48000.0f;
     static constexpr float phi1 = 0.0f, phi2 = 10.2101765f, phi3 = -0.31415927f;
