@@ -1,5 +1,7 @@
 #include "Compressor.h"
 
+#include "SmoothedTarget.h"
+
 #include "DryWet.h"
 #include "engine/graph/ModuleBinder.h"
 #include "engine/graph/VectorOps.h"
@@ -83,16 +85,6 @@ void Compressor::prepare (double newSampleRate, int)
     mix1.reset (static_cast<int> (std::floor (0.0078125 * sampleRate)));
 }
 
-void Compressor::setTarget (juce::SmoothedValue<float>& smoother, float target) noexcept
-{
-    const float current = smoother.getTargetValue();
-    const float difference = std::abs (target - current);
-    if (difference <= std::numeric_limits<float>::min()
-        || difference <= std::numeric_limits<float>::epsilon() * juce::jmax (std::abs (target), std::abs (current)))
-        return;
-    smoother.setTargetValue (target);
-}
-
 float Compressor::rms (const orv::AudioBuffer& port, int n) noexcept
 {
     if (n < 1 || port.getNumChannels() < 1 || port.hasBeenCleared())
@@ -128,7 +120,7 @@ void Compressor::process (int numSamples)
     if (level > levelMeter.getCurrentValue())
         levelMeter.setCurrentAndTargetValue (level);
     else
-        setTarget (levelMeter, level);
+        setTargetIfChanged (levelMeter, level);
 
     float* det = detector.getWritePointer (0);
     if (sidechain)
@@ -176,8 +168,8 @@ void Compressor::process (int numSamples)
         juce::FloatVectorOperations::multiply (outputBuffers[k]->getWritePointer (0), inputBuffers[k]->getReadPointer (0), gain, n);
 
     // Dry/wet per pair.
-    setTarget (mix0, juce::jlimit (0.0f, 1.0f, drywetCh0Param->get() + inputBuffers[drywetCh0ModIn]->getSample (0, 0)));
-    setTarget (mix1, juce::jlimit (0.0f, 1.0f, drywetCh1Param->get() + inputBuffers[drywetCh1ModIn]->getSample (0, 0)));
+    setTargetIfChanged (mix0, juce::jlimit (0.0f, 1.0f, drywetCh0Param->get() + inputBuffers[drywetCh0ModIn]->getSample (0, 0)));
+    setTargetIfChanged (mix1, juce::jlimit (0.0f, 1.0f, drywetCh1Param->get() + inputBuffers[drywetCh1ModIn]->getSample (0, 0)));
     juce::SmoothedValue<float>* mixes[2] = { &mix0, &mix1 };
     for (size_t pair = 0; pair < 2; ++pair)
     {
@@ -210,7 +202,7 @@ void Compressor::process (int numSamples)
         if (v > reductionMeter.getCurrentValue())
             reductionMeter.setCurrentAndTargetValue (v);
         else
-            setTarget (reductionMeter, v);
+            setTargetIfChanged (reductionMeter, v);
     }
     levelMeter.getNextValue();
     reductionMeter.getNextValue();

@@ -41,7 +41,6 @@ public:
     float getValue (const juce::String& name) override;
 
 private:
-    static void setTarget (juce::SmoothedValue<float>& smoother, float target) noexcept;
     static float rms (const orv::AudioBuffer& port, int numSamples) noexcept;
 
     orv::BoolParam* sidechainonParam = nullptr;

@@ -1,5 +1,7 @@
 #include "Crusher.h"
 
+#include "SmoothedTarget.h"
+
 #include "DryWet.h"
 #include "engine/graph/ModuleBinder.h"
 #include "engine/graph/VectorOps.h"
@@ -241,8 +243,8 @@ void Crusher::process (int numSamples)
         filter (highCuts[k], work[k], highCut);
 
     // Dry/wet per pair.
-    setMixTarget (mixA, juce::jlimit (0.0f, 1.0f, drywetCh0Param->get() + inputBuffers[drywetCh0ModIn]->getSample (0, 0)));
-    setMixTarget (mixB, juce::jlimit (0.0f, 1.0f, drywetCh1Param->get() + inputBuffers[drywetCh1ModIn]->getSample (0, 0)));
+    setTargetIfChanged (mixA, juce::jlimit (0.0f, 1.0f, drywetCh0Param->get() + inputBuffers[drywetCh0ModIn]->getSample (0, 0)));
+    setTargetIfChanged (mixB, juce::jlimit (0.0f, 1.0f, drywetCh1Param->get() + inputBuffers[drywetCh1ModIn]->getSample (0, 0)));
 
     const float* w0 = work[0].getReadPointer (0);
     const float* w2 = work[2].getReadPointer (0);
@@ -365,16 +367,6 @@ void Crusher::processFizz (int n) noexcept
             }
         }
     }
-}
-
-void Crusher::setMixTarget (juce::SmoothedValue<float>& smoother, float target) noexcept
-{
-    const float current = smoother.getTargetValue();
-    const float difference = std::abs (target - current);
-    if (difference <= std::numeric_limits<float>::min()
-        || difference <= std::numeric_limits<float>::epsilon() * juce::jmax (std::abs (target), std::abs (current)))
-        return;
-    smoother.setTargetValue (target);
 }
 
 void Crusher::mixPair (juce::SmoothedValue<float>& smoother, int firstOut, const float* wetA, const float* wetB, int n) noexcept

@@ -76,7 +76,6 @@ private:
 
     void processHardcore (int numSamples) noexcept;
     void processFizz (int numSamples) noexcept;
-    static void setMixTarget (juce::SmoothedValue<float>& smoother, float target) noexcept;
     void mixPair (juce::SmoothedValue<float>& smoother, int firstOut, const float* wetA, const float* wetB, int numSamples) noexcept;
 
     orv::FloatParam* decimationParam = nullptr;

@@ -1,13 +1,12 @@
 #include "ExponentialGlide.h"
 
+#include "SmoothedTarget.h"
+
 #include <cmath>
-#include <limits>
 
 void ExponentialGlide::setTarget (float newTarget) noexcept
 {
-    const float difference = std::abs (newTarget - target);
-    if (difference <= std::numeric_limits<float>::min()
-        || difference <= std::numeric_limits<float>::epsilon() * std::fmax (std::abs (newTarget), std::abs (target)))
+    if (isSameValue (newTarget, target))
         return;
 
     target = newTarget;

@@ -1,5 +1,7 @@
 #include "HysteresisStage.h"
 
+#include "SmoothedTarget.h"
+
 #include <cmath>
 #include <limits>
 
@@ -38,16 +40,6 @@ HysteresisStage::HysteresisStage() noexcept
         sm->reset (0);
         sm->setCurrentAndTargetValue (0.0);
     }
-}
-
-void HysteresisStage::setTarget (juce::SmoothedValue<double>& sm, double target) noexcept
-{
-    const double current = sm.getTargetValue();
-    const double difference = std::abs (target - current);
-    if (difference <= std::numeric_limits<double>::min()
-        || difference <= std::numeric_limits<double>::epsilon() * std::fmax (std::abs (target), std::abs (current)))
-        return;
-    sm.setTargetValue (target);
 }
 
 void HysteresisStage::updateConstants() noexcept
@@ -190,11 +182,11 @@ void HysteresisStage::processLanes (HysteresisStage* const* stages, float* const
         auto& s = *stages[l];
         const float widthTarget = 1.0f - s.width.get();
         const auto satTarget = static_cast<double> (s.sat.get());
-        setTarget (s.driveSm, static_cast<double> (s.drive.get()));
-        setTarget (s.satSm, satTarget);
-        setTarget (s.widthSm, static_cast<double> (widthTarget));
+        setTargetIfChanged (s.driveSm, static_cast<double> (s.drive.get()));
+        setTargetIfChanged (s.satSm, satTarget);
+        setTargetIfChanged (s.widthSm, static_cast<double> (widthTarget));
         const auto makeup = static_cast<float> ((1.0 + static_cast<double> (0.6f) * static_cast<double> (widthTarget)) / (0.5 + 1.5 * (1.0 - satTarget)));
-        setTarget (s.makeupSm, static_cast<double> (makeup));
+        setTargetIfChanged (s.makeupSm, static_cast<double> (makeup));
         moving[l] = s.driveSm.isSmoothing() || s.widthSm.isSmoothing() || s.satSm.isSmoothing();
     }
 

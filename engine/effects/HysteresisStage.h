@@ -61,7 +61,6 @@ private:
     template <size_t N>
     static void processLanes (HysteresisStage* const* stages, float* const* samples, int numSamples) noexcept;
     void updateConstants() noexcept;
-    static void setTarget (juce::SmoothedValue<double>& sm, double target) noexcept;
 
     juce::SmoothedValue<double> driveSm, satSm, widthSm, makeupSm;
 

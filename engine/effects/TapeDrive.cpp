@@ -1,5 +1,7 @@
 #include "TapeDrive.h"
 
+#include "SmoothedTarget.h"
+
 #include "DryWet.h"
 #include "engine/graph/ModuleBinder.h"
 #include "engine/graph/VectorOps.h"
@@ -103,16 +105,6 @@ void TapeDrive::processBypassed (int numSamples)
     passChannels (2, numSamples);
 }
 
-void TapeDrive::setMixTarget (juce::SmoothedValue<float>& smoother, float target) noexcept
-{
-    const float current = smoother.getTargetValue();
-    const float difference = std::abs (target - current);
-    if (difference <= std::numeric_limits<float>::min()
-        || difference <= std::numeric_limits<float>::epsilon() * juce::jmax (std::abs (target), std::abs (current)))
-        return;
-    smoother.setTargetValue (target);
-}
-
 void TapeDrive::process (int numSamples)
 {
     sumAllInputs (numSamples);
@@ -162,8 +154,8 @@ void TapeDrive::process (int numSamples)
     highPassA.process (workA.getArrayOfReadPointers(), workA, n, false, lowCut);
     highPassB.process (workB.getArrayOfReadPointers(), workB, n, false, lowCut);
 
-    setMixTarget (mixA, juce::jlimit (0.0f, 1.0f, drywetCh0Param->get() + mod (drywetCh0ModIn)));
-    setMixTarget (mixB, juce::jlimit (0.0f, 1.0f, drywetCh1Param->get() + mod (drywetCh1ModIn)));
+    setTargetIfChanged (mixA, juce::jlimit (0.0f, 1.0f, drywetCh0Param->get() + mod (drywetCh0ModIn)));
+    setTargetIfChanged (mixB, juce::jlimit (0.0f, 1.0f, drywetCh1Param->get() + mod (drywetCh1ModIn)));
     mixDryWet (mixA, workA.getReadPointer (0), *outputBuffers[0], *outputBuffers[1], n);
     mixDryWet (mixB, workB.getReadPointer (0), *outputBuffers[2], *outputBuffers[3], n);
 }

@@ -62,7 +62,6 @@ public:
     static constexpr float highestCutHz = 20000.0f;
 
 private:
-    static void setMixTarget (juce::SmoothedValue<float>& smoother, float target) noexcept;
 
     orv::FloatParam* wobbleParam = nullptr;
     orv::FloatParam* driveParam = nullptr;

@@ -1,5 +1,7 @@
 #include "ToneStack.h"
 
+#include "SmoothedTarget.h"
+
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -59,16 +61,6 @@ std::complex<double> ToneStack::analogResponse (double l, double m, double t, do
     return (k.b1 * s + k.b2 * s * s + k.b3 * s * s * s) / (1.0 + k.a1 * s + k.a2 * s * s + k.a3 * s * s * s);
 }
 
-void ToneStack::setTarget (juce::SmoothedValue<double>& sm, double target) noexcept
-{
-    const double current = sm.getTargetValue();
-    const double difference = std::abs (target - current);
-    if (difference <= std::numeric_limits<double>::min()
-        || difference <= std::numeric_limits<double>::epsilon() * std::fmax (std::abs (target), std::abs (current)))
-        return;
-    sm.setTargetValue (target);
-}
-
 void ToneStack::prepare (double sampleRate) noexcept
 {
     const int steps = static_cast<int> (std::floor (0.01 * sampleRate));
@@ -82,9 +74,9 @@ void ToneStack::prepare (double sampleRate) noexcept
 
 void ToneStack::process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
-    setTarget (bassSm, static_cast<double> (bassKnob.get()));
-    setTarget (mediumSm, static_cast<double> (mediumKnob.get()));
-    setTarget (trebleSm, static_cast<double> (trebleKnob.get()));
+    setTargetIfChanged (bassSm, static_cast<double> (bassKnob.get()));
+    setTargetIfChanged (mediumSm, static_cast<double> (mediumKnob.get()));
+    setTargetIfChanged (trebleSm, static_cast<double> (trebleKnob.get()));
 
     numSamples = juce::jmin (numSamples, buffer.getNumSamples());
     if (numSamples <= 0 || buffer.getNumChannels() < 1)

@@ -33,7 +33,6 @@ private:
         double b1, b2, b3, a1, a2, a3;
     };
     static Analog analogCoefficients (double l, double m, double t) noexcept;
-    static void setTarget (juce::SmoothedValue<double>& sm, double target) noexcept;
 
     const InternalSetting& bassKnob;
     const InternalSetting& mediumKnob;

@@ -1,5 +1,7 @@
 #include "TubeBShaper.h"
 
+#include "SmoothedTarget.h"
+
 #include "MonotoneCurve.h"
 
 #include <cmath>
@@ -76,21 +78,12 @@ void TubeBShaper::prepare (double sampleRate) noexcept
     level.reset (steps);
 }
 
-void TubeBShaper::setTarget (juce::SmoothedValue<double>& smoother, double target) noexcept
-{
-    const double present = smoother.getTargetValue(), difference = std::abs (target - present);
-    if (difference <= std::numeric_limits<double>::min()
-        || difference <= std::numeric_limits<double>::epsilon() * std::max (std::abs (target), std::abs (present)))
-        return;
-    smoother.setTargetValue (target);
-}
-
 void TubeBShaper::process (float* samples, int numSamples) noexcept
 {
     const float driveValue = drive.convertFrom0to1 (drive.getValue()) + driveModIn.getSample (0, 0);
     const float levelValue = outputVol.convertFrom0to1 (outputVol.getValue()) + 3.0f * outputVolModIn.getSample (0, 0);
-    setTarget (position, drive.convertTo0to1 (driveValue));
-    setTarget (level, outputVol.convertTo0to1 (levelValue));
+    setTargetIfChanged (position, drive.convertTo0to1 (driveValue));
+    setTargetIfChanged (level, outputVol.convertTo0to1 (levelValue));
 
     for (int i = 0; i < numSamples; ++i)
     {

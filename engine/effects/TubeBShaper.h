@@ -29,7 +29,6 @@ public:
     static const std::vector<double>& transferTable();
 
 private:
-    static void setTarget (juce::SmoothedValue<double>& smoother, double target) noexcept;
 
     juce::RangedAudioParameter& drive;
     juce::RangedAudioParameter& outputVol;

@@ -1,5 +1,7 @@
 #include "TubeDistortion.h"
 
+#include "SmoothedTarget.h"
+
 #include "DryWet.h"
 #include "engine/graph/ModuleBinder.h"
 #include "engine/graph/VectorOps.h"
@@ -182,23 +184,14 @@ float TubeDistortion::readMod (size_t port) const noexcept
     return inputBuffers[port]->getSample (0, 0);
 }
 
-void TubeDistortion::setTarget (juce::SmoothedValue<float>& smoother, float target) noexcept
-{
-    const float present = smoother.getTargetValue(), difference = std::abs (target - present);
-    if (difference <= std::numeric_limits<float>::min()
-        || difference <= std::numeric_limits<float>::epsilon() * juce::jmax (std::abs (target), std::abs (present)))
-        return;
-    smoother.setTargetValue (target);
-}
-
 void TubeDistortion::process (int numSamples)
 {
     sumAllInputs (numSamples);
     const int n = juce::jlimit (0, workA.getNumSamples(), numSamples);
 
     BlockValues v {};
-    setTarget (state.mixA, juce::jlimit (0.0f, 1.0f, drywetCh0Param->get() + readMod (drywetCh0ModIn)));
-    setTarget (state.mixB, juce::jlimit (0.0f, 1.0f, drywetCh1Param->get() + readMod (drywetCh1ModIn)));
+    setTargetIfChanged (state.mixA, juce::jlimit (0.0f, 1.0f, drywetCh0Param->get() + readMod (drywetCh0ModIn)));
+    setTargetIfChanged (state.mixB, juce::jlimit (0.0f, 1.0f, drywetCh1Param->get() + readMod (drywetCh1ModIn)));
     const float a = state.mixA.getCurrentValue(), b = state.mixB.getCurrentValue();
     v.dryA = dryWetCurve (1.0f - a);
     v.wetA = dryWetCurve (a);
@@ -208,16 +201,16 @@ void TubeDistortion::process (int numSamples)
     // Cut modulation moves four octaves per unit.
     const float scale = tuningScale.load (std::memory_order_relaxed);
     auto limitCut = [] (float hz) { return hz >= lowestCutHz ? juce::jmin (hz, highestCutHz) : lowestCutHz; };
-    setTarget (lowCut, limitCut (lowParam->get() * std::pow (scale, 48.0f * readMod (lowModIn))));
-    setTarget (highCut, limitCut (highParam->get() * std::pow (scale, 48.0f * readMod (highModIn))));
+    setTargetIfChanged (lowCut, limitCut (lowParam->get() * std::pow (scale, 48.0f * readMod (lowModIn))));
+    setTargetIfChanged (highCut, limitCut (highParam->get() * std::pow (scale, 48.0f * readMod (highModIn))));
     v.lowHz = lowCut.getCurrentValue();
     v.highHz = highCut.getCurrentValue();
     lowCut.getNextValue();
     highCut.getNextValue();
 
-    setTarget (state.drive, (1.0f - readMod (driveModIn)) * driveParam->get());
-    setTarget (state.crunch, (1.0f - readMod (crunchModIn)) * crunchParam->get());
-    setTarget (state.gain, (1.0f - readMod (outputVolModIn)) * outputGainFor (outputVolParam->get()));
+    setTargetIfChanged (state.drive, (1.0f - readMod (driveModIn)) * driveParam->get());
+    setTargetIfChanged (state.crunch, (1.0f - readMod (crunchModIn)) * crunchParam->get());
+    setTargetIfChanged (state.gain, (1.0f - readMod (outputVolModIn)) * outputGainFor (outputVolParam->get()));
     const float driveBefore = state.drive.getCurrentValue();
     state.drive.getNextValue();
     state.crunch.getNextValue();

@@ -104,7 +104,6 @@ private:
     double band (Section& lowPass, Section& highPass, double x) const noexcept;
     void followLevel (const BlockValues& v, float drive, int numSamples) noexcept;
     float readMod (size_t port) const noexcept;
-    static void setTarget (juce::SmoothedValue<float>& smoother, float target) noexcept;
     static double biquad (const Coefficients& c, Section& s, double x) noexcept;
 
     orv::FloatParam* driveParam = nullptr;
