@@ -5,17 +5,19 @@
 #include <benchmark/benchmark.h>
 
 /** The real parameter tree, nodes and graph for the voice-module benchmarks, built
-    once per process and prepared at 48 kHz with 64-sample blocks. */
+    once per process and prepared at 48 kHz with 64-sample blocks. They are kept until
+    the process ends: torn down among the other static objects at exit, JUCE's shutdown
+    crashed. */
 inline GraphTestProcessor& voiceBenchEngine()
 {
-    static juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    static GraphTestProcessor engine;
+    static auto* juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
+    static auto* engine = new GraphTestProcessor();
     static const bool prepared = [] {
-        engine.prepareAll (48000.0, 64);
+        engine->prepareAll (48000.0, 64);
         return true;
     }();
-    juce::ignoreUnused (prepared);
-    return engine;
+    juce::ignoreUnused (juceInitialiser, prepared);
+    return *engine;
 }
 
 /** Fills an input node with a signal of 128 samples. */

@@ -5,6 +5,18 @@
 
 #include <cmath>
 
+#include "engine/effects/neural/CpuFeatures.h"
+
+#if JUCE_USE_SSE_INTRINSICS
+ #include <xmmintrin.h>
+#endif
+
+#if defined(__x86_64__) || defined(__i386__)
+ #include <immintrin.h>
+ // AVX without FMA: the compiler must not fuse, so the sums stay those of the plain loop.
+ #define ORV_EQ_WIDE __attribute__ ((target ("avx")))
+#endif
+
 namespace orv
 {
 MasterEQ::MasterEQ (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
@@ -82,6 +94,76 @@ int sectionCount (int bandIndex) noexcept
 }
 } // namespace
 
+#ifdef ORV_EQ_WIDE
+namespace
+{
+ORV_EQ_WIDE inline __m256 load (const float (&row)[5]) noexcept
+{
+    return _mm256_setr_ps (row[0], row[1], row[2], row[3], row[4], 0.0f, 0.0f, 0.0f);
+}
+
+ORV_EQ_WIDE inline void store (__m256 v, float (&row)[5]) noexcept
+{
+    alignas (32) float lanes[8];
+    _mm256_store_ps (lanes, v);
+    std::copy (lanes, lanes + 5, row);
+}
+
+/** One section on all five channels (lanes 0..4 of eight): the plain loop's operations. */
+ORV_EQ_WIDE inline __m256 eqSection (__m256 x, __m256& s1, __m256& s2, const float* c, bool active) noexcept
+{
+    const __m256 y = _mm256_add_ps (_mm256_mul_ps (x, _mm256_set1_ps (c[0])), s1);
+    s1 = _mm256_add_ps (_mm256_sub_ps (_mm256_mul_ps (x, _mm256_set1_ps (c[1])), _mm256_mul_ps (y, _mm256_set1_ps (c[3]))), s2);
+    s2 = _mm256_sub_ps (_mm256_mul_ps (x, _mm256_set1_ps (c[2])), _mm256_mul_ps (y, _mm256_set1_ps (c[4])));
+    return active ? y : x;
+}
+
+/** The five sections as a wavefront: at step t section k takes sample t - k, fed by
+    what section k - 1 gave one step earlier. Each section still sees its samples in
+    order, so the results are exactly those of the plain loop, but the sections of one
+    step do not wait on each other. */
+ORV_EQ_WIDE void runSectionsWide (const float (&coefficients)[5][5], const bool (&active)[5], float (&lv1)[5][5],
+                                  float (&lv2)[5][5], const float* const (&in)[5], float* const (&out)[5], int n) noexcept
+{
+    __m256 a1 = load (lv1[0]), a2 = load (lv2[0]), b1 = load (lv1[1]), b2 = load (lv2[1]), c1 = load (lv1[2]),
+           c2 = load (lv2[2]), d1 = load (lv1[3]), d2 = load (lv2[3]), e1 = load (lv1[4]), e2 = load (lv2[4]);
+    __m256 p1 = _mm256_setzero_ps(), p2 = p1, p3 = p1, p4 = p1;
+
+    for (int step = 0; step < n + 4; ++step)
+    {
+        if (step >= 4)
+        {
+            alignas (32) float y[8];
+            _mm256_store_ps (y, eqSection (p4, e1, e2, coefficients[4], active[4]));
+            const int i = step - 4;
+            for (int c = 0; c < 5; ++c)
+                out[c][i] = y[c];
+        }
+        if (step >= 3 && step - 3 < n)
+            p4 = eqSection (p3, d1, d2, coefficients[3], active[3]);
+        if (step >= 2 && step - 2 < n)
+            p3 = eqSection (p2, c1, c2, coefficients[2], active[2]);
+        if (step >= 1 && step - 1 < n)
+            p2 = eqSection (p1, b1, b2, coefficients[1], active[1]);
+        if (step < n)
+            p1 = eqSection (_mm256_setr_ps (in[0][step], in[1][step], in[2][step], in[3][step], in[4][step], 0.0f, 0.0f, 0.0f),
+                            a1, a2, coefficients[0], active[0]);
+    }
+
+    store (a1, lv1[0]);
+    store (a2, lv2[0]);
+    store (b1, lv1[1]);
+    store (b2, lv2[1]);
+    store (c1, lv1[2]);
+    store (c2, lv2[2]);
+    store (d1, lv1[3]);
+    store (d2, lv2[3]);
+    store (e1, lv1[4]);
+    store (e2, lv2[4]);
+}
+} // namespace
+#endif
+
 int MasterEQ::updateBandCoefficients (Band& first, Band& second, int bandIndex, int shape, double rate, float freq, float q, float gainDb) noexcept
 {
     using Design = juce::dsp::IIR::ArrayCoefficients<float>;
@@ -131,6 +213,7 @@ void MasterEQ::prepare (double newSampleRate, int blockSize)
 {
     sampleRate = newSampleRate;
     sampleDuration = 1.0 / newSampleRate;
+    wide = orvnn::cpu::useWideVectors();
 
     for (auto& smoother : gainSmoothers)
         smoother.reset (static_cast<int> (std::floor (newSampleRate * gainRampSeconds)));
@@ -252,6 +335,92 @@ void MasterEQ::process (int numSamples)
     std::copy (&memory1[0][0], &memory1[0][0] + numSections * numChannels, &lv1[0][0]);
     std::copy (&memory2[0][0], &memory2[0][0] + numSections * numChannels, &lv2[0][0]);
 
+#ifdef ORV_EQ_WIDE
+    if (wide)
+    {
+        static_assert (numSections == 5 && numChannels == 5, "the wide kernel's shape");
+        runSectionsWide (coefficients, active, lv1, lv2, in, out, n);
+    }
+    else
+#endif
+    {
+        processSectionsPortable (in, out, lv1, lv2, active, n);
+    }
+
+    // Tiny remainders snap to zero after each block.
+    for (int k = 0; k < numSections; ++k)
+        for (size_t c = 0; c < numChannels; ++c)
+        {
+            float v1 = lv1[k][c], v2 = lv2[k][c];
+            juce::dsp::util::snapToZero (v1);
+            juce::dsp::util::snapToZero (v2);
+            memory1[k][c] = v1;
+            memory2[k][c] = v2;
+        }
+}
+
+void MasterEQ::processSectionsPortable (const float* const (&in)[numChannels], float* const (&out)[numChannels],
+                                        float (&lv1)[numSections][numChannels], float (&lv2)[numSections][numChannels],
+                                        const bool (&active)[numSections], int n) const noexcept
+{
+#if JUCE_USE_SSE_INTRINSICS
+    // Channels 0..3 side by side in one register, channel 4 beside them in plain
+    // floats: the same operations in the same order as the loop below.
+    static_assert (numChannels == 5, "four channels in a register plus one");
+    __m128 v1[numSections], v2[numSections], b0v[numSections], b1v[numSections], b2v[numSections], a1v[numSections],
+        a2v[numSections];
+    for (int k = 0; k < numSections; ++k)
+    {
+        v1[k] = _mm_loadu_ps (lv1[k]);
+        v2[k] = _mm_loadu_ps (lv2[k]);
+        b0v[k] = _mm_set1_ps (coefficients[k][0]);
+        b1v[k] = _mm_set1_ps (coefficients[k][1]);
+        b2v[k] = _mm_set1_ps (coefficients[k][2]);
+        a1v[k] = _mm_set1_ps (coefficients[k][3]);
+        a2v[k] = _mm_set1_ps (coefficients[k][4]);
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        __m128 xv = _mm_setr_ps (in[0][i], in[1][i], in[2][i], in[3][i]);
+        float xs = in[4][i];
+
+        for (int k = 0; k < numSections; ++k)
+        {
+            const __m128 yv = _mm_add_ps (_mm_mul_ps (xv, b0v[k]), v1[k]);
+            v1[k] = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (xv, b1v[k]), _mm_mul_ps (yv, a1v[k])), v2[k]);
+            v2[k] = _mm_sub_ps (_mm_mul_ps (xv, b2v[k]), _mm_mul_ps (yv, a2v[k]));
+
+            const float* c = coefficients[k];
+            const float ys = (xs * c[0]) + lv1[k][4];
+            lv1[k][4] = (xs * c[1]) - (ys * c[3]) + lv2[k][4];
+            lv2[k][4] = (xs * c[2]) - (ys * c[4]);
+
+            if (active[k])
+            {
+                xv = yv;
+                xs = ys;
+            }
+        }
+
+        alignas (16) float y[4];
+        _mm_store_ps (y, xv);
+        out[0][i] = y[0];
+        out[1][i] = y[1];
+        out[2][i] = y[2];
+        out[3][i] = y[3];
+        out[4][i] = xs;
+    }
+
+    for (int k = 0; k < numSections; ++k)
+    {
+        float low[4];
+        _mm_storeu_ps (low, v1[k]);
+        std::copy (low, low + 4, lv1[k]);
+        _mm_storeu_ps (low, v2[k]);
+        std::copy (low, low + 4, lv2[k]);
+    }
+#else
     for (int i = 0; i < n; ++i)
     {
         float x[numChannels];
@@ -277,17 +446,8 @@ void MasterEQ::process (int numSamples)
         for (size_t c = 0; c < numChannels; ++c)
             out[c][i] = x[c];
     }
+#endif
 
-    // Tiny remainders snap to zero after each block.
-    for (int k = 0; k < numSections; ++k)
-        for (size_t c = 0; c < numChannels; ++c)
-        {
-            float v1 = lv1[k][c], v2 = lv2[k][c];
-            juce::dsp::util::snapToZero (v1);
-            juce::dsp::util::snapToZero (v2);
-            memory1[k][c] = v1;
-            memory2[k][c] = v2;
-        }
 }
 
 void MasterEQ::processBypassed (int numSamples)

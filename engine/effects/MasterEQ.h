@@ -32,6 +32,10 @@ class IntParam;
     padded with zeros), so neither a rebuild nor a change of shape allocates. A change
     of a band's real order clears that band's memory.
 
+    process runs the five sections on the five channels either as an AVX wavefront
+    (chosen in prepare when the processor has it) or on the portable path; both give
+    exactly the samples of the sections run one after another.
+
     Bound at construction (message thread); prepare allocates the filters; reset,
     process and processBypassed run on the audio thread and never allocate.
 */
@@ -86,6 +90,11 @@ private:
     std::vector<orv::AudioBuffer*> inputBuffers;
     std::vector<orv::AudioBuffer*> outputBuffers;
 
+    /** The five sections over n samples of the five channels, on the portable
+        (SSE2 or plain) path; the memory is updated in place. */
+    void processSectionsPortable (const float* const (&in)[5], float* const (&out)[5], float (&lv1)[5][5],
+                                  float (&lv2)[5][5], const bool (&active)[5], int n) const noexcept;
+
     /** Copies the sections' coefficients into the flat table process runs on. */
     void loadCoefficients() noexcept;
     void clearSectionState (int sectionIndex) noexcept;
@@ -106,6 +115,7 @@ private:
     std::array<float, 3> lastGain { -1.0f, -1.0f, -1.0f };
     std::array<int, 3> bandOrder { 0, 0, 0 };
     bool prepared = false;
+    bool wide = false; // the AVX wavefront (see CpuFeatures.h), chosen in prepare
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterEQ)
 };

@@ -103,42 +103,41 @@ void ModuleBase::sumInputs (int firstInput, int lastInput, int numSamples) noexc
         if (node == nullptr)
             continue;
 
-        auto& target = node->buffer;
-        const auto& sources = node->getSources().sources;
-
-        if (sources.empty())
+        const auto& list = node->getSources();
+        if (&list == &Node::noSources || list.empty())
         {
             // A node that lost its last connection is cleared once, then left alone.
             if (node->hasSource)
             {
-                target.clear();
+                node->buffer.clear();
                 node->hasSource = false;
             }
             continue;
         }
 
         node->hasSource = true;
-        bool contributed = false;
+        float* out = nullptr;
 
-        for (const auto& source : sources)
+        for (size_t k = 0; k < list.size(); ++k)
         {
-            if (source.module == nullptr || source.buffer == nullptr || ! source.module->isEnabled())
+            const auto& source = list[k];
+            if (source.module == nullptr || source.data == nullptr || ! source.module->isEnabled())
                 continue;
 
-            const float* in = source.buffer->getReadPointer (0);
-            float* out = target.getWritePointer (0); // marks the buffer not clear
-
-            if (contributed)
-                orvdsp::add (out, in, out, numSamples);
+            if (out == nullptr)
+            {
+                out = node->buffer.getWritePointer (0); // marks the buffer not clear
+                orvdsp::copy (out, source.data, numSamples);
+            }
             else
-                orvdsp::copy (out, in, numSamples);
-
-            contributed = true;
+            {
+                orvdsp::add (out, source.data, out, numSamples);
+            }
         }
 
         // With every source disabled (an effect slot whose candidates are all off) the
         // node falls silent instead of repeating the block it last received.
-        if (! contributed)
-            target.clear();
+        if (out == nullptr)
+            node->buffer.clear();
     }
 }

@@ -8,6 +8,10 @@ namespace
 // Readers inside a ReadSection right now, over every node of the process.
 std::atomic<int> activeReaders { 0 };
 
+// Sections this thread holds: only the outermost one is counted, so a caller that
+// brackets a whole pass lets the sections nested in it skip the shared counter.
+thread_local int sectionDepth = 0;
+
 std::mutex retiredLock;
 std::vector<std::unique_ptr<Node::SourceList>>& retiredLists()
 {
@@ -39,19 +43,31 @@ void retire (std::unique_ptr<Node::SourceList> old)
 
 Node::ReadSection::ReadSection() noexcept
 {
-    activeReaders.fetch_add (1, std::memory_order_seq_cst);
+    if (sectionDepth++ == 0)
+        activeReaders.fetch_add (1, std::memory_order_seq_cst);
 }
 
 Node::ReadSection::~ReadSection() noexcept
 {
-    activeReaders.fetch_sub (1, std::memory_order_seq_cst);
+    if (--sectionDepth == 0)
+        activeReaders.fetch_sub (1, std::memory_order_seq_cst);
+}
+
+const Node::SourceList Node::noSources {};
+
+void Node::SourceList::add (const Source& source)
+{
+    if (count < inlineCapacity)
+        inlineSources[count] = source;
+    else
+        moreSources.push_back (source);
+    ++count;
 }
 
 Node::Node (const juce::String& portIdentifier)
     : name (portIdentifier),
       nameHash (hashName (portIdentifier)),
-      current (std::make_unique<SourceList>()),
-      published (current.get())
+      published (&noSources)
 {
 }
 
@@ -103,12 +119,16 @@ bool Node::removeConnection (juce::uint64 hash)
 
 void Node::publish()
 {
-    auto next = std::make_unique<SourceList>();
-    next->sources.reserve (connections.size());
-    for (const auto& c : connections)
-        next->sources.push_back ({ c->sourceBuffer, c->sourceModule });
+    std::unique_ptr<SourceList> next;
+    if (! connections.empty())
+    {
+        next = std::make_unique<SourceList>();
+        for (const auto& c : connections)
+            next->add ({ c->sourceBuffer, c->sourceModule,
+                         c->sourceBuffer != nullptr ? c->sourceBuffer->getReadPointer (0) : nullptr });
+    }
 
-    published.store (next.get(), std::memory_order_seq_cst);
+    published.store (next != nullptr ? next.get() : &noSources, std::memory_order_seq_cst);
     auto old = std::exchange (current, std::move (next));
     retire (std::move (old));
 }

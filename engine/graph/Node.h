@@ -3,6 +3,7 @@
 #include "AudioBuffer.h"
 #include "NodeManager.h"
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <unordered_map>
@@ -27,15 +28,34 @@ public:
     {
         const orv::AudioBuffer* buffer = nullptr;
         ModuleBase* module = nullptr;
+        /** Channel 0 of buffer; port buffers never move, so it is read straight from here. */
+        const float* data = nullptr;
     };
 
-    /** An immutable snapshot of the node's sources, in connection order. */
+    /** An immutable snapshot of the node's sources, in connection order. The first
+        few sit inside the list itself, so the audio thread reads a short list from one
+        place instead of following a second pointer. */
     struct SourceList
     {
-        std::vector<Source> sources;
+        static constexpr size_t inlineCapacity = 8;
+
+        size_t size() const noexcept { return count; }
+        bool empty() const noexcept { return count == 0; }
+        const Source& operator[] (size_t index) const noexcept
+        {
+            return index < inlineCapacity ? inlineSources[index] : moreSources[index - inlineCapacity];
+        }
+        /** Appends; message thread, before the list is published. */
+        void add (const Source& source);
+
+    private:
+        size_t count = 0;
+        std::array<Source, inlineCapacity> inlineSources {};
+        std::vector<Source> moreSources;
     };
 
-    /** Brackets every read of published source lists; never blocks or allocates. */
+    /** Brackets every read of published source lists; never blocks or allocates.
+        Sections nest: inside one held by the same thread, another costs no shared write. */
     class ReadSection
     {
     public:
@@ -58,6 +78,10 @@ public:
     /** The current sources; audio thread, inside a ReadSection. Never null. */
     const SourceList& getSources() const noexcept { return *published.load (std::memory_order_acquire); }
 
+    /** The one shared list every node without connections publishes, so a reader can
+        tell an unconnected node by the address alone, without reading a list. */
+    static const SourceList noSources;
+
     /** Frees replaced source lists that no reader can hold any more; never the audio thread. */
     static void collectRetiredLists();
     /** Replaced source lists not yet freed. */
@@ -69,6 +93,11 @@ public:
     /** Set while the node had a connection at the last summing pass; audio thread only. */
     bool hasSource = false;
 
+private:
+    // Beside hasSource: the summing pass reads both for every node each block.
+    std::atomic<const SourceList*> published;
+
+public:
     /** The port buffer; modules keep a pointer to it, so it never moves. */
     orv::AudioBuffer buffer;
 
@@ -79,8 +108,7 @@ public:
 private:
     void publish();
 
-    std::unique_ptr<SourceList> current;
-    std::atomic<const SourceList*> published;
+    std::unique_ptr<SourceList> current; // null while there are no connections
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Node)
 };

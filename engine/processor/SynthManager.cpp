@@ -3,6 +3,7 @@
 #include "Message.h"
 #include "MessageId.h"
 #include "ParamManager.h"
+#include "engine/graph/Node.h"
 #include "engine/graph/NodeManager.h"
 #include "engine/graph/Output.h"
 #include "engine/parameters/ChoiceParam.h"
@@ -229,6 +230,8 @@ void SynthManager::drainKeyboardNotes() noexcept
 
 void SynthManager::processGraph (AudioGraph::Level& level, int numSamples, bool active) noexcept
 {
+    // One read section over the level: the modules' input summing nests inside it.
+    const Node::ReadSection reading;
     for (int g = 0; g < level.getNumGroups(); ++g)
         for (auto& module : level.getGroup (g)->modules)
         {

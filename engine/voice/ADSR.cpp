@@ -5,6 +5,7 @@
 #include "engine/graph/VectorOps.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace orv
 {
@@ -124,6 +125,20 @@ void ADSR::processBypassed (int numSamples)
     delayedOutputLine.reset();
 }
 
+float ADSR::coefficientFor (CachedCoefficient& cache, double numerator, float seconds) const noexcept
+{
+    // Keyed on the exact bits: -0 and +0 give different coefficients.
+    juce::uint32 bits;
+    std::memcpy (&bits, &seconds, sizeof (bits));
+    if (bits != cache.secondsBits || sampleRate != cache.rate)
+    {
+        cache.secondsBits = bits;
+        cache.rate = sampleRate;
+        cache.value = coefficient (numerator, seconds, sampleRate);
+    }
+    return cache.value;
+}
+
 void ADSR::process (int numSamples)
 {
     sumAllInputs (numSamples);
@@ -139,9 +154,9 @@ void ADSR::process (int numSamples)
     const float attackSeconds = attackParam->get();
     const bool declicked = declickAttack.load (std::memory_order_relaxed) && attackSeconds < declickLimit;
     const float declickStep = 1.0f / juce::jmax (attackSeconds * static_cast<float> (sampleRate), 1.0f);
-    const float attackCoefficient = coefficient (attackNumerator, attackSeconds, sampleRate);
-    const float decayCoefficient = coefficient (decayReleaseNumerator, decayParam->get(), sampleRate);
-    const float releaseCoefficient = coefficient (decayReleaseNumerator, releaseParam->get(), sampleRate);
+    const float attackCoefficient = coefficientFor (attackCache, attackNumerator, attackSeconds);
+    const float decayCoefficient = coefficientFor (decayCache, decayReleaseNumerator, decayParam->get());
+    const float releaseCoefficient = coefficientFor (releaseCache, decayReleaseNumerator, releaseParam->get());
     const float releaseOffset = static_cast<float> (static_cast<double> (1.0f - releaseCoefficient)
                                                     * -static_cast<double> (overshoot));
     const bool zeroReset = zeroResetParam->get();

@@ -80,6 +80,16 @@ public:
 private:
     void setUpDelayLine (Delay& line, float seconds);
 
+    /** A stage's per-sample coefficient, recomputed only when its time or the rate changes. */
+    struct CachedCoefficient
+    {
+        juce::uint32 secondsBits = 0;
+        double rate = 0.0; // no rate yet: the first block computes
+        float value = 0.0f;
+    };
+    float coefficientFor (CachedCoefficient& cache, double numerator, float seconds) const noexcept;
+    CachedCoefficient attackCache, decayCache, releaseCache;
+
     orv::FloatParam* attackParam = nullptr;
     orv::FloatParam* decayParam = nullptr;
     orv::FloatParam* sustainParam = nullptr;

@@ -2,8 +2,15 @@
 
 #include <cmath>
 
+#include "engine/effects/neural/CpuFeatures.h"
+
 #if JUCE_USE_SSE_INTRINSICS
  #include <emmintrin.h>
+#endif
+
+#if defined(__x86_64__) || defined(__i386__)
+ #include <immintrin.h>
+ #define ORV_LADDER_WIDE __attribute__ ((target ("avx2,fma")))
 #endif
 
 namespace orvdsp
@@ -34,6 +41,7 @@ void LadderFilter::setRate (double sampleRate) noexcept
 
 void LadderFilter::prepare (double sampleRate) noexcept
 {
+    wide = orvnn::cpu::useWideVectors();
     setRate (sampleRate);
     tuning.reset (2.0 * sampleRate, 0.006);
     tuning.setCurrentAndTargetValue (tuning.getTargetValue());
@@ -56,6 +64,17 @@ float LadderFilter::tune (float cutoff) const noexcept
     const float g3 = g2 * g;
     const float p = (float) (1.873 * (double) g3 + 0.4955 * (double) g2 - 0.649 * (double) g + 0.9988);
     return (float) ((1.0 - std::exp (-2.0 * juce::MathConstants<double>::pi * (double) h * (double) p)) * 40000.0);
+}
+
+double LadderFilter::saturate (double a) noexcept
+{
+    return orvdsp::saturate (a);
+}
+
+double LadderFilter::saturateSmall (double a) noexcept
+{
+    const double a2 = a * a;
+    return (a2 * a) * (smallSeries[1] * a2 + smallSeries[0]) + a;
 }
 
 float LadderFilter::compensation (float f) noexcept
@@ -82,6 +101,12 @@ void LadderFilter::processSideBySide (LadderFilter* const* cores, int count, con
                                       float* const* outputs, const float* const* envelopes,
                                       const bool* applyEnvelope, int numSamples, const Control& control) noexcept
 {
+#ifdef ORV_LADDER_WIDE
+    // One core alone runs in the wide lanes too, so it matches itself side by side.
+    if (count > 0 && cores[0]->wide)
+        processWide (cores, count, inputs, outputs, envelopes, applyEnvelope, numSamples, control);
+    else
+#endif
     if (count == 1)
         processLanes<1> (cores, count, inputs, outputs, envelopes, applyEnvelope, numSamples, control);
     else
@@ -103,6 +128,15 @@ void LadderFilter::processLanes (LadderFilter* const* cores, int count, const fl
     const double gain = (double) ((float) (4.01 * (double) control.resonance) * compensation (control.cutoff));
     const auto& a = taps[juce::jlimit (0, 2, control.mode)];
     const double a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3], a4 = a[4];
+
+    // The first stage's input, scaled into the saturator, is xScale * x - fbScale * fb:
+    // the feedback path then costs one multiply and one subtract. Each state update is
+    // written as (y - q * y) + q * input so that only the last multiply-add waits for the
+    // stage before, and the feedback's mean of the old and new last stage is formed
+    // straight from the third stage. This shortens the chain each pass waits on.
+    constexpr double inputScale = 5.0e-5, inverseInputScale = 20000.0;
+    const double xScale = inputScale * (0.5 * gain + 1.0);
+    const double fbScale = inputScale * gain;
 
     // The cores' states side by side; idle lanes run on silence.
     double fb[lanes] {}, y1[lanes] {}, y2[lanes] {}, y3[lanes] {}, y4[lanes] {}, u[lanes] {};
@@ -130,9 +164,9 @@ void LadderFilter::processLanes (LadderFilter* const* cores, int count, const fl
 
     for (int i = 0; i < numSamples; ++i)
     {
-        double x[lanes] {};
+        double xs[lanes] {};
         for (int c = 0; c < count; ++c)
-            x[c] = (double) inputs[c][i];
+            xs[c] = xScale * (double) inputs[c][i];
 
         float passes[2][lanes];
         for (auto& pass : passes)
@@ -145,7 +179,8 @@ void LadderFilter::processLanes (LadderFilter* const* cores, int count, const fl
             if constexpr (lanes % 2 == 0)
             {
                 // Two lanes per register, the same operations in the same order as below.
-                const __m128d vGain = _mm_set1_pd (gain), vHalf = _mm_set1_pd (0.5), vScale = _mm_set1_pd (5.0e-5);
+                const __m128d vFbScale = _mm_set1_pd (fbScale), vHalf = _mm_set1_pd (0.5);
+                const __m128d vScale = _mm_set1_pd (inputScale), vInverse = _mm_set1_pd (inverseInputScale);
                 const __m128d v27 = _mm_set1_pd (27.0), v9 = _mm_set1_pd (9.0);
                 auto saturatePair = [&] (__m128d v) noexcept {
                     const __m128d v2 = _mm_mul_pd (v, v);
@@ -153,16 +188,20 @@ void LadderFilter::processLanes (LadderFilter* const* cores, int count, const fl
                 };
                 for (int c = 0; c < lanes; c += 2)
                 {
-                    const __m128d vx = _mm_loadu_pd (x + c), vt = _mm_loadu_pd (t + c);
-                    const __m128d u0 = _mm_add_pd (_mm_mul_pd (_mm_sub_pd (_mm_mul_pd (vHalf, vx), _mm_loadu_pd (fb + c)), vGain), vx);
-                    __m128d v1 = _mm_loadu_pd (y1 + c);
-                    v1 = _mm_add_pd (v1, _mm_mul_pd (vt, _mm_sub_pd (saturatePair (_mm_mul_pd (vScale, u0)), saturatePair (_mm_mul_pd (vScale, v1)))));
-                    const __m128d q = _mm_mul_pd (vScale, vt);
-                    __m128d v2 = _mm_loadu_pd (y2 + c), v3 = _mm_loadu_pd (y3 + c);
+                    const __m128d vt = _mm_loadu_pd (t + c);
+                    const __m128d q = _mm_mul_pd (vScale, vt), hq = _mm_mul_pd (vHalf, q);
+                    __m128d v1 = _mm_loadu_pd (y1 + c), v2 = _mm_loadu_pd (y2 + c), v3 = _mm_loadu_pd (y3 + c);
                     const __m128d v4 = _mm_loadu_pd (y4 + c);
-                    v2 = _mm_add_pd (v2, _mm_mul_pd (q, _mm_sub_pd (v1, v2)));
-                    v3 = _mm_add_pd (v3, _mm_mul_pd (q, _mm_sub_pd (v2, v3)));
-                    const __m128d v4new = _mm_add_pd (v4, _mm_mul_pd (q, _mm_sub_pd (v3, v4)));
+
+                    const __m128d su0 = _mm_sub_pd (_mm_loadu_pd (xs + c), _mm_mul_pd (vFbScale, _mm_loadu_pd (fb + c)));
+                    const __m128d w = _mm_sub_pd (v1, _mm_mul_pd (vt, saturatePair (_mm_mul_pd (vScale, v1))));
+                    v1 = _mm_add_pd (w, _mm_mul_pd (vt, saturatePair (su0)));
+                    v2 = _mm_add_pd (_mm_sub_pd (v2, _mm_mul_pd (q, v2)), _mm_mul_pd (q, v1));
+                    v3 = _mm_add_pd (_mm_sub_pd (v3, _mm_mul_pd (q, v3)), _mm_mul_pd (q, v2));
+                    const __m128d r = _mm_sub_pd (_mm_sub_pd (v4, _mm_mul_pd (hq, v4)), _mm_loadu_pd (u + c));
+                    const __m128d v4new = _mm_add_pd (_mm_sub_pd (v4, _mm_mul_pd (q, v4)), _mm_mul_pd (q, v3));
+
+                    const __m128d u0 = _mm_mul_pd (su0, vInverse);
                     __m128d sum = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (a0), u0), _mm_mul_pd (_mm_set1_pd (a1), v1));
                     sum = _mm_add_pd (sum, _mm_mul_pd (_mm_set1_pd (a2), v2));
                     sum = _mm_add_pd (sum, _mm_mul_pd (_mm_set1_pd (a3), v3));
@@ -170,7 +209,7 @@ void LadderFilter::processLanes (LadderFilter* const* cores, int count, const fl
                     const __m128 narrowed = _mm_cvtpd_ps (sum);
                     _mm_store_ss (pass + c, narrowed);
                     _mm_store_ss (pass + c + 1, _mm_shuffle_ps (narrowed, narrowed, 1));
-                    _mm_storeu_pd (fb + c, saturatePair (_mm_sub_pd (_mm_mul_pd (_mm_add_pd (v4, v4new), vHalf), _mm_loadu_pd (u + c))));
+                    _mm_storeu_pd (fb + c, saturatePair (_mm_add_pd (r, _mm_mul_pd (hq, v3))));
                     _mm_storeu_pd (y1 + c, v1);
                     _mm_storeu_pd (y2 + c, v2);
                     _mm_storeu_pd (y3 + c, v3);
@@ -181,14 +220,17 @@ void LadderFilter::processLanes (LadderFilter* const* cores, int count, const fl
 #endif
             for (int c = 0; c < lanes; ++c)
             {
-                const double u0 = (0.5 * x[c] - fb[c]) * gain + x[c];
-                y1[c] += t[c] * (saturate (5.0e-5 * u0) - saturate (5.0e-5 * y1[c]));
-                const double q = 5.0e-5 * t[c];
-                y2[c] += q * (y1[c] - y2[c]);
-                y3[c] += q * (y2[c] - y3[c]);
-                const double y4new = y4[c] + q * (y3[c] - y4[c]);
+                const double q = inputScale * t[c], hq = 0.5 * q;
+                const double su0 = xs[c] - fbScale * fb[c];
+                const double w = y1[c] - t[c] * saturate (inputScale * y1[c]);
+                y1[c] = w + t[c] * saturate (su0);
+                y2[c] = (y2[c] - q * y2[c]) + q * y1[c];
+                y3[c] = (y3[c] - q * y3[c]) + q * y2[c];
+                const double r = (y4[c] - hq * y4[c]) - u[c];
+                const double y4new = (y4[c] - q * y4[c]) + q * y3[c];
+                const double u0 = su0 * inverseInputScale;
                 pass[c] = (float) (a0 * u0 + a1 * y1[c] + a2 * y2[c] + a3 * y3[c] + a4 * y4new);
-                fb[c] = saturate ((y4[c] + y4new) * 0.5 - u[c]);
+                fb[c] = saturate (r + hq * y3[c]);
                 y4[c] = y4new;
             }
         }
@@ -218,4 +260,201 @@ void LadderFilter::processLanes (LadderFilter* const* cores, int count, const fl
         core.dcState = dc[c];
     }
 }
+#ifdef ORV_LADDER_WIDE
+namespace
+{
+    /** saturate() on four lanes as (v^3 + 27 v) / (9 v^2 + 27), both sides fused, so
+        the quotient waits on two multiplies instead of three. */
+    ORV_LADDER_WIDE inline __m256d saturate4 (__m256d v, __m256d v9, __m256d v27) noexcept
+    {
+        const __m256d v2 = _mm256_mul_pd (v, v);
+        return _mm256_div_pd (_mm256_fmadd_pd (v2, v, _mm256_mul_pd (v27, v)), _mm256_fmadd_pd (v9, v2, v27));
+    }
+
+    /** LadderFilter::saturateSmall on four lanes: no division, a shorter wait. */
+    ORV_LADDER_WIDE inline __m256d saturateSmall4 (__m256d v) noexcept
+    {
+        const __m256d v2 = _mm256_mul_pd (v, v);
+        const __m256d tail = _mm256_fmadd_pd (_mm256_set1_pd (LadderFilter::smallSeries[1]), v2,
+                                              _mm256_set1_pd (LadderFilter::smallSeries[0]));
+        return _mm256_fmadd_pd (_mm256_mul_pd (v2, v), tail, v);
+    }
+
+    /** The lanes below LadderFilter::smallLimit in magnitude (never a NaN). */
+    ORV_LADDER_WIDE inline __m256d smallLanes4 (__m256d v) noexcept
+    {
+        return _mm256_cmp_pd (_mm256_andnot_pd (_mm256_set1_pd (-0.0), v), _mm256_set1_pd (LadderFilter::smallLimit),
+                              _CMP_LT_OQ);
+    }
+
+    /** saturate() of each lane, by the series where the lane is small: a lane's value
+        never depends on the other lanes. */
+    ORV_LADDER_WIDE inline __m256d saturateEach4 (__m256d v, __m256d small, __m256d v9, __m256d v27) noexcept
+    {
+        return _mm256_blendv_pd (saturate4 (v, v9, v27), saturateSmall4 (v), small);
+    }
+} // namespace
+
+ORV_LADDER_WIDE void LadderFilter::processWide (LadderFilter* const* cores, int count, const float* const* inputs,
+                                                float* const* outputs, const float* const* envelopes,
+                                                const bool* applyEnvelope, int numSamples, const Control& control) noexcept
+{
+    constexpr int lanes = maxSideBySide;
+    count = juce::jlimit (0, lanes, count);
+    const float target = cores[0]->tune (control.cutoff);
+    for (int c = 0; c < count; ++c)
+        cores[c]->tuning.setTargetValue (target);
+    if (numSamples <= 0 || count == 0)
+        return;
+
+    // The same stages as processLanes, all four lanes in one register with fused
+    // multiply-adds: each pass waits on about two thirds of the latency.
+    const double gain = (double) ((float) (4.01 * (double) control.resonance) * compensation (control.cutoff));
+    const auto& a = taps[juce::jlimit (0, 2, control.mode)];
+    constexpr double inputScale = 5.0e-5, inverseInputScale = 20000.0;
+    const double xScale = inputScale * (0.5 * gain + 1.0);
+
+    alignas (32) double fb[lanes] {}, y1[lanes] {}, y2[lanes] {}, y3[lanes] {}, y4[lanes] {}, u[lanes] {};
+    float dc[lanes] {}, dcCoefficient[lanes] {};
+    bool fix[lanes] {};
+    for (int c = 0; c < count; ++c)
+    {
+        const auto& core = *cores[c];
+        fb[c] = core.feedback;
+        y1[c] = core.s1;
+        y2[c] = core.s2;
+        y3[c] = core.s3;
+        y4[c] = core.s4;
+        dc[c] = core.dcState;
+        dcCoefficient[c] = core.dcCoefficient;
+        fix[c] = core.dcFix.load (std::memory_order_relaxed);
+        float offset = 0.1f;
+        if (fix[c])
+        {
+            const float v = (control.resonance - 0.7f) / 0.3f;
+            offset = v < 0.0f ? 0.0f : std::min (v, 1.0f) * 0.1f;
+        }
+        u[c] = (double) offset;
+    }
+
+    const __m256d vFbScale = _mm256_set1_pd (inputScale * gain), vHalf = _mm256_set1_pd (0.5);
+    const __m256d vScale = _mm256_set1_pd (inputScale), vInverse = _mm256_set1_pd (inverseInputScale);
+    const __m256d v27 = _mm256_set1_pd (27.0), v9 = _mm256_set1_pd (9.0), vU = _mm256_load_pd (u);
+    const __m256d ta0 = _mm256_set1_pd (a[0]), ta1 = _mm256_set1_pd (a[1]), ta2 = _mm256_set1_pd (a[2]);
+    const __m256d ta3 = _mm256_set1_pd (a[3]), ta4 = _mm256_set1_pd (a[4]);
+
+    // Per-lane switches as masks; a lane without an envelope reads some valid samples
+    // (its input) that the mask then ignores.
+    const float* gains[lanes] = { inputs[0], inputs[0], inputs[0], inputs[0] };
+    float fixBits[lanes] {}, envelopeBits[lanes] {};
+    for (int c = 0; c < count; ++c)
+    {
+        if (applyEnvelope[c])
+            gains[c] = envelopes[c];
+        fixBits[c] = fix[c] ? -1.0f : 0.0f; // the sign bit selects
+        envelopeBits[c] = applyEnvelope[c] ? -1.0f : 0.0f;
+    }
+    const __m128 vApply = _mm_loadu_ps (envelopeBits);
+    const __m128 vFix = _mm_loadu_ps (fixBits), vDcCoefficient = _mm_loadu_ps (dcCoefficient);
+    __m128 vDc = _mm_loadu_ps (dc);
+
+    // A tuning that is not gliding gives its target every step without changing: the
+    // whole block then uses one set of coefficients.
+    bool tuningSteady = true;
+    double steady[lanes] {};
+    for (int c = 0; c < count; ++c)
+    {
+        tuningSteady = tuningSteady && ! cores[c]->tuning.isSmoothing();
+        steady[c] = (double) cores[c]->tuning.getTargetValue();
+    }
+    const __m256d steadyTuning = _mm256_setr_pd (steady[0], steady[1], steady[2], steady[3]);
+    const __m256d steadyQ = _mm256_mul_pd (vScale, steadyTuning), steadyHalfQ = _mm256_mul_pd (vHalf, steadyQ);
+
+    __m256d vfb = _mm256_load_pd (fb), v1 = _mm256_load_pd (y1), v2 = _mm256_load_pd (y2);
+    __m256d v3 = _mm256_load_pd (y3), v4 = _mm256_load_pd (y4);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // Lanes are gathered in registers: four scalar stores read back as one vector
+        // would stall the load.
+        auto input = [&] (int c) noexcept { return c < count ? inputs[c][i] : 0.0f; };
+        const __m256d x = _mm256_cvtps_pd (_mm_setr_ps (input (0), input (1), input (2), input (3)));
+        const __m256d xs = _mm256_mul_pd (_mm256_set1_pd (xScale), x);
+
+        __m128 passes[2];
+        for (auto& pass : passes)
+        {
+            __m256d vt = steadyTuning, q = steadyQ, hq = steadyHalfQ;
+            if (! tuningSteady)
+            {
+                double t[lanes] {};
+                for (int c = 0; c < count; ++c)
+                    t[c] = (double) cores[c]->tuning.getNextValue();
+                vt = _mm256_setr_pd (t[0], t[1], t[2], t[3]);
+                q = _mm256_mul_pd (vScale, vt);
+                hq = _mm256_mul_pd (vHalf, q);
+            }
+            const __m256d su0 = _mm256_fnmadd_pd (vFbScale, vfb, xs), sv1 = _mm256_mul_pd (vScale, v1);
+            // The first stage's saturator sees scaled-down values: nearly always small
+            // enough for the series, which spares the pass a division.
+            __m256d satU, satV;
+            const __m256d smallU = smallLanes4 (su0), smallV = smallLanes4 (sv1);
+            if (_mm256_movemask_pd (_mm256_and_pd (smallU, smallV)) == 0xf)
+            {
+                satU = saturateSmall4 (su0);
+                satV = saturateSmall4 (sv1);
+            }
+            else
+            {
+                satU = saturateEach4 (su0, smallU, v9, v27);
+                satV = saturateEach4 (sv1, smallV, v9, v27);
+            }
+            const __m256d w = _mm256_fnmadd_pd (vt, satV, v1);
+            v1 = _mm256_fmadd_pd (vt, satU, w);
+            v2 = _mm256_fmadd_pd (q, v1, _mm256_fnmadd_pd (q, v2, v2));
+            v3 = _mm256_fmadd_pd (q, v2, _mm256_fnmadd_pd (q, v3, v3));
+            const __m256d r = _mm256_sub_pd (_mm256_fnmadd_pd (hq, v4, v4), vU);
+            const __m256d v4new = _mm256_fmadd_pd (q, v3, _mm256_fnmadd_pd (q, v4, v4));
+
+            __m256d sum = _mm256_mul_pd (ta0, _mm256_mul_pd (su0, vInverse));
+            sum = _mm256_fmadd_pd (ta1, v1, sum);
+            sum = _mm256_fmadd_pd (ta2, v2, sum);
+            sum = _mm256_fmadd_pd (ta3, v3, sum);
+            sum = _mm256_fmadd_pd (ta4, v4new, sum);
+            pass = _mm256_cvtpd_ps (sum);
+            vfb = saturate4 (_mm256_fmadd_pd (hq, v3, r), v9, v27);
+            v4 = v4new;
+        }
+
+        // The mean of the passes, the DC blocker where it is on and the envelope where it
+        // applies (a gain of exactly 1 elsewhere), all four lanes at once.
+        __m128 y = _mm_mul_ps (_mm_add_ps (passes[0], passes[1]), _mm_set1_ps (0.5f));
+        const __m128 blocked = _mm_add_ps (vDc, _mm_mul_ps (_mm_sub_ps (y, vDc), vDcCoefficient));
+        vDc = _mm_blendv_ps (vDc, blocked, vFix);
+        y = _mm_blendv_ps (y, _mm_sub_ps (y, vDc), vFix);
+        y = _mm_blendv_ps (y, _mm_mul_ps (y, _mm_setr_ps (gains[0][i], gains[1][i], gains[2][i], gains[3][i])), vApply);
+        alignas (16) float result[lanes];
+        _mm_store_ps (result, y);
+        for (int c = 0; c < count; ++c)
+            outputs[c][i] = result[c];
+    }
+    _mm_storeu_ps (dc, vDc);
+
+    _mm256_store_pd (fb, vfb);
+    _mm256_store_pd (y1, v1);
+    _mm256_store_pd (y2, v2);
+    _mm256_store_pd (y3, v3);
+    _mm256_store_pd (y4, v4);
+    for (int c = 0; c < count; ++c)
+    {
+        auto& core = *cores[c];
+        core.feedback = fb[c];
+        core.s1 = y1[c];
+        core.s2 = y2[c];
+        core.s3 = y3[c];
+        core.s4 = y4[c];
+        core.dcState = dc[c];
+    }
+}
+#endif
 } // namespace orvdsp

@@ -15,6 +15,10 @@ namespace orvdsp
     Cutoff in Hz (6 .. 12428.848 in process), resonance 0..1, mode 0 low-pass,
     1 band-pass, 2 high-pass. Audio thread only, except dcFix, which the settings
     write from the message thread (read once per block). Never allocates.
+
+    prepare chooses the wide path (four cores in one AVX register with fused
+    multiply-adds) when the processor has it, else the portable SSE2/scalar one;
+    the two round differently, far below audibility.
 */
 class LadderFilter
 {
@@ -47,12 +51,27 @@ public:
     /** The tuning coefficient of a cutoff at the current rate. */
     float tune (float cutoff) const noexcept;
 
+    /** The Padé tanh every stage saturates with: a (a^2 + 27) / (9 a^2 + 27). */
+    static double saturate (double a) noexcept;
+    /** saturate() by its series a - 8/27 a^3 + 8/81 a^5, for |a| < smallLimit, where it
+        is within 4e-14 relative (the next term is 8/243 a^7). The wide path uses it for
+        the first stage, whose inputs are scaled down by 5e-5. */
+    static double saturateSmall (double a) noexcept;
+    static constexpr double smallLimit = 0.01;
+    static constexpr double smallSeries[2] = { -8.0 / 27.0, 8.0 / 81.0 };
+
     /** The resonance compensation polynomial of the cutoff (Hz). */
     static float compensation (float cutoff) noexcept;
 
     std::atomic<bool> dcFix { true };
 
 private:
+    /** processLanes with all four lanes in one AVX register and fused multiply-adds;
+        chosen in prepare when the processor has them (see CpuFeatures.h). */
+    static void processWide (LadderFilter* const* cores, int count, const float* const* inputs, float* const* outputs,
+                             const float* const* envelopes, const bool* applyEnvelope, int numSamples,
+                             const Control& control) noexcept;
+
     template <int lanes>
     static void processLanes (LadderFilter* const* cores, int count, const float* const* inputs, float* const* outputs,
                               const float* const* envelopes, const bool* applyEnvelope, int numSamples,
@@ -65,5 +84,6 @@ private:
     juce::SmoothedValue<float> tuning;
     double twiceRate = 88200.0;
     double twiceRateReciprocal = 1.0 / 88200.0;
+    bool wide = false;
 };
 } // namespace orvdsp

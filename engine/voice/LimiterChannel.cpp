@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if JUCE_USE_SSE_INTRINSICS
+ #include <emmintrin.h>
+#endif
+
 namespace orv
 {
 namespace
@@ -45,19 +49,43 @@ void LimiterChannel::process (float* dry, float* limited, int n, float threshold
 {
     n = juce::jlimit (0, gainReduction.getNumSamples(), n);
     attack = 0.5;
-    release = 1.0 - std::exp (-1.0 / (spec.sampleRate * (double) 0.002f));
+    if (spec.sampleRate != releaseRate)
+    {
+        releaseRate = spec.sampleRate;
+        release = 1.0 - std::exp (-1.0 / (spec.sampleRate * (double) 0.002f));
+    }
 
     threshold.setTargetValue (thresholdDb);
     const float H = threshold.getNextValue();
 
-    // Levels above these (linear) are over the threshold, without and with hysteresis.
-    const double plainLimit = std::pow (10.0, (double) H / 20.0);
-    const double hysteresisLimit = std::pow (10.0, ((double) H - 2.0) / 20.0);
+    // Levels above these (linear) are over the threshold, without and with hysteresis,
+    // and the make-up gain: recomputed only when the smoothed threshold moves.
+    if (H != limitsThreshold || ! limitsValid)
+    {
+        limitsThreshold = H;
+        limitsValid = true;
+        plainLimit = std::pow (10.0, (double) H / 20.0);
+        hysteresisLimit = std::pow (10.0, ((double) H - 2.0) / 20.0);
+        makeupForThreshold = std::pow (10.0f, -H / 20.0f);
+    }
 
     float* gr = gainReduction.getWritePointer (0);
     double env = envelope;
     for (int i = 0; i < n; ++i)
     {
+        // At rest (no reduction) every sample under the threshold leaves the envelope
+        // at exactly zero: skip the envelope arithmetic until one goes over.
+        if (env == 0.0)
+        {
+            const int first = i;
+            while (i < n && ! (std::max ((double) std::abs (dry[i]), 0.0001) > plainLimit))
+                gr[i++] = 0.0f;
+            if (i > first)
+                env = 0.0; // a negative zero became a positive one
+            if (i == n)
+                break;
+        }
+
         const double magnitude = std::max ((double) std::abs (dry[i]), 0.0001);
         const bool hysteresis = env < -0.5;
         const double limit = hysteresis ? hysteresisLimit : plainLimit;
@@ -83,7 +111,7 @@ void LimiterChannel::process (float* dry, float* limited, int n, float threshold
     envelope = (float) env;
 
     // Make-up lifts the threshold to full scale (a threshold above 0 dB lowers the level).
-    const float makeup = std::pow (10.0f, -H / 20.0f);
+    const float makeup = makeupForThreshold;
     const float start = previousMakeup < 0.0f ? makeup : previousMakeup;
     previousMakeup = makeup;
 
@@ -105,8 +133,7 @@ void LimiterChannel::process (float* dry, float* limited, int n, float threshold
     lookahead.read (gr, n);
 
     const float inc = (makeup - start) / (float) std::max (n, 1);
-    for (int i = 0; i < n; ++i)
-    {
+    auto limitSample = [&] (int i) noexcept {
         const float x = std::abs (dry[i]) < 0.00001f ? 0.0f : dry[i];
         const float g = gr[i];
         const float gain = g <= -100.0f ? 0.0f : (g == 0.0f ? 1.0f : std::pow (10.0f, g / 20.0f));
@@ -125,6 +152,48 @@ void LimiterChannel::process (float* dry, float* limited, int n, float threshold
             y = std::isnan (r) ? 0.0f : (float) r;
         }
         limited[i] = y;
+    };
+
+    int i = 0;
+#if JUCE_USE_SSE_INTRINSICS
+    // Four samples at a time while there is no reduction and every product is either
+    // tiny or plainly audible: the same arithmetic as limitSample, whose other cases
+    // (a reduction, a product in between, not a number) take the group one by one.
+    const __m128 signMask = _mm_set1_ps (-0.0f), vStart = _mm_set1_ps (start), vInc = _mm_set1_ps (inc);
+    const __m128d signMaskD = _mm_set1_pd (-0.0), tiny = _mm_set1_pd (0.000001), audible = _mm_set1_pd (0.01);
+    for (; i + 4 <= n; i += 4)
+    {
+        if (_mm_movemask_ps (_mm_cmpeq_ps (_mm_loadu_ps (gr + i), _mm_setzero_ps())) != 0xf)
+        {
+            for (int k = i; k < i + 4; ++k)
+                limitSample (k);
+            continue;
+        }
+
+        const __m128 d = _mm_loadu_ps (dry + i);
+        const __m128 quiet = _mm_cmplt_ps (_mm_andnot_ps (signMask, d), _mm_set1_ps (0.00001f));
+        const __m128 v = _mm_andnot_ps (quiet, d); // times a gain of exactly 1
+        const __m128 mk = _mm_add_ps (vStart, _mm_mul_ps (_mm_cvtepi32_ps (_mm_setr_epi32 (i, i + 1, i + 2, i + 3)), vInc));
+        const __m128d zLow = _mm_mul_pd (_mm_cvtps_pd (mk), _mm_cvtps_pd (v));
+        const __m128d zHigh = _mm_mul_pd (_mm_cvtps_pd (_mm_movehl_ps (mk, mk)), _mm_cvtps_pd (_mm_movehl_ps (v, v)));
+        const __m128d absLow = _mm_andnot_pd (signMaskD, zLow), absHigh = _mm_andnot_pd (signMaskD, zHigh);
+        const __m128d tinyLow = _mm_cmplt_pd (absLow, tiny), tinyHigh = _mm_cmplt_pd (absHigh, tiny);
+        const int tinyBits = _mm_movemask_pd (tinyLow) | (_mm_movemask_pd (tinyHigh) << 2);
+        const int loudBits = _mm_movemask_pd (_mm_cmpge_pd (absLow, audible)) | (_mm_movemask_pd (_mm_cmpge_pd (absHigh, audible)) << 2);
+
+        if ((tinyBits | loudBits) != 0xf)
+        {
+            for (int k = i; k < i + 4; ++k)
+                limitSample (k);
+            continue;
+        }
+
+        const __m128 tinyMask = _mm_shuffle_ps (_mm_castpd_ps (tinyLow), _mm_castpd_ps (tinyHigh), _MM_SHUFFLE (2, 0, 2, 0));
+        const __m128 z = _mm_movelh_ps (_mm_cvtpd_ps (zLow), _mm_cvtpd_ps (zHigh));
+        _mm_storeu_ps (limited + i, _mm_or_ps (_mm_and_ps (tinyMask, v), _mm_andnot_ps (tinyMask, z)));
     }
+#endif
+    for (; i < n; ++i)
+        limitSample (i);
 }
 } // namespace orv

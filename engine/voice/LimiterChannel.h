@@ -46,6 +46,13 @@ private:
     float envelope = 0.0f;
     double attack = 1.0;
     double release = 0.0;
+    double releaseRate = 0.0; // the rate release was computed for
+
+    // The threshold's levels and make-up gain for the last smoothed threshold.
+    float limitsThreshold = 0.0f;
+    bool limitsValid = false;
+    double plainLimit = 1.0, hysteresisLimit = 1.0;
+    float makeupForThreshold = 1.0f;
     juce::AudioBuffer<float> gainReduction;
     juce::dsp::ProcessSpec spec { -1.0, 0, 0 };
     Delay audioDelay;

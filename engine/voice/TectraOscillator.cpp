@@ -163,34 +163,82 @@ void TectraOscillator::process (int numSamples)
 
     if (n > 0)
     {
+        // The four partials run side by side, so their phasor recurrences overlap; each
+        // partial's arithmetic and the order of the sum are those of one partial at a time.
+        float w[4], phase[4];
+        double cw[4], sw[4], cs[4], sn[4];
+        bool wait[4];
         for (size_t p = 0; p < 4; ++p)
         {
-            const float w = (float) ((double) (F * (float) (p + 1)) * cycle * sampleDuration);
+            w[p] = (float) ((double) (F * (float) (p + 1)) * cycle * sampleDuration);
             // sin(phase) by a rotating phasor, re-anchored on the stored phase each block
             // and after every jump of the phase.
-            const double cw = std::cos ((double) w), sw = std::sin ((double) w);
-            double cs = std::cos ((double) phases[p]), sn = std::sin ((double) phases[p]);
-            float phase = phases[p];
-            bool wait = waiting[p];
-            auto& gain = gains[p];
-
-            for (int j = 0; j < n; ++j)
+            if (! (w[p] == stepAngle[p]))
             {
-                float y = (float) sn;
-                const bool restart = resetPermission && (int) trigger[j] == 3;
-                float q = phase;
+                stepAngle[p] = w[p];
+                stepCos[p] = std::cos ((double) w[p]);
+                stepSin[p] = std::sin ((double) w[p]);
+            }
+            cw[p] = stepCos[p];
+            sw[p] = stepSin[p];
+            cs[p] = std::cos ((double) phases[p]);
+            sn[p] = std::sin ((double) phases[p]);
+            phase[p] = phases[p];
+            wait[p] = waiting[p];
+        }
+
+        // Most blocks neither restart a partial nor wait for one: they take the plain
+        // rotation below, the same arithmetic without the per-sample checks.
+        bool plain = true;
+        for (size_t p = 0; p < 4; ++p)
+            plain = plain && ! wait[p] && std::isfinite (w[p]) && std::isfinite (phase[p]);
+        for (int j = 0; j < n && plain && resetPermission; ++j)
+            plain = (int) trigger[j] != 3;
+
+        for (int j = 0; j < n && plain; ++j)
+        {
+            float sum = 0.0f;
+            for (size_t p = 0; p < 4; ++p)
+            {
+                const float y = (float) sn[p];
+                double next = (double) phase[p] + (double) w[p];
+                if (next >= cycle)
+                    next = std::fmod (next, cycle);
+
+                const double c = cs[p] * cw[p] - sn[p] * sw[p];
+                sn[p] = sn[p] * cw[p] + cs[p] * sw[p];
+                cs[p] = c;
+                phase[p] = (float) next;
+
+                const float g = gains[p].getNextValue();
+                if (p == 0)
+                    sum = phaseOpt ? g * y : -(g * y);
+                else
+                    sum += g * y;
+            }
+            out[j] = sum;
+        }
+
+        for (int j = 0; j < n && ! plain; ++j)
+        {
+            const bool restart = resetPermission && (int) trigger[j] == 3;
+            float sum = 0.0f;
+            for (size_t p = 0; p < 4; ++p)
+            {
+                float y = (float) sn[p];
+                float q = phase[p];
                 if (restart)
                 {
-                    wait = wait || phaseOpt;
+                    wait[p] = wait[p] || phaseOpt;
                     q = phaseOpt ? startPhases[p] : 0.0f;
                 }
 
                 float gate = 1.0f;
-                if (wait)
+                if (wait[p])
                 {
                     if ((double) q >= halfCycle)
                     {
-                        wait = false;
+                        wait[p] = false;
                         y = 0.0f; // the recurrence restarts from sin(-w), sin(-2w)
                     }
                     else
@@ -199,32 +247,37 @@ void TectraOscillator::process (int numSamples)
                     }
                 }
 
-                double next = (double) q + (double) w;
+                double next = (double) q + (double) w[p];
                 if (next >= cycle)
                     next = std::fmod (next, cycle);
                 const float nextPhase = (float) next;
 
-                if (q == phase)
+                if (q == phase[p])
                 {
-                    const double c = cs * cw - sn * sw;
-                    sn = sn * cw + cs * sw;
-                    cs = c;
+                    const double c = cs[p] * cw[p] - sn[p] * sw[p];
+                    sn[p] = sn[p] * cw[p] + cs[p] * sw[p];
+                    cs[p] = c;
                 }
                 else
                 {
-                    cs = std::cos (next);
-                    sn = std::sin (next);
+                    cs[p] = std::cos (next);
+                    sn[p] = std::sin (next);
                 }
-                phase = nextPhase;
+                phase[p] = nextPhase;
 
-                const float g = gain.getNextValue();
+                const float g = gains[p].getNextValue();
                 if (p == 0)
-                    out[j] = gate * (phaseOpt ? g * y : -(g * y));
+                    sum = gate * (phaseOpt ? g * y : -(g * y));
                 else
-                    out[j] += g * y;
+                    sum += g * y;
             }
-            phases[p] = phase;
-            waiting[p] = wait;
+            out[j] = sum;
+        }
+
+        for (size_t p = 0; p < 4; ++p)
+        {
+            phases[p] = phase[p];
+            waiting[p] = wait[p];
         }
 
         if (softClip)

@@ -74,6 +74,9 @@ private:
     std::array<float, 4> startPhases {};
     std::atomic<bool> glideEnabled { true };
     std::array<bool, 4> waiting {};
+    // Each partial's phase step and its cosine and sine, kept while the pitch holds.
+    std::array<float, 4> stepAngle { -1.0f, -1.0f, -1.0f, -1.0f };
+    std::array<double, 4> stepCos {}, stepSin {};
 
     Delay delay;
     orv::AudioBuffer scratch { 1, orv::AudioBuffer::portLength };

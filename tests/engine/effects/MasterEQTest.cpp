@@ -1,4 +1,5 @@
 #include "engine/effects/MasterEQ.h"
+#include "engine/effects/neural/CpuFeatures.h"
 #include "support/ModuleSignalDriver.h"
 #include "support/SignalMeasures.h"
 
@@ -266,6 +267,33 @@ TEST (MasterEQ, OwnSectionLoopMatchesJuceFilterChainsExactly)
             const auto& actual = s.at ("out" + juce::String (c));
             for (size_t i = 0; i < expected.size(); ++i)
                 ASSERT_EQ (actual[i], expected[i]) << "channel " << c << " sample " << i << " block " << t.block;
+        }
+    }
+}
+
+TEST (MasterEQ, WidePathAndPortablePathGiveIdenticalSamples)
+{
+    // The wide path only reorders independent work, so every sample must be the same.
+    for (int block : { 64, 37, 7 })
+    {
+        orvnn::cpu::setWideVectorsAllowed (false);
+        MasterEQRig portable;
+        orvnn::cpu::setWideVectorsAllowed (true);
+        MasterEQRig wide;
+        ModuleSignalDriver::Streams out[2];
+        int k = 0;
+        for (auto* rig : { &portable, &wide })
+        {
+            rig->settle ({ { "on_1", 1.0f }, { "type_1", 2.0f }, { "freq_1", 50.0f }, { "on_2", 0.0f }, { "type_2", 1.0f },
+                           { "gain_2", 6.0f }, { "on_3", 1.0f }, { "type_3", 3.0f }, { "gain_3", -9.0f }, { "freq_3", 3000.0f } });
+            feedAllFive (rig->driver, rig->rate);
+            out[k++] = rig->driver.run (2000, block);
+        }
+        for (int c = 0; c < 5; ++c)
+        {
+            const auto port = "out" + juce::String (c);
+            EXPECT_GT (SignalMeasures::peak (out[0].at (port)), 0.01f);
+            ASSERT_EQ (out[0].at (port), out[1].at (port)) << port << " block " << block;
         }
     }
 }

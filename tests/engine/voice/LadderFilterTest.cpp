@@ -1,10 +1,12 @@
 #include "engine/voice/LadderFilter.h"
+#include "engine/effects/neural/CpuFeatures.h"
 #include "support/AllocationCounter.h"
 #include "support/SignalMeasures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace
@@ -292,5 +294,226 @@ TEST (LadderFilter, FourCoresSideBySideEqualEachCoreAlone)
             for (int i = 0; i < 64; ++i)
                 ASSERT_EQ (out[c][(size_t) i], single.getSample (0, i)) << "core " << c << " block " << block << " sample " << i;
         }
+    }
+}
+
+namespace
+{
+/** The ladder as first written, at any rate: each pass in its plain order (the input
+    stage, four one-pole stages, the feedback from the mean of the old and new last
+    stage), without the filter's regrouping for a shorter latency chain. */
+struct PlainLadder
+{
+    PlainLadder (const LadderFilter& shape, double sampleRate, float cutoff, bool fix)
+        : core (shape), dcFix (fix), dcCoefficient (6.2831855f / (float) sampleRate)
+    {
+        tuning.reset (2.0 * sampleRate, 0.006);
+        tuning.setCurrentAndTargetValue (core.tune (cutoff));
+    }
+
+    static double saturate (double a) { return a * (a * a + 27.0) / (9.0 * a * a + 27.0); }
+
+    std::vector<float> run (const std::vector<float>& in, const LadderFilter::Control& control)
+    {
+        static constexpr double taps[3][5] = { { 0, 0, 1, 0, 0 }, { 0, 2, -2, 0, 0 }, { 1, -2, 1, 0, 0 } };
+        const auto& a = taps[control.mode];
+        const double gain = (double) ((float) (4.01 * (double) control.resonance) * LadderFilter::compensation (control.cutoff));
+        const double offset = dcFix ? std::clamp ((control.resonance - 0.7f) / 0.3f, 0.0f, 1.0f) * 0.1f : 0.1f;
+        std::vector<float> out;
+        for (size_t done = 0; done < in.size(); done += 64)
+        {
+            tuning.setTargetValue (core.tune (control.cutoff));
+            for (size_t i = done; i < std::min (in.size(), done + 64); ++i)
+            {
+                const double x = in[i];
+                float passes[2];
+                for (auto& pass : passes)
+                {
+                    const double t = tuning.getNextValue();
+                    const double u0 = (0.5 * x - fb) * gain + x;
+                    y1 += t * (saturate (5.0e-5 * u0) - saturate (5.0e-5 * y1));
+                    const double q = 5.0e-5 * t;
+                    y2 += q * (y1 - y2);
+                    y3 += q * (y2 - y3);
+                    const double y4new = y4 + q * (y3 - y4);
+                    pass = (float) (a[0] * u0 + a[1] * y1 + a[2] * y2 + a[3] * y3 + a[4] * y4new);
+                    fb = saturate ((y4 + y4new) * 0.5 - offset);
+                    y4 = y4new;
+                }
+                float y = (passes[0] + passes[1]) * 0.5f;
+                if (dcFix)
+                {
+                    dc += (y - dc) * dcCoefficient;
+                    y -= dc;
+                }
+                out.push_back (y);
+            }
+        }
+        return out;
+    }
+
+    const LadderFilter& core;
+    const bool dcFix;
+    const float dcCoefficient;
+    juce::SmoothedValue<float> tuning;
+    double fb = 0.0, y1 = 0.0, y2 = 0.0, y3 = 0.0, y4 = 0.0;
+    float dc = 0.0f;
+};
+
+/** Runs a test with the wide (AVX2/FMA) path allowed or forbidden for cores prepared in it. */
+class LadderFilterOnEachPath : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() && ! orvnn::cpu::hasAvx2Fma())
+            GTEST_SKIP() << "no AVX2/FMA on this processor";
+        orvnn::cpu::setWideVectorsAllowed (GetParam());
+    }
+    void TearDown() override { orvnn::cpu::setWideVectorsAllowed (true); }
+};
+} // namespace
+
+// The filter regroups the plain ladder's arithmetic (and fuses it on the wide path), so
+// its rounding differs. The plain and the regrouped forms are both double precision, so
+// even where resonance feeds the difference back it stays many orders below audibility:
+// we hold every case to 80 dB below full scale (1e-4), at every rate, mode and corner.
+TEST_P (LadderFilterOnEachPath, MatchesThePlainLadderWithin80DbAtEveryRateAndCorner)
+{
+    struct Signal
+    {
+        const char* name;
+        std::function<float (int, double)> at;
+    };
+    const Signal signals[] = {
+        { "silence", [] (int, double) { return 0.0f; } },
+        { "full-scale square", [] (int i, double r) { return std::fmod (110.0 * i / r, 1.0) < 0.5 ? 1.0f : -1.0f; } },
+        { "bench sine", [] (int i, double) { return std::sin (0.07f * (float) i) * 0.5f; } },
+        { "full-scale sweep", [] (int i, double r) { return (float) std::sin (2.0 * juce::MathConstants<double>::pi * (30.0 + 2.0 * i * 48000.0 / r) * i / r); } },
+    };
+
+    for (double sampleRate : { 44100.0, 48000.0, 96000.0 })
+        for (const auto& signal : signals)
+            for (int mode = 0; mode < 3; ++mode)
+                for (float resonance : { 0.0f, 0.85f, 1.0f })
+                    for (float cutoff : { 6.0f, 1000.0f, 12428.848f })
+                        for (bool fix : { true, false })
+                        {
+                            std::vector<float> in (4800);
+                            for (int i = 0; i < (int) in.size(); ++i)
+                                in[(size_t) i] = signal.at (i, sampleRate);
+
+                            LadderFilter core;
+                            core.prepare (sampleRate);
+                            core.reset (500.0f);
+                            core.dcFix = fix;
+                            PlainLadder plain (core, sampleRate, 500.0f, fix);
+                            const LadderFilter::Control control { resonance, cutoff, mode };
+                            const auto actual = filter (core, in, control);
+                            const auto expected = plain.run (in, control);
+
+                            ASSERT_TRUE (SignalMeasures::allFinite (actual));
+                            double worst = 0.0;
+                            for (size_t i = 0; i < in.size(); ++i)
+                                worst = std::max (worst, std::abs ((double) actual[i] - expected[i]));
+                            EXPECT_LT (worst, 1.0e-4) << signal.name << " at " << sampleRate << " Hz, mode " << mode
+                                                      << ", resonance " << resonance << ", cutoff " << cutoff << ", dcFix " << fix;
+                        }
+}
+
+TEST (LadderFilter, WidePathMatchesThePortablePathWithin80Db)
+{
+    if (! orvnn::cpu::hasAvx2Fma())
+        GTEST_SKIP() << "no AVX2/FMA on this processor";
+
+    // Four cores side by side, as the voice filter runs them, on both paths.
+    auto run = [] (bool wideAllowed, int mode, float resonance) {
+        orvnn::cpu::setWideVectorsAllowed (wideAllowed);
+        LadderFilter cores[4];
+        for (auto& core : cores)
+        {
+            core.prepare (rate);
+            core.reset (800.0f);
+        }
+        orvnn::cpu::setWideVectorsAllowed (true);
+        std::vector<float> out[4];
+        std::vector<float> in[4], envelope (64, 0.8f);
+        for (int c = 0; c < 4; ++c)
+            in[c] = sine (55.0 * (c + 1), 64, 1.0f - 0.25f * (float) c);
+        for (int block = 0; block < 150; ++block)
+        {
+            LadderFilter* list[4] = { &cores[0], &cores[1], &cores[2], &cores[3] };
+            const float* inputs[4] = { in[0].data(), in[1].data(), in[2].data(), in[3].data() };
+            float block64[4][64];
+            float* outputs[4] = { block64[0], block64[1], block64[2], block64[3] };
+            const float* envelopes[4] = { envelope.data(), envelope.data(), envelope.data(), envelope.data() };
+            const bool apply[4] = { true, false, true, false };
+            const LadderFilter::Control control { resonance, block < 75 ? 2500.0f : 90.0f, mode };
+            LadderFilter::processSideBySide (list, 4, inputs, outputs, envelopes, apply, 64, control);
+            for (int c = 0; c < 4; ++c)
+                out[c].insert (out[c].end(), block64[c], block64[c] + 64);
+        }
+        return std::vector<std::vector<float>> (out, out + 4);
+    };
+
+    for (int mode = 0; mode < 3; ++mode)
+        for (float resonance : { 0.0f, 0.9f, 1.0f })
+        {
+            const auto wide = run (true, mode, resonance);
+            const auto portable = run (false, mode, resonance);
+            for (int c = 0; c < 4; ++c)
+            {
+                EXPECT_GT (SignalMeasures::peak (portable[(size_t) c]), 0.01f);
+                double worst = 0.0;
+                for (size_t i = 0; i < wide[(size_t) c].size(); ++i)
+                    worst = std::max (worst, std::abs ((double) wide[(size_t) c][i] - portable[(size_t) c][i]));
+                EXPECT_LT (worst, 1.0e-4) << "mode " << mode << ", resonance " << resonance << ", core " << c;
+            }
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P (LadderFilter, LadderFilterOnEachPath, ::testing::Values (true, false),
+                          [] (const auto& info) { return info.param ? "Wide" : "Portable"; });
+
+// A stateless replacement, so held to a tight relative bound: the series' first
+// omitted term is 8/243 a^7, under 4e-14 of the value at the limit.
+TEST (LadderFilter, SmallArgumentSeriesMatchesThePadeTanhBelowItsLimit)
+{
+    EXPECT_EQ (LadderFilter::saturateSmall (0.0), 0.0);
+    double worst = 0.0;
+    for (double a = 1.0e-12; a < LadderFilter::smallLimit; a *= 1.01)
+        for (double v : { a, -a })
+        {
+            const double exact = LadderFilter::saturate (v);
+            worst = std::max (worst, std::abs (LadderFilter::saturateSmall (v) - exact) / std::abs (exact));
+        }
+    EXPECT_LT (worst, 1.0e-13);
+}
+
+TEST (LadderFilter, ACoreGivesTheSameOutputWhateverItsNeighboursCarry)
+{
+    // One core beside three driven far past the series' range must equal itself alone.
+    LadderFilter together[4], alone;
+    for (auto* core : { &together[0], &together[1], &together[2], &together[3], &alone })
+    {
+        core->prepare (rate);
+        core->reset (700.0f);
+    }
+    const auto quiet = sine (110.0, 64, 0.5f);
+    const auto huge = sine (70.0, 64, 3000.0f);
+    const bool apply[4] = {};
+    const float* envelopes[4] = {};
+    for (int block = 0; block < 40; ++block)
+    {
+        const LadderFilter::Control control { 0.8f, 1500.0f, block % 3 };
+        LadderFilter* cores[4] = { &together[0], &together[1], &together[2], &together[3] };
+        const float* inputs[4] = { quiet.data(), huge.data(), huge.data(), huge.data() };
+        float out[4][64];
+        float* outputs[4] = { out[0], out[1], out[2], out[3] };
+        LadderFilter::processSideBySide (cores, 4, inputs, outputs, envelopes, apply, 64, control);
+        orv::AudioBuffer single;
+        alone.process (quiet.data(), single, nullptr, 64, control, false);
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ (out[0][i], single.getSample (0, i)) << "block " << block << " sample " << i;
     }
 }

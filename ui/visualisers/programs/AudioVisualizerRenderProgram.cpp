@@ -96,20 +96,17 @@ void AudioVisualizerRenderProgram<SampleType>::pushSamples (const std::vector<co
         writeIndex.store (wrap (write + toWrite), std::memory_order_release);
     }
 
-    for (int c = 0; c < numChannels; ++c)
+    // The block counts when any sample of any channel is above the floor (a sample that
+    // is not a number never is): the first one found settles it.
+    bool audible = false;
+    for (int c = 0; c < numChannels && ! audible; ++c)
     {
         const SampleType* source = channels[(size_t) c];
-        SampleType peak = 0;
-
-        for (int i = 0; i < numSamples; ++i)
-            peak = std::max (peak, std::abs (source[i]));
-
-        if (peak > (SampleType) 0.0001)
-        {
-            pushCounter.fetch_add (1);
-            break;
-        }
+        for (int i = 0; i < numSamples && ! audible; ++i)
+            audible = std::abs (source[i]) > (SampleType) 0.0001;
     }
+    if (audible) // this thread is the counter's only writer: no locked increment needed
+        pushCounter.store (pushCounter.load (std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
 template <typename SampleType>
