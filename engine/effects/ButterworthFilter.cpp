@@ -3,6 +3,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr double sqrtTwo = 1.41421356237;
@@ -20,6 +24,48 @@ bool sameCutoff (float a, float b) noexcept
     return difference <= std::numeric_limits<float>::min()
            || difference <= std::numeric_limits<float>::epsilon() * juce::jmax (std::abs (a), std::abs (b));
 }
+
+#if defined(__SSE2__)
+/** Two sections side by side, one per lane, each lane the arithmetic of process. */
+struct SectionLanes
+{
+    __m128d b0, b1, b2, a1, a2, x1, x2, y1, y2;
+
+    SectionLanes (const ButterworthFilter& f, const ButterworthFilter& g) noexcept
+        : b0 (_mm_setr_pd (f.b0, g.b0)), b1 (_mm_setr_pd (f.b1, g.b1)), b2 (_mm_setr_pd (f.b2, g.b2)),
+          a1 (_mm_setr_pd (f.a1, g.a1)), a2 (_mm_setr_pd (f.a2, g.a2)),
+          x1 (_mm_setr_pd (f.x1, g.x1)), x2 (_mm_setr_pd (f.x2, g.x2)), y1 (_mm_setr_pd (f.y1, g.y1)), y2 (_mm_setr_pd (f.y2, g.y2))
+    {
+    }
+
+    __m128d tick (__m128d x) noexcept
+    {
+        const __m128d y = _mm_sub_pd (_mm_sub_pd (_mm_add_pd (_mm_add_pd (_mm_mul_pd (b0, x), _mm_mul_pd (b1, x1)), _mm_mul_pd (b2, x2)),
+                                                  _mm_mul_pd (a1, y1)),
+                                      _mm_mul_pd (a2, y2));
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+
+    static double low (__m128d v) noexcept { return _mm_cvtsd_f64 (v); }
+    static double high (__m128d v) noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
+
+    void store (ButterworthFilter& f, ButterworthFilter& g) const noexcept
+    {
+        f.x0 = f.x1 = low (x1);
+        g.x0 = g.x1 = high (x1);
+        f.x2 = low (x2);
+        g.x2 = high (x2);
+        f.y0 = f.y1 = low (y1);
+        g.y0 = g.y1 = high (y1);
+        f.y2 = low (y2);
+        g.y2 = high (y2);
+    }
+};
+#endif
 } // namespace
 
 ButterworthFilter::ButterworthFilter (int filterType) noexcept : type (filterType)
@@ -53,6 +99,9 @@ void ButterworthFilter::design (float hz) noexcept
     if (hz > highest)
         hz = juce::jmax (lowestDesignHz, highest);
 
+    if (hz == designedHz && sampleRate == designedRate && type == designedType)
+        return;
+
     const float w = hz * pi;
     const double k = std::tan ((1.0 / static_cast<double> (sampleRate)) * static_cast<double> (w));
     const double kk = k * k;
@@ -77,9 +126,12 @@ void ButterworthFilter::design (float hz) noexcept
 
     a1 = 2.0 * (kk - 1.0) / norm;
     a2 = (1.0 - sqrtTwo * k + kk) / norm;
+    designedHz = hz;
+    designedRate = sampleRate;
+    designedType = type;
 }
 
-void ButterworthFilter::process (const float* const* input, orv::AudioBuffer& output, int numSamples, bool immediate, float cutoffHz) noexcept
+void ButterworthFilter::stepCutoff (bool immediate, float cutoffHz) noexcept
 {
     float value = cutoffHz;
     if (! immediate)
@@ -90,6 +142,11 @@ void ButterworthFilter::process (const float* const* input, orv::AudioBuffer& ou
     }
 
     design (value);
+}
+
+void ButterworthFilter::process (const float* const* input, orv::AudioBuffer& output, int numSamples, bool immediate, float cutoffHz) noexcept
+{
+    stepCutoff (immediate, cutoffHz);
 
     float* out = output.getWritePointer (0);
     numSamples = juce::jmin (numSamples, output.getNumSamples());
@@ -114,4 +171,69 @@ void ButterworthFilter::process (const float* const* input, orv::AudioBuffer& ou
     x2 = px2;
     y0 = y1 = py1;
     y2 = py2;
+}
+
+void ButterworthFilter::processChains (const std::array<ButterworthFilter*, 4>& first, const std::array<ButterworthFilter*, 4>& second,
+                                       const std::array<float*, 4>& channels, int numSamples, float firstHz, float secondHz) noexcept
+{
+    for (auto* f : first)
+        f->stepCutoff (false, firstHz);
+    for (auto* f : second)
+        f->stepCutoff (false, secondHz);
+    if (numSamples < 1)
+        return;
+
+#if defined(__SSE2__)
+    // Channels 0-1 and 2-3 as lane pairs. The first section's output is rounded to float
+    // before the second, as when it passes through a float buffer between two calls.
+    SectionLanes firstA (*first[0], *first[1]), firstB (*first[2], *first[3]);
+    SectionLanes secondA (*second[0], *second[1]), secondB (*second[2], *second[3]);
+    float* const w0 = channels[0];
+    float* const w1 = channels[1];
+    float* const w2 = channels[2];
+    float* const w3 = channels[3];
+
+    auto viaFloat = [] (__m128d y) noexcept { return _mm_cvtps_pd (_mm_cvtpd_ps (y)); };
+    auto write = [] (float* a, float* b, int i, __m128d y) noexcept {
+        const __m128 f = _mm_cvtpd_ps (y);
+        a[i] = _mm_cvtss_f32 (f);
+        b[i] = _mm_cvtss_f32 (_mm_shuffle_ps (f, f, _MM_SHUFFLE (1, 1, 1, 1)));
+    };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const __m128d inA = _mm_setr_pd (static_cast<double> (w0[i]), static_cast<double> (w1[i]));
+        const __m128d inB = _mm_setr_pd (static_cast<double> (w2[i]), static_cast<double> (w3[i]));
+        const __m128d midA = viaFloat (firstA.tick (inA));
+        const __m128d midB = viaFloat (firstB.tick (inB));
+        write (w0, w1, i, secondA.tick (midA));
+        write (w2, w3, i, secondB.tick (midB));
+    }
+
+    firstA.store (*first[0], *first[1]);
+    firstB.store (*first[2], *first[3]);
+    secondA.store (*second[0], *second[1]);
+    secondB.store (*second[2], *second[3]);
+#else
+    for (size_t k = 0; k < 4; ++k)
+        for (auto* f : { first[k], second[k] })
+        {
+            double px1 = f->x1, px2 = f->x2, py1 = f->y1, py2 = f->y2;
+            float* x = channels[k];
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto in = static_cast<double> (x[i]);
+                const double y = f->b0 * in + f->b1 * px1 + f->b2 * px2 - f->a1 * py1 - f->a2 * py2;
+                x[i] = static_cast<float> (y);
+                px2 = px1;
+                px1 = in;
+                py2 = py1;
+                py1 = y;
+            }
+            f->x0 = f->x1 = px1;
+            f->x2 = px2;
+            f->y0 = f->y1 = py1;
+            f->y2 = py2;
+        }
+#endif
 }

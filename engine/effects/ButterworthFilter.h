@@ -4,6 +4,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
+
 /** A second-order Butterworth low-pass (type 0) or high-pass (type 1) section for
     the low and high cuts of the effects and the voice EQ.
 
@@ -40,6 +42,16 @@ public:
         alone; otherwise it becomes the glide target and the glide advances one step. */
     void process (const float* const* input, orv::AudioBuffer& output, int numSamples, bool immediate, float cutoffHz) noexcept;
 
+    /** The cutoff step of process without the filtering. */
+    void stepCutoff (bool immediate, float cutoffHz) noexcept;
+
+    /** Four channels, each in place through its own first section, then its own second
+        one (a low cut, then a high cut): exactly what process (…, false, hz) on every
+        section in turn gives, run with two channels per vector register so the eight
+        recursions overlap. Audio thread. */
+    static void processChains (const std::array<ButterworthFilter*, 4>& first, const std::array<ButterworthFilter*, 4>& second,
+                               const std::array<float*, 4>& channels, int numSamples, float firstHz, float secondHz) noexcept;
+
     /** The cutoff the last design used before limiting (the glide's current value). */
     float getCurrentCutoff() const noexcept { return cutoff.getCurrentValue(); }
 
@@ -57,4 +69,8 @@ public:
 
 private:
     void design (float hz) noexcept;
+
+    // What the coefficients were last designed for: an unchanged design is not worked out again.
+    float designedHz = -1.0f, designedRate = 0.0f;
+    int designedType = -1;
 };

@@ -15,8 +15,9 @@ namespace orvdsp
     channel wakes when its input exceeds 1e-12 in magnitude and sleeps when its output
     falls to that; an idle channel outputs exactly 0) and sends a running channel's
     sample through its own SincResampler to the model rate and back, or straight to the
-    circuit when the host rate is the model rate. While both channels run with their
-    resamplers in lockstep, both are converted together (same results, less work).
+    circuit when the host rate is the model rate. While both channels run (with their
+    resamplers in lockstep), both are converted and ticked together (same results, less
+    work).
 
     Construct off the audio thread (fills the sinc table); smoothTargets and process run
     on the audio thread and never allocate.
@@ -46,6 +47,20 @@ public:
     void process (double in1, double in2, double& out1, double& out2,
                   double hostRate, double modelRate, Tick&& tick) noexcept
     {
+        process (in1, in2, out1, out2, hostRate, modelRate, tick,
+                 [&tick] (double sa, double sb, double& ya, double& yb) {
+                     ya = tick (0, sa);
+                     yb = tick (1, sb);
+                 });
+    }
+
+    /** As above, with tickPair (xa, xb, ya, yb) running one model-rate sample of both
+        channels whenever both run side by side; it must give exactly what tick (0, xa)
+        and tick (1, xb) give. */
+    template <typename Tick, typename TickPair>
+    void process (double in1, double in2, double& out1, double& out2,
+                  double hostRate, double modelRate, Tick&& tick, TickPair&& tickPair) noexcept
+    {
         const double inputs[2] = { in1, in2 };
         double outputs[2] = { 0.0, 0.0 };
 
@@ -53,14 +68,21 @@ public:
             if (std::abs (inputs[ch]) > activityThreshold)
                 running[(size_t) ch] = true;
 
-        // Both channels running with their resamplers in lockstep: convert them together.
-        const bool paired = pairing && running[0] && running[1] && hostRate != modelRate
-            && SincResampler::processPair (resamplers[0], resamplers[1], sincTable, in1, in2, outputs[0], outputs[1],
-                                           hostRate, modelRate,
-                                           [&tick] (double sa, double sb, double& ya, double& yb) {
-                                               ya = tick (0, sa);
-                                               yb = tick (1, sb);
-                                           });
+        // Both channels running (with their resamplers in lockstep): run them together.
+        bool paired = false;
+        if (pairing && running[0] && running[1])
+        {
+            if (hostRate == modelRate)
+            {
+                tickPair (in1, in2, outputs[0], outputs[1]);
+                paired = true;
+            }
+            else
+            {
+                paired = SincResampler::processPair (resamplers[0], resamplers[1], sincTable, in1, in2, outputs[0], outputs[1],
+                                                     hostRate, modelRate, tickPair);
+            }
+        }
 
         for (int ch = 0; ch < 2 && ! paired; ++ch)
         {

@@ -9,6 +9,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace orv
 {
 namespace
@@ -22,7 +26,97 @@ enum Port : size_t
 constexpr float lookaheadSeconds = 0.005f;
 constexpr juce::uint32 lookaheadLargestBlock = 2048;
 constexpr float floorDb = -100.0f;
+// Below this magnitude a level is under -100 dB and takes the floor.
+constexpr float floorLevel = 1.0e-5f;
+
+#if defined(__SSE2__)
+/** ln of four positive normal floats: 2^e x m with m in [sqrt 0.5, sqrt 2), ln m =
+    2 atanh (s), s = (m - 1) / (m + 1), |s| < 0.172, by its series to s^9 (truncation
+    below 3e-9 relative), plus e ln 2. */
+inline __m128 logLanes (__m128 x) noexcept
+{
+    const __m128i bits = _mm_castps_si128 (x);
+    __m128i exponent = _mm_sub_epi32 (_mm_srli_epi32 (bits, 23), _mm_set1_epi32 (127));
+    __m128 m = _mm_castsi128_ps (_mm_or_si128 (_mm_and_si128 (bits, _mm_set1_epi32 (0x007FFFFF)), _mm_set1_epi32 (0x3F800000)));
+    const __m128 high = _mm_cmpge_ps (m, _mm_set1_ps (1.41421356f));
+    m = _mm_sub_ps (m, _mm_and_ps (high, _mm_mul_ps (m, _mm_set1_ps (0.5f))));
+    exponent = _mm_sub_epi32 (exponent, _mm_castps_si128 (high)); // high lanes are -1 as integers
+
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128 s = _mm_div_ps (_mm_sub_ps (m, one), _mm_add_ps (m, one));
+    const __m128 s2 = _mm_mul_ps (s, s);
+    __m128 p = _mm_set1_ps (1.0f / 9.0f);
+    for (const float c : { 1.0f / 7.0f, 1.0f / 5.0f, 1.0f / 3.0f, 1.0f })
+        p = _mm_add_ps (_mm_mul_ps (p, s2), _mm_set1_ps (c));
+    const __m128 lnM = _mm_mul_ps (_mm_add_ps (s, s), p);
+    return _mm_add_ps (lnM, _mm_mul_ps (_mm_cvtepi32_ps (exponent), _mm_set1_ps (0.693147181f)));
+}
+
+/** 2^y for four floats with |y| <= 126: 2^n x 2^f, n the nearest integer, 2^f = e^(f ln 2)
+    by its Taylor series to the 7th power (truncation below 6e-9 relative), so exactly 1 at 0. */
+inline __m128 exp2Lanes (__m128 y) noexcept
+{
+    const __m128i n = _mm_cvtps_epi32 (y);
+    const __m128 r = _mm_mul_ps (_mm_sub_ps (y, _mm_cvtepi32_ps (n)), _mm_set1_ps (0.693147181f));
+    __m128 p = _mm_set1_ps (1.0f / 5040.0f);
+    for (const float c : { 1.0f / 720.0f, 1.0f / 120.0f, 1.0f / 24.0f, 1.0f / 6.0f, 0.5f, 1.0f, 1.0f })
+        p = _mm_add_ps (_mm_mul_ps (p, r), _mm_set1_ps (c));
+    return _mm_mul_ps (p, _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (127)), 23)));
+}
+#endif
+
+/** The plain level of one sample, as levelsDb gives it. */
+inline float levelDbOf (float x) noexcept
+{
+    return (x == 0.0f || std::isnan (x)) ? floorDb : juce::jmax (20.0f * std::log10 (std::abs (x)), floorDb);
+}
 } // namespace
+
+void Compressor::levelsDb (const float* samples, float* levels, int n) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 dbPerNeper = _mm_set1_ps (8.68588964f); // 20 / ln 10
+    const __m128 magnitudeMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7FFFFFFF));
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 x = _mm_and_ps (_mm_loadu_ps (samples + i), magnitudeMask);
+        // Only finite levels above the floor go through the logarithm; the rest (and
+        // NaN, which fails both tests) take the plain path.
+        const __m128 inRange = _mm_and_ps (_mm_cmpge_ps (x, _mm_set1_ps (floorLevel)), _mm_cmple_ps (x, _mm_set1_ps (std::numeric_limits<float>::max())));
+        const __m128 safe = _mm_or_ps (_mm_and_ps (inRange, x), _mm_andnot_ps (inRange, _mm_set1_ps (1.0f)));
+        const __m128 db = _mm_max_ps (_mm_mul_ps (logLanes (safe), dbPerNeper), _mm_set1_ps (floorDb));
+        _mm_storeu_ps (levels + i, db);
+        if (_mm_movemask_ps (inRange) != 0xF)
+            for (int k = i; k < i + 4; ++k)
+                if (! (std::abs (samples[k]) >= floorLevel && std::abs (samples[k]) <= std::numeric_limits<float>::max()))
+                    levels[k] = levelDbOf (samples[k]);
+    }
+#endif
+    for (; i < n; ++i)
+        levels[i] = levelDbOf (samples[i]);
+}
+
+void Compressor::gainsFromDb (const float* db, float offsetDb, float* gains, int n) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 offset = _mm_set1_ps (offsetDb);
+    const __m128 octavesPerDb = _mm_set1_ps (0.166096404f); // log2 (10) / 20
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 sum = _mm_add_ps (_mm_loadu_ps (db + i), offset);
+        const __m128 audible = _mm_cmpgt_ps (sum, _mm_set1_ps (floorDb));
+        const __m128 y = _mm_min_ps (_mm_max_ps (_mm_mul_ps (sum, octavesPerDb), _mm_set1_ps (-126.0f)), _mm_set1_ps (126.0f));
+        _mm_storeu_ps (gains + i, _mm_and_ps (audible, exp2Lanes (y)));
+    }
+#endif
+    for (; i < n; ++i)
+    {
+        const float sum = db[i] + offsetDb;
+        gains[i] = sum > floorDb ? std::pow (10.0f, sum / 20.0f) : 0.0f;
+    }
+}
 
 Compressor::Compressor (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
     : SlotEffectModule (moduleInfo)
@@ -134,11 +228,10 @@ void Compressor::process (int numSamples)
     // Hard-knee gain computer with a fast attack and the release time.
     float* gr = reductionDb.getWritePointer (0);
     const float slope = 1.0f / ratio - 1.0f;
+    levelsDb (det, gr, n);
     for (int i = 0; i < n; ++i)
     {
-        const float x = det[i];
-        const float levelDb = (x == 0.0f || std::isnan (x)) ? floorDb : juce::jmax (20.0f * std::log10 (std::abs (x)), floorDb);
-        const float over = levelDb - threshold;
+        const float over = gr[i] - threshold;
         const float target = over <= 0.0f ? 0.0f : over * slope;
         const double c = target - gainReduction < 0.0f ? attackCoefficient : releaseCoefficient;
         gainReduction = static_cast<float> (static_cast<double> (gainReduction) + static_cast<double> (target - gainReduction) * c);
@@ -158,11 +251,7 @@ void Compressor::process (int numSamples)
 
     float* gain = linearGain.getWritePointer (0);
     orvdsp::copy (display.getWritePointer (0), gr, n);
-    for (int i = 0; i < n; ++i)
-    {
-        const float db = gr[i] + outGain;
-        gain[i] = db > floorDb ? std::pow (10.0f, db / 20.0f) : 0.0f;
-    }
+    gainsFromDb (gr, outGain, gain, n);
 
     for (size_t k = 0; k < 4; ++k)
         juce::FloatVectorOperations::multiply (outputBuffers[k]->getWritePointer (0), inputBuffers[k]->getReadPointer (0), gain, n);

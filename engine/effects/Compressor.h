@@ -40,6 +40,13 @@ public:
     void processBypassed (int numSamples) override;
     float getValue (const juce::String& name) override;
 
+    /** Level of each sample in dB, 20 log10 |x|, at least -100 (also for 0 and NaN),
+        within 3e-5 dB of the library logarithm up to full scale; +inf for infinite samples. */
+    static void levelsDb (const float* samples, float* levels, int numSamples) noexcept;
+    /** 10^((db + offsetDb) / 20) for each value, 0 where that sum is -100 or less (or
+        NaN); within 2e-6 (relative) of the library power and exactly 1 at 0 dB. */
+    static void gainsFromDb (const float* db, float offsetDb, float* gains, int numSamples) noexcept;
+
 private:
     static float rms (const orv::AudioBuffer& port, int numSamples) noexcept;
 

@@ -7,7 +7,12 @@
 #include "engine/graph/VectorOps.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 namespace orv
 {
@@ -35,6 +40,83 @@ inline std::int32_t shl (std::int32_t v, int bits) noexcept
 inline std::int32_t scaled16 (std::int32_t s, double factor) noexcept
 {
     return static_cast<std::int16_t> (static_cast<std::int32_t> (static_cast<double> (s) * factor));
+}
+
+#if defined(__SSE2__)
+/** tanh of two doubles. Between 1e-4 and 10 in magnitude it is (e - 1) / (e + 1) with
+    e = exp (2v) = 2^k exp (r), |r| <= ln 2 / 2, exp (r) by its Taylor series to r^12
+    (truncation below 2e-16): double precision to a few ulps, far inside a float ulp.
+    Below 1e-4 a short series (e - 1 would cancel), beyond 10 the sign. NaN stays NaN. */
+inline __m128d tanhLanes (__m128d v) noexcept
+{
+    const __m128d sign = _mm_set1_pd (-0.0);
+    const __m128d one = _mm_set1_pd (1.0);
+    const __m128d magnitude = _mm_andnot_pd (sign, v);
+
+    // Clamped with the constants first so a NaN passes through.
+    const __m128d clamped = _mm_min_pd (_mm_set1_pd (10.0), _mm_max_pd (_mm_set1_pd (-10.0), v));
+    const __m128d x = _mm_add_pd (clamped, clamped);
+    const __m128d shift = _mm_set1_pd (6755399441055744.0); // 1.5 x 2^52: adding it rounds to an integer
+    const __m128d t = _mm_add_pd (_mm_mul_pd (x, _mm_set1_pd (1.4426950408889634)), shift);
+    const __m128d k = _mm_sub_pd (t, shift);
+    // ln 2 in two parts, the first short enough that k times it is exact.
+    const __m128d r = _mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (k, _mm_set1_pd (6.93147180369123816490e-01))),
+                                  _mm_mul_pd (k, _mm_set1_pd (1.90821492927058770002e-10)));
+
+    __m128d p = _mm_set1_pd (1.0 / 479001600.0);
+    for (const double c : { 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0,
+                            1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0 })
+        p = _mm_add_pd (_mm_mul_pd (p, r), _mm_set1_pd (c));
+
+    // 2^k from the integer in t's low mantissa bits, moved into the exponent field.
+    const __m128i exponent = _mm_add_epi64 (_mm_slli_epi64 (_mm_castpd_si128 (t), 52), _mm_set1_epi64x (1023LL << 52));
+    const __m128d e = _mm_mul_pd (p, _mm_castsi128_pd (exponent));
+    const __m128d middle = _mm_div_pd (_mm_sub_pd (e, one), _mm_add_pd (e, one));
+
+    const __m128d v2 = _mm_mul_pd (v, v);
+    const __m128d series = _mm_mul_pd (v, _mm_add_pd (one, _mm_mul_pd (v2, _mm_add_pd (_mm_set1_pd (-1.0 / 3.0), _mm_mul_pd (v2, _mm_set1_pd (2.0 / 15.0))))));
+    const __m128d saturated = _mm_or_pd (_mm_and_pd (v, sign), one);
+
+    const __m128d small = _mm_cmplt_pd (magnitude, _mm_set1_pd (1.0e-4));
+    const __m128d large = _mm_cmpgt_pd (magnitude, _mm_set1_pd (10.0));
+    const __m128d outer = _mm_or_pd (_mm_and_pd (large, saturated), _mm_andnot_pd (large, middle));
+    return _mm_or_pd (_mm_and_pd (small, series), _mm_andnot_pd (small, outer));
+}
+
+/** Low 32 bits of each lane's product (SSE2 has no 32-bit multiply). */
+inline __m128i multiplyLow32 (__m128i a, __m128i b) noexcept
+{
+    const __m128i even = _mm_mul_epu32 (a, b);
+    const __m128i odd = _mm_mul_epu32 (_mm_srli_epi64 (a, 32), _mm_srli_epi64 (b, 32));
+    return _mm_unpacklo_epi32 (_mm_shuffle_epi32 (even, _MM_SHUFFLE (0, 0, 2, 0)), _mm_shuffle_epi32 (odd, _MM_SHUFFLE (0, 0, 2, 0)));
+}
+
+/** Four floats to double and rounded back after a multiply: lanes 0-1 and 2-3 by their own factors. */
+inline __m128 multiplyAsDouble (__m128 x, __m128d factorsLow, __m128d factorsHigh) noexcept
+{
+    const __m128 low = _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (x), factorsLow));
+    const __m128 high = _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (_mm_movehl_ps (x, x)), factorsHigh));
+    return _mm_movelh_ps (low, high);
+}
+
+inline __m128 select (__m128 mask, __m128 a, __m128 b) noexcept
+{
+    return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b));
+}
+#endif
+
+/** Bit `channel` of 16 flag bytes, gathered into bits 0-15. */
+inline unsigned takenBits (const std::uint8_t* flags, int channel) noexcept
+{
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (flags));
+    return static_cast<unsigned> (_mm_movemask_epi8 (_mm_sll_epi16 (bytes, _mm_cvtsi32_si128 (7 - channel))));
+#else
+    unsigned bits = 0;
+    for (int j = 0; j < 16; ++j)
+        bits |= ((flags[j] >> channel) & 1u) << j;
+    return bits;
+#endif
 }
 } // namespace
 
@@ -186,18 +268,44 @@ float Crusher::crush (float x, int mode) noexcept
 
 float Crusher::tanh (float x) noexcept
 {
-    const auto v = static_cast<double> (x);
-    const double magnitude = std::abs (v);
-    if (magnitude < 1.0e-4)
+    tanhInPlace (&x, 1);
+    return x;
+}
+
+void Crusher::tanhInPlace (float* values, int count) noexcept
+{
+#if defined(__SSE2__)
+    int i = 0;
+    for (; i + 1 < count; i += 2)
     {
-        // Series: e^2v - 1 would lose digits to cancellation here.
-        const double v2 = v * v;
-        return static_cast<float> (v * (1.0 + v2 * (-1.0 / 3.0 + v2 * (2.0 / 15.0))));
+        const __m128 y = _mm_cvtpd_ps (tanhLanes (_mm_setr_pd (static_cast<double> (values[i]), static_cast<double> (values[i + 1]))));
+        values[i] = _mm_cvtss_f32 (y);
+        values[i + 1] = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
     }
-    if (magnitude > 10.0)
-        return v > 0.0 ? 1.0f : -1.0f; // already 1 in float, and exp would overflow far out
-    const double e = std::exp (2.0 * v);
-    return static_cast<float> ((e - 1.0) / (e + 1.0));
+    if (i < count)
+        values[i] = _mm_cvtss_f32 (_mm_cvtpd_ps (tanhLanes (_mm_set_sd (static_cast<double> (values[i])))));
+#else
+    for (int i = 0; i < count; ++i)
+    {
+        const auto v = static_cast<double> (values[i]);
+        const double magnitude = std::abs (v);
+        if (magnitude < 1.0e-4)
+        {
+            // Series: e^2v - 1 would lose digits to cancellation here.
+            const double v2 = v * v;
+            values[i] = static_cast<float> (v * (1.0 + v2 * (-1.0 / 3.0 + v2 * (2.0 / 15.0))));
+        }
+        else if (magnitude > 10.0)
+        {
+            values[i] = v > 0.0 ? 1.0f : -1.0f; // already 1 in float, and exp would overflow far out
+        }
+        else
+        {
+            const double e = std::exp (2.0 * v);
+            values[i] = static_cast<float> ((e - 1.0) / (e + 1.0));
+        }
+    }
+#endif
 }
 
 void Crusher::processBypassed (int numSamples)
@@ -229,18 +337,28 @@ void Crusher::process (int numSamples)
     const float ratio = tuningScale.load (std::memory_order_relaxed);
     const float lowMod = inputBuffers[lowModIn]->getSample (0, 0);
     const float highMod = inputBuffers[highModIn]->getSample (0, 0);
-    const float lowCut = juce::jlimit (lowestCutHz, highestCutHz, lowParam->get() * std::pow (ratio, 48.0f * lowMod));
-    const float highCut = juce::jlimit (lowestCutHz, highestCutHz, highParam->get() * std::pow (ratio, 48.0f * highMod));
+    // pow (ratio, 0) is exactly 1: unmodulated cuts skip it.
+    const float lowCut = juce::jlimit (lowestCutHz, highestCutHz, lowParam->get() * (lowMod == 0.0f ? 1.0f : std::pow (ratio, 48.0f * lowMod)));
+    const float highCut = juce::jlimit (lowestCutHz, highestCutHz, highParam->get() * (highMod == 0.0f ? 1.0f : std::pow (ratio, 48.0f * highMod)));
 
-    auto filter = [n] (ButterworthFilter& f, orv::AudioBuffer& w, float hz) {
-        f.process (w.getArrayOfReadPointers(), w, n, false, hz);
-    };
-    filter (lowCuts[0], work[0], lowCut);
-    filter (lowCuts[1], hardcore ? work[0] : work[1], lowCut);
-    filter (lowCuts[2], work[2], lowCut);
-    filter (lowCuts[3], work[3], lowCut);
-    for (size_t k = 0; k < 4; ++k)
-        filter (highCuts[k], work[k], highCut);
+    if (hardcore)
+    {
+        auto filter = [n] (ButterworthFilter& f, orv::AudioBuffer& w, float hz) {
+            f.process (w.getArrayOfReadPointers(), w, n, false, hz);
+        };
+        filter (lowCuts[0], work[0], lowCut);
+        filter (lowCuts[1], work[0], lowCut);
+        filter (lowCuts[2], work[2], lowCut);
+        filter (lowCuts[3], work[3], lowCut);
+        for (size_t k = 0; k < 4; ++k)
+            filter (highCuts[k], work[k], highCut);
+    }
+    else
+    {
+        ButterworthFilter::processChains ({ &lowCuts[0], &lowCuts[1], &lowCuts[2], &lowCuts[3] }, { &highCuts[0], &highCuts[1], &highCuts[2], &highCuts[3] },
+                                          { work[0].getWritePointer (0), work[1].getWritePointer (0), work[2].getWritePointer (0), work[3].getWritePointer (0) },
+                                          n, lowCut, highCut);
+    }
 
     // Dry/wet per pair.
     setTargetIfChanged (mixA, juce::jlimit (0.0f, 1.0f, drywetCh0Param->get() + inputBuffers[drywetCh0ModIn]->getSample (0, 0)));
@@ -291,7 +409,6 @@ void Crusher::processFizz (int n) noexcept
 {
     const float d = decimationParam->get();
     const auto a = static_cast<float> (0.1 * static_cast<double> (d) + 0.05);
-    const float k = 50.0f * a;
     const float drive = 0.73249996f * a + 1.0f;
     const float drive2 = drive * drive;
     const float g = a + 1.0f;
@@ -300,73 +417,165 @@ void Crusher::processFizz (int n) noexcept
     const float step = std::exp2 ((0.75f * h - 1.0f) * 8.0f);
     const float post = h + 1.0f;
     const float gate = 0.05f * h;
-    const double jitterDepth = 3.0 * static_cast<double> (d);
 
     // The output depends only on the held value and this block's settings, so it is
-    // worked out only when a new value is taken.
-    auto shape = [=] (float held) noexcept {
-        const float y = tanh (held * drive2) / g;
+    // worked out only where a new value is taken, for all of a chunk's new values of
+    // all four channels at once: their long tanh chains then run side by side.
+    auto shape = [=] (float* v, int count) noexcept {
+        for (int m = 0; m < count; ++m)
+            v[m] *= drive2;
+        tanhInPlace (v, count);
+        for (int m = 0; m < count; ++m)
+            v[m] /= g;
         if (b == 0.0f)
-            return y;
-        const float t = tanh (y);
-        float q = t > 0.0f ? std::ceil (t / step) * step : std::floor (t / step) * step;
-        if (std::abs (q) < gate)
-            q = 0.0f;
-        return tanh (q * post) / post;
+            return;
+        tanhInPlace (v, count);
+        for (int m = 0; m < count; ++m)
+        {
+            const float t = v[m];
+            float q = t > 0.0f ? std::ceil (t / step) * step : std::floor (t / step) * step;
+            if (std::abs (q) < gate)
+                q = 0.0f;
+            v[m] = q * post;
+        }
+        tanhInPlace (v, count);
+        for (int m = 0; m < count; ++m)
+            v[m] /= post;
     };
 
+    // The value each channel holds at the start of the block, shaped with this block's settings.
+    float shaped[4];
+    for (size_t c = 0; c < 4; ++c)
+        shaped[c] = fizz[c].held;
+    shape (shaped, 4);
+
+    std::uint8_t takes[fizzChunk];
+    int taken[4][fizzChunk];
+    int counts[4];
+    float values[4 * fizzChunk];
+    for (int start = 0; start < n; start += fizzChunk)
+    {
+        const int length = juce::jmin (fizzChunk, n - start);
+        runFizzClocks (length, takes);
+
+        // The inputs where values are taken, channel after channel.
+        std::fill (takes + length, takes + fizzChunk, std::uint8_t (0));
+        int total = 0;
+        for (size_t c = 0; c < 4; ++c)
+        {
+            int count = 0;
+            for (int j = 0; j < fizzChunk; j += 16)
+            {
+                auto bits = takenBits (takes + j, static_cast<int> (c));
+                while (bits != 0)
+                {
+                    taken[c][count++] = start + j + __builtin_ctz (bits);
+                    bits &= bits - 1;
+                }
+            }
+            counts[c] = count;
+            const float* in = inputBuffers[c]->getReadPointer (0);
+            for (int m = 0; m < count; ++m)
+                values[total + m] = in[taken[c][m]];
+            total += count;
+        }
+
+        tanhInPlace (values, total);
+        for (int c = 3, end = total; c >= 0; end -= counts[c], --c)
+            if (counts[c] > 0)
+                fizz[(size_t) c].held = values[end - 1];
+        shape (values, total);
+
+        // The held runs: each sample holds the value of the last take at or before it.
+        const float* next = values;
+        for (size_t c = 0; c < 4; ++c)
+        {
+            float held[1 + fizzChunk];
+            held[0] = shaped[c];
+            std::copy (next, next + counts[c], held + 1);
+            next += counts[c];
+
+            float* out = work[c].getWritePointer (0) + start;
+            int index = 0;
+            for (int j = 0; j < length; ++j)
+            {
+                index += (takes[j] >> c) & 1;
+                out[j] = held[index];
+            }
+            shaped[c] = held[counts[c]];
+        }
+    }
+}
+
+void Crusher::runFizzClocks (int length, std::uint8_t* takes) noexcept
+{
+    const double jitterDepth = 3.0 * static_cast<double> (decimationParam->get());
+    const float k = 50.0f * static_cast<float> (0.1 * static_cast<double> (decimationParam->get()) + 0.05);
+    float inc[4];
+    for (size_t c = 0; c < 4; ++c)
+        inc[c] = fizz[c].rate / ((fizz[c].rate / 44100.0f) * k + 1.0f) / fizz[c].rate;
+
+#if defined(__SSE2__)
+    // The four channels side by side, lane c for channel c, each lane the scalar arithmetic.
+    __m128i noise = _mm_setr_epi32 (fizz[0].noise, fizz[1].noise, fizz[2].noise, fizz[3].noise);
+    __m128 phase = _mm_setr_ps (fizz[0].phase, fizz[1].phase, fizz[2].phase, fizz[3].phase);
+    __m128 smoothed = _mm_setr_ps (fizz[0].smoothedJitter, fizz[1].smoothedJitter, fizz[2].smoothedJitter, fizz[3].smoothedJitter);
+    const __m128 increment = _mm_loadu_ps (inc);
+    const __m128d scaleLow = _mm_setr_pd (fizz[0].jitterScale, fizz[1].jitterScale);
+    const __m128d scaleHigh = _mm_setr_pd (fizz[2].jitterScale, fizz[3].jitterScale);
+    const __m128d depth = _mm_set1_pd (jitterDepth);
+    const __m128i multiplier = _mm_set1_epi32 (196314165);
+    const __m128i offset = _mm_set1_epi32 (907633515);
+    const __m128 newWeight = _mm_set1_ps (0.75943345f), oldWeight = _mm_set1_ps (0.24056654f), one = _mm_set1_ps (1.0f);
+
+    for (int j = 0; j < length; ++j)
+    {
+        noise = _mm_add_epi32 (multiplyLow32 (noise, multiplier), offset);
+        const __m128 scaledNoise = multiplyAsDouble (_mm_cvtepi32_ps (noise), scaleLow, scaleHigh);
+        const __m128 jitter = multiplyAsDouble (scaledNoise, depth, depth);
+        smoothed = _mm_add_ps (_mm_mul_ps (newWeight, jitter), _mm_mul_ps (oldWeight, smoothed));
+
+        phase = _mm_add_ps (phase, increment);
+        const __m128 e = _mm_sub_ps (jitter, smoothed);
+        const __m128 wrap = _mm_add_ps (e, one);
+        const __m128 take = _mm_cmpge_ps (_mm_add_ps (phase, e), wrap);
+        phase = select (take, _mm_sub_ps (phase, wrap), phase);
+        takes[j] = static_cast<std::uint8_t> (_mm_movemask_ps (take));
+    }
+
+    alignas (16) std::int32_t noiseOut[4];
+    alignas (16) float phaseOut[4], smoothedOut[4];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (noiseOut), noise);
+    _mm_store_ps (phaseOut, phase);
+    _mm_store_ps (smoothedOut, smoothed);
+    for (size_t c = 0; c < 4; ++c)
+    {
+        fizz[c].noise = noiseOut[c];
+        fizz[c].phase = phaseOut[c];
+        fizz[c].smoothedJitter = smoothedOut[c];
+    }
+#else
+    std::fill (takes, takes + length, std::uint8_t (0));
     for (size_t c = 0; c < 4; ++c)
     {
         auto& ch = fizz[c];
-        const float* in = inputBuffers[c]->getReadPointer (0);
-        float* out = work[c].getWritePointer (0);
-        const float inc = ch.rate / ((ch.rate / 44100.0f) * k + 1.0f) / ch.rate;
-        float shaped = shape (ch.held);
-
-        // In chunks: first the (cheap, sequential) sample clock finds where new values
-        // are taken, then the shapes of those values, independent of each other, so
-        // their long tanh chains overlap, then the held runs are written.
-        constexpr int chunk = 64;
-        int taken[chunk];
-        float values[chunk];
-        for (int start = 0; start < n; start += chunk)
+        for (int j = 0; j < length; ++j)
         {
-            const int length = juce::jmin (chunk, n - start);
-            int count = 0;
-            for (int j = start; j < start + length; ++j)
+            ch.noise = static_cast<std::int32_t> (static_cast<std::uint32_t> (ch.noise) * 196314165u + 907633515u);
+            const auto scaledNoise = static_cast<float> (static_cast<double> (static_cast<float> (ch.noise)) * ch.jitterScale);
+            const auto jitter = static_cast<float> (jitterDepth * static_cast<double> (scaledNoise));
+            ch.smoothedJitter = 0.75943345f * jitter + 0.24056654f * ch.smoothedJitter;
+
+            ch.phase += inc[c];
+            const float e = jitter - ch.smoothedJitter;
+            if (ch.phase + e >= e + 1.0f)
             {
-                ch.noise = static_cast<std::int32_t> (static_cast<std::uint32_t> (ch.noise) * 196314165u + 907633515u);
-                const auto scaledNoise = static_cast<float> (static_cast<double> (static_cast<float> (ch.noise)) * ch.jitterScale);
-                const auto jitter = static_cast<float> (jitterDepth * static_cast<double> (scaledNoise));
-                ch.smoothedJitter = 0.75943345f * jitter + 0.24056654f * ch.smoothedJitter;
-
-                ch.phase += inc;
-                const float e = jitter - ch.smoothedJitter;
-                if (ch.phase + e >= e + 1.0f)
-                {
-                    ch.phase -= e + 1.0f;
-                    taken[count++] = j;
-                }
-            }
-
-            for (int m = 0; m < count; ++m)
-                values[m] = tanh (in[taken[m]]);
-            if (count > 0)
-                ch.held = values[count - 1];
-            for (int m = 0; m < count; ++m)
-                values[m] = shape (values[m]);
-
-            int j = start;
-            for (int m = 0; m <= count; ++m)
-            {
-                const int end = m < count ? taken[m] : start + length;
-                for (; j < end; ++j)
-                    out[j] = shaped;
-                if (m < count)
-                    shaped = values[m];
+                ch.phase -= e + 1.0f;
+                takes[j] = static_cast<std::uint8_t> (takes[j] | (1u << c));
             }
         }
     }
+#endif
 }
 
 void Crusher::mixPair (juce::SmoothedValue<float>& smoother, int firstOut, const float* wetA, const float* wetB, int n) noexcept

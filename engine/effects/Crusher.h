@@ -47,6 +47,8 @@ public:
     /** tanh (x) worked out in double precision and rounded: within one float ulp of
         std::tanh, at a fraction of its cost. NaN stays NaN. */
     static float tanh (float x) noexcept;
+    /** tanh of each value in place, exactly as tanh does it, two at a time. */
+    static void tanhInPlace (float* values, int count) noexcept;
 
 private:
     /** A fixed 30 Hz high-pass (transposed direct form II), float coefficients. */
@@ -73,9 +75,13 @@ private:
     };
 
     static constexpr std::int32_t initialNoise = 10000000;
+    static constexpr int fizzChunk = 64;
 
     void processHardcore (int numSamples) noexcept;
     void processFizz (int numSamples) noexcept;
+    /** Advances the four Fizz sample clocks over one chunk (at most fizzChunk samples):
+        bit c of takes[j] is set where channel c takes a new value. */
+    void runFizzClocks (int length, std::uint8_t* takes) noexcept;
     void mixPair (juce::SmoothedValue<float>& smoother, int firstOut, const float* wetA, const float* wetB, int numSamples) noexcept;
 
     orv::FloatParam* decimationParam = nullptr;

@@ -4,6 +4,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <limits>
+
 /** The tape's hiss and level loss: adds uniform noise of amplitude
     0.5 x depth x amount (ramped across a block when it changes), then scales the
     block by a level drawn once per block: 10^((u - 0.5) x 1.8 x variance - 0.9 x depth)
@@ -31,5 +33,7 @@ private:
     void update() noexcept;
 
     float amplitude = 0.0f, previousAmplitude = 0.0f, gain = 1.0f;
+    /** The level (dB) gain was worked out for (NaN: none yet). */
+    float gainLevelDb = std::numeric_limits<float>::quiet_NaN();
     juce::Random levelRandom, noiseRandom;
 };

@@ -19,12 +19,3 @@ void ExponentialGlide::setTarget (float newTarget) noexcept
     countdown = steps;
     ratio = std::exp ((std::log (std::abs (target)) - std::log (std::abs (current))) / static_cast<float> (steps));
 }
-
-float ExponentialGlide::next() noexcept
-{
-    if (countdown <= 0)
-        return target;
-    --countdown;
-    current = countdown == 0 ? target : current * ratio;
-    return current;
-}

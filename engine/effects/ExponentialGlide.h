@@ -13,7 +13,14 @@ struct ExponentialGlide
     int countdown = 0, steps = 0;
 
     void setTarget (float newTarget) noexcept;
-    /** One step on; returns the value in force after it. */
-    float next() noexcept;
+    /** One step on; returns the value in force after it. Inline: it runs per sample. */
+    float next() noexcept
+    {
+        if (countdown <= 0)
+            return target;
+        --countdown;
+        current = countdown == 0 ? target : current * ratio;
+        return current;
+    }
     bool isGliding() const noexcept { return countdown > 0; }
 };

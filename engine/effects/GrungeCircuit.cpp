@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <iterator>
+#include <tuple>
 #include <vector>
 
 namespace orvdsp
@@ -303,6 +305,264 @@ namespace
         return t != nullptr ? *t : buildTables();
     }
 
+    // The table reads of one tick: U and V at (row, column) and the diode current at z.
+    inline void readCurrents (const double* uv, double row, double column, double& u, double& v) noexcept
+    {
+        lookupPair (uv, row, column, u, v);
+    }
+
+    inline void readCurrents (const double* uv, CircuitLanes row, CircuitLanes column, CircuitLanes& u, CircuitLanes& v) noexcept
+    {
+        // Each lane's (U, V) pair blended as two lanes, in lookupPair's order.
+        auto pairAt = [uv] (double rw, double cl) {
+            int r, c;
+            double fr, fc;
+            axis (rw, GrungeCircuit::tableSize - 1, r, fr);
+            axis (cl, GrungeCircuit::tableSize - 1, c, fc);
+            const double* t0 = uv + ((size_t) r * GrungeCircuit::tableSize + (size_t) c) * 2;
+            const double* t1 = t0 + GrungeCircuit::tableSize * 2;
+            const double w00 = (1.0 - fr) * (1.0 - fc), w01 = (1.0 - fr) * fc, w10 = fr * (1.0 - fc), w11 = fr * fc;
+            return (w00 * CircuitLanes::load (t0) + w01 * CircuitLanes::load (t0 + 2))
+                 + (w10 * CircuitLanes::load (t1) + w11 * CircuitLanes::load (t1 + 2));
+        };
+        CircuitLanes::transpose (pairAt (row.first(), column.first()), pairAt (row.second(), column.second()), u, v);
+    }
+
+    inline double diodeAt (const double* diode, double z) noexcept
+    {
+        int index;
+        double fraction;
+        axis (z, GrungeCircuit::diodeTableSize - 1, index, fraction);
+        return (1.0 - fraction) * diode[(size_t) index] + fraction * diode[(size_t) index + 1];
+    }
+
+    inline CircuitLanes diodeAt (const double* diode, CircuitLanes z) noexcept
+    {
+        return { diodeAt (diode, z.first()), diodeAt (diode, z.second()) };
+    }
+
+    // The tick's constants by name. Two circuits read them as lane pairs kept in memory
+    // (SSE2 has no cheap way to spread a constant over both lanes), one reads them as
+    // plain constants; the values are the same.
+    enum TickConstant : size_t
+    {
+        t_k0,
+        t_k1,
+        t_k2,
+        t_k3,
+        t_k4,
+        t_k5,
+        t_e0,
+        t_e2,
+        t_f0,
+        t_f2,
+        t_g0,
+        t_g1,
+        t_g2,
+        t_g3,
+        t_a0,
+        t_a1,
+        t_a2,
+        t_a3,
+        t_a4,
+        t_a5,
+        t_a6,
+        t_a7,
+        t_a8,
+        t_b0,
+        t_b2,
+        t_b4,
+        t_c0,
+        t_c1,
+        t_c2,
+        t_c3,
+        t_c4,
+        t_c5,
+        t_q0,
+        t_q1,
+        t_q2,
+        t_q3,
+        t_q4,
+        t_q5,
+        t_q6,
+        t_q7,
+        t_pAConstant,
+        t_pBConstant,
+        t_inB,
+        t_inA1,
+        t_inA2,
+        t_pALow,
+        t_pAScale,
+        t_pBLow,
+        t_pBScale,
+        t_b1S,
+        t_b3S,
+        t_b5S,
+        t_diodeLow,
+        t_diodeScale,
+        t_toneA1,
+        t_toneA2,
+        t_outB,
+        t_outA1,
+        t_outA2,
+        tickConstantCount
+    };
+
+    constexpr std::array<double, tickConstantCount> makeTickConstants()
+    {
+        std::array<double, tickConstantCount> t {};
+        t[t_k0] = k0;
+        t[t_k1] = k1;
+        t[t_k2] = k2;
+        t[t_k3] = k3;
+        t[t_k4] = k4;
+        t[t_k5] = k5;
+        t[t_e0] = e0;
+        t[t_e2] = e2;
+        t[t_f0] = f0;
+        t[t_f2] = f2;
+        t[t_g0] = g0;
+        t[t_g1] = g1;
+        t[t_g2] = g2;
+        t[t_g3] = g3;
+        t[t_a0] = a0;
+        t[t_a1] = a1;
+        t[t_a2] = a2;
+        t[t_a3] = a3;
+        t[t_a4] = a4;
+        t[t_a5] = a5;
+        t[t_a6] = a6;
+        t[t_a7] = a7;
+        t[t_a8] = a8;
+        t[t_b0] = b0;
+        t[t_b2] = b2;
+        t[t_b4] = b4;
+        t[t_c0] = c0;
+        t[t_c1] = c1;
+        t[t_c2] = c2;
+        t[t_c3] = c3;
+        t[t_c4] = c4;
+        t[t_c5] = c5;
+        t[t_q0] = q0;
+        t[t_q1] = q1;
+        t[t_q2] = q2;
+        t[t_q3] = q3;
+        t[t_q4] = q4;
+        t[t_q5] = q5;
+        t[t_q6] = q6;
+        t[t_q7] = q7;
+        t[t_pAConstant] = supply * e3 + supply * f3;
+        t[t_pBConstant] = supply * e1 + supply * f1;
+        t[t_inB] = inputCoupling.b;
+        t[t_inA1] = inputCoupling.a1;
+        t[t_inA2] = inputCoupling.a2;
+        t[t_pALow] = pALow;
+        t[t_pAScale] = 1000.0 / pASpan;
+        t[t_pBLow] = pBLow;
+        t[t_pBScale] = 1000.0 / pBSpan;
+        t[t_b1S] = b1 * (2.0 * supply);
+        t[t_b3S] = b3 * (2.0 * supply);
+        t[t_b5S] = b5 * (2.0 * supply);
+        t[t_diodeLow] = diodeLowP;
+        t[t_diodeScale] = 100000.0 / 45.0;
+        t[t_toneA1] = 1.956229466591808;
+        t[t_toneA2] = 0.9565591410688413;
+        t[t_outB] = outputCoupling.b;
+        t[t_outA1] = outputCoupling.a1;
+        t[t_outA2] = outputCoupling.a2;
+        return t;
+    }
+
+    constexpr std::array<double, tickConstantCount> tickConstants = makeTickConstants();
+    static_assert (tickConstantCount == std::tuple_size<decltype (GrungeCircuit::PairCircuit::constants)>::value);
+
+    // Knob-derived gains of the diode drive and the output, as a circuit computes them on
+    // the fly and as the pair keeps them (same values, computed when the knobs change).
+    inline double diodeDrive (const GrungeCircuit::Circuit& c) noexcept { return 0.4 + 0.6 * c.S; }
+    inline CircuitLanes diodeDrive (const GrungeCircuit::PairCircuit& c) noexcept { return c.diodeDrive; }
+    inline double levelGain (const GrungeCircuit::Circuit& c) noexcept { return c.level * c.level * c.level * 3.0; }
+    inline CircuitLanes levelGain (const GrungeCircuit::PairCircuit& c) noexcept { return c.levelGain; }
+    inline double dryShare (const GrungeCircuit::Circuit& c) noexcept { return 1.0 - c.mix * c.mix; }
+    inline CircuitLanes dryShare (const GrungeCircuit::PairCircuit& c) noexcept { return c.dryShare; }
+    inline double wetShare (const GrungeCircuit::Circuit& c) noexcept { return c.mix * c.mix; }
+    inline CircuitLanes wetShare (const GrungeCircuit::PairCircuit& c) noexcept { return c.wetShare; }
+
+    // One 192 kHz sample of a circuit (V = double, C = Circuit, K = tickConstants) or of
+    // both channels at once (V = CircuitLanes, C = PairCircuit, K = the pair's copy): one
+    // body, so each lane gets the same bits.
+    template <typename V, typename C>
+    inline V tickBody (C& c, V x, const std::array<V, tickConstantCount>& K, const double* uv, const double* diode) noexcept
+    {
+        // Terms that depend only on the previous sample are summed first, so they overlap
+        // with the chain that carries the new input.
+        const V pAHistory = (K[t_k3] * c.x0 + K[t_k4] * c.x1) + (K[t_k5] * c.x2 + K[t_f2] * c.M) + (K[t_pAConstant] + (K[t_g2] * c.uPrev + K[t_g3] * c.vPrev));
+        const V pBHistory = (K[t_k0] * c.x0 + K[t_k1] * c.x1) + (K[t_k2] * c.x2 + K[t_f0] * c.M) + (K[t_pBConstant] + (K[t_g0] * c.uPrev + K[t_g1] * c.vPrev));
+
+        // 1. Input coupling (2 x as x + x: the same value, no constant).
+        const V a = K[t_inB] * (x - (c.xi1 + c.xi1) + c.xi2) - (K[t_inA1] * c.ao1 + K[t_inA2] * c.ao2);
+        c.xi2 = c.xi1;
+        c.xi1 = x;
+        c.ao2 = c.ao1;
+        c.ao1 = a;
+
+        // 2. State-space stage: controls, table currents, new states.
+        const V pA = pAHistory + K[t_e2] * a;
+        const V pB = pBHistory + K[t_e0] * a;
+        const V cA = (pA - K[t_pALow]) * K[t_pAScale];
+        const V cB = (pB - K[t_pBLow]) * K[t_pBScale];
+        V u, v;
+        readCurrents (uv, cB, cA, u, v);
+
+        const V sA = c.M + a, sU = c.uPrev + u, sV = c.vPrev + v;
+        const V nx0 = K[t_a0] * c.x0 + K[t_a1] * c.x1 + K[t_a2] * c.x2 + K[t_b0] * sA + K[t_b1S] + K[t_c0] * sU + K[t_c1] * sV;
+        const V nx1 = K[t_a3] * c.x0 + K[t_a4] * c.x1 + K[t_a5] * c.x2 + K[t_b2] * sA + K[t_b3S] + K[t_c2] * sU + K[t_c3] * sV;
+        const V nx2 = K[t_a6] * c.x0 + K[t_a7] * c.x1 + K[t_a8] * c.x2 + K[t_b4] * sA + K[t_b5S] + K[t_c4] * sU + K[t_c5] * sV;
+        c.x0 = nx0;
+        c.x1 = nx1;
+        c.x2 = nx2;
+        const V g = a - nx0 - nx1 - nx2;
+        c.M = a;
+        c.uPrev = u;
+        c.vPrev = v;
+
+        // 3. Gain stage.
+        const V h = (c.gainD1 * g + c.gainC0 * c.gi1 + c.gainE2 * c.gi2 - c.gainC0 * c.ho1 - c.gainD0 * c.ho2) * c.gainInvC1;
+        c.gi2 = c.gi1;
+        c.gi1 = g;
+        c.ho2 = c.ho1;
+        c.ho1 = h;
+
+        // 4. Diode clipper from the current table.
+        const V X = h * diodeDrive (c);
+        const V sX = X + c.XPrev;
+        const V p = K[t_q0] * c.dA + K[t_q1] * c.dB + K[t_q4] * sX + K[t_q6] * c.lPrev;
+        const V l = diodeAt (diode, (p - K[t_diodeLow]) * K[t_diodeScale]);
+        const V sL = l + c.lPrev;
+        const V ndA = K[t_q0] * c.dA + K[t_q1] * c.dB + K[t_q4] * sX + K[t_q6] * sL;
+        const V ndB = K[t_q2] * c.dA + K[t_q3] * c.dB + K[t_q5] * sX + K[t_q7] * sL;
+        c.dA = ndA;
+        c.dB = ndB;
+        c.XPrev = X;
+        c.lPrev = l;
+
+        // 5. Tone stage.
+        const V y = c.toneB0 * ndA + c.toneB1 * c.w1 + c.toneB2 * c.w2 + K[t_toneA1] * c.y1 - K[t_toneA2] * c.y2;
+        c.w2 = c.w1;
+        c.w1 = ndA;
+        c.y2 = c.y1;
+        c.y1 = y;
+
+        // 6. Output coupling.
+        const V o = K[t_outB] * (y - (c.ri1 + c.ri1) + c.ri2) - K[t_outA1] * c.oo1 - K[t_outA2] * c.oo2;
+        c.ri2 = c.ri1;
+        c.ri1 = y;
+        c.oo2 = c.oo1;
+        c.oo1 = o;
+
+        // 7. Level and mix.
+        return levelGain (c) * (dryShare (c) * x + wetShare (c) * o);
+    }
+
 } // namespace
 
 GrungeCircuit::GrungeCircuit (CircuitParams& p)
@@ -378,79 +638,75 @@ void GrungeCircuit::setKnobs (Circuit& c, double gainKnob, double toneKnob) noex
 double GrungeCircuit::tick (Circuit& c, double /*rate*/, double x) noexcept
 {
     const auto& t = tables();
+    return tickBody (c, x, tickConstants, t.uv.data(), t.diode.data());
+}
 
-    // Terms that depend only on the previous sample are summed first, so they overlap
-    // with the chain that carries the new input.
-    const double pAHistory = (k3 * c.x0 + k4 * c.x1) + (k5 * c.x2 + f2 * c.M) + ((supply * e3 + supply * f3) + (g2 * c.uPrev + g3 * c.vPrev));
-    const double pBHistory = (k0 * c.x0 + k1 * c.x1) + (k2 * c.x2 + f0 * c.M) + ((supply * e1 + supply * f1) + (g0 * c.uPrev + g1 * c.vPrev));
+CircuitLanes GrungeCircuit::tickPair (Circuit& a, Circuit& b, CircuitLanes x) noexcept
+{
+    const auto& t = tables();
+    PairCircuit p;
+    pack (a, b, p);
+    const auto y = tickBody (p, x, p.constants, t.uv.data(), t.diode.data());
+    unpack (p, a, b);
+    return y;
+}
 
-    // 1. Input coupling.
-    const double a = inputCoupling.b * (x - 2.0 * c.xi1 + c.xi2) - (inputCoupling.a1 * c.ao1 + inputCoupling.a2 * c.ao2);
-    c.xi2 = c.xi1;
-    c.xi1 = x;
-    c.ao2 = c.ao1;
-    c.ao1 = a;
+namespace
+{
+    // The running state and the knobs as they sit in a circuit and in the pair, in step.
+    using CircuitField = double GrungeCircuit::Circuit::*;
+    using PairField = CircuitLanes GrungeCircuit::PairCircuit::*;
+    using C = GrungeCircuit::Circuit;
+    using P = GrungeCircuit::PairCircuit;
 
-    // 2. State-space stage: controls, table currents, new states.
-    const double pA = pAHistory + e2 * a;
-    const double pB = pBHistory + e0 * a;
-    const double cA = (pA - pALow) * (1000.0 / pASpan);
-    const double cB = (pB - pBLow) * (1000.0 / pBSpan);
-    double u, v;
-    lookupPair (t.uv.data(), cB, cA, u, v);
+    constexpr CircuitField circuitState[] = { &C::xi1, &C::xi2, &C::ao1, &C::ao2, &C::x0, &C::x1, &C::x2, &C::M, &C::uPrev,
+                                              &C::vPrev, &C::gi1, &C::gi2, &C::ho1, &C::ho2, &C::dA, &C::dB, &C::XPrev,
+                                              &C::lPrev, &C::w1, &C::w2, &C::y1, &C::y2, &C::ri1, &C::ri2, &C::oo1, &C::oo2 };
+    constexpr PairField pairState[] = { &P::xi1, &P::xi2, &P::ao1, &P::ao2, &P::x0, &P::x1, &P::x2, &P::M, &P::uPrev,
+                                        &P::vPrev, &P::gi1, &P::gi2, &P::ho1, &P::ho2, &P::dA, &P::dB, &P::XPrev,
+                                        &P::lPrev, &P::w1, &P::w2, &P::y1, &P::y2, &P::ri1, &P::ri2, &P::oo1, &P::oo2 };
+    constexpr CircuitField circuitKnobs[] = { &C::S, &C::gainD0, &C::gainD1, &C::gainC0, &C::gainE2, &C::gainInvC1,
+                                              &C::toneB0, &C::toneB1, &C::toneB2, &C::level, &C::mix };
+    constexpr PairField pairKnobs[] = { &P::S, &P::gainD0, &P::gainD1, &P::gainC0, &P::gainE2, &P::gainInvC1,
+                                        &P::toneB0, &P::toneB1, &P::toneB2, &P::level, &P::mix };
+    static_assert (std::size (circuitState) == std::size (pairState) && std::size (circuitKnobs) == std::size (pairKnobs));
 
-    const double sA = c.M + a, sS = 2.0 * supply, sU = c.uPrev + u, sV = c.vPrev + v;
-    const double nx0 = a0 * c.x0 + a1 * c.x1 + a2 * c.x2 + b0 * sA + b1 * sS + c0 * sU + c1 * sV;
-    const double nx1 = a3 * c.x0 + a4 * c.x1 + a5 * c.x2 + b2 * sA + b3 * sS + c2 * sU + c3 * sV;
-    const double nx2 = a6 * c.x0 + a7 * c.x1 + a8 * c.x2 + b4 * sA + b5 * sS + c4 * sU + c5 * sV;
-    c.x0 = nx0;
-    c.x1 = nx1;
-    c.x2 = nx2;
-    const double g = a - nx0 - nx1 - nx2;
-    c.M = a;
-    c.uPrev = u;
-    c.vPrev = v;
+    void packKnobs (const C& a, const C& b, P& p) noexcept
+    {
+        for (size_t i = 0; i < std::size (pairKnobs); ++i)
+            p.*pairKnobs[i] = CircuitLanes (a.*circuitKnobs[i], b.*circuitKnobs[i]);
+        p.diodeDrive = CircuitLanes (diodeDrive (a), diodeDrive (b));
+        p.levelGain = CircuitLanes (levelGain (a), levelGain (b));
+        p.dryShare = CircuitLanes (dryShare (a), dryShare (b));
+        p.wetShare = CircuitLanes (wetShare (a), wetShare (b));
+    }
+} // namespace
 
-    // 3. Gain stage.
-    const double h = (c.gainD1 * g + c.gainC0 * c.gi1 + c.gainE2 * c.gi2 - c.gainC0 * c.ho1 - c.gainD0 * c.ho2) * c.gainInvC1;
-    c.gi2 = c.gi1;
-    c.gi1 = g;
-    c.ho2 = c.ho1;
-    c.ho1 = h;
+void GrungeCircuit::pack (const Circuit& a, const Circuit& b, PairCircuit& p) noexcept
+{
+    for (size_t i = 0; i < std::size (pairState); ++i)
+        p.*pairState[i] = CircuitLanes (a.*circuitState[i], b.*circuitState[i]);
+    packKnobs (a, b, p);
+    for (size_t i = 0; i < tickConstants.size(); ++i)
+        p.constants[i] = CircuitLanes::both (tickConstants[i]);
+}
 
-    // 4. Diode clipper from the current table.
-    const double X = h * (0.4 + 0.6 * c.S);
-    const double sX = X + c.XPrev;
-    const double p = q0 * c.dA + q1 * c.dB + q4 * sX + q6 * c.lPrev;
-    int index;
-    double fraction;
-    axis ((p - diodeLowP) * (100000.0 / 45.0), diodeTableSize - 1, index, fraction);
-    const double l = (1.0 - fraction) * t.diode[(size_t) index] + fraction * t.diode[(size_t) index + 1];
-    const double sL = l + c.lPrev;
-    const double ndA = q0 * c.dA + q1 * c.dB + q4 * sX + q6 * sL;
-    const double ndB = q2 * c.dA + q3 * c.dB + q5 * sX + q7 * sL;
-    c.dA = ndA;
-    c.dB = ndB;
-    c.XPrev = X;
-    c.lPrev = l;
+void GrungeCircuit::unpack (const PairCircuit& p, Circuit& a, Circuit& b) noexcept
+{
+    for (size_t i = 0; i < std::size (pairState); ++i)
+    {
+        a.*circuitState[i] = (p.*pairState[i]).first();
+        b.*circuitState[i] = (p.*pairState[i]).second();
+    }
+}
 
-    // 5. Tone stage.
-    const double y = c.toneB0 * ndA + c.toneB1 * c.w1 + c.toneB2 * c.w2 + 1.956229466591808 * c.y1 - 0.9565591410688413 * c.y2;
-    c.w2 = c.w1;
-    c.w1 = ndA;
-    c.y2 = c.y1;
-    c.y1 = y;
-
-    // 6. Output coupling.
-    const double o = outputCoupling.b * (y - 2.0 * c.ri1 + c.ri2) - outputCoupling.a1 * c.oo1 - outputCoupling.a2 * c.oo2;
-    c.ri2 = c.ri1;
-    c.ri1 = y;
-    c.oo2 = c.oo1;
-    c.oo1 = o;
-
-    // 7. Level and mix.
-    const double m2 = c.mix * c.mix;
-    return c.level * c.level * c.level * 3.0 * ((1.0 - m2) * x + m2 * o);
+void GrungeCircuit::unpack() const noexcept
+{
+    if (packed)
+    {
+        unpack (pair, circuits[0], circuits[1]);
+        packed = false;
+    }
 }
 
 void GrungeCircuit::processSample (double in1, double in2, double& out1, double& out2) noexcept
@@ -463,15 +719,41 @@ void GrungeCircuit::processSample (double in1, double in2, double& out1, double&
         toneKnob = std::pow (std::max (params.s1, 0.0), 1.2);
     }
 
-    for (auto& c : circuits)
+    // The knobs settle once the smoothing has converged: skip the work while they hold.
+    const std::array<double, 4> knobs { params.s2, toneKnob, params.s3, params.s4 };
+    if (knobs != knobsSet)
     {
-        setKnobs (c, params.s2, toneKnob);
-        c.level = params.s3;
-        c.mix = params.s4;
+        knobsSet = knobs;
+        for (auto& c : circuits)
+        {
+            setKnobs (c, params.s2, toneKnob);
+            c.level = params.s3;
+            c.mix = params.s4;
+        }
+        if (packed)
+            packKnobs (circuits[0], circuits[1], pair);
     }
 
-    runner.process (in1, in2, out1, out2, (double) params.hostRate, modelRate,
-                    [this] (int ch, double s) { return tick (circuits[(size_t) ch], modelRate, s); });
+    const auto& t = tables();
+    const double* uv = t.uv.data();
+    const double* diode = t.diode.data();
+
+    runner.process (
+        in1, in2, out1, out2, (double) params.hostRate, modelRate,
+        [this, uv, diode] (int ch, double s) {
+            unpack();
+            return tickBody (circuits[(size_t) ch], s, tickConstants, uv, diode);
+        },
+        [this, uv, diode] (double sa, double sb, double& ya, double& yb) {
+            if (! packed)
+            {
+                pack (circuits[0], circuits[1], pair);
+                packed = true;
+            }
+            const auto y = tickBody (pair, CircuitLanes (sa, sb), pair.constants, uv, diode);
+            ya = y.first();
+            yb = y.second();
+        });
 }
 
 void GrungeCircuit::processSample (const double* const* inputs, double* const* outputs) noexcept

@@ -2,8 +2,10 @@
 
 #include "CircuitParams.h"
 #include "CircuitChannelRunner.h"
+#include "CircuitLanes.h"
 
 #include <array>
+#include <cmath>
 
 namespace orvdsp
 {
@@ -15,7 +17,8 @@ namespace orvdsp
     from a precomputed current table, a tone stage set by the tone knob and an output
     coupling. Host-rate samples go up to 192 kHz and back through SincResampler when
     the host rate differs. A channel runs while its input or last output exceeds 1e-12
-    in magnitude; an idle channel outputs exactly 0.
+    in magnitude; an idle channel outputs exactly 0. While both channels run, their
+    circuits tick side by side in SIMD lanes, each getting exactly what it gets alone.
 
     Record (not owned): t1 = tone (0.5..1), t2 = drive (0..1), t3 = level, t4 = mix;
     each is smoothed per host sample with d = 441 / host rate. The circuit always runs
@@ -94,13 +97,44 @@ public:
         u is the base current, v the collector current. */
     static void solveStateSpace (double pA, double pB, double& u, double& v) noexcept;
 
-    const Circuit& getCircuit (int channel) const noexcept { return circuits[(size_t) (channel & 1)]; }
+    /** One 192 kHz sample of two circuits at once (x.first() into a, x.second() into b),
+        giving each exactly what tick gives it. Both must have the same knobs. */
+    static CircuitLanes tickPair (Circuit& a, Circuit& b, CircuitLanes x) noexcept;
+
+    const Circuit& getCircuit (int channel) const noexcept
+    {
+        unpack();
+        return circuits[(size_t) (channel & 1)];
+    }
     bool isRunning (int channel) const noexcept { return runner.isRunning (channel); }
 
+    /** Both channels' running state and knob coefficients side by side (lane = channel),
+        used while the two are converted together. */
+    struct PairCircuit
+    {
+        CircuitLanes xi1, xi2, ao1, ao2, x0, x1, x2, M, uPrev, vPrev, gi1, gi2, ho1, ho2;
+        CircuitLanes dA, dB, XPrev, lPrev, w1, w2, y1, y2, ri1, ri2, oo1, oo2;
+        CircuitLanes S, gainD0, gainD1, gainC0, gainE2, gainInvC1, toneB0, toneB1, toneB2, level, mix;
+        CircuitLanes diodeDrive, levelGain, dryShare, wetShare; // follow S, level and mix
+        std::array<CircuitLanes, 59> constants; // the tick's constants in both lanes
+    };
+
+    /** The pair's state copied from two circuits (knobs included) and back (state only). */
+    static void pack (const Circuit& a, const Circuit& b, PairCircuit& pair) noexcept;
+    static void unpack (const PairCircuit& pair, Circuit& a, Circuit& b) noexcept;
+
 private:
+    // The running state lives in `pair` while `packed`, else in `circuits`; the knobs
+    // always live in `circuits`. getCircuit moves the state back, hence mutable.
+    void unpack() const noexcept;
+
     CircuitParams& params;
-    std::array<Circuit, 2> circuits;
+    mutable std::array<Circuit, 2> circuits;
+    mutable PairCircuit pair;
+    mutable bool packed = false;
     CircuitChannelRunner runner;
     double toneSource = -1.0, toneKnob = 0.5;
+    // drive, tone, level and mix as last given to the circuits (NaN: none yet)
+    std::array<double, 4> knobsSet { std::nan (""), 0.0, 0.0, 0.0 };
 };
 } // namespace orvdsp

@@ -7,8 +7,9 @@
 
 /** Magnetic tape saturation: each input sample is the field H of a Jiles-Atherton
     hysteresis model, whose magnetisation M is solved per sample by five
-    Newton-Raphson steps of the trapezoidal rule, scaled by a make-up gain and
-    passed through a 35 Hz high-pass. Mono, in place, at the rate it is prepared with.
+    Newton-Raphson steps of the trapezoidal rule (one division each), scaled by a
+    make-up gain and passed through a 35 Hz high-pass. Mono, in place, at the rate
+    it is prepared with.
 
     Settings (0.01 grid): drive (0..1.2, sets the anhysteretic width), sat (0..1.2,
     lowers the saturation level), width (0..1, sets the reversibility). Changes glide
@@ -37,6 +38,11 @@ public:
     /** Saturation magnetisation of the model's present constants. */
     double getSaturation() const noexcept { return ms; }
 
+    /** exp (-2 x) for x >= 0 as the solver computes it: within a few ulp of std::exp;
+        beyond 350 (and for a NaN) it gives exp (-700), which no term of the model tells
+        from 0. */
+    static double expOfMinusTwice (double x) noexcept;
+
     InternalSetting drive { 0.0f, 1.2f, 1.0f };
     InternalSetting sat { 0.0f, 1.2f, 1.0f };
     InternalSetting width { 0.0f, 1.0f, 0.8f };
@@ -46,20 +52,46 @@ public:
     static constexpr float inputLimit = 8.0f;
 
 private:
-    /** dM/dt at (m, h, hd) as numerator / (d1 d3), with the intermediate terms the
-        solver's Jacobian reuses (invQ, invQ2 and cothQ only when not nearZero). */
-    struct Slope
+    /** The Langevin function L at q and its first two derivatives, each multiplied by a
+        power of one shared denominator u (l = L u, lPrime = L' u^2, lSecond = L'' u^3),
+        so the solver needs no division to form them. */
+    struct Langevin
     {
-        double numerator, d1, d3, q, invQ, invQ2, cothQ, lPrime, mDiff, deltaM;
-        bool nearZero;
+        double u, l, lPrime, lSecond;
     };
+    /** e = exp (-2 |q|), read only where |q| >= expRegion. */
+    static Langevin langevin (double q, double e) noexcept;
+    /** One lane's solve in progress: the field, its derivative and direction (with
+        the per-sample products of them the solver uses), the present M with its
+        q = (h + alpha M) / a and e = exp (-2 |q|). */
+    struct Lane
+    {
+        double h, hd, delta, ncDeltaK, hdNcT, hdMsOaCT, jacobianP, jacobianU, m, q, e;
+    };
+    /** tAlpha dM/dt as numerator / product (both scaled by u^3), with the terms the
+        Newton step reuses. */
+    struct Rate
+    {
+        double numerator, product, d1, d3, deltaM;
+    };
+    Rate rate (const Langevin& lt, const Lane& lane) const noexcept;
+    /** tAlpha dM/dt at the kept state (mPrev, hPrev, hdPrev), computed from scratch. */
+    double rateAtState() const noexcept;
 
-    Slope slope (double m, double h, double hd) const noexcept;
+    void setField (Lane& lane, double h, double hd) const noexcept;
+    void beginSolve (Lane& lane, double h) noexcept;
+    /** One Newton-Raphson step of the lane, keeping q and e with the new M. */
+    void newtonStep (Lane& lane) const noexcept;
+    /** Keeps the lane's result as the state; returns M. */
+    double endSolve (const Lane& lane) noexcept;
+
     /** One model step for each of N stages (fields h), written to m. */
     template <size_t N>
     static void magnetiseLanes (HysteresisStage* const* stages, const double* h, double* m) noexcept;
     template <size_t N>
     static void processLanes (HysteresisStage* const* stages, float* const* samples, int numSamples) noexcept;
+    template <size_t N>
+    static void runLanes (HysteresisStage* const* stages, float* const* samples, int numSamples, const bool* moving) noexcept;
     void updateConstants() noexcept;
 
     juce::SmoothedValue<double> driveSm, satSm, widthSm, makeupSm;
@@ -67,8 +99,16 @@ private:
     double fs = 48000.0, t = 1.0 / 48000.0, tAlpha = 1.0 / 91200.0, hdScale = 91200.0;
     double ms = 1.0, a = 0.25, invA = 4.0, k = 0.47875, c = 0.17, nc = 0.83;
     static constexpr double alpha = 0.0016;
+    double twoAlphaInvA = 0.0128, alphaMs = 0.0016;
     double msOa = 4.0, msOaAlpha = 0.0064, msOaC = 0.68, msOaCAlpha = 0.001088, msOa2CAlpha = 0.004352, msOa2CAlpha2 = 6.9632e-6;
     double mPrev = 0.0, hPrev = 0.0, hdPrev = 0.0;
+    /** tAlpha dM/dt at the kept state, carried from the last solve; recomputed when
+        stale (the constants moved, or the state was reset or sanitised). */
+    double slopePrev = 0.0;
+    bool slopePrevStale = true;
+
+    /** Below this |q| L uses its series (or, below nearZero, its linear term), above it exp. */
+    static constexpr double expRegion = 0.25, nearZero = 0.001;
 
     TapeHighPass highPass;
 };

@@ -13,6 +13,10 @@
 #include <cmath>
 #include <iostream>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace orv
 {
 namespace
@@ -35,6 +39,11 @@ constexpr int numModels = 10;
 constexpr int firstUserType = 32;
 constexpr int maxUserImpulses = 10;
 constexpr int minWorkLength = 2048;
+// The convolutions are fed at most this many samples per call. Their zero-latency head
+// transforms its whole block on every call, so a block as short as the graph's calls
+// keeps that transform small (a 2048-sample block would cost two 4096-point transforms
+// per channel for every 64 samples); the convolution itself is the same.
+constexpr int convolutionBlock = 64;
 
 float valueOr (orv::FloatParam* p, float fallback) noexcept { return p != nullptr ? p->get() : fallback; }
 
@@ -57,6 +66,27 @@ float shape (float x, float drive) noexcept
     const float d = x * drive;
     const float y = d > 0.0f ? d / (0.3f * d + 1.0f) : juce::jlimit (-1.2f, 1.2f, d / (1.0f - 0.8f * d));
     return 0.4f * y;
+}
+
+/** shape over a block in place, four samples at a time where SSE2 is there (both
+    sides worked out per lane and one chosen; each lane the scalar arithmetic). */
+void shapeBlock (float* x, int n, float drive) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 k = _mm_set1_ps (drive), zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f);
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 d = _mm_mul_ps (_mm_loadu_ps (x + i), k);
+        const __m128 positive = _mm_div_ps (d, _mm_add_ps (_mm_mul_ps (_mm_set1_ps (0.3f), d), one));
+        // The limits first, so a NaN passes as in jlimit.
+        const __m128 negative = _mm_min_ps (_mm_set1_ps (1.2f), _mm_max_ps (_mm_set1_ps (-1.2f), _mm_div_ps (d, _mm_sub_ps (one, _mm_mul_ps (_mm_set1_ps (0.8f), d)))));
+        const __m128 up = _mm_cmpgt_ps (d, zero);
+        _mm_storeu_ps (x + i, _mm_mul_ps (_mm_set1_ps (0.4f), _mm_or_ps (_mm_and_ps (up, positive), _mm_andnot_ps (up, negative))));
+    }
+#endif
+    for (; i < n; ++i)
+        x[i] = shape (x[i], drive);
 }
 } // namespace
 
@@ -286,7 +316,7 @@ void Pedals::prepare (double newSampleRate, int blockSize)
     const int length = juce::jmax (blockSize, minWorkLength, orv::AudioBuffer::portLength);
     const juce::dsp::ProcessSpec spec { newSampleRate, static_cast<juce::uint32> (length), 2 };
     for (auto& convolution : convolutions)
-        convolution->prepare (spec);
+        convolution->prepare ({ newSampleRate, static_cast<juce::uint32> (convolutionBlock), 2 });
     for (auto& gain : impulseGains)
     {
         gain.prepare (spec);
@@ -346,8 +376,13 @@ void Pedals::process (int numSamples)
         for (size_t ch = 0; ch < 4; ++ch)
             blockModels[ch] = models[ch][(size_t) (loadedType - firstModelType)].get();
 
-    processChannelPair (0, lowHz, highHz, amount, n);
-    processChannelPair (1, lowHz, highHz, amount, n);
+    processChannelPair (0, amount, n);
+    processChannelPair (1, amount, n);
+    ButterworthFilter::processChains ({ &lowCutFilters[0], &lowCutFilters[1], &lowCutFilters[2], &lowCutFilters[3] },
+                                      { &highCutFilters[0], &highCutFilters[1], &highCutFilters[2], &highCutFilters[3] },
+                                      { outputBuffers[0]->getWritePointer (0), outputBuffers[1]->getWritePointer (0),
+                                        outputBuffers[2]->getWritePointer (0), outputBuffers[3]->getWritePointer (0) },
+                                      n, lowHz, highHz);
 
     // Fade a new type's wet signal in.
     if (typeFade.isSmoothing())
@@ -383,7 +418,7 @@ void Pedals::process (int numSamples)
     }
 }
 
-void Pedals::processChannelPair (int pair, float lowHz, float highHz, float amount, int n) noexcept
+void Pedals::processChannelPair (int pair, float amount, int n) noexcept
 {
     const auto p = static_cast<size_t> (pair);
     auto& work = workBuffers[p];
@@ -419,33 +454,23 @@ void Pedals::processChannelPair (int pair, float lowHz, float highHz, float amou
         {
             const float drive = std::exp2 (7.0f * amount);
             for (int ch = 0; ch < 2; ++ch)
-            {
-                float* x = work.getWritePointer (ch);
-                for (int i = 0; i < n; ++i)
-                    x[i] = shape (x[i], drive);
-            }
+                shapeBlock (work.getWritePointer (ch), n, drive);
         }
         juce::dsp::AudioBlock<float> block (work.getArrayOfWritePointers(), 2, static_cast<size_t> (n));
         juce::dsp::ProcessContextReplacing<float> context (block);
-        convolutions[p]->process (context);
+        for (int start = 0; start < n; start += convolutionBlock)
+        {
+            auto part = block.getSubBlock (static_cast<size_t> (start), static_cast<size_t> (juce::jmin (convolutionBlock, n - start)));
+            convolutions[p]->process (juce::dsp::ProcessContextReplacing<float> (part));
+        }
         const float db = impulseGainDb.load();
         impulseGains[p].setGainLinear (db <= -100.0f ? 0.0f : juce::Decibels::decibelsToGain (db, -100.0f));
         impulseGains[p].process (context);
     }
     // Source::dry: the pair passes uncoloured to the filters.
 
-    orv::AudioBuffer* outA = outputBuffers[a];
-    orv::AudioBuffer* outB = outputBuffers[b];
-    const float* const inA[] = { work.getReadPointer (0) };
-    const float* const inB[] = { work.getReadPointer (1) };
-    // Filter through the outputs: the work channels are copied there first.
-    orvdsp::copy (outA->getWritePointer (0), inA[0], n);
-    orvdsp::copy (outB->getWritePointer (0), inB[0], n);
-    const float* const viaA[] = { outA->getReadPointer (0) };
-    const float* const viaB[] = { outB->getReadPointer (0) };
-    lowCutFilters[a].process (viaA, *outA, n, false, lowHz);
-    lowCutFilters[b].process (viaB, *outB, n, false, lowHz);
-    highCutFilters[a].process (viaA, *outA, n, false, highHz);
-    highCutFilters[b].process (viaB, *outB, n, false, highHz);
+    // The cuts run on the outputs (process filters all four at once).
+    orvdsp::copy (outputBuffers[a]->getWritePointer (0), work.getReadPointer (0), n);
+    orvdsp::copy (outputBuffers[b]->getWritePointer (0), work.getReadPointer (1), n);
 }
 } // namespace orv

@@ -90,7 +90,8 @@ private:
     void loadModels();
     /** Sets up the source of type t; false when impulseLock was busy (retry later). */
     bool setUpType (int t, bool mayWait);
-    void processChannelPair (int pair, float lowHz, float highHz, float amount, int n) noexcept;
+    /** A pair's wet signal into its outputs, before the cuts. */
+    void processChannelPair (int pair, float amount, int n) noexcept;
 
     orv::FloatParam* amountParam = nullptr;
     orv::ChoiceParam* typeParam = nullptr;

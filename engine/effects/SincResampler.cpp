@@ -450,6 +450,7 @@ void SincResampler::setUpPhased (const SincTable& table, double hostRate, double
 {
     phasedHostRate = hostRate;
     phasedModelRate = modelRate;
+    pairedWith = nullptr;
 
     // The present phases carry over exactly: whole phase units go to the positions, the
     // rest becomes the banks' offsets.

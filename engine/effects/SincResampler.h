@@ -125,6 +125,7 @@ public:
 
         if (hostRate != phasedHostRate || modelRate != phasedModelRate || &table != upBank.table)
             setUpPhased (table, hostRate, modelRate);
+        pairedWith = nullptr;
 
         if (phased)
         {
@@ -186,8 +187,12 @@ public:
             if (hostRate != r->phasedHostRate || modelRate != r->phasedModelRate || &table != r->upBank.table)
                 r->setUpPhased (table, hostRate, modelRate);
 
-        if (! a.phased || ! b.phased || ! a.inLockstepWith (b))
+        // Two that ran together last time and nothing else since are still in lockstep.
+        const bool stillTogether = a.pairedWith == &b && b.pairedWith == &a;
+        if (! a.phased || ! b.phased || ! (stillTogether || a.inLockstepWith (b)))
             return false;
+        a.pairedWith = &b;
+        b.pairedWith = &a;
 
         for (int feed = 0; feed < maxFeeds; ++feed)
         {
@@ -223,6 +228,9 @@ public:
     }
 
     SampleRing input, up, down, output;
+    // The partner of the last processPair, while neither has run alone or been set up for
+    // new rates since (code that moves the rings or positions directly must reset it).
+    const SincResampler* pairedWith = nullptr;
     double upPhase = 0.0;
     double downPhase = 0.0;
     SincKernelCache upCache, downCache;

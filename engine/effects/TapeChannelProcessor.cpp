@@ -85,8 +85,13 @@ void TapeChannelProcessor::endBlock (juce::AudioBuffer<float>& buffer, int n) no
         juce::ScopedNoDenormals noDenormals;
         wowFlutter.process (samples, n);
     }
-    applyGain (samples, n, outGain.get(), outputGainPrevious);
+    finishBlock (buffer, n);
+}
 
+void TapeChannelProcessor::finishBlock (juce::AudioBuffer<float>& buffer, int n) noexcept
+{
+    float* samples = work.getWritePointer (0);
+    applyGain (samples, n, outGain.get(), outputGainPrevious);
     juce::FloatVectorOperations::copy (buffer.getWritePointer (0), samples, n);
 }
 
@@ -117,6 +122,22 @@ void TapeChannelProcessor::processPair (TapeChannelProcessor& first, juce::Audio
             first.hysteresis.process (samples1, n1);
         if (samples2 != nullptr)
             second.hysteresis.process (samples2, n2);
+    }
+
+    if (samples1 != nullptr && samples2 != nullptr && n1 == n2)
+    {
+        // The same stages in the same order per chain, the two chains' recursive filters
+        // side by side.
+        ChewStage::processPair (first.chew, samples1, second.chew, samples2, n1);
+        first.degrade.process (samples1, n1);
+        second.degrade.process (samples2, n1);
+        {
+            juce::ScopedNoDenormals noDenormals;
+            WowFlutterStage::processPair (first.wowFlutter, samples1, second.wowFlutter, samples2, n1);
+        }
+        first.finishBlock (firstBuffer, n1);
+        second.finishBlock (secondBuffer, n1);
+        return;
     }
 
     if (samples1 != nullptr)

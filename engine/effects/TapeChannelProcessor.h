@@ -34,8 +34,8 @@ public:
 
     void prepare (int maxBlockSize, double sampleRate);
     void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
-    /** Two chains on their own buffers, their hysteresis solves run side by side; the
-        result is exactly that of two process calls. */
+    /** Two chains on their own buffers, their hysteresis solves and recursive filters
+        run side by side; the result is exactly that of two process calls. */
     static void processPair (TapeChannelProcessor& first, juce::AudioBuffer<float>& firstBuffer, TapeChannelProcessor& second,
                              juce::AudioBuffer<float>& secondBuffer, int numSamples) noexcept;
 
@@ -53,6 +53,8 @@ private:
     float* beginBlock (const juce::AudioBuffer<float>& buffer, int numSamples, int& n) noexcept;
     /** Runs the stages after the hysteresis and writes the result back. */
     void endBlock (juce::AudioBuffer<float>& buffer, int n) noexcept;
+    /** The output gain and the write-back, the last part of endBlock. */
+    void finishBlock (juce::AudioBuffer<float>& buffer, int n) noexcept;
     static void applyGain (float* samples, int numSamples, float gain, float& previous) noexcept;
 
     const InternalSetting& inGain;

@@ -25,12 +25,40 @@ void TapeHighPass::design (float cutoffHz, double sampleRate) noexcept
 
 void TapeHighPass::process (float* samples, int numSamples) noexcept
 {
+    float t1 = s1, t2 = s2;
     for (int i = 0; i < numSamples; ++i)
     {
         const float x = samples[i];
-        const float y = b0 * x + s1;
-        s1 = b1 * x - a1 * y + s2;
-        s2 = b2 * x - a2 * y;
+        const float y = b0 * x + t1;
+        t1 = b1 * x - a1 * y + t2;
+        t2 = b2 * x - a2 * y;
         samples[i] = y;
     }
+    s1 = t1;
+    s2 = t2;
+}
+
+void TapeHighPass::processPair (TapeHighPass& first, float* firstSamples, TapeHighPass& second, float* secondSamples,
+                                int numSamples) noexcept
+{
+    // Locals, so the sample stores cannot be taken for writes to the state.
+    float f1 = first.s1, f2 = first.s2, g1 = second.s1, g2 = second.s2;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float x = firstSamples[i];
+        const float y = first.b0 * x + f1;
+        f1 = first.b1 * x - first.a1 * y + f2;
+        f2 = first.b2 * x - first.a2 * y;
+        firstSamples[i] = y;
+
+        const float u = secondSamples[i];
+        const float v = second.b0 * u + g1;
+        g1 = second.b1 * u - second.a1 * v + g2;
+        g2 = second.b2 * u - second.a2 * v;
+        secondSamples[i] = v;
+    }
+    first.s1 = f1;
+    first.s2 = f2;
+    second.s1 = g1;
+    second.s2 = g2;
 }

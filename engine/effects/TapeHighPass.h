@@ -13,6 +13,10 @@ public:
     /** Sets the coefficients for a cutoff (Hz) at a rate and clears the state. */
     void design (float cutoffHz, double sampleRate) noexcept;
     void process (float* samples, int numSamples) noexcept;
+    /** Two filters over their own n samples in one loop, so their recursions overlap;
+        the result is exactly that of two process calls. */
+    static void processPair (TapeHighPass& first, float* firstSamples, TapeHighPass& second, float* secondSamples,
+                             int numSamples) noexcept;
 
     /** tan (t) by the [7/6] rational approximation used by the tape stages. */
     static float fastTan (float t) noexcept;

@@ -299,7 +299,7 @@ void TubeDistortion::designBand (const BlockValues& v) noexcept
     highPassCoefficients = design (v.lowHz, false);
 }
 
-double TubeDistortion::biquad (const Coefficients& c, Section& s, double x) noexcept
+inline double TubeDistortion::biquad (const Coefficients& c, Section& s, double x) noexcept
 {
     const double y = c.b0 * x + c.b1 * s.x1 + c.b2 * s.x2 - c.a1 * s.y1 - c.a2 * s.y2;
     s.x2 = s.x1;
@@ -309,7 +309,7 @@ double TubeDistortion::biquad (const Coefficients& c, Section& s, double x) noex
     return y;
 }
 
-double TubeDistortion::band (Section& lowPass, Section& highPass, double x) const noexcept
+inline double TubeDistortion::band (Section& lowPass, Section& highPass, double x) const noexcept
 {
     return biquad (highPassCoefficients, highPass, biquad (lowPassCoefficients, lowPass, x));
 }

@@ -23,6 +23,10 @@ class WowFlutterStage
 public:
     void prepare (double sampleRate);
     void process (float* samples, int numSamples) noexcept;
+    /** Two stages over their own n samples, their high-passes in one loop; the result
+        is exactly that of two process calls. */
+    static void processPair (WowFlutterStage& first, float* firstSamples, WowFlutterStage& second, float* secondSamples,
+                             int numSamples) noexcept;
 
     /** The delay (samples) the last processed sample was read at. */
     float getLastDelay() const noexcept { return lastDelay; }
@@ -39,10 +43,18 @@ public:
     static constexpr int ringSize = 4096;
 
 private:
+    /** Everything but the closing high-pass; false when not prepared. */
+    bool processDelay (float* samples, int numSamples) noexcept;
+
     /** Multiplicative glide (current, target, countdown, ratio, steps). */
     float fs = 48000.0f;
     float phases[4] = {};
     float increments[4] = {};
+    /** Each oscillator's per-sample rotation, kept while its increment is unchanged. */
+    float rotationIncrement[4] = { -1.0f, -1.0f, -1.0f, -1.0f };
+    double stepRe[4] = {}, stepIm[4] = {};
+    /** 4.5^wowRate and 1000^rate for the settings they were last worked out for. */
+    float poweredWowRate = -1.0f, wowPower = 1.0f, poweredRate = -1.0f, ratePower = 1.0f;
     ExponentialGlide wowGlide, flutterGlide;
     float delayScale = 1000000.0f / 48000.0f, amp1 = -230000.0f / 48000.0f, amp2 = -80000.0f / 48000.0f,
           amp3 = -99000.0f / 48000.0f, offset = 350000.0f / 48000.0f;
