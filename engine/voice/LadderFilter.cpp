@@ -97,6 +97,45 @@ void LadderFilter::process (const float* input, orv::AudioBuffer& output, const 
     processSideBySide (self, 1, inputs, outputs, envelopes, apply, numSamples, control);
 }
 
+template <int lanes>
+void LadderFilter::LaneStates<lanes>::load (LadderFilter* const* cores, int count, float resonance) noexcept
+{
+    for (int c = 0; c < count; ++c)
+    {
+        const auto& core = *cores[c];
+        fb[c] = core.feedback;
+        y1[c] = core.s1;
+        y2[c] = core.s2;
+        y3[c] = core.s3;
+        y4[c] = core.s4;
+        dc[c] = core.dcState;
+        dcCoefficient[c] = core.dcCoefficient;
+        fix[c] = core.dcFix.load (std::memory_order_relaxed);
+        float offset = 0.1f;
+        if (fix[c])
+        {
+            const float v = (resonance - 0.7f) / 0.3f;
+            offset = v < 0.0f ? 0.0f : std::min (v, 1.0f) * 0.1f;
+        }
+        u[c] = (double) offset;
+    }
+}
+
+template <int lanes>
+void LadderFilter::LaneStates<lanes>::store (LadderFilter* const* cores, int count) const noexcept
+{
+    for (int c = 0; c < count; ++c)
+    {
+        auto& core = *cores[c];
+        core.feedback = fb[c];
+        core.s1 = y1[c];
+        core.s2 = y2[c];
+        core.s3 = y3[c];
+        core.s4 = y4[c];
+        core.dcState = dc[c];
+    }
+}
+
 void LadderFilter::processSideBySide (LadderFilter* const* cores, int count, const float* const* inputs,
                                       float* const* outputs, const float* const* envelopes,
                                       const bool* applyEnvelope, int numSamples, const Control& control) noexcept
@@ -139,28 +178,9 @@ void LadderFilter::processLanes (LadderFilter* const* cores, int count, const fl
     const double fbScale = inputScale * gain;
 
     // The cores' states side by side; idle lanes run on silence.
-    double fb[lanes] {}, y1[lanes] {}, y2[lanes] {}, y3[lanes] {}, y4[lanes] {}, u[lanes] {};
-    float dc[lanes] {}, dcCoefficient[lanes] {};
-    bool fix[lanes] {};
-    for (int c = 0; c < count; ++c)
-    {
-        const auto& core = *cores[c];
-        fb[c] = core.feedback;
-        y1[c] = core.s1;
-        y2[c] = core.s2;
-        y3[c] = core.s3;
-        y4[c] = core.s4;
-        dc[c] = core.dcState;
-        dcCoefficient[c] = core.dcCoefficient;
-        fix[c] = core.dcFix.load (std::memory_order_relaxed);
-        float offset = 0.1f;
-        if (fix[c])
-        {
-            const float v = (control.resonance - 0.7f) / 0.3f;
-            offset = v < 0.0f ? 0.0f : std::min (v, 1.0f) * 0.1f;
-        }
-        u[c] = (double) offset;
-    }
+    LaneStates<lanes> states;
+    states.load (cores, count, control.resonance);
+    auto& [fb, y1, y2, y3, y4, u, dc, dcCoefficient, fix] = states;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -249,16 +269,7 @@ void LadderFilter::processLanes (LadderFilter* const* cores, int count, const fl
         }
     }
 
-    for (int c = 0; c < count; ++c)
-    {
-        auto& core = *cores[c];
-        core.feedback = fb[c];
-        core.s1 = y1[c];
-        core.s2 = y2[c];
-        core.s3 = y3[c];
-        core.s4 = y4[c];
-        core.dcState = dc[c];
-    }
+    states.store (cores, count);
 }
 #ifdef ORV_LADDER_WIDE
 namespace
@@ -314,28 +325,9 @@ ORV_LADDER_WIDE void LadderFilter::processWide (LadderFilter* const* cores, int 
     constexpr double inputScale = 5.0e-5, inverseInputScale = 20000.0;
     const double xScale = inputScale * (0.5 * gain + 1.0);
 
-    alignas (32) double fb[lanes] {}, y1[lanes] {}, y2[lanes] {}, y3[lanes] {}, y4[lanes] {}, u[lanes] {};
-    float dc[lanes] {}, dcCoefficient[lanes] {};
-    bool fix[lanes] {};
-    for (int c = 0; c < count; ++c)
-    {
-        const auto& core = *cores[c];
-        fb[c] = core.feedback;
-        y1[c] = core.s1;
-        y2[c] = core.s2;
-        y3[c] = core.s3;
-        y4[c] = core.s4;
-        dc[c] = core.dcState;
-        dcCoefficient[c] = core.dcCoefficient;
-        fix[c] = core.dcFix.load (std::memory_order_relaxed);
-        float offset = 0.1f;
-        if (fix[c])
-        {
-            const float v = (control.resonance - 0.7f) / 0.3f;
-            offset = v < 0.0f ? 0.0f : std::min (v, 1.0f) * 0.1f;
-        }
-        u[c] = (double) offset;
-    }
+    LaneStates<lanes> states;
+    states.load (cores, count, control.resonance);
+    auto& [fb, y1, y2, y3, y4, u, dc, dcCoefficient, fix] = states;
 
     const __m256d vFbScale = _mm256_set1_pd (inputScale * gain), vHalf = _mm256_set1_pd (0.5);
     const __m256d vScale = _mm256_set1_pd (inputScale), vInverse = _mm256_set1_pd (inverseInputScale);
@@ -445,16 +437,7 @@ ORV_LADDER_WIDE void LadderFilter::processWide (LadderFilter* const* cores, int 
     _mm256_store_pd (y2, v2);
     _mm256_store_pd (y3, v3);
     _mm256_store_pd (y4, v4);
-    for (int c = 0; c < count; ++c)
-    {
-        auto& core = *cores[c];
-        core.feedback = fb[c];
-        core.s1 = y1[c];
-        core.s2 = y2[c];
-        core.s3 = y3[c];
-        core.s4 = y4[c];
-        core.dcState = dc[c];
-    }
+    states.store (cores, count);
 }
 #endif
 } // namespace orvdsp
