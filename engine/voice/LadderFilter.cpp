@@ -97,49 +97,19 @@ void LadderFilter::process (const float* input, orv::AudioBuffer& output, const 
     processSideBySide (self, 1, inputs, outputs, envelopes, apply, numSamples, control);
 }
 
-template <int lanes>
-void LadderFilter::LaneStates<lanes>::load (LadderFilter* const* cores, int count, float resonance) noexcept
-{
-    for (int c = 0; c < count; ++c)
-    {
-        const auto& core = *cores[c];
-        fb[c] = core.feedback;
-        y1[c] = core.s1;
-        y2[c] = core.s2;
-        y3[c] = core.s3;
-        y4[c] = core.s4;
-        dc[c] = core.dcState;
-        dcCoefficient[c] = core.dcCoefficient;
-        fix[c] = core.dcFix.load (std::memory_order_relaxed);
-        float offset = 0.1f;
-        if (fix[c])
-        {
-            const float v = (resonance - 0.7f) / 0.3f;
-            offset = v < 0.0f ? 0.0f : std::min (v, 1.0f) * 0.1f;
-        }
-        u[c] = (double) offset;
-    }
-}
-
-template <int lanes>
-void LadderFilter::LaneStates<lanes>::store (LadderFilter* const* cores, int count) const noexcept
-{
-    for (int c = 0; c < count; ++c)
-    {
-        auto& core = *cores[c];
-        core.feedback = fb[c];
-        core.s1 = y1[c];
-        core.s2 = y2[c];
-        core.s3 = y3[c];
-        core.s4 = y4[c];
-        core.dcState = dc[c];
-    }
-}
-
 void LadderFilter::processSideBySide (LadderFilter* const* cores, int count, const float* const* inputs,
                                       float* const* outputs, const float* const* envelopes,
                                       const bool* applyEnvelope, int numSamples, const Control& control) noexcept
 {
+    count = juce::jlimit (0, maxSideBySide, count);
+    if (count == 0)
+        return;
+    const float target = cores[0]->tune (control.cutoff);
+    for (int c = 0; c < count; ++c)
+        cores[c]->tuning.setTargetValue (target);
+    if (numSamples <= 0)
+        return;
+
 #ifdef ORV_LADDER_WIDE
     // One core alone runs in the wide lanes too, so it matches itself side by side.
     if (count > 0 && cores[0]->wide)
@@ -158,11 +128,6 @@ void LadderFilter::processLanes (LadderFilter* const* cores, int count, const fl
                                  int numSamples, const Control& control) noexcept
 {
     count = juce::jlimit (0, lanes, count);
-    const float target = cores[0]->tune (control.cutoff);
-    for (int c = 0; c < count; ++c)
-        cores[c]->tuning.setTargetValue (target);
-    if (numSamples <= 0 || count == 0)
-        return;
 
     const double gain = (double) ((float) (4.01 * (double) control.resonance) * compensation (control.cutoff));
     const auto& a = taps[juce::jlimit (0, 2, control.mode)];
@@ -178,9 +143,28 @@ void LadderFilter::processLanes (LadderFilter* const* cores, int count, const fl
     const double fbScale = inputScale * gain;
 
     // The cores' states side by side; idle lanes run on silence.
-    LaneStates<lanes> states;
-    states.load (cores, count, control.resonance);
-    auto& [fb, y1, y2, y3, y4, u, dc, dcCoefficient, fix] = states;
+    double fb[lanes] {}, y1[lanes] {}, y2[lanes] {}, y3[lanes] {}, y4[lanes] {}, u[lanes] {};
+    float dc[lanes] {}, dcCoefficient[lanes] {};
+    bool fix[lanes] {};
+    for (int c = 0; c < count; ++c)
+    {
+        const auto& core = *cores[c];
+        fb[c] = core.feedback;
+        y1[c] = core.s1;
+        y2[c] = core.s2;
+        y3[c] = core.s3;
+        y4[c] = core.s4;
+        dc[c] = core.dcState;
+        dcCoefficient[c] = core.dcCoefficient;
+        fix[c] = core.dcFix.load (std::memory_order_relaxed);
+        float offset = 0.1f;
+        if (fix[c])
+        {
+            const float v = (control.resonance - 0.7f) / 0.3f;
+            offset = v < 0.0f ? 0.0f : std::min (v, 1.0f) * 0.1f;
+        }
+        u[c] = (double) offset;
+    }
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -269,7 +253,16 @@ void LadderFilter::processLanes (LadderFilter* const* cores, int count, const fl
         }
     }
 
-    states.store (cores, count);
+    for (int c = 0; c < count; ++c)
+    {
+        auto& core = *cores[c];
+        core.feedback = fb[c];
+        core.s1 = y1[c];
+        core.s2 = y2[c];
+        core.s3 = y3[c];
+        core.s4 = y4[c];
+        core.dcState = dc[c];
+    }
 }
 #ifdef ORV_LADDER_WIDE
 namespace
@@ -312,11 +305,6 @@ ORV_LADDER_WIDE void LadderFilter::processWide (LadderFilter* const* cores, int 
 {
     constexpr int lanes = maxSideBySide;
     count = juce::jlimit (0, lanes, count);
-    const float target = cores[0]->tune (control.cutoff);
-    for (int c = 0; c < count; ++c)
-        cores[c]->tuning.setTargetValue (target);
-    if (numSamples <= 0 || count == 0)
-        return;
 
     // The same stages as processLanes, all four lanes in one register with fused
     // multiply-adds: each pass waits on about two thirds of the latency.
@@ -325,9 +313,28 @@ ORV_LADDER_WIDE void LadderFilter::processWide (LadderFilter* const* cores, int 
     constexpr double inputScale = 5.0e-5, inverseInputScale = 20000.0;
     const double xScale = inputScale * (0.5 * gain + 1.0);
 
-    LaneStates<lanes> states;
-    states.load (cores, count, control.resonance);
-    auto& [fb, y1, y2, y3, y4, u, dc, dcCoefficient, fix] = states;
+    alignas (32) double fb[lanes] {}, y1[lanes] {}, y2[lanes] {}, y3[lanes] {}, y4[lanes] {}, u[lanes] {};
+    float dc[lanes] {}, dcCoefficient[lanes] {};
+    bool fix[lanes] {};
+    for (int c = 0; c < count; ++c)
+    {
+        const auto& core = *cores[c];
+        fb[c] = core.feedback;
+        y1[c] = core.s1;
+        y2[c] = core.s2;
+        y3[c] = core.s3;
+        y4[c] = core.s4;
+        dc[c] = core.dcState;
+        dcCoefficient[c] = core.dcCoefficient;
+        fix[c] = core.dcFix.load (std::memory_order_relaxed);
+        float offset = 0.1f;
+        if (fix[c])
+        {
+            const float v = (control.resonance - 0.7f) / 0.3f;
+            offset = v < 0.0f ? 0.0f : std::min (v, 1.0f) * 0.1f;
+        }
+        u[c] = (double) offset;
+    }
 
     const __m256d vFbScale = _mm256_set1_pd (inputScale * gain), vHalf = _mm256_set1_pd (0.5);
     const __m256d vScale = _mm256_set1_pd (inputScale), vInverse = _mm256_set1_pd (inverseInputScale);
@@ -437,7 +444,16 @@ ORV_LADDER_WIDE void LadderFilter::processWide (LadderFilter* const* cores, int 
     _mm256_store_pd (y2, v2);
     _mm256_store_pd (y3, v3);
     _mm256_store_pd (y4, v4);
-    states.store (cores, count);
+    for (int c = 0; c < count; ++c)
+    {
+        auto& core = *cores[c];
+        core.feedback = fb[c];
+        core.s1 = y1[c];
+        core.s2 = y2[c];
+        core.s3 = y3[c];
+        core.s4 = y4[c];
+        core.dcState = dc[c];
+    }
 }
 #endif
 } // namespace orvdsp

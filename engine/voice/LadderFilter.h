@@ -72,20 +72,6 @@ private:
                              const float* const* envelopes, const bool* applyEnvelope, int numSamples,
                              const Control& control) noexcept;
 
-    /** The cores' running states side by side for one block: taken out of the cores,
-        worked on, put back (lanes beyond count stay at rest). */
-    template <int lanes>
-    struct LaneStates
-    {
-        alignas (32) double fb[lanes] {}, y1[lanes] {}, y2[lanes] {}, y3[lanes] {}, y4[lanes] {}, u[lanes] {};
-        float dc[lanes] {}, dcCoefficient[lanes] {};
-        bool fix[lanes] {};
-
-        /** Also works out each lane's DC offset from the resonance. */
-        void load (LadderFilter* const* cores, int count, float resonance) noexcept;
-        void store (LadderFilter* const* cores, int count) const noexcept;
-    };
-
     template <int lanes>
     static void processLanes (LadderFilter* const* cores, int count, const float* const* inputs, float* const* outputs,
                               const float* const* envelopes, const bool* applyEnvelope, int numSamples,

@@ -169,13 +169,15 @@ TEST (LadderFilter, ProcessesWithoutAllocating)
 
 namespace
 {
-/** The ladder written out plainly: every Padé tanh as its own quotient, the tuning
-    stepped every pass. To check the filter's cheaper arithmetic against. */
-struct ReferenceLadder
+/** The ladder as first written, at any rate: each pass in its plain order (the input
+    stage, four one-pole stages, the feedback from the mean of the old and new last
+    stage), without the filter's regrouping for a shorter latency chain. */
+struct PlainLadder
 {
-    ReferenceLadder (const LadderFilter& shape, float cutoff) : core (shape)
+    PlainLadder (const LadderFilter& shape, double sampleRate, float cutoff, bool fix)
+        : core (shape), dcFix (fix), dcCoefficient (6.2831855f / (float) sampleRate)
     {
-        tuning.reset (2.0 * rate, 0.006);
+        tuning.reset (2.0 * sampleRate, 0.006);
         tuning.setCurrentAndTargetValue (core.tune (cutoff));
     }
 
@@ -183,11 +185,10 @@ struct ReferenceLadder
 
     std::vector<float> run (const std::vector<float>& in, const LadderFilter::Control& control)
     {
-        static constexpr float taps[3][3] = { { 0.0f, 0.0f, 1.0f }, { 0.0f, 2.0f, -2.0f }, { 1.0f, -2.0f, 1.0f } };
+        static constexpr double taps[3][5] = { { 0, 0, 1, 0, 0 }, { 0, 2, -2, 0, 0 }, { 1, -2, 1, 0, 0 } };
         const auto& a = taps[control.mode];
         const double gain = (double) ((float) (4.01 * (double) control.resonance) * LadderFilter::compensation (control.cutoff));
-        const double offset = std::clamp ((control.resonance - 0.7f) / 0.3f, 0.0f, 1.0f) * 0.1f;
-        const float dcCoefficient = 6.2831855f / (float) rate;
+        const double offset = dcFix ? std::clamp ((control.resonance - 0.7f) / 0.3f, 0.0f, 1.0f) * 0.1f : 0.1f;
         std::vector<float> out;
         for (size_t done = 0; done < in.size(); done += 64)
         {
@@ -201,22 +202,29 @@ struct ReferenceLadder
                     const double t = tuning.getNextValue();
                     const double u0 = (0.5 * x - fb) * gain + x;
                     y1 += t * (saturate (5.0e-5 * u0) - saturate (5.0e-5 * y1));
-                    y2 += 5.0e-5 * t * (y1 - y2);
-                    y3 += 5.0e-5 * t * (y2 - y3);
-                    const double y4new = y4 + 5.0e-5 * t * (y3 - y4);
-                    pass = (float) (a[0] * u0 + a[1] * y1 + a[2] * y2);
+                    const double q = 5.0e-5 * t;
+                    y2 += q * (y1 - y2);
+                    y3 += q * (y2 - y3);
+                    const double y4new = y4 + q * (y3 - y4);
+                    pass = (float) (a[0] * u0 + a[1] * y1 + a[2] * y2 + a[3] * y3 + a[4] * y4new);
                     fb = saturate ((y4 + y4new) * 0.5 - offset);
                     y4 = y4new;
                 }
                 float y = (passes[0] + passes[1]) * 0.5f;
-                dc += (y - dc) * dcCoefficient;
-                out.push_back (y - dc);
+                if (dcFix)
+                {
+                    dc += (y - dc) * dcCoefficient;
+                    y -= dc;
+                }
+                out.push_back (y);
             }
         }
         return out;
     }
 
     const LadderFilter& core;
+    const bool dcFix;
+    const float dcCoefficient;
     juce::SmoothedValue<float> tuning;
     double fb = 0.0, y1 = 0.0, y2 = 0.0, y3 = 0.0, y4 = 0.0;
     float dc = 0.0f;
@@ -233,7 +241,7 @@ TEST (LadderFilter, MatchesThePlainlyWrittenLadderFarBelowAudibility)
             core.prepare (rate);
             core.reset (1000.0f);
             core.dcFix = true;
-            ReferenceLadder reference (core, 1000.0f);
+            PlainLadder reference (core, rate, 1000.0f, true);
             const LadderFilter::Control control { 0.85f, cutoff, mode };
 
             auto in = sine (110.0, 9600, 0.9f);
@@ -299,67 +307,6 @@ TEST (LadderFilter, FourCoresSideBySideEqualEachCoreAlone)
 
 namespace
 {
-/** The ladder as first written, at any rate: each pass in its plain order (the input
-    stage, four one-pole stages, the feedback from the mean of the old and new last
-    stage), without the filter's regrouping for a shorter latency chain. */
-struct PlainLadder
-{
-    PlainLadder (const LadderFilter& shape, double sampleRate, float cutoff, bool fix)
-        : core (shape), dcFix (fix), dcCoefficient (6.2831855f / (float) sampleRate)
-    {
-        tuning.reset (2.0 * sampleRate, 0.006);
-        tuning.setCurrentAndTargetValue (core.tune (cutoff));
-    }
-
-    static double saturate (double a) { return a * (a * a + 27.0) / (9.0 * a * a + 27.0); }
-
-    std::vector<float> run (const std::vector<float>& in, const LadderFilter::Control& control)
-    {
-        static constexpr double taps[3][5] = { { 0, 0, 1, 0, 0 }, { 0, 2, -2, 0, 0 }, { 1, -2, 1, 0, 0 } };
-        const auto& a = taps[control.mode];
-        const double gain = (double) ((float) (4.01 * (double) control.resonance) * LadderFilter::compensation (control.cutoff));
-        const double offset = dcFix ? std::clamp ((control.resonance - 0.7f) / 0.3f, 0.0f, 1.0f) * 0.1f : 0.1f;
-        std::vector<float> out;
-        for (size_t done = 0; done < in.size(); done += 64)
-        {
-            tuning.setTargetValue (core.tune (control.cutoff));
-            for (size_t i = done; i < std::min (in.size(), done + 64); ++i)
-            {
-                const double x = in[i];
-                float passes[2];
-                for (auto& pass : passes)
-                {
-                    const double t = tuning.getNextValue();
-                    const double u0 = (0.5 * x - fb) * gain + x;
-                    y1 += t * (saturate (5.0e-5 * u0) - saturate (5.0e-5 * y1));
-                    const double q = 5.0e-5 * t;
-                    y2 += q * (y1 - y2);
-                    y3 += q * (y2 - y3);
-                    const double y4new = y4 + q * (y3 - y4);
-                    pass = (float) (a[0] * u0 + a[1] * y1 + a[2] * y2 + a[3] * y3 + a[4] * y4new);
-                    fb = saturate ((y4 + y4new) * 0.5 - offset);
-                    y4 = y4new;
-                }
-                float y = (passes[0] + passes[1]) * 0.5f;
-                if (dcFix)
-                {
-                    dc += (y - dc) * dcCoefficient;
-                    y -= dc;
-                }
-                out.push_back (y);
-            }
-        }
-        return out;
-    }
-
-    const LadderFilter& core;
-    const bool dcFix;
-    const float dcCoefficient;
-    juce::SmoothedValue<float> tuning;
-    double fb = 0.0, y1 = 0.0, y2 = 0.0, y3 = 0.0, y4 = 0.0;
-    float dc = 0.0f;
-};
-
 /** Runs a test with the wide (AVX2/FMA) path allowed or forbidden for cores prepared in it. */
 class LadderFilterOnEachPath : public ::testing::TestWithParam<bool>
 {
