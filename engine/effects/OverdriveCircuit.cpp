@@ -342,6 +342,81 @@ namespace
     }
 
 #if defined(__SSE2__)
+    // One table step's arithmetic for both lanes, exactly as DiodeSolve::step does it lane
+    // by lane. Both points must lie within boundCheckAbove (inside the table).
+    struct LaneStep
+    {
+        __m128d f0, current, slope, next;
+    };
+
+    inline LaneStep evaluateLanes (__m128d u, __m128d linear, __m128d history, const double* table) noexcept
+    {
+        const __m128d signBit = _mm_set1_pd (-0.0);
+        const __m128d z = _mm_mul_pd (u, _mm_set1_pd (invNVt));
+        const __m128d az = _mm_mul_pd (_mm_andnot_pd (signBit, z), _mm_set1_pd (1.0 / OverdriveCircuit::sinhTableStep));
+        const __m128i index = _mm_cvttpd_epi32 (az);
+        const int jA = _mm_cvtsi128_si32 (index), jB = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (index, 1));
+        const __m128d low = _mm_set_pd (table[jB], table[jA]), high = _mm_set_pd (table[jB + 1], table[jA + 1]);
+        const __m128d rise = _mm_sub_pd (high, low);
+        const __m128d sz = _mm_add_pd (low, _mm_mul_pd (rise, _mm_sub_pd (az, _mm_cvtepi32_pd (index))));
+        const __m128d signedSz = _mm_xor_pd (sz, _mm_and_pd (_mm_cmplt_pd (z, _mm_setzero_pd()), signBit));
+        LaneStep s;
+        s.current = _mm_mul_pd (_mm_set1_pd (twoIs), signedSz);
+        s.slope = _mm_mul_pd (_mm_set1_pd (twoIs * invNVt / OverdriveCircuit::sinhTableStep), rise);
+        s.f0 = _mm_add_pd (_mm_add_pd (_mm_mul_pd (linear, u), history), s.current);
+        s.next = _mm_sub_pd (u, _mm_mul_pd (s.f0, _mm_div_pd (_mm_set1_pd (1.0), _mm_add_pd (linear, s.slope))));
+        return s;
+    }
+
+    // Lanes whose |x| is below limit (false for NaN), as movemask bits.
+    inline int lanesBelow (__m128d x, double limit) noexcept
+    {
+        return _mm_movemask_pd (_mm_cmplt_pd (_mm_andnot_pd (_mm_set1_pd (-0.0), x), _mm_set1_pd (limit)));
+    }
+
+    inline int lanesWithin (__m128d x, double limit) noexcept
+    {
+        return _mm_movemask_pd (_mm_cmple_pd (_mm_andnot_pd (_mm_set1_pd (-0.0), x), _mm_set1_pd (limit)));
+    }
+
+    inline __m128d select (__m128d mask, __m128d ifSet, __m128d otherwise) noexcept
+    {
+        return _mm_or_pd (_mm_and_pd (mask, ifSet), _mm_andnot_pd (mask, otherwise));
+    }
+
+    // The usual solve of both lanes without the general machinery: each lane converges at
+    // its start point or at the point one table step on, all within boundCheckAbove. Gives
+    // exactly what DiodeSolve gives such a lane; false (nothing changed) for any other case.
+    inline bool solveNearLanes (P& c, __m128d start, CircuitLanes linear, CircuitLanes history, const double* table,
+                                CircuitLanes& solved) noexcept
+    {
+        const __m128d scaleToZ = _mm_set1_pd (invNVt);
+        if (lanesWithin (_mm_mul_pd (start, scaleToZ), boundCheckAbove) != 3)
+            return false;
+
+        const LaneStep first = evaluateLanes (start, linear.v, history.v, table);
+        const __m128d atStart = _mm_cmplt_pd (_mm_andnot_pd (_mm_set1_pd (-0.0), first.f0), _mm_set1_pd (tolerance));
+        const int convergedFirst = _mm_movemask_pd (atStart);
+        // A lane done at its start point evaluates there again (harmlessly) below.
+        const __m128d second = select (atStart, start, first.next);
+        if (lanesWithin (_mm_mul_pd (second, scaleToZ), boundCheckAbove) != 3)
+            return false;
+
+        const LaneStep confirm = evaluateLanes (second, linear.v, history.v, table);
+        if ((convergedFirst | lanesBelow (confirm.f0, tolerance)) != 3)
+            return false;
+
+        // After a step the current comes from the segment the step was taken on (see
+        // DiodeSolve::convergedAt); its slope is the one at the start either way.
+        const __m128d steppedCurrent = _mm_add_pd (first.current, _mm_mul_pd (first.slope, _mm_sub_pd (first.next, start)));
+        c.diodeCurrent1 = CircuitLanes (select (atStart, first.current, steppedCurrent));
+        c.diodeSlope1 = CircuitLanes (first.slope);
+        c.lastIterations = { (convergedFirst & 1) != 0 ? 1 : 2, (convergedFirst & 2) != 0 ? 1 : 2 };
+        c.lastSolveFailed = { false, false };
+        solved = CircuitLanes (second);
+        return true;
+    }
+
     // DiodeSolve::step for both lanes at once while each lane still stepping stays within
     // boundCheckAbove (the table is read there and no bound applies): the same arithmetic
     // lane by lane, so each lane gets the same bits. A lane that finishes stops; one that
@@ -352,11 +427,6 @@ namespace
         bool nearA = near (a), nearB = near (b);
         if (! (nearA || nearB))
             return;
-
-        const __m128d signBit = _mm_set1_pd (-0.0), zero = _mm_setzero_pd();
-        const __m128d invNVtLanes = _mm_set1_pd (invNVt), perStep = _mm_set1_pd (1.0 / OverdriveCircuit::sinhTableStep);
-        const __m128d twoIsLanes = _mm_set1_pd (twoIs), slopeScale = _mm_set1_pd (twoIs * invNVt / OverdriveCircuit::sinhTableStep);
-        const __m128d oneLanes = _mm_set1_pd (1.0);
 
         // A lane left alone by the loop holds a point it does not read the table at.
         const double uParkedA = nearA ? a.u : 0.0, uParkedB = nearB ? b.u : 0.0;
@@ -387,20 +457,9 @@ namespace
 
         while (nearA || nearB)
         {
-            const __m128d z = _mm_mul_pd (u, invNVtLanes);
-            const __m128d az = _mm_mul_pd (_mm_andnot_pd (signBit, z), perStep);
-            const __m128i index = _mm_cvttpd_epi32 (az);
-            const int jA = _mm_cvtsi128_si32 (index), jB = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (index, 1));
-            const __m128d low = _mm_set_pd (table[jB], table[jA]), high = _mm_set_pd (table[jB + 1], table[jA + 1]);
-            const __m128d rise = _mm_sub_pd (high, low);
-            const __m128d sz = _mm_add_pd (low, _mm_mul_pd (rise, _mm_sub_pd (az, _mm_cvtepi32_pd (index))));
-            const __m128d signedSz = _mm_xor_pd (sz, _mm_and_pd (_mm_cmplt_pd (z, zero), signBit));
-            const __m128d current = _mm_mul_pd (twoIsLanes, signedSz);
-            const __m128d slope = _mm_mul_pd (slopeScale, rise);
-            const __m128d f0 = _mm_add_pd (_mm_add_pd (_mm_mul_pd (linear.v, u), history.v), current);
-            const __m128d next = _mm_sub_pd (u, _mm_mul_pd (f0, _mm_div_pd (oneLanes, _mm_add_pd (linear.v, slope))));
-
-            const CircuitLanes f0s (f0), currents (current), slopes (slope), nexts (next);
+            const LaneStep s = evaluateLanes (u, linear.v, history.v, table);
+            const __m128d next = s.next;
+            const CircuitLanes f0s (s.f0), currents (s.current), slopes (s.slope), nexts (next);
             const bool movedA = nearA && finishStep (a, f0s.first(), currents.first(), slopes.first(), nexts.first(), history.first(), nearA);
             const bool movedB = nearB && finishStep (b, f0s.second(), currents.second(), slopes.second(), nexts.second(), history.second(), nearB);
             // Both simply moved on: carry the points over in the register.
@@ -414,6 +473,11 @@ namespace
     inline CircuitLanes solveDiodes (P& c, CircuitLanes linear, CircuitLanes history, CircuitLanes one, const double* table) noexcept
     {
         const CircuitLanes start = startingPoint (c, linear, history, one);
+#if defined(__SSE2__)
+        CircuitLanes solved;
+        if (solveNearLanes (c, start.v, linear, history, table, solved))
+            return solved;
+#endif
         const double u1A = c.u1.first(), u1B = c.u1.second();
         DiodeSolve a (std::isfinite (start.first()) ? start.first() : u1A, history.first());
         DiodeSolve b (std::isfinite (start.second()) ? start.second() : u1B, history.second());

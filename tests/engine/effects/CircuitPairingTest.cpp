@@ -87,8 +87,9 @@ double laneInput (double amplitude, int n, double hz)
     return amplitude * std::sin (2.0 * pi * hz * n / 192000.0) * (n % 97 < 60 ? 1.0 : -0.5);
 }
 
-template <typename Model, typename SetUp>
-void expectLanesMatchSingleTicks (SetUp&& setUp)
+// sameState (paired, single) checks what a tick leaves behind besides its output.
+template <typename Model, typename SetUp, typename SameState>
+void expectLanesMatchSingleTicks (SetUp&& setUp, SameState&& sameState)
 {
     for (const auto& c : laneCases)
     {
@@ -103,6 +104,8 @@ void expectLanesMatchSingleTicks (SetUp&& setUp)
             const auto y = Model::tickPair (pairA, pairB, CircuitLanes (xa, xb));
             ASSERT_TRUE (sameBits (y.first(), ya) && sameBits (y.second(), yb))
                 << "amplitudes " << c.amplitudeA << ", " << c.amplitudeB << " sample " << n;
+            ASSERT_TRUE (sameState (pairA, singleA) && sameState (pairB, singleB))
+                << "amplitudes " << c.amplitudeA << ", " << c.amplitudeB << " sample " << n;
         }
     }
 }
@@ -110,13 +113,21 @@ void expectLanesMatchSingleTicks (SetUp&& setUp)
 
 TEST (GrungeCircuit, PairedTicksMatchSingleTicksLaneByLane)
 {
-    expectLanesMatchSingleTicks<GrungeCircuit> ([] (GrungeCircuit::Circuit& c) { GrungeCircuit::setKnobs (c, 0.8, 0.9); });
+    expectLanesMatchSingleTicks<GrungeCircuit> ([] (GrungeCircuit::Circuit& c) { GrungeCircuit::setKnobs (c, 0.8, 0.9); },
+                                                [] (const GrungeCircuit::Circuit&, const GrungeCircuit::Circuit&) { return true; });
 }
 
 TEST (OverdriveCircuit, PairedTicksMatchSingleTicksLaneByLane)
 {
-    expectLanesMatchSingleTicks<OverdriveCircuit> ([] (OverdriveCircuit::Circuit& c) {
-        OverdriveCircuit::setToneKnobs (c, 0.125, 0.4);
-        c.k = 1.6;
-    });
+    // The diode solve's record too: its steps, its outcome and what it keeps for the next.
+    expectLanesMatchSingleTicks<OverdriveCircuit> (
+        [] (OverdriveCircuit::Circuit& c) {
+            OverdriveCircuit::setToneKnobs (c, 0.125, 0.4);
+            c.k = 1.6;
+        },
+        [] (const OverdriveCircuit::Circuit& p, const OverdriveCircuit::Circuit& s) {
+            return p.lastIterations == s.lastIterations && p.lastSolveFailed == s.lastSolveFailed
+                && sameBits (p.u1, s.u1) && sameBits (p.diodeCurrent1, s.diodeCurrent1)
+                && sameBits (p.diodeSlope1, s.diodeSlope1);
+        });
 }
