@@ -368,12 +368,13 @@ namespace
         return s;
     }
 
-    // Lanes whose |x| is below limit (false for NaN), as movemask bits.
-    inline int lanesBelow (__m128d x, double limit) noexcept
+    // All ones in the lanes whose residual is within the solve's tolerance (none for NaN).
+    inline __m128d convergedLanes (__m128d f0) noexcept
     {
-        return _mm_movemask_pd (_mm_cmplt_pd (_mm_andnot_pd (_mm_set1_pd (-0.0), x), _mm_set1_pd (limit)));
+        return _mm_cmplt_pd (_mm_andnot_pd (_mm_set1_pd (-0.0), f0), _mm_set1_pd (tolerance));
     }
 
+    // Lanes whose |x| is at most limit (false for NaN), as movemask bits.
     inline int lanesWithin (__m128d x, double limit) noexcept
     {
         return _mm_movemask_pd (_mm_cmple_pd (_mm_andnot_pd (_mm_set1_pd (-0.0), x), _mm_set1_pd (limit)));
@@ -395,7 +396,7 @@ namespace
             return false;
 
         const LaneStep first = evaluateLanes (start, linear.v, history.v, table);
-        const __m128d atStart = _mm_cmplt_pd (_mm_andnot_pd (_mm_set1_pd (-0.0), first.f0), _mm_set1_pd (tolerance));
+        const __m128d atStart = convergedLanes (first.f0);
         const int convergedFirst = _mm_movemask_pd (atStart);
         // A lane done at its start point evaluates there again (harmlessly) below.
         const __m128d second = select (atStart, start, first.next);
@@ -403,7 +404,7 @@ namespace
             return false;
 
         const LaneStep confirm = evaluateLanes (second, linear.v, history.v, table);
-        if ((convergedFirst | lanesBelow (confirm.f0, tolerance)) != 3)
+        if ((convergedFirst | _mm_movemask_pd (convergedLanes (confirm.f0))) != 3)
             return false;
 
         // After a step the current comes from the segment the step was taken on (see
