@@ -210,8 +210,9 @@ namespace
             fraction = z - (double) index;
         }
     }
-    // Bilinear read of U and V (interleaved) at (row, column), border-clamped.
-    inline void lookupPair (const double* uv, double row, double column, double& u, double& v) noexcept
+    // Bilinear read of U and V (interleaved) at (row, column), border-clamped: (U, V) as
+    // the two lanes, each blended as ((w00 t00 + w01 t01) + (w10 t10 + w11 t11)).
+    inline CircuitLanes uvAt (const double* uv, double row, double column) noexcept
     {
         int r, c;
         double fr, fc;
@@ -220,8 +221,15 @@ namespace
         const double* t0 = uv + ((size_t) r * GrungeCircuit::tableSize + (size_t) c) * 2;
         const double* t1 = t0 + GrungeCircuit::tableSize * 2;
         const double w00 = (1.0 - fr) * (1.0 - fc), w01 = (1.0 - fr) * fc, w10 = fr * (1.0 - fc), w11 = fr * fc;
-        u = (w00 * t0[0] + w01 * t0[2]) + (w10 * t1[0] + w11 * t1[2]);
-        v = (w00 * t0[1] + w01 * t0[3]) + (w10 * t1[1] + w11 * t1[3]);
+        return (w00 * CircuitLanes::load (t0) + w01 * CircuitLanes::load (t0 + 2))
+             + (w10 * CircuitLanes::load (t1) + w11 * CircuitLanes::load (t1 + 2));
+    }
+
+    inline void lookupPair (const double* uv, double row, double column, double& u, double& v) noexcept
+    {
+        const CircuitLanes blended = uvAt (uv, row, column);
+        u = blended.first();
+        v = blended.second();
     }
 
     struct Tables
@@ -313,19 +321,7 @@ namespace
 
     inline void readCurrents (const double* uv, CircuitLanes row, CircuitLanes column, CircuitLanes& u, CircuitLanes& v) noexcept
     {
-        // Each lane's (U, V) pair blended as two lanes, in lookupPair's order.
-        auto pairAt = [uv] (double rw, double cl) {
-            int r, c;
-            double fr, fc;
-            axis (rw, GrungeCircuit::tableSize - 1, r, fr);
-            axis (cl, GrungeCircuit::tableSize - 1, c, fc);
-            const double* t0 = uv + ((size_t) r * GrungeCircuit::tableSize + (size_t) c) * 2;
-            const double* t1 = t0 + GrungeCircuit::tableSize * 2;
-            const double w00 = (1.0 - fr) * (1.0 - fc), w01 = (1.0 - fr) * fc, w10 = fr * (1.0 - fc), w11 = fr * fc;
-            return (w00 * CircuitLanes::load (t0) + w01 * CircuitLanes::load (t0 + 2))
-                 + (w10 * CircuitLanes::load (t1) + w11 * CircuitLanes::load (t1 + 2));
-        };
-        CircuitLanes::transpose (pairAt (row.first(), column.first()), pairAt (row.second(), column.second()), u, v);
+        CircuitLanes::transpose (uvAt (uv, row.first(), column.first()), uvAt (uv, row.second(), column.second()), u, v);
     }
 
     inline double diodeAt (const double* diode, double z) noexcept
