@@ -1,0 +1,106 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+/** Helpers for the look tests: a real popup menu shown inside a host component (so
+    no desktop window is needed and its fade is visible), its row components, and
+    look drawings rendered into images. Message thread.
+*/
+namespace popuptest
+{
+/** Shows the menu as a child of host with the options (plus host as parent) and
+    returns the menu's window component, or null. */
+inline juce::Component* showInside (juce::Component& host, const juce::PopupMenu& menu,
+                                    juce::PopupMenu::Options options = {})
+{
+    const int before = host.getNumChildComponents();
+    menu.showMenuAsync (options.withParentComponent (&host));
+    for (int i = host.getNumChildComponents(); --i >= before;)
+        if (host.getChildComponent (i)->getName() == "menu")
+            return host.getChildComponent (i);
+    return nullptr;
+}
+
+/** The rows of a shown menu window, top to bottom. */
+inline std::vector<juce::Component*> rows (juce::Component& window)
+{
+    std::vector<juce::Component*> result;
+    for (auto* child : window.getChildren())
+        result.push_back (child);
+    std::sort (result.begin(), result.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
+    return result;
+}
+
+/** An image of the given size (transparent, or filled with background) drawn into by the function. */
+inline juce::Image draw (int width, int height, const std::function<void (juce::Graphics&)>& paint,
+                         juce::Colour background = {})
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+    if (! background.isTransparent())
+        g.fillAll (background);
+    paint (g);
+    return image;
+}
+
+/** Draws one popup row through the look into an image over an opaque background. */
+inline juce::Image drawItem (juce::LookAndFeel& look, int width, int height, bool isSeparator, bool isActive,
+                             bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                             const juce::Drawable* icon = nullptr, juce::Colour background = juce::Colours::black,
+                             const juce::String& shortcut = {})
+{
+    return draw (
+        width, height,
+        [&] (juce::Graphics& g) {
+            look.drawPopupMenuItem (g, { 0, 0, width, height }, isSeparator, isActive, isHighlighted, isTicked,
+                                    hasSubMenu, text, shortcut, icon, nullptr);
+        },
+        background);
+}
+
+/** Pixels (x, y) with colour near c (rgb within tolerance, alpha ignored) inside the area. */
+inline int countNear (const juce::Image& image, juce::Colour c, juce::Rectangle<int> area, int tolerance = 12)
+{
+    int count = 0;
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = image.getPixelAt (x, y);
+            if (std::abs (p.getRed() - c.getRed()) + std::abs (p.getGreen() - c.getGreen())
+                    + std::abs (p.getBlue() - c.getBlue())
+                <= tolerance)
+                ++count;
+        }
+    return count;
+}
+
+/** Columns (x) of the area holding at least one pixel unlike the background. */
+inline std::vector<int> inkColumns (const juce::Image& image, juce::Colour background, juce::Rectangle<int> area)
+{
+    std::vector<int> columns;
+    area = area.getIntersection (image.getBounds());
+    for (int x = area.getX(); x < area.getRight(); ++x)
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            if (image.getPixelAt (x, y) != background)
+            {
+                columns.push_back (x);
+                break;
+            }
+    return columns;
+}
+
+/** A 10 x 10 black square as an icon (the program's icons are drawn in black). */
+inline std::unique_ptr<juce::Drawable> blackSquareIcon (juce::Colour colour = juce::Colours::black)
+{
+    auto icon = std::make_unique<juce::DrawablePath>();
+    juce::Path p;
+    p.addRectangle (0.0f, 0.0f, 10.0f, 10.0f);
+    icon->setPath (p);
+    icon->setFill (colour);
+    return icon;
+}
+} // namespace popuptest

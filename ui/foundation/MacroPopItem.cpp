@@ -1,0 +1,6 @@
+#include "MacroPopItem.h"
+
+juce::String MacroPopItem::getExtraText() const
+{
+    return {};
+}
