@@ -1,6 +1,7 @@
 #include "LookAndFeel.h"
 
 #include "BinaryData.h"
+#include "Button.h"
 #include "Drawable.h"
 #include "PopupMenuDrawing.h"
 #include "shared/identifiers/ThemePalette.h"
@@ -44,9 +45,9 @@ LookAndFeel::LookAndFeel()
     setColour (juce::TextButton::textColourOffId, black);
     setColour (juce::TextButton::textColourOnId, black);
 
-    setColour (buttonTextColourId, black);
-    setColour (buttonBackgroundColourId, juce::Colour (0xffe9a602));
-    setColour (buttonOutlineColourId, juce::Colour (0xffe9a602));
+    setColour (Button::textColourId, black);
+    setColour (Button::backgroundColourId, juce::Colour (0xffe9a602));
+    setColour (Button::outlineColourId, juce::Colour (0xffe9a602));
 
     setColour (juce::TextEditor::backgroundColourId, transparent);
     setColour (juce::TextEditor::textColourId, ThemePalette::textPrimary);

@@ -28,14 +28,6 @@ public:
         display = 4
     };
 
-    /** The colour ids the editor's own buttons read. */
-    enum ButtonColourIds
-    {
-        buttonBackgroundColourId = 0x1095000,
-        buttonOutlineColourId = 0x1095002,
-        buttonTextColourId = 0x1095004
-    };
-
     LookAndFeel();
     ~LookAndFeel() override;
 

@@ -1,3 +1,4 @@
+#include "ui/foundation/Button.h"
 #include "ui/foundation/LookAndFeel.h"
 
 #include "PopupMenuTestSupport.h"
@@ -24,8 +25,8 @@ TEST (LookAndFeel, AppliesThePaletteToTheToolkitsColourIds)
         { juce::AlertWindow::backgroundColourId, 0xff24262b },
         { juce::AlertWindow::outlineColourId, 0xff586368 },
         { juce::ListBox::textColourId, 0xfff1f1f1 },
-        { orv::LookAndFeel::buttonBackgroundColourId, 0xffe9a602 },
-        { orv::LookAndFeel::buttonTextColourId, 0xff000000 },
+        { orv::Button::backgroundColourId, 0xffe9a602 },
+        { orv::Button::textColourId, 0xff000000 },
     };
     for (const auto& [id, argb] : table)
         EXPECT_EQ (look.findColour (id).getARGB(), argb) << std::hex << id;

@@ -1,0 +1,239 @@
+#include "ui/foundation/Button.h"
+
+#include "shared/identifiers/ThemePalette.h"
+#include "ui/foundation/LookAndFeel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+juce::Image render (orv::Button& button, bool highlighted = false, bool down = false)
+{
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, button.getWidth()), juce::jmax (1, button.getHeight()), true);
+    juce::Graphics g (image);
+    button.paintButton (g, highlighted, down);
+    return image;
+}
+
+/** Opaque pixels of one exact colour. */
+int countPixels (const juce::Image& image, juce::Colour colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            n += image.getPixelAt (x, y) == colour ? 1 : 0;
+    return n;
+}
+
+/** Bounds of every pixel that is not fully transparent. */
+juce::Rectangle<int> inkBounds (const juce::Image& image)
+{
+    juce::Rectangle<int> bounds;
+    bool any = false;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() > 0)
+            {
+                const juce::Rectangle<int> pixel (x, y, 1, 1);
+                bounds = any ? bounds.getUnion (pixel) : pixel;
+                any = true;
+            }
+    return bounds;
+}
+
+struct ButtonTest : public ::testing::Test
+{
+    orv::LookAndFeel look;
+};
+
+const juce::Colour idColours[] = { juce::Colour (0xff102030), juce::Colour (0xff405060), juce::Colour (0xff708090),
+                                   juce::Colour (0xffa0b0c0), juce::Colour (0xffd0e0f0), juce::Colour (0xff332211) };
+
+void setAllIds (orv::Button& button)
+{
+    for (int i = 0; i < 6; ++i)
+        button.setColour (orv::Button::backgroundColourId + i, idColours[i]);
+}
+} // namespace
+
+TEST_F (ButtonTest, SizesItselfToItsTextInTheBodyFontKeepingItsPosition)
+{
+    const auto body = orv::LookAndFeel::getFont (orv::LookAndFeel::body);
+    for (const juce::String text : { "Interface Settings", "Note Settings", "W", "" })
+    {
+        orv::Button button (text, 7, 5);
+        EXPECT_EQ (button.getWidth(), static_cast<int> (std::ceil (body.getStringWidthFloat (text)))) << text;
+        EXPECT_EQ (button.getHeight(), 15);
+        EXPECT_EQ (button.getButtonText(), text);
+        EXPECT_EQ (button.getName(), text);
+        EXPECT_EQ (button.getTag(), 7);
+        EXPECT_EQ (button.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
+    }
+    EXPECT_GT (orv::Button ("Audio Settings", 0, 0).getWidth(), 60) << "the embedded face has real widths";
+}
+
+TEST_F (ButtonTest, AnOffToggleButtonWithoutOffColoursIsBlackAndOnTakesTheLookAndFeelsColours)
+{
+    orv::Button button ("Go", 0, 2);
+    button.setLookAndFeel (&look);
+    button.setClickingTogglesState (true);
+    button.setSize (60, 24);
+
+    const auto off = render (button);
+    EXPECT_EQ (off.getPixelAt (3, 3), juce::Colours::black);
+    EXPECT_EQ (countPixels (off, juce::Colours::black), 60 * 24) << "fill, outline and text all black";
+
+    button.setToggleState (true, juce::dontSendNotification);
+    const auto on = render (button);
+    EXPECT_EQ (on.getPixelAt (3, 3).getARGB(), 0xffe9a602u);
+    EXPECT_EQ (on.getPixelAt (0, 0).getARGB(), 0xffe9a602u) << "outline";
+    EXPECT_GT (countPixels (on, juce::Colours::black), 20) << "black text";
+    button.setLookAndFeel (nullptr);
+}
+
+TEST_F (ButtonTest, ColourIdFollowsTheToggleOnlyWhenClickingToggles)
+{
+    struct Case
+    {
+        bool clickingToggles, on;
+        int fillIndex, textIndex;
+    };
+    const Case cases[] = {
+        { false, false, 0, 4 }, // a plain button always uses the on ids
+        { false, true, 0, 4 },
+        { true, false, 1, 5 },
+        { true, true, 0, 4 },
+    };
+    for (const auto& c : cases)
+    {
+        orv::Button button ("", 0, 2);
+        setAllIds (button);
+        button.setClickingTogglesState (c.clickingToggles);
+        button.setToggleState (c.on, juce::dontSendNotification);
+        button.setSize (40, 20);
+        EXPECT_EQ (render (button).getPixelAt (20, 10), idColours[c.fillIndex]) << c.clickingToggles << c.on;
+    }
+}
+
+TEST_F (ButtonTest, PressedWinsOverHoveredAndBothBrightenTheFill)
+{
+    struct Case
+    {
+        bool highlighted, down;
+        float amount;
+    };
+    const Case cases[] = { { false, false, 0.0f }, { true, false, 0.1f }, { false, true, 0.13f }, { true, true, 0.13f } };
+    for (const auto& c : cases)
+    {
+        orv::Button button ("", 0, 0);
+        setAllIds (button);
+        button.setSize (40, 20);
+        const auto expected = idColours[0].brighter (c.amount);
+        EXPECT_EQ (render (button, c.highlighted, c.down).getPixelAt (20, 10), expected) << c.highlighted << c.down;
+    }
+}
+
+TEST_F (ButtonTest, ShapesByStyle)
+{
+    // Corner pixel (fill 2 px in) and whether a shape is drawn at all.
+    struct Case
+    {
+        int style;
+        bool filled;
+        bool cornerFilled;
+    };
+    const Case cases[] = {
+        { 0, true, true },   // corner 2: (2, 2) lies inside
+        { 1, true, false },  // corner 16: (2, 2) lies outside the pill
+        { 2, true, true },   // square corners
+        { 3, false, false }, // text only
+        { 4, false, false }, { 5, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        orv::Button button ("", 0, c.style);
+        setAllIds (button);
+        button.setSize (80, 32);
+        const auto image = render (button);
+        EXPECT_EQ (image.getPixelAt (40, 16) == idColours[0], c.filled) << c.style;
+        EXPECT_EQ (image.getPixelAt (2, 2).getAlpha() == 255, c.cornerFilled) << c.style;
+        if (! c.filled)
+        {
+            EXPECT_TRUE (inkBounds (image).isEmpty()) << c.style;
+        }
+    }
+}
+
+TEST_F (ButtonTest, TextOnlyStylesIgnoreTheIdsAndDrawAccentOrOutlineTopLeft)
+{
+    struct Case
+    {
+        int style;
+        bool clickingToggles, on, highlighted;
+        juce::Colour text;
+        bool topLeft;
+    };
+    const Case cases[] = {
+        { 5, true, true, false, ThemePalette::accent, true },
+        { 5, true, false, false, ThemePalette::outline, true },
+        { 5, false, true, false, ThemePalette::accent, true },
+        { 5, true, true, true, ThemePalette::accent.brighter (0.5f), true },
+        { 3, true, false, false, ThemePalette::outline, false },
+        { 4, true, false, false, ThemePalette::accent, true },
+    };
+    for (const auto& c : cases)
+    {
+        orv::Button button ("Audio Settings", 0, c.style);
+        setAllIds (button);
+        button.setClickingTogglesState (c.clickingToggles);
+        button.setToggleState (c.on, juce::dontSendNotification);
+        button.setSize (button.getWidth() + 40, 40);
+        const auto image = render (button, c.highlighted);
+        EXPECT_GT (countPixels (image, c.text), 10) << c.style;
+        for (const auto& id : idColours)
+            EXPECT_EQ (countPixels (image, id), 0) << c.style;
+
+        const auto ink = inkBounds (image);
+        if (c.topLeft)
+        {
+            EXPECT_LE (ink.getX(), 1) << c.style;
+            EXPECT_LE (ink.getY(), 5) << c.style;
+            EXPECT_LT (ink.getBottom(), 20) << c.style;
+        }
+        else
+        {
+            EXPECT_NEAR (ink.getCentreX(), button.getWidth() / 2, 2) << c.style;
+            EXPECT_NEAR (ink.getCentreY(), 20, 3) << c.style;
+        }
+    }
+}
+
+TEST_F (ButtonTest, NarrowButtonsPaintAZeroWidthShape)
+{
+    for (int width : { 0, 1 })
+    {
+        orv::Button button ("", 0, 2);
+        setAllIds (button);
+        button.setColour (orv::Button::outlineColourId, juce::Colours::transparentBlack);
+        button.setSize (width, 20);
+        const auto image = render (button);
+        EXPECT_LT (image.getPixelAt (0, 10).getAlpha(), 255) << width;
+    }
+}
+
+TEST_F (ButtonTest, TextWiderThanTheButtonIsFittedOnTwoLinesNotCut)
+{
+    orv::Button button ("Interface Settings", 0, 2);
+    button.setColour (orv::Button::backgroundColourId, juce::Colours::transparentBlack);
+    button.setColour (orv::Button::outlineColourId, juce::Colours::transparentBlack);
+    button.setColour (orv::Button::textColourId, juce::Colours::white);
+    const int fullWidth = button.getWidth();
+    button.setSize (fullWidth * 6 / 10, 40);
+
+    const auto ink = inkBounds (render (button));
+    EXPECT_LT (ink.getY(), 12) << "first line";
+    EXPECT_GT (ink.getBottom(), 28) << "second line";
+    EXPECT_GT (ink.getWidth(), button.getWidth() / 2);
+}
