@@ -113,4 +113,4 @@ void FilterComboBoxLNF::drawLabel (juce::Graphics& g, juce::Label& label)
                       label.getMinimumHorizontalScale());
 }
 
-void FilterComboBoxLNF::fadeChanged (float) {}
+void FilterComboBoxLNF::fadeChanged() {}

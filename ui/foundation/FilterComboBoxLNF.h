@@ -34,7 +34,7 @@ public:
     juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox&, juce::Label&) override;
     void drawLabel (juce::Graphics&, juce::Label&) override;
 
-    void fadeChanged (float level) override;
+    void fadeChanged() override;
 
 private:
     std::unique_ptr<juce::Drawable> arrowDrawable;

@@ -87,7 +87,7 @@ void MinimalComboBoxLAF::getIdealPopupMenuItemSize (const juce::String& text, bo
 
 void MinimalComboBoxLAF::drawComboBox (juce::Graphics& g, int, int, bool, int, int, int, int, juce::ComboBox& box)
 {
-    const float f = fadeLevel;
+    const float f = getFadeAmount();
     const auto outline = box.isMouseOver (false)
                              ? findColour (juce::ComboBox::focusedOutlineColourId).interpolatedWith (ThemePalette::outline, f)
                              : ThemePalette::separator.interpolatedWith (ThemePalette::mutedB.darker (0.3f), f);
@@ -158,4 +158,4 @@ juce::BorderSize<int> MinimalComboBoxLAF::getLabelBorderSize (juce::Label&)
     return juce::BorderSize<int> (0);
 }
 
-void MinimalComboBoxLAF::fadeChanged (float) {}
+void MinimalComboBoxLAF::fadeChanged() {}

@@ -42,7 +42,7 @@ public:
     void drawComboBoxTextWhenNothingSelected (juce::Graphics&, juce::ComboBox&, juce::Label&) override;
     juce::BorderSize<int> getLabelBorderSize (juce::Label&) override;
 
-    void fadeChanged (float level) override;
+    void fadeChanged() override;
 
     /** Where the selected text goes in a box of the given size: from 12 px in, leaving
         32 px at the right for the arrow (never negative). */

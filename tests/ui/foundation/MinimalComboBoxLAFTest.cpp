@@ -82,7 +82,7 @@ TEST (MinimalComboBoxLAF, IdleOutlineGreysWithTheFadeLevel)
     juce::ComboBox box;
     box.setSize (100, 24);
     EXPECT_EQ (drawBox (look, box).getPixelAt (50, 0).withAlpha (1.0f).getARGB(), ThemePalette::separator.getARGB());
-    look.fadeLevel = 1.0f;
+    look.setFadeAmount (1.0f);
     const auto faded = drawBox (look, box).getPixelAt (50, 0).withAlpha (1.0f).getARGB();
     EXPECT_EQ (faded, 0xff3f4249u);
     // No fill inside; the arrow's 8 x 8 square is 20 px from the right.
@@ -148,11 +148,11 @@ TEST_F (MinimalComboBoxLAFGui, HoveredOutlineIsAccentAndFadesToTheOutlineGrey)
     EXPECT_EQ (image.getPixelAt (100, 30).withAlpha (1.0f).getARGB(), ThemePalette::accent.getARGB());
     EXPECT_GT (countPixelsNear (image.getClippedImage ({ 32, 30, 100, 30 }), ThemePalette::textPrimary, 60), 5);
 
-    look.fadeLevel = 1.0f;
+    look.setFadeAmount (1.0f);
     image = render (panel);
     EXPECT_EQ (image.getPixelAt (100, 30).withAlpha (1.0f).getARGB(), ThemePalette::outline.getARGB());
 
-    look.fadeLevel = 0.0f;
+    look.setFadeAmount (0.0f);
     exit (box);
     image = snapshot (panel, "MinimalComboBoxLAF_idle");
     EXPECT_EQ (image.getPixelAt (100, 30).withAlpha (1.0f).getARGB(), ThemePalette::separator.getARGB());

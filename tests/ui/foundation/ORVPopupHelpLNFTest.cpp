@@ -111,7 +111,9 @@ TEST_F (ORVPopupHelpLNFGui, HelpMenuFadesInOverThreeHundredMilliseconds)
     {
         EXPECT_EQ (rows[index++]->getHeight(), it.getItem().isSeparator ? 18 : 27);
         if (it.getItem().itemID >= 2)
+        {
             EXPECT_NE (it.getItem().image, nullptr);
+        }
     }
 
     const auto image = snapshot (*window, "ORVPopupHelpLNF_menu");

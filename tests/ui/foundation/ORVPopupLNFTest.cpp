@@ -166,7 +166,9 @@ TEST_F (ORVPopupLNFGui, ShownMenuHasTheDarkPanelItsRowSizesAndFadesIn)
         ASSERT_LT (index, rows.size());
         const auto& item = it.getItem();
         if (! item.isSectionHeader)
+        {
             EXPECT_EQ (rows[index]->getHeight(), item.isSeparator ? 18 : 27) << item.text;
+        }
         ++index;
     }
 

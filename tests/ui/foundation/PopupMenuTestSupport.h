@@ -13,7 +13,7 @@ namespace popuptest
 {
 /** Shows the menu as a child of host with the options (plus host as parent) and
     returns the menu's window component, or null. */
-inline juce::Component* showInside (juce::Component& host, const juce::PopupMenu& menu,
+inline juce::Component* showInside (juce::Component& host, juce::PopupMenu& menu,
                                     juce::PopupMenu::Options options = {})
 {
     const int before = host.getNumChildComponents();
