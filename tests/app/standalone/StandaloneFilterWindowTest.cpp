@@ -2,6 +2,7 @@
 #include "app/standalone/StandaloneFilterWindow.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "engine/processor/RumblixAudioProcessorEditor.h"
+#include "ui/foundation/LookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -333,3 +334,48 @@ TEST_F (StandaloneFilterWindowTest, ResetBuildsAFreshProcessorAndForgetsTheSaved
     EXPECT_EQ (w.sent, expected);
 }
 } // namespace
+
+TEST_F (StandaloneFilterWindowTest, MenusAndAlertWindowsTakeTheEditorsLook)
+{
+    auto& w = openWindow();
+    w.setVisible (true);
+    pump (20);
+
+    const auto isProgramLook = [] (juce::Component& c) { return dynamic_cast<orv::LookAndFeel*> (&c.getLookAndFeel()) != nullptr; };
+    EXPECT_TRUE (isProgramLook (w));
+    ASSERT_NE (w.getMenuBarComponent(), nullptr);
+    EXPECT_TRUE (isProgramLook (*w.getMenuBarComponent()));
+
+    // The options menu opens as a desktop window drawn by the shared look, its rows
+    // sized by it.
+    auto menu = w.createOptionsMenu();
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&w.getOptionsButton()));
+    juce::Component* menuWindow = nullptr;
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        if (auto* c = juce::Desktop::getInstance().getComponent (i); c->getName() == "menu")
+            menuWindow = c;
+    ASSERT_NE (menuWindow, nullptr);
+    EXPECT_TRUE (isProgramLook (*menuWindow));
+    auto& look = menuWindow->getLookAndFeel();
+    std::vector<int> heights;
+    for (auto* row : menuWindow->getChildren())
+        heights.push_back (row->getHeight());
+    std::vector<int> expected;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        int width = 0, height = 0;
+        look.getIdealPopupMenuItemSize (it.getItem().text, it.getItem().isSeparator, 0, width, height);
+        expected.push_back (height);
+    }
+    EXPECT_EQ (heights, expected);
+    juce::PopupMenu::dismissAllActiveMenus();
+    pump (20);
+
+    // Alert windows (the holder's save and load errors) use the default look, which the
+    // editor made the program's.
+    juce::AlertWindow alert ("Error whilst saving", "Couldn't write to the specified file!",
+                             juce::MessageBoxIconType::WarningIcon);
+    EXPECT_TRUE (isProgramLook (alert));
+    EXPECT_EQ (alert.getLookAndFeel().getAlertWindowTitleFont().getTypefacePtr(), orv::LookAndFeel::getSemiBoldTypeface());
+    EXPECT_EQ (alert.findColour (juce::AlertWindow::backgroundColourId).getARGB(), 0xff24262bu);
+}

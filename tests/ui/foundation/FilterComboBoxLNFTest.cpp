@@ -140,3 +140,14 @@ TEST_F (FilterComboBoxLNFGui, PopupSnapshotWithIconsAndSectionHeader)
     juce::PopupMenu::dismissAllActiveMenus();
     pump (20);
 }
+
+TEST_F (FilterComboBoxLNFGui, RowsInEveryStateSnapshot)
+{
+    FilterComboBoxLNF look;
+    look.setColour (juce::PopupMenu::highlightedTextColourId, ThemePalette::accent);
+    popuptest::RowGallery gallery (look, 24, 2);
+    gallery.useWhiteIcon = false;
+    const auto image = snapshot (gallery, "FilterComboBoxLNF_rows");
+    EXPECT_GT (countPixelsNear (image, ThemePalette::textSecondary, 30), 50);
+    EXPECT_GT (countPixelsNear (image, look.findColour (juce::PopupMenu::highlightedTextColourId), 30), 20);
+}

@@ -430,3 +430,13 @@ TEST_F (LookAndFeelGui, SnapshotsOfButtonsComboBoxesAndTextEditors)
     EXPECT_GT (countPixelsUnlike (image.getClippedImage ({ 10, 10, 100, 28 }), ThemePalette::accent), 20); // "Save"
     panel.setLookAndFeel (nullptr);
 }
+
+TEST_F (LookAndFeelGui, RowsInEveryStateSnapshot)
+{
+    orv::LookAndFeel look;
+    popuptest::RowGallery gallery (look, 30, 3);
+    gallery.useWhiteIcon = false;
+    const auto image = snapshot (gallery, "LookAndFeel_rows");
+    EXPECT_GT (countPixelsNear (image, ThemePalette::textSecondary, 30), 50);
+    EXPECT_GT (countPixelsNear (image, look.findColour (juce::PopupMenu::highlightedTextColourId), 30), 20);
+}

@@ -216,3 +216,13 @@ TEST_F (MinimalComboBoxLAFGui, PopupShowsThirtyPixelRowsOnTheDarkPanel)
     pump (20);
     box.setLookAndFeel (nullptr);
 }
+
+TEST_F (MinimalComboBoxLAFGui, RowsInEveryStateSnapshot)
+{
+    MinimalComboBoxLAF look;
+    popuptest::RowGallery gallery (look, 30, 3);
+    gallery.useWhiteIcon = false;
+    const auto image = snapshot (gallery, "MinimalComboBoxLAF_rows");
+    EXPECT_GT (countPixelsNear (image, ThemePalette::textSecondary, 30), 50);
+    EXPECT_GT (countPixelsNear (image, look.findColour (juce::PopupMenu::highlightedTextColourId), 30), 20);
+}

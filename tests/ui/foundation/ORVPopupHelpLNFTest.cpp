@@ -122,3 +122,13 @@ TEST_F (ORVPopupHelpLNFGui, HelpMenuFadesInOverThreeHundredMilliseconds)
     juce::PopupMenu::dismissAllActiveMenus();
     pump (20);
 }
+
+TEST_F (ORVPopupHelpLNFGui, RowsInEveryStateSnapshot)
+{
+    ORVPopupHelpLNF look;
+    popuptest::RowGallery gallery (look, 27, 18);
+    gallery.useWhiteIcon = true;
+    const auto image = snapshot (gallery, "ORVPopupHelpLNF_rows");
+    EXPECT_GT (countPixelsNear (image, ThemePalette::textSecondary, 30), 50);
+    EXPECT_GT (countPixelsNear (image, look.findColour (juce::PopupMenu::highlightedTextColourId), 30), 20);
+}

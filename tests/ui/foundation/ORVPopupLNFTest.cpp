@@ -181,3 +181,13 @@ TEST_F (ORVPopupLNFGui, ShownMenuHasTheDarkPanelItsRowSizesAndFadesIn)
     juce::PopupMenu::dismissAllActiveMenus();
     pump (20);
 }
+
+TEST_F (ORVPopupLNFGui, RowsInEveryStateSnapshot)
+{
+    ORVPopupLNF look;
+    popuptest::RowGallery gallery (look, 27, 18);
+    gallery.useWhiteIcon = false;
+    const auto image = snapshot (gallery, "ORVPopupLNF_rows");
+    EXPECT_GT (countPixelsNear (image, ThemePalette::textSecondary, 30), 50);
+    EXPECT_GT (countPixelsNear (image, look.findColour (juce::PopupMenu::highlightedTextColourId), 30), 20);
+}

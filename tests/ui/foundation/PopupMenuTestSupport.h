@@ -103,4 +103,53 @@ inline std::unique_ptr<juce::Drawable> blackSquareIcon (juce::Colour colour = ju
     icon->setFill (colour);
     return icon;
 }
+/** Paints one popup row in every state through a look, one row under the other on
+    the look's own menu background: a picture of the rows for snapshots. */
+class RowGallery : public juce::Component
+{
+public:
+    RowGallery (juce::LookAndFeel& lookToUse, int rowHeight, int separatorHeight)
+        : look (lookToUse), rowH (rowHeight), separatorH (separatorHeight)
+    {
+        icon = blackSquareIcon();
+        // Icons of the help look are white.
+        whiteIcon = blackSquareIcon (juce::Colours::white);
+        setSize (260, 2 * 10 + (int) std::size (rows) * rowH + separatorH);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        look.drawPopupMenuBackground (g, getWidth(), getHeight());
+        int y = 10;
+        for (const auto& r : rows)
+        {
+            look.drawPopupMenuItem (g, { 0, y, getWidth(), rowH }, false, r.active, r.highlighted, r.ticked, r.subMenu,
+                                    r.text, r.shortcut, r.withIcon ? (useWhiteIcon ? whiteIcon.get() : icon.get()) : nullptr,
+                                    nullptr);
+            y += rowH;
+        }
+        look.drawPopupMenuItem (g, { 0, y, getWidth(), separatorH }, true, false, false, false, false, {}, {}, nullptr, nullptr);
+    }
+
+    bool useWhiteIcon = false;
+
+private:
+    struct Row
+    {
+        const char* text;
+        bool active, highlighted, ticked, subMenu, withIcon;
+        const char* shortcut;
+    };
+    static constexpr Row rows[] = {
+        { "Plain", true, false, false, false, false, "" },       { "Highlighted", true, true, false, false, false, "" },
+        { "Ticked", true, false, true, false, false, "" },       { "Ticked highlighted", true, true, true, false, false, "" },
+        { "Inactive", false, false, false, false, false, "" },   { "Sub-menu", true, false, false, true, false, "" },
+        { "With icon", true, false, false, false, true, "" },    { "Icon highlighted", true, true, false, true, true, "" },
+        { "Shortcut", true, false, false, false, false, "Ctrl+S" },
+    };
+
+    juce::LookAndFeel& look;
+    int rowH, separatorH;
+    std::unique_ptr<juce::Drawable> icon, whiteIcon;
+};
 } // namespace popuptest
