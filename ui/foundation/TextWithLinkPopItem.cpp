@@ -16,9 +16,16 @@ juce::String TextWithLinkPopItem::getExtraText() const
 
 std::unique_ptr<juce::Drawable> TextWithLinkPopItem::createLinkArrow()
 {
-    int size = 0;
-    const auto* data = BinaryData::getNamedResource ("ButtonArrowTopRight_svg", size);
-    if (data == nullptr || size <= 0)
+    auto arrow = juce::Drawable::createFromImageData (BinaryData::ButtonArrowTopRight_svg,
+                                                      static_cast<size_t> (BinaryData::ButtonArrowTopRight_svgSize));
+    if (arrow == nullptr)
         return nullptr;
-    return juce::Drawable::createFromImageData (data, static_cast<size_t> (size));
+
+    // Whatever the icon's own canvas, the row's image is 8 x 8.
+    const juce::Rectangle<float> area (0.0f, 0.0f, 8.0f, 8.0f);
+    arrow->setTransformToFit (area, juce::RectanglePlacement::stretchToFit);
+    auto sized = std::make_unique<juce::DrawableComposite>();
+    sized->addAndMakeVisible (arrow.release());
+    sized->setBoundingBox (area);
+    return sized;
 }
