@@ -21,11 +21,9 @@ std::unique_ptr<juce::Drawable> TextWithLinkPopItem::createLinkArrow()
     if (arrow == nullptr)
         return nullptr;
 
-    // Whatever the icon's own canvas, the row's image is 8 x 8.
-    const juce::Rectangle<float> area (0.0f, 0.0f, 8.0f, 8.0f);
-    arrow->setTransformToFit (area, juce::RectanglePlacement::stretchToFit);
-    auto sized = std::make_unique<juce::DrawableComposite>();
-    sized->addAndMakeVisible (arrow.release());
-    sized->setBoundingBox (area);
-    return sized;
+    // Whatever the icon's own canvas, the row's image is 8 x 8: an SVG's root maps its
+    // view box onto its bounding box.
+    if (auto* root = dynamic_cast<juce::DrawableComposite*> (arrow.get()))
+        root->setBoundingBox (juce::Rectangle<float> (0.0f, 0.0f, 8.0f, 8.0f));
+    return arrow;
 }

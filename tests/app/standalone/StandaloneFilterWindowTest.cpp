@@ -368,8 +368,8 @@ TEST_F (StandaloneFilterWindowTest, MenusAndAlertWindowsTakeTheEditorsLook)
         expected.push_back (height);
     }
     EXPECT_EQ (heights, expected);
-    juce::PopupMenu::dismissAllActiveMenus();
-    pump (20);
+    for (int i = 0; i < 200 && juce::PopupMenu::dismissAllActiveMenus(); ++i)
+        pump (10);
 
     // Alert windows (the holder's save and load errors) use the default look, which the
     // editor made the program's.

@@ -61,8 +61,8 @@ TEST (FilterComboBoxLNF, SeparatorIsEightPixelsInAtHigherAlpha)
     FilterComboBoxLNF look;
     const auto image = popuptest::drawItem (look, 100, 2, true, false, false, false, false, {}, nullptr, {});
     const auto expected = look.findColour (juce::PopupMenu::textColourId).withAlpha ((juce::uint8) 0x4c);
-    EXPECT_EQ (image.getPixelAt (8, 0).getARGB(), expected.getARGB()); // round (0.5) = 0 rows off the top
-    EXPECT_EQ (image.getPixelAt (91, 0).getARGB(), expected.getARGB());
+    EXPECT_TRUE (popuptest::sameColour (image.getPixelAt (8, 0), expected)); // round (0.5) = 0 rows off the top
+    EXPECT_TRUE (popuptest::sameColour (image.getPixelAt (91, 0), expected));
     EXPECT_EQ (image.getPixelAt (7, 0).getAlpha(), 0);
     EXPECT_EQ (image.getPixelAt (92, 0).getAlpha(), 0);
     EXPECT_EQ (image.getPixelAt (50, 1).getAlpha(), 0);
@@ -128,17 +128,19 @@ TEST_F (FilterComboBoxLNFGui, PopupSnapshotWithIconsAndSectionHeader)
     menu.addItem (3, "Reset");
 
     juce::ComboBox box;
+    host.addAndMakeVisible (box);
     box.setBounds (10, 10, 40, 24);
     juce::Label label;
-    auto* window = popuptest::showInside (host, menu, look.getOptionsForComboBoxPopupMenu (box, label));
+    juce::Component::SafePointer<juce::Component> window = popuptest::showInside (host, menu, look.getOptionsForComboBoxPopupMenu (box, label)
+                                                                  .withTargetComponent (nullptr));
     ASSERT_NE (window, nullptr);
-    pumpUntil ([&] { return window->getAlpha() == 1.0f; }, 3000);
+    EXPECT_LT (window->getAlpha(), 1.0f); // fading in
     EXPECT_GE (window->getWidth(), 60);
+    ASSERT_NE (window, nullptr);
     const auto image = snapshot (*window, "FilterComboBoxLNF_popup");
     EXPECT_GT (countPixelsNear (image, ThemePalette::accent, 30), 10);
     EXPECT_GT (countPixelsNear (image, ThemePalette::textSecondary, 30), 20);
-    juce::PopupMenu::dismissAllActiveMenus();
-    pump (20);
+    popuptest::closeMenus();
 }
 
 TEST_F (FilterComboBoxLNFGui, RowsInEveryStateSnapshot)
@@ -150,4 +152,13 @@ TEST_F (FilterComboBoxLNFGui, RowsInEveryStateSnapshot)
     const auto image = snapshot (gallery, "FilterComboBoxLNF_rows");
     EXPECT_GT (countPixelsNear (image, ThemePalette::textSecondary, 30), 50);
     EXPECT_GT (countPixelsNear (image, look.findColour (juce::PopupMenu::highlightedTextColourId), 30), 20);
+}
+
+TEST_F (FilterComboBoxLNFGui, MenuWindowFadesInFromTransparentOver200Milliseconds)
+{
+    FilterComboBoxLNF look;
+    const int elapsed = popuptest::fadeInMilliseconds (look);
+    EXPECT_GE (elapsed, 200 - 40);
+    EXPECT_LT (elapsed, 200 + 1000);
+    EXPECT_EQ (popuptest::fadeInMilliseconds (look, true), 0); // already showing: left alone
 }

@@ -135,8 +135,7 @@ TEST (LookAndFeel, DisabledButtonIsFilledAtHalfAlpha)
     button.setSize (60, 21);
     button.setEnabled (false);
     const auto image = drawButton (look, button, juce::Colour (0xff808080), false, false);
-    EXPECT_EQ (image.getPixelAt (30, 10).getAlpha(), 0x80);
-    EXPECT_EQ (image.getPixelAt (30, 10).withAlpha (1.0f).getARGB(), 0xff808080u);
+    EXPECT_TRUE (popuptest::sameColour (image.getPixelAt (30, 10), juce::Colour (0x80808080)));
 }
 
 TEST (LookAndFeel, FontsOfButtonsAndAlertWindowsComeFromTheEmbeddedFaces)
@@ -198,12 +197,12 @@ TEST (LookAndFeel, TextEditorsAreTransparentExceptInAlertWindows)
 TEST (LookAndFeel, PopupSeparatorIsAFaintLineAtTheMiddleFiveInFromEachSide)
 {
     orv::LookAndFeel look;
-    const auto image = popuptest::drawItem (look, 100, 24, true, false, false, false, false, {}, nullptr, {});
-    const auto expected = textColour.withAlpha ((juce::uint8) 0x1a);
+    const auto image = popuptest::drawItem (look, 100, 24, true, false, false, false, false, {});
+    const auto expected = black.overlaidWith (textColour.withAlpha ((juce::uint8) 0x1a));
     for (int x = 5; x < 95; ++x)
-        ASSERT_EQ (image.getPixelAt (x, 12).getARGB(), expected.getARGB()) << x;
+        ASSERT_TRUE (popuptest::sameColour (image.getPixelAt (x, 12), expected, 1)) << x;
     for (const auto& [x, y] : { std::pair { 4, 12 }, { 95, 12 }, { 50, 11 }, { 50, 13 } })
-        EXPECT_EQ (image.getPixelAt (x, y).getAlpha(), 0) << x << "," << y;
+        EXPECT_EQ (image.getPixelAt (x, y), black) << x << "," << y;
 
     // Other row heights keep the line at the rounded middle; a 1 px row keeps it at the top.
     const std::pair<int, int> rows[] = { { 2, 0 }, { 3, 1 }, { 10, 4 }, { 11, 5 }, { 1, 0 } };
@@ -233,6 +232,23 @@ juce::Colour brightestPixel (const juce::Image& image)
     return best;
 }
 } // namespace
+
+TEST (LookAndFeel, PopupPanelIsRoundedWithAnOutlineAndAShadowOnlyAtItsLowerCorners)
+{
+    orv::LookAndFeel look;
+    for (int pass = 0; pass < 2; ++pass) // the second draw reuses the cached shadow
+    {
+        const auto image = popuptest::draw (120, 80, [&] (juce::Graphics& g) { look.drawPopupMenuBackground (g, 120, 80); });
+        EXPECT_EQ (image.getPixelAt (60, 40).getARGB(), ThemePalette::popupBackground.getARGB());
+        EXPECT_TRUE (popuptest::sameColour (image.getPixelAt (60, 0), ThemePalette::separator, 3));
+        EXPECT_TRUE (popuptest::sameColour (image.getPixelAt (0, 40), ThemePalette::separator, 3));
+        // Corner 8 outside the corner-4 outline: the top corner is clear, the bottom one
+        // holds the faint shadow (black, offset 10 down).
+        EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);
+        EXPECT_GT (image.getPixelAt (0, 79).getAlpha(), 0);
+        EXPECT_LT (image.getPixelAt (0, 79).getAlpha(), 0x1a);
+    }
+}
 
 TEST (LookAndFeel, HighlightedItemTextTurnsTowardsWhiteAndGetsAFaintFill)
 {
@@ -306,7 +322,9 @@ TEST (LookAndFeel, IdealPopupItemSizesFollowTheStandardHeightAndTheBookFont)
 
 TEST (LookAndFeel, ComboArrowSitsTwelvePixelsFromTheRightAndSlidesLeftInNarrowBoxes)
 {
-    const std::pair<int, int> table[] = { { 100, 80 }, { 20, 0 }, { 19, -1 }, { 16, -2 }, { 13, -3 }, { 12, -4 }, { 0, -4 } };
+    // (a - 8) / 2 truncates towards zero, as integer rectangles centre.
+    const std::pair<int, int> table[] = { { 100, 80 }, { 20, 0 }, { 19, 0 }, { 17, -1 }, { 16, -2 },
+                                          { 13, -3 },   { 12, -4 }, { 0, -4 } };
     for (const auto& [width, x] : table)
         EXPECT_EQ (orv::LookAndFeel::comboArrowArea (width, 24), juce::Rectangle<int> (x, 8, 8, 8)) << width;
     EXPECT_EQ (orv::LookAndFeel::comboArrowArea (100, 7).getY(), 0);
@@ -372,11 +390,10 @@ TEST_F (LookAndFeelGui, MenusFadeInAndDrawAShadowedRoundedPanel)
     sub.addItem (10, "Inner");
     menu.addSubMenu ("More", sub);
 
-    auto* window = popuptest::showInside (host, menu);
+    juce::Component::SafePointer<juce::Component> window = popuptest::showInside (host, menu);
     ASSERT_NE (window, nullptr);
     EXPECT_TRUE (window->isVisible());
-    EXPECT_LT (window->getAlpha(), 1.0f);
-    EXPECT_TRUE (pumpUntil ([&] { return window->getAlpha() == 1.0f; }, 3000));
+    EXPECT_LT (window->getAlpha(), 1.0f); // fading in
 
     // Rows walked with the menu's iterator have the look's ideal heights.
     const auto rows = popuptest::rows (*window);
@@ -392,13 +409,11 @@ TEST_F (LookAndFeelGui, MenusFadeInAndDrawAShadowedRoundedPanel)
     }
     EXPECT_EQ (index, rows.size());
 
+    ASSERT_NE (window, nullptr);
     const auto image = snapshot (*window, "LookAndFeel_menu");
-    const auto centre = image.getPixelAt (image.getWidth() / 2, image.getHeight() / 2);
-    EXPECT_EQ (centre.getARGB(), ThemePalette::popupBackground.getARGB());
-    EXPECT_EQ (image.getPixelAt (image.getWidth() / 2, 0).withAlpha (1.0f).getARGB(), ThemePalette::separator.getARGB());
+    EXPECT_EQ (image.getPixelAt (image.getWidth() - 20, image.getHeight() - 5).getARGB(), ThemePalette::popupBackground.getARGB());
     EXPECT_GT (countPixelsUnlike (image, ThemePalette::popupBackground), 100); // text is there
-    juce::PopupMenu::dismissAllActiveMenus();
-    pump (20);
+    popuptest::closeMenus();
 }
 
 TEST_F (LookAndFeelGui, SnapshotsOfButtonsComboBoxesAndTextEditors)
@@ -439,4 +454,13 @@ TEST_F (LookAndFeelGui, RowsInEveryStateSnapshot)
     const auto image = snapshot (gallery, "LookAndFeel_rows");
     EXPECT_GT (countPixelsNear (image, ThemePalette::textSecondary, 30), 50);
     EXPECT_GT (countPixelsNear (image, look.findColour (juce::PopupMenu::highlightedTextColourId), 30), 20);
+}
+
+TEST_F (LookAndFeelGui, MenuWindowFadesInFromTransparentOver200Milliseconds)
+{
+    orv::LookAndFeel look;
+    const int elapsed = popuptest::fadeInMilliseconds (look);
+    EXPECT_GE (elapsed, 200 - 40);
+    EXPECT_LT (elapsed, 200 + 1000);
+    EXPECT_EQ (popuptest::fadeInMilliseconds (look, true), 0); // already showing: left alone
 }

@@ -118,7 +118,7 @@ TEST (MinimalComboBoxLAF, RowDrawingFillsHotRowsAndIgnoresIcons)
         EXPECT_GT (popuptest::countNear (image, c.text, image.getBounds(), 30), 5) << c.highlighted << c.ticked;
         EXPECT_EQ (popuptest::countNear (image, juce::Colours::red, image.getBounds(), 60), 0);
         // Text from x = 1 + min(5, 8) + 8 = 14.
-        const auto ink = popuptest::inkColumns (image, image.getPixelAt (150, 25), { 4, 4, 150, 22 });
+        const auto ink = popuptest::inkColumns (image, image.getPixelAt (150, 15), { 4, 9, 150, 12 });
         ASSERT_FALSE (ink.empty());
         EXPECT_GE (ink.front(), 14);
         EXPECT_LE (ink.front(), 16);
@@ -198,9 +198,10 @@ TEST_F (MinimalComboBoxLAFGui, PopupShowsThirtyPixelRowsOnTheDarkPanel)
         ticks.getItem().isTicked = ticks.getItem().itemID == box.getSelectedId();
     popup.setLookAndFeel (&look);
     auto* menu = &popup;
-    auto* window = popuptest::showInside (host, popup, look.getOptionsForComboBoxPopupMenu (box, label));
+    juce::Component::SafePointer<juce::Component> window = popuptest::showInside (host, popup, look.getOptionsForComboBoxPopupMenu (box, label)
+                                                                  .withTargetComponent (nullptr));
     ASSERT_NE (window, nullptr);
-    pumpUntil ([&] { return window->getAlpha() == 1.0f; }, 3000);
+    EXPECT_LT (window->getAlpha(), 1.0f); // fading in
     EXPECT_GE (window->getWidth(), 160);
     juce::PopupMenu::MenuItemIterator it (*menu);
     const auto rows = popuptest::rows (*window);
@@ -208,12 +209,12 @@ TEST_F (MinimalComboBoxLAFGui, PopupShowsThirtyPixelRowsOnTheDarkPanel)
     while (it.next())
         EXPECT_EQ (rows[index++]->getHeight(), it.getItem().isSeparator ? 3 : 30) << it.getItem().text;
 
+    ASSERT_NE (window, nullptr);
     const auto image = snapshot (*window, "MinimalComboBoxLAF_popup");
     EXPECT_EQ (image.getPixelAt (image.getWidth() / 2, image.getHeight() - 6).getARGB(),
                ThemePalette::popupBackground.getARGB());
     EXPECT_GT (countPixelsNear (image, ThemePalette::accent, 30), 10); // the ticked "Saw"
-    juce::PopupMenu::dismissAllActiveMenus();
-    pump (20);
+    popuptest::closeMenus();
     box.setLookAndFeel (nullptr);
 }
 
@@ -225,4 +226,13 @@ TEST_F (MinimalComboBoxLAFGui, RowsInEveryStateSnapshot)
     const auto image = snapshot (gallery, "MinimalComboBoxLAF_rows");
     EXPECT_GT (countPixelsNear (image, ThemePalette::textSecondary, 30), 50);
     EXPECT_GT (countPixelsNear (image, look.findColour (juce::PopupMenu::highlightedTextColourId), 30), 20);
+}
+
+TEST_F (MinimalComboBoxLAFGui, MenuWindowFadesInFromTransparentOver200Milliseconds)
+{
+    MinimalComboBoxLAF look;
+    const int elapsed = popuptest::fadeInMilliseconds (look);
+    EXPECT_GE (elapsed, 200 - 40);
+    EXPECT_LT (elapsed, 200 + 1000);
+    EXPECT_EQ (popuptest::fadeInMilliseconds (look, true), 0); // already showing: left alone
 }

@@ -19,7 +19,7 @@ TEST (ORVPopupHelpLNF, SeparatorIsAFaintTextColouredLineAtTheMiddle)
     const auto expected = look.findColour (juce::PopupMenu::textColourId).withAlpha ((juce::uint8) 0x4c);
     // r = (5, 0, 90, 18); round (8.5) = 8 rows come off the top.
     for (int x = 5; x < 95; ++x)
-        ASSERT_EQ (image.getPixelAt (x, 8).getARGB(), expected.getARGB()) << x;
+        ASSERT_TRUE (popuptest::sameColour (image.getPixelAt (x, 8), expected)) << x;
     EXPECT_EQ (image.getPixelAt (4, 8).getAlpha(), 0);
     EXPECT_EQ (image.getPixelAt (50, 7).getAlpha(), 0);
     EXPECT_EQ (image.getPixelAt (50, 9).getAlpha(), 0);
@@ -60,8 +60,11 @@ TEST (ORVPopupHelpLNF, LinkArrowIsTintedAccentWhenHighlightedElseSecondary)
     {
         const auto image = popuptest::drawItem (look, 200, 27, false, true, c.highlighted, false, false, row.text,
                                                 row.image.get());
-        EXPECT_GT (popuptest::countNear (image, c.tint, iconColumn, 30), 3) << c.highlighted;
-        EXPECT_EQ (popuptest::countNear (image, juce::Colours::white, iconColumn, 30), 0);
+        // The arrow's strokes are thin: judge its strongest pixel by its hue.
+        const auto strongest = popuptest::strongestInk (image, background, iconColumn);
+        EXPECT_GT (strongest.getBrightness(), 0.25f);
+        EXPECT_NEAR (strongest.getHue(), c.tint.getHue(), 0.05f) << c.highlighted;
+        EXPECT_NEAR (strongest.getSaturation(), c.tint.getSaturation(), 0.15f) << c.highlighted;
         // Drawn at its own 8 x 8 size at most, centred in the column.
         const auto ink = popuptest::inkColumns (image, background, iconColumn);
         ASSERT_FALSE (ink.empty());
@@ -97,11 +100,9 @@ TEST_F (ORVPopupHelpLNFGui, HelpMenuFadesInOverThreeHundredMilliseconds)
     menu.addItem (TextWithLinkPopItem (2, "Online Manual"));
     menu.addItem (TextWithLinkPopItem (3, "Video Tutorials"));
 
-    const auto started = juce::Time::getMillisecondCounter();
-    auto* window = popuptest::showInside (host, menu);
+    juce::Component::SafePointer<juce::Component> window = popuptest::showInside (host, menu);
     ASSERT_NE (window, nullptr);
-    EXPECT_TRUE (pumpUntil ([&] { return window->getAlpha() == 1.0f; }, 3000));
-    EXPECT_GE (juce::Time::getMillisecondCounter() - started, 250u);
+    EXPECT_LT (window->getAlpha(), 1.0f); // fading in
 
     // The rows keep the popup look's sizes; the link rows carry their arrow.
     juce::PopupMenu::MenuItemIterator it (menu);
@@ -116,11 +117,11 @@ TEST_F (ORVPopupHelpLNFGui, HelpMenuFadesInOverThreeHundredMilliseconds)
         }
     }
 
+    ASSERT_NE (window, nullptr);
     const auto image = snapshot (*window, "ORVPopupHelpLNF_menu");
     EXPECT_GT (countPixelsNear (image, ThemePalette::accent, 30), 5); // the ticked row and its dot
     EXPECT_GT (countPixelsNear (image, ThemePalette::textSecondary, 30), 20);
-    juce::PopupMenu::dismissAllActiveMenus();
-    pump (20);
+    popuptest::closeMenus();
 }
 
 TEST_F (ORVPopupHelpLNFGui, RowsInEveryStateSnapshot)
@@ -131,4 +132,13 @@ TEST_F (ORVPopupHelpLNFGui, RowsInEveryStateSnapshot)
     const auto image = snapshot (gallery, "ORVPopupHelpLNF_rows");
     EXPECT_GT (countPixelsNear (image, ThemePalette::textSecondary, 30), 50);
     EXPECT_GT (countPixelsNear (image, look.findColour (juce::PopupMenu::highlightedTextColourId), 30), 20);
+}
+
+TEST_F (ORVPopupHelpLNFGui, MenuWindowFadesInFromTransparentOver300Milliseconds)
+{
+    ORVPopupHelpLNF look;
+    const int elapsed = popuptest::fadeInMilliseconds (look);
+    EXPECT_GE (elapsed, 300 - 40);
+    EXPECT_LT (elapsed, 300 + 1000);
+    EXPECT_EQ (popuptest::fadeInMilliseconds (look, true), 0); // already showing: left alone
 }

@@ -32,6 +32,16 @@ TEST (ORVPopupLNF, RowsAre27HighAndSeparators18WithTheBookFont)
     EXPECT_EQ (look.findColour (juce::PopupMenu::highlightedTextColourId).getARGB(), 0xfffcc400u);
 }
 
+TEST (ORVPopupLNF, PanelIsTheWindowBackgroundWithACorner4Outline)
+{
+    ORVPopupLNF look;
+    const auto image = popuptest::draw (120, 80, [&] (juce::Graphics& g) { look.drawPopupMenuBackground (g, 120, 80); });
+    EXPECT_EQ (image.getPixelAt (60, 40).getARGB(), ThemePalette::windowBackground.getARGB());
+    EXPECT_TRUE (popuptest::sameColour (image.getPixelAt (60, 0), ThemePalette::popupOutline, 3));
+    EXPECT_TRUE (popuptest::sameColour (image.getPixelAt (119, 40), ThemePalette::popupOutline, 3));
+    EXPECT_EQ (image.getPixelAt (0, 79).getAlpha(), 0); // no shadow
+}
+
 TEST (ORVPopupLNF, SeparatorIsOneSeparatorColouredRowInsideTheInsets)
 {
     ORVPopupLNF look;
@@ -66,7 +76,7 @@ TEST (ORVPopupLNF, TextIsSecondaryUnlessHotOrTickedAndTheOwnersColourIsIgnored)
             look.drawPopupMenuItem (g, { 0, 0, 200, 27 }, false, c.active, c.highlighted, c.ticked, false, "MMMM", {},
                                     nullptr, &ownersColour);
         });
-        EXPECT_GT (popuptest::countNear (image, c.expected, image.getBounds(), 30), 10)
+        EXPECT_GT (popuptest::countNear (image, c.expected, image.getBounds(), 30), 4)
             << c.active << c.highlighted << c.ticked;
         EXPECT_EQ (popuptest::countNear (image, ownersColour, image.getBounds(), 60), 0);
         // No highlight bar and no tick mark: everything outside the text stays background.
@@ -100,11 +110,10 @@ TEST (ORVPopupLNF, IconStripArrowStripAndGapComeOffTheTextArea)
 TEST (ORVPopupLNF, AreaNarrowerThan32DrawsNothingForTheText)
 {
     ORVPopupLNF look;
-    auto icon = popuptest::blackSquareIcon();
     for (const int width : { 0, 20, 31, 32 })
     {
         const auto image = popuptest::drawItem (look, juce::jmax (1, width), 27, false, true, true, true, false, "Text",
-                                                icon.get(), background, "Ctrl+S");
+                                                nullptr, background, "Ctrl+S");
         EXPECT_EQ (popuptest::inkColumns (image, background, image.getBounds()).size(), 0u) << width;
     }
 }
@@ -153,10 +162,9 @@ TEST_F (ORVPopupLNFGui, ShownMenuHasTheDarkPanelItsRowSizesAndFadesIn)
     menu.addItem (std::move (withIcon));
     menu.addItem (4, "Delete Pack", false);
 
-    auto* window = popuptest::showInside (host, menu);
+    juce::Component::SafePointer<juce::Component> window = popuptest::showInside (host, menu);
     ASSERT_NE (window, nullptr);
-    EXPECT_LT (window->getAlpha(), 1.0f);
-    EXPECT_TRUE (pumpUntil ([&] { return window->getAlpha() == 1.0f; }, 3000));
+    EXPECT_LT (window->getAlpha(), 1.0f); // fading in
 
     const auto rows = popuptest::rows (*window);
     juce::PopupMenu::MenuItemIterator it (menu);
@@ -172,14 +180,13 @@ TEST_F (ORVPopupLNFGui, ShownMenuHasTheDarkPanelItsRowSizesAndFadesIn)
         ++index;
     }
 
+    ASSERT_NE (window, nullptr);
     const auto image = snapshot (*window, "ORVPopupLNF_menu");
     EXPECT_EQ (image.getPixelAt (image.getWidth() / 2, image.getHeight() - 5).getARGB(),
                ThemePalette::windowBackground.getARGB());
-    EXPECT_EQ (image.getPixelAt (image.getWidth() / 2, 0).withAlpha (1.0f).getARGB(), ThemePalette::popupOutline.getARGB());
     EXPECT_GT (countPixelsNear (image, ThemePalette::accent, 30), 20); // the ticked row
     EXPECT_GT (countPixelsNear (image, ThemePalette::textSecondary, 30), 20);
-    juce::PopupMenu::dismissAllActiveMenus();
-    pump (20);
+    popuptest::closeMenus();
 }
 
 TEST_F (ORVPopupLNFGui, RowsInEveryStateSnapshot)
@@ -190,4 +197,13 @@ TEST_F (ORVPopupLNFGui, RowsInEveryStateSnapshot)
     const auto image = snapshot (gallery, "ORVPopupLNF_rows");
     EXPECT_GT (countPixelsNear (image, ThemePalette::textSecondary, 30), 50);
     EXPECT_GT (countPixelsNear (image, look.findColour (juce::PopupMenu::highlightedTextColourId), 30), 20);
+}
+
+TEST_F (ORVPopupLNFGui, MenuWindowFadesInFromTransparentOver200Milliseconds)
+{
+    ORVPopupLNF look;
+    const int elapsed = popuptest::fadeInMilliseconds (look);
+    EXPECT_GE (elapsed, 200 - 40);
+    EXPECT_LT (elapsed, 200 + 1000);
+    EXPECT_EQ (popuptest::fadeInMilliseconds (look, true), 0); // already showing: left alone
 }

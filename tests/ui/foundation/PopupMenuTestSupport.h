@@ -24,6 +24,36 @@ inline juce::Component* showInside (juce::Component& host, juce::PopupMenu& menu
     return nullptr;
 }
 
+/** Lets the look prepare a hidden component as it prepares a menu window, then runs
+    the message loop until the component is fully opaque: the fade's length in ms
+    (-1 when it never starts at 0 or never ends). A component already visible at full
+    opacity must be left alone: then the result is 0. */
+inline int fadeInMilliseconds (juce::LookAndFeel& look, bool startVisible = false)
+{
+    juce::Component host, window;
+    host.setSize (200, 200);
+    host.addChildComponent (window);
+    window.setBounds (10, 10, 50, 50);
+    window.setVisible (startVisible);
+    const auto started = juce::Time::getMillisecondCounter();
+    look.preparePopupMenuWindow (window);
+    if (startVisible)
+        return juce::Desktop::getInstance().getAnimator().isAnimating (&window) ? -1 : 0;
+    if (! window.isVisible() || window.getAlpha() != 0.0f)
+        return -1;
+    while (window.getAlpha() < 1.0f && juce::Time::getMillisecondCounter() - started < 3000)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    return window.getAlpha() == 1.0f ? (int) (juce::Time::getMillisecondCounter() - started) : -1;
+}
+
+/** Dismisses every open menu and runs the message loop until their windows are gone
+    (they are deleted asynchronously, and must go before their look does). */
+inline void closeMenus()
+{
+    for (int i = 0; i < 200 && juce::PopupMenu::dismissAllActiveMenus(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+}
+
 /** The rows of a shown menu window, top to bottom. */
 inline std::vector<juce::Component*> rows (juce::Component& window)
 {
@@ -61,6 +91,16 @@ inline juce::Image drawItem (juce::LookAndFeel& look, int width, int height, boo
         background);
 }
 
+/** Whether a pixel read back from an image (stored premultiplied) is the colour, each
+    channel within one or two steps of rounding. */
+inline bool sameColour (juce::Colour pixel, juce::Colour expected, int tolerance = 2)
+{
+    return std::abs (pixel.getAlpha() - expected.getAlpha()) <= tolerance
+        && std::abs (pixel.getRed() - expected.getRed()) <= tolerance
+        && std::abs (pixel.getGreen() - expected.getGreen()) <= tolerance
+        && std::abs (pixel.getBlue() - expected.getBlue()) <= tolerance;
+}
+
 /** Pixels (x, y) with colour near c (rgb within tolerance, alpha ignored) inside the area. */
 inline int countNear (const juce::Image& image, juce::Colour c, juce::Rectangle<int> area, int tolerance = 12)
 {
@@ -76,6 +116,27 @@ inline int countNear (const juce::Image& image, juce::Colour c, juce::Rectangle<
                 ++count;
         }
     return count;
+}
+
+/** The pixel of the area that differs most from the background. */
+inline juce::Colour strongestInk (const juce::Image& image, juce::Colour background, juce::Rectangle<int> area)
+{
+    juce::Colour best = background;
+    int bestDistance = 0;
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = image.getPixelAt (x, y);
+            const int d = std::abs (p.getRed() - background.getRed()) + std::abs (p.getGreen() - background.getGreen())
+                        + std::abs (p.getBlue() - background.getBlue());
+            if (d > bestDistance)
+            {
+                bestDistance = d;
+                best = p;
+            }
+        }
+    return best;
 }
 
 /** Columns (x) of the area holding at least one pixel unlike the background. */
