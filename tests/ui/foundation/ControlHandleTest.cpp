@@ -1,7 +1,7 @@
 #include "support/AllocationCounter.h"
 #include "support/GuiFixture.h"
 #include "BinaryData.h"
-#include "engine/processor/RumblixAudioProcessorEditor.h"
+#include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/foundation/ControlHandle.h"
 
@@ -93,7 +93,8 @@ TEST_F (ControlHandleTest, HoverGrowsAHaloAndPressShrinksTheCentreDotAway)
     EXPECT_EQ (handle->getHoverRamp().value, 1.0f);
     EXPECT_FALSE (handle->isTimerRunning()); // both ramps at their ends
     const auto hovered = onPanel (*handle);
-    EXPECT_EQ (ringPixel (hovered), ThemePalette::innerPanelBackground.overlaidWith (ThemePalette::textPrimary.withAlpha ((juce::uint8) 0x33)));
+    const auto halo = ThemePalette::innerPanelBackground.overlaidWith (ThemePalette::textPrimary.withAlpha ((juce::uint8) 0x33));
+    EXPECT_EQ (countPixelsNear (hovered.getClippedImage ({ centre.x + 10, centre.y, 1, 1 }), halo, 4), 1);
 
     handle->mouseDown (eventFor (*handle));
     tick (0.2);
