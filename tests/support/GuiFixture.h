@@ -52,7 +52,8 @@ protected:
     /** Deletes the editor (the processor stays). */
     void deleteEditor();
 
-    // Pictures ----------------------------------------------------------------------
+public:
+    // Pictures (the static ones serve plain TESTs too) ------------------------------
     /** The component painted into an image at the given scale, also written as
         <snapshot folder>/<name>.png. */
     juce::Image snapshot (juce::Component& component, const juce::String& name, float scale = 1.0f);
@@ -68,6 +69,7 @@ protected:
         amount: text and drawing on a plain background. */
     static int countPixelsUnlike (const juce::Image& image, juce::Colour background, float brightnessDifference = 0.25f);
 
+protected:
     // Mouse and keys ----------------------------------------------------------------
     using Mods = juce::ModifierKeys;
     /** Moves the pointer over the component (entering it, and leaving any other). */

@@ -108,6 +108,38 @@ TEST_F (ControlHandleTest, HoverGrowsAHaloAndPressShrinksTheCentreDotAway)
     EXPECT_EQ (ringPixel (onPanel (*handle)), ThemePalette::innerPanelBackground);
 }
 
+TEST_F (ControlHandleTest, ARealPointerAnimatesItAndItsOwnerHearsThePressAsAMouseListener)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    struct Owner : public juce::Component
+    {
+        void mouseDown (const juce::MouseEvent& e) override { pressedOn = e.eventComponent; }
+        juce::Component* pressedOn = nullptr;
+    } owner;
+    owner.setSize (100, 60);
+    const auto handle = makeHandle (24);
+    handle->helpText = "Drag to set the cutoff";
+    handle->setTopLeftPosition (38, 18);
+    owner.addAndMakeVisible (*handle);
+    handle->addMouseListener (&owner, false);
+
+    hover (*handle);
+    press (*handle);
+    tick (0.16);
+    EXPECT_EQ (handle->getHoverRamp().value, 1.0f);
+    EXPECT_EQ (handle->getPressRamp().value, 1.0f);
+    EXPECT_EQ (owner.pressedOn, handle.get());
+
+    release (*handle);
+    exit (*handle);
+    tick (0.16);
+    EXPECT_EQ (handle->getHoverRamp().value, 0.0f);
+    EXPECT_EQ (handle->getPressRamp().value, 0.0f);
+    EXPECT_FALSE (handle->isTimerRunning());
+}
+
 TEST_F (ControlHandleTest, AnExitSoonAfterEnteringJumpsTheHaloBackToFullSizeAndShrinksFromThere)
 {
     const auto handle = makeHandle (24);
