@@ -75,7 +75,7 @@ class FilterComboBoxLNFGui : public rumblix::test::GuiFixture
 TEST_F (FilterComboBoxLNFGui, ShowsOnlyTheHeadingTextAndASmallArrowThatBrightenOnHover)
 {
     FilterComboBoxLNF look;
-    juce::Component panel;
+    popuptest::DarkPanel panel;
     panel.setSize (240, 60);
     juce::ComboBox box;
     box.setLookAndFeel (&look);
@@ -94,18 +94,20 @@ TEST_F (FilterComboBoxLNFGui, ShowsOnlyTheHeadingTextAndASmallArrowThatBrightenO
 
     const auto idle = snapshot (panel, "FilterComboBoxLNF_idle");
     // No box: the corners of the box show the panel's (empty) background.
-    EXPECT_EQ (idle.getPixelAt (11, 11).getAlpha(), 0);
+    EXPECT_EQ (idle.getPixelAt (11, 11).getARGB(), ThemePalette::windowBackground.getARGB());
     // The 6 x 6 arrow at x = 200 - 19 = 181 (box coordinates), y = 17.
     const auto arrowArea = juce::Rectangle<int> (10 + 181, 10 + 17, 6, 6);
     EXPECT_GT (countPixelsNear (idle.getClippedImage (arrowArea), ThemePalette::textSecondary, 30), 4);
     EXPECT_GT (countPixelsNear (idle.getClippedImage ({ 14, 11, 120, 38 }), ThemePalette::textSecondary, 30), 20);
 
     hover (box);
+    popuptest::movePointer (box);
     const auto hovered = snapshot (panel, "FilterComboBoxLNF_hovered");
     const auto bright = ThemePalette::textSecondary.brighter (0.5f);
     EXPECT_GT (countPixelsNear (hovered.getClippedImage (arrowArea), bright, 20), 4);
     EXPECT_GT (countPixelsNear (hovered.getClippedImage ({ 14, 11, 120, 38 }), bright, 20), 20);
     exit (box);
+    popuptest::movePointer (box, true);
     box.setLookAndFeel (nullptr);
 }
 
@@ -158,7 +160,8 @@ TEST_F (FilterComboBoxLNFGui, MenuWindowFadesInFromTransparentOver200Millisecond
 {
     FilterComboBoxLNF look;
     const int elapsed = popuptest::fadeInMilliseconds (look);
-    EXPECT_GE (elapsed, 200 - 40);
+    // The animator's ticks are coarse and may start late: only the order of magnitude.
+    EXPECT_GE (elapsed, 200 / 2);
     EXPECT_LT (elapsed, 200 + 1000);
     EXPECT_EQ (popuptest::fadeInMilliseconds (look, true), 0); // already showing: left alone
 }

@@ -91,6 +91,22 @@ inline juce::Image drawItem (juce::LookAndFeel& look, int width, int height, boo
         background);
 }
 
+/** A panel in the main window's background colour, so that snapshots of widgets with
+    light text on no background of their own are readable. */
+struct DarkPanel : juce::Component
+{
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff1d1d1f)); }
+};
+
+/** Puts the system pointer over the component's centre (or far away when away is set).
+    Component::isMouseOver reads the real pointer position, so hover drawings that use it
+    need the pointer there, besides the hover event. */
+inline void movePointer (juce::Component& c, bool away = false)
+{
+    juce::Desktop::setMousePosition (away ? juce::Point<int> (1919, 1079) : c.getScreenBounds().getCentre());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
+
 /** Whether a pixel read back from an image (stored premultiplied) is the colour, each
     channel within one or two steps of rounding. */
 inline bool sameColour (juce::Colour pixel, juce::Colour expected, int tolerance = 2)
