@@ -8,9 +8,9 @@
 #include "MessageId.h"
 #include "ModulationManager.h"
 #include "ParamManager.h"
-#include "RumblixAudioProcessorEditor.h"
 #include "SettingsManager.h"
 #include "SynthManager.h"
+#include "VisualiserSink.h"
 #include "engine/graph/Delay.h"
 #include "engine/graph/ModuleBinder.h"
 #include "engine/graph/NodeManager.h"
@@ -21,7 +21,6 @@
 #include "library/PackImporter.h"
 #include "library/PresetManager.h"
 #include "library/SampleManager.h"
-#include "ui/visualisers/VisualiserPrograms.h"
 
 namespace
 {
@@ -46,7 +45,7 @@ RumblixAudioProcessor::RumblixAudioProcessor()
     presetManager = std::make_unique<PresetManager>();
     sampleManager = std::make_unique<SampleManager>();
     synthManager = std::make_unique<SynthManager> (*paramManager, *nodeManager, presetManager.get(), sampleManager.get());
-    visualiserPrograms = std::make_unique<VisualiserPrograms> (*this);
+    visualiserPrograms = createVisualiserSink (*this);
     macroManager = std::make_unique<MacroManager> (*paramManager);
 
     presetManager->addListener (synthManager.get(), false);
@@ -355,11 +354,6 @@ void RumblixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     // A sample preview is mixed in last, over the instrument.
     sampleManager->mixPreview (buffer, previewBuffer, currentSampleRate);
-}
-
-juce::AudioProcessorEditor* RumblixAudioProcessor::createEditor()
-{
-    return new RumblixAudioProcessorEditor (*this);
 }
 
 void RumblixAudioProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -18,6 +18,7 @@ class ParamManager;
 class PresetManager;
 class SampleManager;
 class VisualiserPrograms;
+class VisualiserSink;
 class PackImporter;
 class PackExporter;
 class SettingsManager;
@@ -53,6 +54,7 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
 
+    /** Defined by the GUI library, like the visualiser programs. */
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 
@@ -84,7 +86,8 @@ public:
     PresetManager& getPresetManager() noexcept { return *presetManager; }
     ModulationManager& getModulationManager() noexcept { return *modulationManager; }
     SampleManager& getSampleManager() noexcept { return *sampleManager; }
-    VisualiserPrograms& getVisualiserPrograms() noexcept { return *visualiserPrograms; }
+    /** The visualiser programs the processor feeds (defined by the GUI library). */
+    VisualiserPrograms& getVisualiserPrograms() noexcept;
     PackImporter& getPackImporter() noexcept { return *packImporter; }
     PackExporter& getPackExporter() noexcept { return *packExporter; }
     FilterResponseManager& getFilterResponseManager() noexcept { return *filterResponseManager; }
@@ -109,7 +112,7 @@ private:
     std::unique_ptr<NodeManager> nodeManager;
     std::unique_ptr<FXManager> fxManager;
     std::unique_ptr<MacroManager> macroManager;
-    std::unique_ptr<VisualiserPrograms> visualiserPrograms;
+    std::unique_ptr<VisualiserSink> visualiserPrograms;
     std::unique_ptr<SettingsManager> settingsManager;
     std::unique_ptr<PresetManager> presetManager;
     std::unique_ptr<ModulationManager> modulationManager;

@@ -1,5 +1,6 @@
 #include "VisualiserPrograms.h"
 
+#include "engine/processor/RumblixAudioProcessor.h"
 #include "shared/identifiers/ThemePalette.h"
 
 VisualiserPrograms::VisualiserPrograms (juce::AudioProcessor& owner)
@@ -67,4 +68,15 @@ void VisualiserPrograms::pushOscilloscope (const float* signal, const float* tri
     oscilloscopeChannels[0] = signal;
     oscilloscopeChannels[1] = trigger;
     oscilloscope->pushSamples (oscilloscopeChannels, numSamples);
+}
+
+std::unique_ptr<VisualiserSink> createVisualiserSink (juce::AudioProcessor& owner)
+{
+    return std::make_unique<VisualiserPrograms> (owner);
+}
+
+VisualiserPrograms& RumblixAudioProcessor::getVisualiserPrograms() noexcept
+{
+    // The processor's sink is always made by createVisualiserSink above.
+    return static_cast<VisualiserPrograms&> (*visualiserPrograms);
 }

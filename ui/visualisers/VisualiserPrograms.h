@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/processor/VisualiserSink.h"
 #include "ui/visualisers/programs/BlobRenderProgram.h"
 #include "ui/visualisers/programs/OscilloscopeRenderProgram.h"
 #include "ui/visualisers/programs/AnalyserRenderProgram.h"
@@ -17,21 +18,21 @@
     the push functions on the audio thread only: they neither allocate nor lock, and a
     null channel pointer is ignored.
 */
-class VisualiserPrograms
+class VisualiserPrograms : public VisualiserSink
 {
 public:
     static constexpr int defaultBufferSize = 20480;
 
     explicit VisualiserPrograms (juce::AudioProcessor& owner);
-    ~VisualiserPrograms();
+    ~VisualiserPrograms() override;
 
     /** Gives the four audio programs the new rate; their rings start empty. */
-    void prepare (double sampleRate);
+    void prepare (double sampleRate) override;
 
-    void pushSynthSpectrum (const float* samples, int numSamples) noexcept;
-    void pushSamplerSpectrum (const float* samples, int numSamples) noexcept;
-    void pushTectraSpectrum (const float* samples, int numSamples) noexcept;
-    void pushOscilloscope (const float* signal, const float* trigger, int numSamples) noexcept;
+    void pushSynthSpectrum (const float* samples, int numSamples) noexcept override;
+    void pushSamplerSpectrum (const float* samples, int numSamples) noexcept override;
+    void pushTectraSpectrum (const float* samples, int numSamples) noexcept override;
+    void pushOscilloscope (const float* signal, const float* trigger, int numSamples) noexcept override;
 
     int getBufferSize() const noexcept { return bufferSize.load(); }
     OscilloscopeRenderProgram<float>& getOscilloscope() noexcept { return *oscilloscope; }

@@ -1,7 +1,7 @@
 #include "StandaloneTestSupport.h"
 #include "app/standalone/StandaloneFilterWindow.h"
 #include "engine/processor/RumblixAudioProcessor.h"
-#include "engine/processor/RumblixAudioProcessorEditor.h"
+#include "ui/editor/RumblixAudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
 

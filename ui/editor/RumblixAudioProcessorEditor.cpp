@@ -1,39 +1,17 @@
 #include "RumblixAudioProcessorEditor.h"
 
-#include "SettingsManager.h"
-#include "SynthManager.h"
+#include "engine/processor/SettingsManager.h"
+#include "engine/processor/SynthManager.h"
 #include "library/PresetManager.h"
 #include "shared/identifiers/BlobIDs.h"
 #include "shared/identifiers/SettingsIDs.h"
 #include "shared/identifiers/ThemePalette.h"
+#include "ui/main/MainWindow.h"
 
 #include <cmath>
 
 namespace
 {
-/** Stands in for the GUI's root component: fills the base area so that the window
-    has its real size and shows it is alive. */
-class PlaceholderMainWindow : public juce::Component
-{
-public:
-    PlaceholderMainWindow()
-    {
-        setOpaque (true);
-        setSize (RumblixAudioProcessorEditor::baseWidth, RumblixAudioProcessorEditor::baseHeight);
-    }
-
-    void paint (juce::Graphics& g) override
-    {
-        g.fillAll (ThemePalette::windowBackground);
-        const auto area = getLocalBounds().reduced (24);
-        g.setColour (ThemePalette::innerPanelBackground);
-        g.fillRoundedRectangle (area.toFloat(), 12.0f);
-        g.setColour (ThemePalette::accent);
-        g.setFont (orv::LookAndFeel::getFont (orv::LookAndFeel::display).withHeight (64.0f));
-        g.drawText ("Rumblix", area, juce::Justification::centred);
-    }
-};
-
 juce::SpinLock sharedLookAndFeelLock;
 std::weak_ptr<orv::LookAndFeel> sharedLookAndFeelReference;
 
@@ -67,10 +45,10 @@ RumblixAudioProcessorEditor::RumblixAudioProcessorEditor (RumblixAudioProcessor&
     if (openGLEnabled)
         contextManager = std::make_unique<OpenGLUtil::ContextManager>();
 
-    mainWindow = std::make_unique<PlaceholderMainWindow>();
-    mainWindow->setOpaque (true);
+    mainWindow = std::make_unique<MainWindow> (*this);
     if (contextManager != nullptr)
         contextManager->attachTo (*mainWindow);
+    mainWindow->allocateAndInitChildComponents();
     mainWindow->setVisible (true);
     addAndMakeVisible (*mainWindow);
     if (contextManager != nullptr)
@@ -204,4 +182,9 @@ juce::Colour getBlobForegroundColour (juce::ValueTree blob)
 juce::Colour getBlobBackgroundColour (juce::ValueTree blob)
 {
     return environmentColour (blob, BlobIDs::backgroundColor);
+}
+
+juce::AudioProcessorEditor* RumblixAudioProcessor::createEditor()
+{
+    return new RumblixAudioProcessorEditor (*this);
 }

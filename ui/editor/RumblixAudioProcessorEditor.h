@@ -1,11 +1,13 @@
 #pragma once
 
-#include "RumblixAudioProcessor.h"
+#include "engine/processor/RumblixAudioProcessor.h"
 #include "ui/foundation/KeyFollowMidiReceiver.h"
 #include "ui/foundation/LookAndFeel.h"
 #include "ui/visualisers/opengl/ContextManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+class MainWindow;
 
 #include <atomic>
 #include <memory>
@@ -39,7 +41,7 @@ public:
     /** The OpenGL context owner; null when "disableOpenGL" is set. */
     OpenGLUtil::ContextManager* getContextManager() noexcept { return contextManager.get(); }
     /** The root component of the GUI, drawn at the base size and scaled by the zoom. */
-    juce::Component& getMainWindow() noexcept { return *mainWindow; }
+    MainWindow& getMainWindow() noexcept { return *mainWindow; }
     juce::LookAndFeel& getSharedLookAndFeel() noexcept { return *lookAndFeel; }
     /** Polls the playing note for the keyboard displays. */
     KeyFollowMidiReceiver& getKeyFollowReceiver() noexcept { return *keyFollowReceiver; }
@@ -58,7 +60,7 @@ private:
     std::unique_ptr<OpenGLUtil::ContextManager> contextManager;
     juce::Value macroDialogValue { juce::var (false) };
     std::shared_ptr<SharedLookAndFeel> lookAndFeel;
-    std::unique_ptr<juce::Component> mainWindow;
+    std::unique_ptr<MainWindow> mainWindow;
     std::atomic<float> zoom { defaultZoom };
     bool openGLEnabled = true;
     std::unique_ptr<KeyFollowMidiReceiver> keyFollowReceiver;

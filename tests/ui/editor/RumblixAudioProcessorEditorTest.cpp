@@ -1,4 +1,5 @@
-#include "engine/processor/RumblixAudioProcessorEditor.h"
+#include "ui/editor/RumblixAudioProcessorEditor.h"
+#include "ui/main/MainWindow.h"
 #include "BinaryData.h"
 #include "engine/processor/ParamManager.h"
 #include "library/PresetManager.h"
