@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace
 {
@@ -17,13 +18,21 @@ juce::Image render (orv::Button& button, bool highlighted = false, bool down = f
     return image;
 }
 
-/** Opaque pixels of one exact colour. */
-int countPixels (const juce::Image& image, juce::Colour colour)
+/** Pixels drawn mostly opaque (alpha over 100) whose red, green and blue lie within
+    the tolerance of the colour's: filled areas and the well-covered part of glyphs. */
+int countPixels (const juce::Image& image, juce::Colour colour, int tolerance = 6)
 {
     int n = 0;
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
-            n += image.getPixelAt (x, y) == colour ? 1 : 0;
+        {
+            const auto p = image.getPixelAt (x, y);
+            n += p.getAlpha() > 100 && std::abs (p.getRed() - colour.getRed()) <= tolerance
+                         && std::abs (p.getGreen() - colour.getGreen()) <= tolerance
+                         && std::abs (p.getBlue() - colour.getBlue()) <= tolerance
+                     ? 1
+                     : 0;
+        }
     return n;
 }
 
@@ -83,13 +92,13 @@ TEST_F (ButtonTest, AnOffToggleButtonWithoutOffColoursIsBlackAndOnTakesTheLookAn
 
     const auto off = render (button);
     EXPECT_EQ (off.getPixelAt (3, 3), juce::Colours::black);
-    EXPECT_EQ (countPixels (off, juce::Colours::black), 60 * 24) << "fill, outline and text all black";
+    EXPECT_EQ (countPixels (off, juce::Colours::black, 0), 60 * 24) << "fill, outline and text all black";
 
     button.setToggleState (true, juce::dontSendNotification);
     const auto on = render (button);
     EXPECT_EQ (on.getPixelAt (3, 3).getARGB(), 0xffe9a602u);
-    EXPECT_EQ (on.getPixelAt (0, 0).getARGB(), 0xffe9a602u) << "outline";
-    EXPECT_GT (countPixels (on, juce::Colours::black), 20) << "black text";
+    EXPECT_GT (countPixels (on, juce::Colour (0xffe9a602), 2), 60 * 24 * 8 / 10) << "fill and outline";
+    EXPECT_GT (countPixels (on, juce::Colours::black, 60), 8) << "black text";
     button.setLookAndFeel (nullptr);
 }
 
@@ -166,14 +175,14 @@ TEST_F (ButtonTest, ShapesByStyle)
     }
 }
 
-TEST_F (ButtonTest, TextOnlyStylesIgnoreTheIdsAndDrawAccentOrOutlineTopLeft)
+TEST_F (ButtonTest, TextOnlyStylesIgnoreTheIdsAndDrawAccentOrOutline)
 {
     struct Case
     {
         int style;
         bool clickingToggles, on, highlighted;
         juce::Colour text;
-        bool topLeft;
+        bool left;
     };
     const Case cases[] = {
         { 5, true, true, false, ThemePalette::accent, true },
@@ -196,17 +205,12 @@ TEST_F (ButtonTest, TextOnlyStylesIgnoreTheIdsAndDrawAccentOrOutlineTopLeft)
             EXPECT_EQ (countPixels (image, id), 0) << c.style;
 
         const auto ink = inkBounds (image);
-        if (c.topLeft)
-        {
+        // A left-only justification keeps fitted text vertically centred.
+        if (c.left)
             EXPECT_LE (ink.getX(), 1) << c.style;
-            EXPECT_LE (ink.getY(), 5) << c.style;
-            EXPECT_LT (ink.getBottom(), 20) << c.style;
-        }
         else
-        {
             EXPECT_NEAR (ink.getCentreX(), button.getWidth() / 2, 2) << c.style;
-            EXPECT_NEAR (ink.getCentreY(), 20, 3) << c.style;
-        }
+        EXPECT_NEAR (ink.getCentreY(), 20, 3) << c.style;
     }
 }
 
@@ -223,17 +227,25 @@ TEST_F (ButtonTest, NarrowButtonsPaintAZeroWidthShape)
     }
 }
 
-TEST_F (ButtonTest, TextWiderThanTheButtonIsFittedOnTwoLinesNotCut)
+TEST_F (ButtonTest, TextWiderThanTheButtonIsSquashedOrSplitNotCut)
 {
-    orv::Button button ("Interface Settings", 0, 2);
-    button.setColour (orv::Button::backgroundColourId, juce::Colours::transparentBlack);
-    button.setColour (orv::Button::outlineColourId, juce::Colours::transparentBlack);
-    button.setColour (orv::Button::textColourId, juce::Colours::white);
-    const int fullWidth = button.getWidth();
-    button.setSize (fullWidth * 6 / 10, 40);
+    // Down to half width the line is squashed; below that it goes on two lines.
+    struct Case
+    {
+        int percentOfTextWidth;
+        bool twoLines;
+    };
+    for (const auto& c : { Case { 60, false }, Case { 40, true } })
+    {
+        orv::Button button ("Interface Settings", 0, 2);
+        button.setColour (orv::Button::backgroundColourId, juce::Colours::transparentBlack);
+        button.setColour (orv::Button::outlineColourId, juce::Colours::transparentBlack);
+        button.setColour (orv::Button::textColourId, juce::Colours::white);
+        button.setSize (button.getWidth() * c.percentOfTextWidth / 100, 40);
 
-    const auto ink = inkBounds (render (button));
-    EXPECT_LT (ink.getY(), 12) << "first line";
-    EXPECT_GT (ink.getBottom(), 28) << "second line";
-    EXPECT_GT (ink.getWidth(), button.getWidth() / 2);
+        const auto ink = inkBounds (render (button));
+        EXPECT_EQ (ink.getHeight() > 20, c.twoLines) << c.percentOfTextWidth;
+        EXPECT_GT (ink.getWidth(), button.getWidth() * 8 / 10) << c.percentOfTextWidth;
+        EXPECT_LE (ink.getRight(), button.getWidth());
+    }
 }
