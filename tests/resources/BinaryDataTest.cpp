@@ -37,6 +37,7 @@ const NamedResource resourcesTheProgramReads[] = {
     RUMBLIX_NAMED (Quad_vertex_glsl),    RUMBLIX_NAMED (Oscilloscope_frag_sdf_line_glsl),
     RUMBLIX_NAMED (Spectrum_Layered_frag_glsl),
     RUMBLIX_NAMED (closexicon_svg),      RUMBLIX_NAMED (ButtonArrowTopRight_svg),
+    RUMBLIX_NAMED (handle_shadow_png),   RUMBLIX_NAMED (slider_shadow_3_slice_2x_png),
 };
 
 #undef RUMBLIX_NAMED
