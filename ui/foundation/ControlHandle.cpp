@@ -3,7 +3,6 @@
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/main/MainWindow.h"
-#include "shared/identifiers/ThemePalette.h"
 
 ControlHandle::ControlHandle (RumblixAudioProcessorEditor& owner)
     : centreColour (ThemePalette::controlBackground),
@@ -104,14 +103,12 @@ void ControlHandle::mouseEnter (const juce::MouseEvent&)
 {
     startHover (true);
     if (! helpText.empty())
-        editor.getMainWindow().showHelpTip (juce::String (helpText.data(), helpText.size()));
+        editor.getMainWindow().showHelpTip (juce::String::fromUTF8 (helpText.data(), (int) helpText.size()));
 }
 
 void ControlHandle::mouseExit (const juce::MouseEvent&)
 {
     startHover (false);
-    if (! helpText.empty())
-        editor.getMainWindow().hideHelpTip();
 }
 
 void ControlHandle::mouseDown (const juce::MouseEvent&)

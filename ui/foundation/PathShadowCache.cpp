@@ -83,6 +83,7 @@ void PathShadowCache::setPath (const juce::Path& path)
     {
         // Too small to cast a visible shadow: none, rather than the previous shape's.
         image = {};
+        tintIsCurrent = false;
         return;
     }
 
@@ -94,6 +95,30 @@ void PathShadowCache::setPath (const juce::Path& path)
     }
     blur (rendered, 2 * radius);
     image = rendered;
+    tintIsCurrent = false;
+}
+
+void PathShadowCache::updateTint() const
+{
+    if (tintIsCurrent && tintedColour == colour)
+        return;
+
+    if (tinted.getBounds() != image.getBounds())
+        tinted = juce::Image (juce::Image::ARGB, image.getWidth(), image.getHeight(), false, juce::SoftwareImageType());
+
+    const juce::Image::BitmapData mask (image, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData out (tinted, juce::Image::BitmapData::writeOnly);
+    const auto premultiplied = colour.getPixelARGB();
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            auto pixel = premultiplied;
+            pixel.multiplyAlpha (*mask.getPixelPointer (x, y));
+            *reinterpret_cast<juce::PixelARGB*> (out.getPixelPointer (x, y)) = pixel;
+        }
+
+    tintedColour = colour;
+    tintIsCurrent = true;
 }
 
 void PathShadowCache::blur (juce::Image& image, int passes)
@@ -133,7 +158,8 @@ void PathShadowCache::draw (juce::Graphics& g, juce::Point<float> position) cons
 
     if (image.isValid() && ! g.isClipEmpty())
     {
-        g.setColour (colour);
-        g.drawImageAt (image, (int) std::floor (position.x) + imagePosition.x, (int) std::floor (position.y) + imagePosition.y, true);
+        updateTint();
+        g.setOpacity (1.0f);
+        g.drawImageAt (tinted, (int) std::floor (position.x) + imagePosition.x, (int) std::floor (position.y) + imagePosition.y);
     }
 }

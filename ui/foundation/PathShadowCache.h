@@ -5,7 +5,9 @@
 #include <vector>
 
 /** A soft drop shadow or inner shadow of a path, blurred once into a single-channel
-    image by setPath and only tinted by draw, so painting never blurs.
+    image by setPath and only tinted by draw, so painting never blurs. The tinted copy
+    is kept too and made again only when the colour or the shape changes, so a paint is
+    one plain image blit (the toolkit's alpha-channel fill is far slower).
 
     The owner sets colour, offset, radius, spread, inner and innerNonZeroWinding, then
     calls setPath when the shape or its size changes (from resized, never from paint);
@@ -43,4 +45,9 @@ private:
     juce::Image image;
     juce::Path shapePath;
     juce::Rectangle<float> shapeBounds;
+
+    void updateTint() const;
+    mutable juce::Image tinted;
+    mutable juce::Colour tintedColour;
+    mutable bool tintIsCurrent = false;
 };

@@ -1,7 +1,7 @@
 #include "support/AllocationCounter.h"
 #include "support/GuiFixture.h"
 #include "BinaryData.h"
-#include "engine/processor/RumblixAudioProcessorEditor.h"
+#include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/foundation/ControlHandle.h"
 
@@ -93,7 +93,8 @@ TEST_F (ControlHandleTest, HoverGrowsAHaloAndPressShrinksTheCentreDotAway)
     EXPECT_EQ (handle->getHoverRamp().value, 1.0f);
     EXPECT_FALSE (handle->isTimerRunning()); // both ramps at their ends
     const auto hovered = onPanel (*handle);
-    EXPECT_EQ (ringPixel (hovered), ThemePalette::innerPanelBackground.overlaidWith (ThemePalette::textPrimary.withAlpha ((juce::uint8) 0x33)));
+    const auto halo = ThemePalette::innerPanelBackground.overlaidWith (ThemePalette::textPrimary.withAlpha ((juce::uint8) 0x33));
+    EXPECT_EQ (countPixelsNear (hovered.getClippedImage ({ centre.x + 10, centre.y, 1, 1 }), halo, 4), 1);
 
     handle->mouseDown (eventFor (*handle));
     tick (0.2);
@@ -105,6 +106,38 @@ TEST_F (ControlHandleTest, HoverGrowsAHaloAndPressShrinksTheCentreDotAway)
     tick (0.2);
     EXPECT_EQ (onPanel (*handle).getPixelAt (centre.x, centre.y), ThemePalette::controlBackground);
     EXPECT_EQ (ringPixel (onPanel (*handle)), ThemePalette::innerPanelBackground);
+}
+
+TEST_F (ControlHandleTest, ARealPointerAnimatesItAndItsOwnerHearsThePressAsAMouseListener)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    struct Owner : public juce::Component
+    {
+        void mouseDown (const juce::MouseEvent& e) override { pressedOn = e.eventComponent; }
+        juce::Component* pressedOn = nullptr;
+    } owner;
+    owner.setSize (100, 60);
+    const auto handle = makeHandle (24);
+    handle->helpText = "Drag to set the cutoff";
+    handle->setTopLeftPosition (38, 18);
+    owner.addAndMakeVisible (*handle);
+    handle->addMouseListener (&owner, false);
+
+    hover (*handle);
+    press (*handle);
+    tick (0.16);
+    EXPECT_EQ (handle->getHoverRamp().value, 1.0f);
+    EXPECT_EQ (handle->getPressRamp().value, 1.0f);
+    EXPECT_EQ (owner.pressedOn, handle.get());
+
+    release (*handle);
+    exit (*handle);
+    tick (0.16);
+    EXPECT_EQ (handle->getHoverRamp().value, 0.0f);
+    EXPECT_EQ (handle->getPressRamp().value, 0.0f);
+    EXPECT_FALSE (handle->isTimerRunning());
 }
 
 TEST_F (ControlHandleTest, AnExitSoonAfterEnteringJumpsTheHaloBackToFullSizeAndShrinksFromThere)

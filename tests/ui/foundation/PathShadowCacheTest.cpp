@@ -1,3 +1,5 @@
+#include "shared/identifiers/ThemePalette.h"
+#include "support/GuiFixture.h"
 #include "ui/foundation/PathShadowCache.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +144,45 @@ TEST (PathShadowCache, DrawsNothingBeforeSetPathAndMovesOnlyInWholePixels)
     // The shadow follows the position: the moved shape's shadow is the same picture moved.
     const auto moved = drawn (shadow, { 60.0f, 70.0f });
     EXPECT_EQ (moved.getPixelAt (75, 85), whole.getPixelAt (55, 55));
+}
+
+TEST (PathShadowCache, ShadowsLookSoftUnderAndInsideTheirShapes)
+{
+    // A handle disc with its drop shadow, a spread shadow, and a panel with an inner shadow.
+    juce::Image gallery (juce::Image::ARGB, 360, 140, true);
+    juce::Graphics g (gallery);
+    g.fillAll (ThemePalette::innerPanelBackground);
+
+    juce::Path disc;
+    disc.addEllipse (0.0f, 0.0f, 68.0f, 68.0f);
+    PathShadowCache drop (juce::Colour (0x80000000), { 0, 4 }, 10);
+    drop.setPath (disc);
+    drop.draw (g, { 30.0f, 30.0f });
+    g.setColour (ThemePalette::textPrimary);
+    g.fillPath (disc, juce::AffineTransform::translation (30.0f, 30.0f));
+
+    PathShadowCache spread (juce::Colour (0x80000000), { 0, 0 }, 6, 6);
+    spread.setPath (disc);
+    spread.draw (g, { 140.0f, 30.0f });
+    g.setColour (ThemePalette::accent);
+    g.fillPath (disc, juce::AffineTransform::translation (140.0f, 30.0f));
+
+    juce::Path panel;
+    panel.addRoundedRectangle (0.0f, 0.0f, 100.0f, 80.0f, 12.0f);
+    g.setColour (ThemePalette::controlBackground);
+    g.fillPath (panel, juce::AffineTransform::translation (240.0f, 30.0f));
+    PathShadowCache inset (juce::Colour (0xc0000000), { 0, 3 }, 4);
+    inset.inner = true;
+    inset.setPath (panel);
+    inset.draw (g, { 240.0f, 30.0f });
+
+    rumblix::test::GuiFixture::writeSnapshot (gallery, "PathShadowCache_shadows");
+
+    // Below the disc the panel darkens, more near the disc than further away.
+    const auto near = gallery.getPixelAt (64, 102).getBrightness(), far = gallery.getPixelAt (64, 116).getBrightness();
+    EXPECT_LT (near, far);
+    EXPECT_LT (near, ThemePalette::innerPanelBackground.getBrightness() - 0.03f);
+    EXPECT_NEAR (gallery.getPixelAt (64, 135).getBrightness(), ThemePalette::innerPanelBackground.getBrightness(), 0.01f);
 }
 
 TEST (PathShadowCache, AShapeTooSmallForAShadowClearsTheOldOne)

@@ -1,3 +1,6 @@
+#include "BinaryData.h"
+#include "shared/identifiers/ThemePalette.h"
+#include "support/GuiFixture.h"
 #include "ui/foundation/ThreeSliceImage.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +83,37 @@ TEST (ThreeSliceImage, CapsTakeTheAreaHeightAndTheMiddleStretchesOverTheRest)
         {
             EXPECT_FALSE (row.containsChar ('R')) << row;
         }
+    }
+}
+
+TEST (ThreeSliceImage, TheSliderShadowShadesTheTopOfTracksOfAnyLength)
+{
+    // Tracks 12 pixels high as the sliders draw them, at twice the size, on a panel.
+    const auto shadow = juce::ImageFileFormat::loadFrom (BinaryData::slider_shadow_3_slice_2x_png,
+                                                         (size_t) BinaryData::slider_shadow_3_slice_2x_pngSize);
+    ASSERT_TRUE (shadow.isValid());
+    const int widths[] = { 200, 60, 30, 12 };
+    juce::Image gallery (juce::Image::ARGB, 460, 4 * 36 + 12, true);
+    juce::Graphics g (gallery);
+    g.fillAll (ThemePalette::innerPanelBackground);
+    g.addTransform (juce::AffineTransform::scale (2.0f));
+
+    for (int i = 0; i < 4; ++i)
+    {
+        const juce::Rectangle<int> track (8, 6 + i * 18, widths[i], 12);
+        g.setColour (ThemePalette::controlBackground);
+        g.fillRoundedRectangle (track.toFloat(), 6.0f);
+        guihelpers::drawThreeSliceImage (g, track, shadow);
+    }
+    rumblix::test::GuiFixture::writeSnapshot (gallery, "ThreeSliceImage_slider_tracks");
+
+    // Darker just under the top edge than near the bottom, along the whole long track.
+    for (int x : { 40, 200, 380 })
+    {
+        const auto top = gallery.getPixelAt (x, 2 * 6 + 2).getBrightness();
+        const auto bottom = gallery.getPixelAt (x, 2 * 18 - 3).getBrightness();
+        EXPECT_LT (top, bottom - 0.02f) << x;
+        EXPECT_NEAR (bottom, ThemePalette::controlBackground.getBrightness(), 0.02f) << x;
     }
 }
 
