@@ -36,6 +36,7 @@ const NamedResource resourcesTheProgramReads[] = {
     RUMBLIX_NAMED (UiSansBook_otf),      RUMBLIX_NAMED (UiSansSemiBold_otf), RUMBLIX_NAMED (arrowdownicon_svg),
     RUMBLIX_NAMED (Quad_vertex_glsl),    RUMBLIX_NAMED (Oscilloscope_frag_sdf_line_glsl),
     RUMBLIX_NAMED (Spectrum_Layered_frag_glsl),
+    RUMBLIX_NAMED (handle_shadow_png),   RUMBLIX_NAMED (slider_shadow_3_slice_2x_png),
 };
 
 #undef RUMBLIX_NAMED

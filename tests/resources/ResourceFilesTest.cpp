@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <memory>
 
@@ -224,4 +225,38 @@ TEST (ResourceFiles, NeuralModelsAreTwoLayerLstmDescriptionsOfTheirWidths)
         EXPECT_TRUE (isMatrix (dense["weights"][0], width, 1));
         EXPECT_EQ (dense["weights"][1].size(), 1);
     }
+}
+
+TEST (ResourceFiles, ShadowImagesAreSoftBlackShadowsThatFadeOutAtTheirEdges)
+{
+    const auto handle = juce::ImageFileFormat::loadFrom (BinaryData::handle_shadow_png, (size_t)BinaryData::handle_shadow_pngSize);
+    ASSERT_TRUE (handle.isValid());
+    EXPECT_EQ (handle.getBounds(), juce::Rectangle<int> (0, 0, 56, 56));
+    EXPECT_TRUE (handle.hasAlphaChannel());
+    // Darkest in the middle, nothing at the edges, falling off smoothly in between.
+    EXPECT_GT (handle.getPixelAt (28, 28).getAlpha(), 100);
+    EXPECT_EQ (handle.getPixelAt (28, 28).getRed(), 0);
+    int previous = 256;
+    for (int x = 28; x < 56; ++x)
+    {
+        const int alpha = handle.getPixelAt (x, 28).getAlpha();
+        EXPECT_LE (alpha, previous) << x;
+        previous = alpha;
+    }
+    EXPECT_LT (handle.getPixelAt (0, 28).getAlpha(), 3);
+    EXPECT_EQ (handle.getPixelAt (0, 0).getAlpha(), 0);
+
+    const auto slider = juce::ImageFileFormat::loadFrom (BinaryData::slider_shadow_3_slice_2x_png,
+                                                         (size_t)BinaryData::slider_shadow_3_slice_2x_pngSize);
+    ASSERT_TRUE (slider.isValid());
+    EXPECT_EQ (slider.getBounds(), juce::Rectangle<int> (0, 0, 180, 24));
+    // An inner shadow: dark under the top edge, clear lower down and outside the rounded ends.
+    EXPECT_GT (slider.getPixelAt (90, 1).getAlpha(), 60);
+    EXPECT_LT (slider.getPixelAt (90, 20).getAlpha(), slider.getPixelAt (90, 1).getAlpha() / 4);
+    EXPECT_EQ (slider.getPixelAt (0, 0).getAlpha(), 0);
+    EXPECT_EQ (slider.getPixelAt (179, 23).getAlpha(), 0);
+    // The middle between the 24-pixel caps is the same in every column, so it stretches.
+    for (int y = 0; y < 24; ++y)
+        for (int x = 24; x < 156; ++x)
+            ASSERT_EQ (slider.getPixelAt (x, y), slider.getPixelAt (24, y)) << x << ", " << y;
 }

@@ -1,0 +1,76 @@
+"""Soft shadow pictures of the editor's controls, written as 8-bit RGBA PNG files.
+
+handle_shadow.png (56 x 56): the drop shadow under a round handle, drawn at twice
+the size of the square it covers (the 16-pixel handle body becomes a 32-pixel disc),
+black with a Gaussian-like falloff that reaches nothing at the picture's edge.
+
+slider_shadow_3_slice_2x.png (180 x 24): the inner shadow of a slider track, a
+12-pixel-high pill shown at half size: dark just inside the top edge, fading
+downwards, transparent outside the pill. Its ends are semicircles inside the 24-pixel
+square caps, so the 132-pixel middle is the same in every column and stretches.
+
+Standard library only (zlib and struct for the PNG); the output is the same byte for
+byte on every run.
+"""
+
+import math
+import struct
+import zlib
+
+
+def png_bytes(width, height, pixel):
+    """pixel(x, y) -> (r, g, b, a) in 0..255; rows unfiltered, deflate level 9."""
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)
+        for x in range(width):
+            rows.extend(pixel(x, y))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+            + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
+
+
+def blurred_coverage(signed_distance, sigma):
+    """Coverage of a shape edge blurred by a Gaussian: 1 deep inside, 0 far outside."""
+    return 0.5 * math.erfc(signed_distance / (sigma * math.sqrt(2.0)))
+
+
+def pill_distance(x, y, left, right, centre_y, radius):
+    """Signed distance to a horizontal pill (negative inside)."""
+    nearest_x = min(max(x, left), right)
+    return math.hypot(x - nearest_x, y - centre_y) - radius
+
+
+def alpha_byte(value):
+    return max(0, min(255, int(round(value * 255.0))))
+
+
+def handle_shadow(x, y):
+    # A disc of radius 16 at the centre, blurred with sigma 4, at most 50 % black.
+    distance = math.hypot(x + 0.5 - 28.0, y + 0.5 - 28.0) - 16.0
+    return (0, 0, 0, alpha_byte(0.5 * blurred_coverage(distance, 4.0)))
+
+
+def slider_shadow(x, y):
+    # The pill fills the picture (corner radius 12); the shadow is what a copy of it,
+    # moved 4 pixels down and blurred with sigma 3, leaves uncovered inside it.
+    px, py = x + 0.5, y + 0.5
+    inside = min(1.0, max(0.0, 0.5 - pill_distance(px, py, 12.0, 168.0, 12.0, 12.0)))
+    lit = blurred_coverage(pill_distance(px, py - 4.0, 12.0, 168.0, 12.0, 12.0), 3.0)
+    return (0, 0, 0, alpha_byte(0.45 * inside * (1.0 - lit)))
+
+
+IMAGES = {
+    "handle_shadow.png": (56, 56, handle_shadow),
+    "slider_shadow_3_slice_2x.png": (180, 24, slider_shadow),
+}
+
+
+def write(folder):
+    for name, (width, height, pixel) in IMAGES.items():
+        (folder / name).write_bytes(png_bytes(width, height, pixel))
