@@ -502,12 +502,16 @@ TEST_F (RoundedButtonTest, TwoHundredAnimationTicksAllocateNothing)
     button->setToggleState (true, juce::sendNotificationSync);
     ASSERT_TRUE (button->toggleRamp.forward);
 
+    ASSERT_TRUE (button->isTimerRunning());
+
+    // Through the timer's own callback, as the message loop would run it.
     AllocationCounter::ScopedArm arm;
     for (int i = 0; i < 200; ++i)
-        button->animationUpdate (0.0005); // 0.1 s in all: both ramps still move at the end
+        tick (0.0005); // 0.1 s in all: both ramps still move at the end
     EXPECT_EQ (arm.count(), 0u);
-    EXPECT_LT (button->hoverRamp.value, 1.0f);
-    EXPECT_GT (button->hoverRamp.value, 0.5f);
+    EXPECT_NEAR (button->hoverRamp.value, 0.625f, 0.01f);
+    EXPECT_NEAR (button->toggleRamp.value, 0.625f, 0.01f);
+    EXPECT_TRUE (button->isTimerRunning());
 }
 
 TEST_F (RoundedButtonTest, SnapshotsOfEveryStyleInEveryState)
