@@ -40,6 +40,8 @@ install_packages() {
 
 build() {
     export CCACHE_SLOPPINESS=time_macros
+    # Paths inside the project are hashed relative to it, so every clone shares the cache.
+    export CCACHE_BASEDIR="$here"
     cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
     cmake --build "$build_dir" -j "$jobs"
 }

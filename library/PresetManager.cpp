@@ -261,6 +261,7 @@ juce::String PresetManager::getPresetPackName (const Preset& preset)
 //==============================================================================
 void PresetManager::selectPreset (int packIndex, int presetIndex, bool deferred)
 {
+    const juce::ScopedLock lock (loadLock); // a restore on another thread takes the choice over whole
     if (selectionPending.load())
     {
         // A choice waits for an audio callback that has stopped: load it here.
@@ -346,19 +347,29 @@ void PresetManager::stepPreset (bool forward)
 
 bool PresetManager::beginPresetLoad()
 {
+    const juce::ScopedLock lock (loadLock);
     bool expected = false;
     if (! presetLoading.compare_exchange_strong (expected, true))
         return false;
 
+    activeLoad = ++loadCount;
+    announceLoadStart (true);
+    return true;
+}
+
+void PresetManager::announceLoadStart (bool post)
+{
     writeTectraChanges();
     listenToTectraParameters (false);
     sendDirect (orv::Message (MessageId::presetLoadStarted));
-    sendMessage (new orv::Message (MessageId::presetLoadStarted), posted);
-    return true;
+    if (post)
+        sendMessage (new orv::Message (MessageId::presetLoadStarted), posted);
 }
 
 void PresetManager::endPresetLoad()
 {
+    const juce::ScopedLock lock (loadLock);
+    activeLoad = 0;
     currentPackIndex = pendingPackIndex.load();
     currentPresetIndex = pendingPresetIndex.load();
     sendMessage (new orv::Message (MessageId::presetApplied), postedAndDirect);
@@ -370,6 +381,7 @@ void PresetManager::endPresetLoad()
 
 bool PresetManager::loadPresetFile (const juce::File& file)
 {
+    const juce::ScopedLock lock (loadLock);
     auto preset = readPresetFile (file);
     if (preset == nullptr || ! Preset::isApplicable (preset->state))
     {
@@ -381,7 +393,7 @@ bool PresetManager::loadPresetFile (const juce::File& file)
     setCurrentPreset (std::move (preset));
     updateCurrentPack();
     updateCurrentFilteredPack();
-    sendMessage (new orv::Message (MessageId::presetFileLoaded), posted);
+    postForActiveLoad (MessageId::presetFileLoaded);
     return true;
 }
 
@@ -394,11 +406,12 @@ bool PresetManager::loadDefaultPreset()
 {
     // A load like any other, so that the audio callback renders nothing while the
     // default preset is applied. The current and pending positions stay as they are.
+    const juce::ScopedLock lock (loadLock);
     if (! beginPresetLoad())
         return false;
 
     makeDefaultPresetCurrent();
-    sendMessage (new orv::Message (MessageId::defaultPresetLoaded), posted);
+    postForActiveLoad (MessageId::defaultPresetLoaded);
     return true;
 }
 
@@ -425,9 +438,10 @@ void PresetManager::loadPendingPreset() noexcept
     deferredLoadBegun = true;
     if (! postFromAudioThread (MessageId::presetLoadStarted))
     {
-        // Nobody would pick the load up: take it back and try again next block.
-        deferredLoadBegun = false;
-        presetLoading = false;
+        // Nobody would pick the load up: take it back and try again next block, unless
+        // a restore took the begun load over meanwhile (the flag is its own then).
+        if (deferredLoadBegun.exchange (false))
+            presetLoading = false;
         return;
     }
     selectionPending = false;
@@ -435,17 +449,22 @@ void PresetManager::loadPendingPreset() noexcept
 
 void PresetManager::loadPresetThreadPool (const juce::File& presetFile)
 {
+    const juce::ScopedLock lock (loadLock);
+    const int load = activeLoad;
     loadPool.addJob (new PresetLoadJob (presetFile,
-                                        [this] (std::unique_ptr<Preset> loaded) {
-                                            const juce::ScopedLock lock (loadLock);
+                                        [this, load] (std::unique_ptr<Preset> loaded) {
+                                            const juce::ScopedLock completionLock (loadLock);
+                                            if (load != activeLoad)
+                                                return; // taken over by a restore: the preset goes
                                             loadedPreset = std::move (loaded);
-                                            sendMessage (new orv::Message (MessageId::presetLoadJobDone), posted);
+                                            postForActiveLoad (MessageId::presetLoadJobDone);
                                         }),
                      true);
 }
 
 void PresetManager::requestPresetLoad (const juce::ValueTree& preset)
 {
+    const juce::ScopedLock lock (loadLock);
     if (selectionPending.load())
         return;
     pendingTree = preset.createCopy();
@@ -455,16 +474,81 @@ void PresetManager::requestPresetLoad (const juce::ValueTree& preset)
 
 bool PresetManager::restoreState (const juce::ValueTree& tree)
 {
-    if (! Preset::isApplicable (tree) || ! beginPresetLoad())
+    if (! Preset::isApplicable (tree))
         return false;
 
     auto preset = presetFromTree (tree);
+
+    // The host reads, saves and renders right after this call: the state is applied
+    // here, on the caller's thread, and the newest restore wins over any other load.
+    const juce::ScopedLock lock (loadLock);
+    takeOverLoading();
+    activeLoad = ++loadCount;
+    announceLoadStart (true);
+
     adoptLibraryFileAndFlag (*preset);
     setCurrentPreset (std::move (preset));
     updateCurrentPack();
     updateCurrentFilteredPack();
-    sendMessage (new orv::Message (MessageId::stateRestored), posted);
+    postForActiveLoad (MessageId::stateRestored); // for listeners; nothing waits for it
+    applyCurrentAndEnd();
     return true;
+}
+
+void PresetManager::takeOverLoading()
+{
+    // Under loadLock. Afterwards presetLoading is set for the caller's load: a choice
+    // waiting for the fade-out is dropped, and a load that was begun ends here with
+    // its message 4 (its later steps find they were taken over and do nothing).
+    selectionPending = false;
+    bool endOlderLoad = false, announceOlderLoad = false;
+    for (;;)
+    {
+        bool expected = false;
+        if (presetLoading.compare_exchange_strong (expected, true))
+            break;
+
+        if (activeLoad != 0)
+        {
+            endOlderLoad = true;
+            break;
+        }
+
+        if (deferredLoadBegun.exchange (false))
+        {
+            // Begun by the audio callback and not yet announced on this side.
+            endOlderLoad = announceOlderLoad = true;
+            break;
+        }
+
+        // The audio callback is between taking the flag and noting its load.
+        juce::Thread::yield();
+    }
+
+    // The listeners of messages 3 and 4 change modules: no block may be rendering.
+    waitForRenderToEnd();
+    if (announceOlderLoad)
+        announceLoadStart (false);
+    if (endOlderLoad)
+        sendMessage (new orv::Message (MessageId::presetApplied), postedAndDirect);
+
+    activeLoad = 0;
+    selectionPending = false;
+    pendingFile = juce::File();
+    pendingTree = {};
+    loadedPreset.reset();
+}
+
+void PresetManager::postForActiveLoad (int messageId)
+{
+    auto* message = new orv::Message (messageId);
+    message->values[0] = activeLoad;
+    sendMessage (message, posted);
+}
+
+bool PresetManager::isForActiveLoad (const orv::Message& message) const
+{
+    return activeLoad != 0 && message.values[0].isInt() && (int) message.values[0] == activeLoad;
 }
 
 bool PresetManager::tryBeginRender() noexcept
@@ -492,26 +576,36 @@ void PresetManager::handleMessage (const orv::Message& message)
     switch (message.id)
     {
         case MessageId::presetLoadStarted:
+        {
+            const juce::ScopedLock lock (loadLock);
             if (deferredLoadBegun.exchange (false))
+            {
+                activeLoad = ++loadCount;
                 startDeferredLoad (true);
+            }
             break;
+        }
 
+        // A step of a load that a restore took over finds another load active (or
+        // none) and does nothing: that load has ended already.
         case MessageId::defaultPresetLoaded:
-        case MessageId::stateRestored:
         case MessageId::presetFileLoaded:
-            applyCurrentAndEnd();
+        {
+            const juce::ScopedLock lock (loadLock);
+            if (isForActiveLoad (message))
+                applyCurrentAndEnd();
             break;
+        }
 
         case MessageId::presetLoadJobDone:
         {
-            std::unique_ptr<Preset> loaded;
-            {
-                const juce::ScopedLock lock (loadLock);
-                loaded = std::move (loadedPreset);
-            }
-            finishLoad (std::move (loaded));
+            const juce::ScopedLock lock (loadLock);
+            if (isForActiveLoad (message))
+                finishLoad (std::exchange (loadedPreset, nullptr));
             break;
         }
+
+        case MessageId::stateRestored: // applied by restoreState already
 
         default:
             break;
@@ -522,12 +616,9 @@ void PresetManager::startDeferredLoad (bool announce)
 {
     // Message thread, in a load begun by the audio callback (announced here) or by
     // beginPresetLoad when no audio runs.
+    const juce::ScopedLock lock (loadLock);
     if (announce)
-    {
-        writeTectraChanges();
-        listenToTectraParameters (false);
-        sendDirect (orv::Message (MessageId::presetLoadStarted));
-    }
+        announceLoadStart (false);
 
     if (pendingTree.isValid())
     {
@@ -556,6 +647,7 @@ void PresetManager::startDeferredLoad (bool announce)
 
 void PresetManager::finishLoad (std::unique_ptr<Preset> loaded)
 {
+    const juce::ScopedLock lock (loadLock);
     if (loaded == nullptr || ! loaded->isReadable() || ! Preset::isApplicable (loaded->state))
     {
         refuseLoad ("cannot read " + (loaded != nullptr ? loaded->presetFile.getFullPathName() : juce::String()));
@@ -571,6 +663,7 @@ void PresetManager::finishLoad (std::unique_ptr<Preset> loaded)
 
 void PresetManager::applyCurrentAndEnd()
 {
+    const juce::ScopedLock lock (loadLock);
     if (auto current = getCurrentPreset())
     {
         waitForRenderToEnd();
@@ -584,6 +677,7 @@ void PresetManager::refuseLoad (const juce::String& why)
     // The current sound stays; the pending position follows it again, and the load
     // ends so that the audio never stays silent.
     log (why + "; keeping the current preset");
+    const juce::ScopedLock lock (loadLock);
     pendingFile = juce::File();
     updateCurrentFilteredPack();
     endPresetLoad();
@@ -591,13 +685,13 @@ void PresetManager::refuseLoad (const juce::String& why)
 
 void PresetManager::setCurrentPreset (std::shared_ptr<Preset> preset)
 {
-    const juce::ScopedLock lock (loadLock);
+    const juce::ScopedLock lock (currentPresetLock);
     currentPreset = std::move (preset);
 }
 
 std::shared_ptr<Preset> PresetManager::getCurrentPreset() const
 {
-    const juce::ScopedLock lock (loadLock);
+    const juce::ScopedLock lock (currentPresetLock);
     return currentPreset;
 }
 
@@ -862,10 +956,11 @@ std::unique_ptr<Preset> PresetManager::createPresetFromCurrentState (const juce:
 
 juce::ValueTree PresetManager::createPresetFromCurrentState() const
 {
+    const juce::ScopedLock lock (loadLock); // never half of an apply
     juce::String name, pack;
     if (const auto current = getCurrentPreset())
     {
-        const juce::ScopedLock lock (current->stateLock);
+        const juce::ScopedLock presetLock (current->stateLock);
         name = current->getName();
         pack = current->getPack();
     }
@@ -901,7 +996,9 @@ void PresetManager::parameterValueChanged (int parameterIndex, float newValue)
 
 void PresetManager::timerCallback()
 {
-    if (! presetLoading.load())
+    // A load on another thread writes the changes itself when it begins.
+    const juce::ScopedTryLock lock (loadLock);
+    if (lock.isLocked() && ! presetLoading.load())
         writeTectraChanges();
 }
 

@@ -31,16 +31,22 @@ class SynthManager;
     preset chosen while audio runs is handed to the audio callback (selectionPending):
     it fades out and, once silent, calls loadPendingPreset, which only sets flags and
     posts; the message thread then announces the load and reads the file on the pool
-    ("Pool", job "Sample Loader"). Every preset is applied on the message thread, in the
-    order "PARAMS", "CONNS", "FXSLOTS", "MACROS", "SYNTH", while the audio callback
-    renders nothing (tryBeginRender). A preset that cannot be read is refused: the
-    current sound stays and the load ends at once.
+    ("Pool", job "Sample Loader"). Presets are applied in the order "PARAMS", "CONNS",
+    "FXSLOTS", "MACROS", "SYNTH", under loadLock, while the audio callback renders
+    nothing (tryBeginRender). A preset that cannot be read is refused: the current
+    sound stays and the load ends at once.
 
-    Threads: everything runs on the message thread except loadPendingPreset,
-    tryBeginRender and endRender (audio thread, allocation- and lock-free), the atomics
-    (any thread), createPresetFromCurrentState and getCurrentPresetName (also the
-    host's thread) and parameterValueChanged (any thread: it only records the change,
-    the file is written on the message thread).
+    A host state (restoreState) is applied before the call returns, on the caller's
+    thread. It takes over whatever load waits or runs: a choice waiting for the fade
+    is dropped, a begun load ends at once with its message 4 and its preset is never
+    applied, so the newest state wins and every begun load ends exactly once.
+
+    Threads: the library and the selection calls run on the message thread;
+    loadPendingPreset, tryBeginRender and endRender on the audio thread (allocation-
+    and lock-free); restoreState, createPresetFromCurrentState, getCurrentPreset and
+    getCurrentPresetName also on the host's thread; the atomics on any thread;
+    parameterValueChanged on any thread (it only records the change, the file is
+    written on the message thread).
 */
 class PresetManager : public orv::MessageBroadcaster,
                       public orv::MessageListener,
@@ -113,8 +119,10 @@ public:
     /** Hands an in-memory "PRESET" tree to the audio callback, like a browser choice. */
     void requestPresetLoad (const juce::ValueTree& preset);
 
-    /** A host state becomes the current preset and is applied (message 21). A tree
-        that cannot be applied, or a restore while a load runs, changes nothing. */
+    /** A host state becomes the current preset and is applied before this returns,
+        on the calling thread (message 3 before, message 4 after; message 21 is still
+        posted for listeners). A load that waits or runs is ended first and its preset
+        dropped. A tree that cannot be applied changes nothing (false). */
     bool restoreState (const juce::ValueTree& preset);
 
     /** Audio thread, before it touches the graph: false while a preset loads (nothing
@@ -144,7 +152,8 @@ public:
     /** A new preset holding the engine's state; it keeps the current preset's "uuid"
         and favourite flag when name and pack are the current preset's. */
     std::unique_ptr<Preset> createPresetFromCurrentState (const juce::String& name, const juce::String& pack) const;
-    /** The engine's state as a "PRESET" tree under the current preset's name and pack. */
+    /** The engine's state as a "PRESET" tree under the current preset's name and pack;
+        waits for a load being applied on another thread. */
     juce::ValueTree createPresetFromCurrentState() const;
 
     void parameterValueChanged (int parameterIndex, float newValue) override;
@@ -175,6 +184,10 @@ private:
     void timerCallback() override;
     void setCurrentPreset (std::shared_ptr<Preset> preset);
     void adoptLibraryFileAndFlag (Preset& preset);
+    void announceLoadStart (bool post);
+    void takeOverLoading();
+    void postForActiveLoad (int messageId);
+    bool isForActiveLoad (const orv::Message& message) const;
     void startDeferredLoad (bool announce);
     void makeDefaultPresetCurrent();
     void finishLoad (std::unique_ptr<Preset> loaded);
@@ -192,6 +205,10 @@ private:
     std::unique_ptr<Preset> loadedPreset;
     std::atomic<bool> deferredLoadBegun { false };
     std::atomic<bool> audioRendering { false };
+    // The load that runs (0: none), numbered so that the posted steps and the pool
+    // job of a load that was taken over can tell. Guarded by loadLock.
+    int activeLoad = 0;
+    int loadCount = 0;
 
     std::array<juce::RangedAudioParameter*, 2> tectraParameters {};
     std::array<std::atomic<float>, 2> tectraValues {};
@@ -199,7 +216,11 @@ private:
     bool listeningToTectra = false;
     bool firstLoadDone = false;
 
-    juce::CriticalSection loadLock;
+    // Held while a load changes its bookkeeping or replaces and applies the current
+    // preset; the pointer itself has its own short lock, so readers never wait for
+    // an apply.
+    mutable juce::CriticalSection loadLock;
+    mutable juce::CriticalSection currentPresetLock;
     juce::ThreadPool loadPool;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)

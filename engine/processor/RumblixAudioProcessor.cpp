@@ -367,10 +367,13 @@ void RumblixAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (data == nullptr)
         return;
 
+    // The one place where the host's bytes are parsed.
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName ("PRESET"))
         return; // a damaged state must not wipe the current one
 
+    // Applied on this thread before returning; the audio callback stays silent
+    // meanwhile and fades the restored sound in.
     presetManager->restoreState (juce::ValueTree::fromXml (*xml));
 }
 

@@ -35,9 +35,11 @@ class KeyFollow;
     sub-blocks of at most 64 samples with MIDI handled sample-accurately, cross-fades
     around preset loads, and saves and restores its state as a "PRESET" tree.
 
-    Threads: construction, state calls and the editor on the message thread;
-    prepareToPlay and processBlock on the audio thread, which never allocates, locks
-    or waits (a first block after prepare included).
+    Threads: construction and the editor on the message thread; the state calls on
+    the message thread or any other thread the host uses (a restored state is applied
+    before setStateInformation returns); prepareToPlay and processBlock on the audio
+    thread, which never allocates, locks or waits (a first block after prepare
+    included).
 */
 class RumblixAudioProcessor : public juce::AudioProcessor
 {
@@ -71,7 +73,10 @@ public:
     void changeProgramName (int, const juce::String&) override {}
 
     void getStateInformation (juce::MemoryBlock& destData) override;
-    /** Data that is not a complete "PRESET" state is refused: the current state stays. */
+    /** The state is in place when this returns: parameters, connections, effect slots,
+        macros and sample, and the next block sounds after the usual fade-in. A newer
+        restore replaces any load still waiting or running. Data that is not a complete
+        "PRESET" state is refused: the current state stays. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     /** True while audio callbacks arrive (one within the last 100 ms after a prepare). */

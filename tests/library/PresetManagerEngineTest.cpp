@@ -10,6 +10,7 @@
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "engine/processor/SynthManager.h"
 #include "library/PresetManager.h"
+#include "support/AudioCallbackThread.h"
 
 #include <gtest/gtest.h>
 
@@ -316,4 +317,128 @@ TEST_F (PresetManagerEngine, ATectraSwitchRewritesOnlyItsParamInTheLibraryFile)
     PresetLibraryFolder::pump (300);
     EXPECT_EQ (file.loadFileAsString(), text);
     EXPECT_EQ (library.root().findChildFiles (juce::File::findFiles, true, "*.rumx").size(), 1);
+}
+
+namespace
+{
+/** A host state that differs from both the default preset and the library's "Target":
+    the filter at 0.6 and a crusher in the first slot. */
+juce::MemoryBlock makeHostState (RumblixAudioProcessor& processor)
+{
+    processor.getParamManager().getParameter (cutoffId)->setValueNotifyingHost (0.6f);
+    processor.getFXManager().pushStack ({ "fx1-fx0-Crusher1" }, { StackActionMeta::add, "fx1-fx0-Crusher1", {} });
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    return state;
+}
+} // namespace
+
+TEST_F (PresetManagerEngine, ARestoreTakesOverEveryWaitingOrRunningLoadAndEndsIt)
+{
+    param (cutoffId)->setValueNotifyingHost (0.25f);
+    writeLibraryPreset ("Target");
+    const auto hostState = makeHostState (processor);
+    const auto hostUuid = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize())
+                              ->getStringAttribute ("uuid");
+    OfflineRender::prepare (processor, 48000.0, 480, 2);
+    const juce::MidiBuffer none;
+
+    struct Case
+    {
+        const char* what;
+        bool withAudio;
+        std::function<void()> start;
+    } cases[] = {
+        { "a choice waiting for the fade-out", true, [this] { presets().selectPreset (0, 0, true); } },
+        { "a choice the audio callback began", true,
+          [&, this] {
+              presets().selectPreset (0, 0, true);
+              OfflineRender::render (processor, none, 1440, 480, 2); // fade-out, then the load begins
+              EXPECT_TRUE (presets().isLoading());
+          } },
+        { "a choice read on the pool", false,
+          [this] {
+              presets().selectPreset (0, 0, true);
+              juce::Thread::sleep (50); // the file is read and handed over by now
+          } },
+        { "a direct choice waiting to be applied", false, [this] { presets().selectPreset (0, 0, false); } },
+        { "the default preset waiting to be applied", false, [this] { presets().loadDefaultPreset(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        presets().loadDefaultPreset();
+        ASSERT_TRUE (PresetLibraryFolder::pumpUntil ([this] { return ! presets().isLoading(); }));
+        ASSERT_EQ (processor.getFXManager().getSlotName (0), "fx1-fx0-Bypass");
+        param (cutoffId)->setValueNotifyingHost (0.9f);
+        presets().setAudioRunningCheck ([withAudio = c.withAudio] { return withAudio; });
+        OfflineRender::render (processor, none, 1440, 480, 2);
+
+        CodeLog log;
+        presets().addListener (&log, false);
+        c.start();
+        EXPECT_TRUE (presets().selectionPending.load() || presets().isLoading()) << c.what;
+
+        processor.setStateInformation (hostState.getData(), (int) hostState.getSize());
+        EXPECT_FALSE (presets().isLoading()) << c.what;
+        EXPECT_FALSE (presets().selectionPending.load()) << c.what;
+        EXPECT_NEAR (param (cutoffId)->getValue(), 0.6f, 1e-4f) << c.what;
+        EXPECT_EQ (processor.getFXManager().getSlotName (0), "fx1-fx0-Crusher") << c.what;
+
+        // Whatever the older load left queued changes nothing later.
+        PresetLibraryFolder::pump (200);
+        OfflineRender::render (processor, none, 4800, 480, 2);
+        PresetLibraryFolder::pump (100);
+        EXPECT_FALSE (presets().isLoading()) << c.what;
+        EXPECT_NEAR (param (cutoffId)->getValue(), 0.6f, 1e-4f) << c.what;
+        EXPECT_EQ (processor.getFXManager().getSlotName (0), "fx1-fx0-Crusher") << c.what;
+        EXPECT_EQ (presets().getCurrentPreset()->getUuid(), hostUuid) << c.what;
+        EXPECT_GE (log.count (MessageId::presetApplied), 1) << c.what;
+        EXPECT_EQ (log.count (MessageId::presetLoadStarted), log.count (MessageId::presetApplied)) << c.what;
+
+        juce::MidiBuffer noteOn;
+        noteOn.addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100), 0);
+        EXPECT_GT (OfflineRender::render (processor, noteOn, 4800, 480, 2).getRMSLevel (0, 0, 4800), 0.001f) << c.what;
+        presets().removeListener (&log);
+    }
+}
+
+TEST_F (PresetManagerEngine, ConcurrentABrowserChoiceThenARestoreEndsInTheRestoredState)
+{
+    param (cutoffId)->setValueNotifyingHost (0.25f);
+    writeLibraryPreset ("Target");
+    const auto hostState = makeHostState (processor);
+    OfflineRender::prepare (processor, 48000.0, 480, 2);
+    AudioCallbackThread audio (processor, 480);
+
+    // The restore meets the choice at every stage: waiting for the fade, begun by the
+    // audio callback, read on the pool, handed to the message thread.
+    for (const int delayMs : { 0, 1, 3, 6, 10, 20, 40 })
+    {
+        presets().loadDefaultPreset();
+        ASSERT_TRUE (PresetLibraryFolder::pumpUntil ([this] { return ! presets().isLoading(); }));
+        param (cutoffId)->setValueNotifyingHost (0.9f);
+
+        CodeLog log;
+        presets().addListener (&log, false);
+        presets().selectPreset (0, 0, true);
+        PresetLibraryFolder::pump (delayMs);
+        processor.setStateInformation (hostState.getData(), (int) hostState.getSize());
+        EXPECT_FALSE (presets().isLoading()) << delayMs;
+        EXPECT_NEAR (param (cutoffId)->getValue(), 0.6f, 1e-4f) << delayMs;
+
+        PresetLibraryFolder::pump (150);
+        EXPECT_FALSE (presets().isLoading()) << delayMs;
+        EXPECT_FALSE (presets().selectionPending.load()) << delayMs;
+        EXPECT_NEAR (param (cutoffId)->getValue(), 0.6f, 1e-4f) << delayMs;
+        EXPECT_EQ (processor.getFXManager().getSlotName (0), "fx1-fx0-Crusher") << delayMs;
+        EXPECT_EQ (log.count (MessageId::presetLoadStarted), log.count (MessageId::presetApplied)) << delayMs;
+        presets().removeListener (&log);
+    }
+
+    audio.takePeak();
+    PresetLibraryFolder::pump (200);
+    EXPECT_GT (audio.takePeak(), 0.001f);
+    audio.stop();
+    EXPECT_EQ (audio.allocations(), 0u);
 }

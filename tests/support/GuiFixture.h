@@ -19,17 +19,20 @@ namespace rumblix::test
 
     - processor(): the real processor, made on first use in the test run's temporary
       data folder, with "disableOpenGL" set so that editors paint in software;
-      editor(): its editor, made on first use at the given zoom (base size at 1.0).
-      Both settings get their earlier values back when the fixture ends.
+      editor(): its editor (a RumblixAudioProcessorEditor), made on first use at the
+      given zoom (base size at 1.0). Both settings get their earlier values back when
+      the fixture ends.
     - snapshot (component, name): paints the component into an image, writes it to
-      <build>/tests/snapshots/<name>.png and returns it.
+      <build>/tests/snapshots/<name>.png and returns it; writeSnapshot writes any image
+      (a gallery of states). These and the pixel counters are static and public.
     - Mouse and keys: hover, exit, press, drag, release, click, doubleClick, wheel and
       key deliver real events through a window's peer, so enter/exit, mouse listeners,
       drags and click counts behave as for a user. Positions are in the target's own
       coordinates (its centre by default); modifiers are keyboard modifiers (shift,
       ctrl, alt, command). The target's top-level component is put on the desktop when
-      it has no window yet (needs an X display: run under xvfb-run); X errors of a
-      screen without window manager are ignored while the fixture lives.
+      it has no window yet (needs an X display: run under xvfb-run); from the first
+      fixture on, X errors of a screen without window manager are ignored for the rest
+      of the process. eventFor makes an event for calling a handler directly.
     - tick (seconds): advances the animation clock, which the fixture owns, and runs
       every running guihelpers::AnimationTimer once, so animations move by exactly that
       time. advanceClock moves the clock alone; fireTimer calls a timer's callback

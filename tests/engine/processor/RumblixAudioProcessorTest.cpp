@@ -13,9 +13,12 @@
 #include "library/PresetManager.h"
 #include "library/SampleManager.h"
 #include "support/AllocationCounter.h"
+#include "support/AudioCallbackThread.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <thread>
 
 namespace
 {
@@ -230,9 +233,10 @@ TEST (RumblixAudioProcessor, StateRoundTripsAndDamagedStatesAreRefused)
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
 
+    // A host reads and saves right after restoring, without running the message loop.
     RumblixAudioProcessor restored;
     restored.setStateInformation (saved.getData(), (int) saved.getSize());
-    pump();
+    EXPECT_FALSE (restored.getPresetManager().isLoading());
     EXPECT_NEAR (restored.getParamManager().getParameter ("synth0-voice0-AnalogFilter1-cutoff")->getValue(), 0.3f, 1e-4f);
     EXPECT_EQ (restored.getFXManager().getSlotName (0), "fx1-fx0-Crusher");
 
@@ -262,13 +266,136 @@ TEST (RumblixAudioProcessor, StateRoundTripsAndDamagedStatesAreRefused)
     for (const auto& data : damaged)
     {
         restored.setStateInformation (data.getData(), (int) data.getSize());
-        pump (20);
         EXPECT_FALSE (restored.getPresetManager().isLoading());
         EXPECT_EQ (restored.getFXManager().getSlotName (0), "fx1-fx0-Crusher");
         EXPECT_NEAR (restored.getParamManager().getParameter ("synth0-voice0-AnalogFilter1-cutoff")->getValue(), 0.3f,
                      1e-4f);
     }
 }
+
+TEST (RumblixAudioProcessor, ARestoredStateSoundsWithinTheFadeInWithoutTheMessageLoop)
+{
+    RumblixAudioProcessor source;
+    source.getParamManager().getParameter ("synth0-voice0-AnalogFilter1-cutoff")->setValueNotifyingHost (0.3f);
+    juce::MemoryBlock saved;
+    source.getStateInformation (saved);
+
+    RumblixAudioProcessor processor;
+    OfflineRender::prepare (processor, 48000.0, 480, 2);
+    const juce::MidiBuffer none;
+    OfflineRender::render (processor, none, 4800, 480, 2); // the host is playing
+    const int appliedBefore = processor.getPresetManager().presetsApplied.load();
+
+    processor.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (processor.getPresetManager().presetsApplied.load(), appliedBefore + 1);
+
+    // A key held from the first block after the restore sounds inside the 20 ms fade-in.
+    juce::MidiBuffer noteOn;
+    noteOn.addEvent (juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100), 0);
+    const auto fadeIn = OfflineRender::render (processor, noteOn, 960, 480, 2);
+    EXPECT_GT (fadeIn.getMagnitude (0, 0, 960), 0.001f);
+    EXPECT_GT (OfflineRender::render (processor, none, 4800, 480, 2).getRMSLevel (0, 0, 4800), 0.001f);
+}
+
+namespace
+{
+/** Two different saved states: A with the filter low and a crusher in the first slot,
+    B with the filter high and a compressor there. */
+struct TwoStates
+{
+    TwoStates()
+    {
+        RumblixAudioProcessor source;
+        auto* cutoff = source.getParamManager().getParameter (cutoffId);
+        cutoff->setValueNotifyingHost (0.2f);
+        source.getFXManager().pushStack ({ "fx1-fx0-Crusher1" }, { StackActionMeta::add, "fx1-fx0-Crusher1", {} });
+        source.getStateInformation (a);
+        cutoff->setValueNotifyingHost (0.7f);
+        source.getFXManager().pushStack ({ "fx1-fx0-Compressor1" },
+                                         { StackActionMeta::replace, "fx1-fx0-Crusher1", "fx1-fx0-Compressor1" });
+        source.getStateInformation (b);
+    }
+
+    static inline const juce::String cutoffId { "synth0-voice0-AnalogFilter1-cutoff" };
+    juce::MemoryBlock a, b;
+};
+
+struct RestoreOrderCase
+{
+    bool withAudio;
+    bool fromWorkerThread;
+};
+} // namespace
+
+class RumblixAudioProcessorRestoreOrder : public ::testing::TestWithParam<RestoreOrderCase>
+{
+};
+
+TEST_P (RumblixAudioProcessorRestoreOrder, ConcurrentBackToBackRestoresEndInTheLaterOne)
+{
+    const auto [withAudio, fromWorkerThread] = GetParam();
+    static const TwoStates states;
+
+    RumblixAudioProcessor processor;
+    OfflineRender::prepare (processor, 48000.0, 480, 2);
+    auto& presets = processor.getPresetManager();
+    CodeLog log;
+    presets.addListener (&log, false);
+    std::unique_ptr<AudioCallbackThread> audio;
+    if (withAudio)
+        audio = std::make_unique<AudioCallbackThread> (processor, 480);
+
+    struct Order
+    {
+        const juce::MemoryBlock& first;
+        const juce::MemoryBlock& second;
+        float cutoff;
+        const char* slot;
+    };
+    for (const auto& order : { Order { states.a, states.b, 0.7f, "fx1-fx0-Compressor" },
+                               Order { states.b, states.a, 0.2f, "fx1-fx0-Crusher" } })
+    {
+        const auto applied = presets.presetsApplied.load();
+        auto restoreBoth = [&] {
+            processor.setStateInformation (order.first.getData(), (int) order.first.getSize());
+            processor.setStateInformation (order.second.getData(), (int) order.second.getSize());
+        };
+        if (fromWorkerThread)
+            std::thread (restoreBoth).join(); // the message thread is blocked meanwhile
+        else
+            restoreBoth();
+
+        EXPECT_FALSE (presets.isLoading());
+        EXPECT_EQ (presets.presetsApplied.load(), applied + 2);
+        // The state keeps plain values as text: a few steps in 10000 of rounding.
+        EXPECT_NEAR (processor.getParamManager().getParameter (TwoStates::cutoffId)->getValue(), order.cutoff, 1e-3f);
+        EXPECT_EQ (processor.getFXManager().getSlotName (0), order.slot);
+        juce::MemoryBlock now;
+        processor.getStateInformation (now);
+        EXPECT_TRUE (now == order.second);
+    }
+
+    // Every begun load ended, and the audio callback never allocated meanwhile.
+    EXPECT_EQ (std::count (log.codes.begin(), log.codes.end(), (int) MessageId::presetLoadStarted), 4);
+    EXPECT_EQ (std::count (log.codes.begin(), log.codes.end(), (int) MessageId::presetApplied), 4);
+    if (audio != nullptr)
+    {
+        audio->takePeak();
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        EXPECT_GT (audio->takePeak(), 0.001f); // the later state plays
+        audio->stop();
+        EXPECT_EQ (audio->allocations(), 0u);
+    }
+    presets.removeListener (&log);
+}
+
+INSTANTIATE_TEST_SUITE_P (RumblixAudioProcessor, RumblixAudioProcessorRestoreOrder,
+                          ::testing::Values (RestoreOrderCase { false, false }, RestoreOrderCase { false, true },
+                                             RestoreOrderCase { true, false }, RestoreOrderCase { true, true }),
+                          [] (const auto& info) {
+                              return std::string (info.param.withAudio ? "WithAudio" : "WithoutAudio")
+                                     + (info.param.fromWorkerThread ? "FromAWorkerThread" : "FromTheMessageThread");
+                          });
 
 TEST (RumblixAudioProcessor, APresetLoadFadesOutLoadsInSilenceAndFadesIn)
 {

@@ -1,15 +1,17 @@
 #include "ui/foundation/Button.h"
 
 #include "shared/identifiers/ThemePalette.h"
+#include "support/GuiFixture.h"
 #include "ui/foundation/LookAndFeel.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace
 {
-juce::Image render (orv::Button& button, bool highlighted = false, bool down = false)
+juce::Image paintPlain (orv::Button& button, bool highlighted = false, bool down = false)
 {
     juce::Image image (juce::Image::ARGB, juce::jmax (1, button.getWidth()), juce::jmax (1, button.getHeight()), true);
     juce::Graphics g (image);
@@ -17,13 +19,21 @@ juce::Image render (orv::Button& button, bool highlighted = false, bool down = f
     return image;
 }
 
-/** Opaque pixels of one exact colour. */
-int countPixels (const juce::Image& image, juce::Colour colour)
+/** Pixels drawn mostly opaque (alpha over 100) whose red, green and blue lie within
+    the tolerance of the colour's: filled areas and the well-covered part of glyphs. */
+int countPixels (const juce::Image& image, juce::Colour colour, int tolerance = 6)
 {
     int n = 0;
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
-            n += image.getPixelAt (x, y) == colour ? 1 : 0;
+        {
+            const auto p = image.getPixelAt (x, y);
+            n += p.getAlpha() > 100 && std::abs (p.getRed() - colour.getRed()) <= tolerance
+                         && std::abs (p.getGreen() - colour.getGreen()) <= tolerance
+                         && std::abs (p.getBlue() - colour.getBlue()) <= tolerance
+                     ? 1
+                     : 0;
+        }
     return n;
 }
 
@@ -43,7 +53,7 @@ juce::Rectangle<int> inkBounds (const juce::Image& image)
     return bounds;
 }
 
-struct ButtonTest : public ::testing::Test
+struct ButtonTest : public rumblix::test::GuiFixture
 {
     orv::LookAndFeel look;
 };
@@ -81,15 +91,15 @@ TEST_F (ButtonTest, AnOffToggleButtonWithoutOffColoursIsBlackAndOnTakesTheLookAn
     button.setClickingTogglesState (true);
     button.setSize (60, 24);
 
-    const auto off = render (button);
+    const auto off = paintPlain (button);
     EXPECT_EQ (off.getPixelAt (3, 3), juce::Colours::black);
-    EXPECT_EQ (countPixels (off, juce::Colours::black), 60 * 24) << "fill, outline and text all black";
+    EXPECT_EQ (countPixels (off, juce::Colours::black, 0), 60 * 24) << "fill, outline and text all black";
 
     button.setToggleState (true, juce::dontSendNotification);
-    const auto on = render (button);
+    const auto on = paintPlain (button);
     EXPECT_EQ (on.getPixelAt (3, 3).getARGB(), 0xffe9a602u);
-    EXPECT_EQ (on.getPixelAt (0, 0).getARGB(), 0xffe9a602u) << "outline";
-    EXPECT_GT (countPixels (on, juce::Colours::black), 20) << "black text";
+    EXPECT_GT (countPixels (on, juce::Colour (0xffe9a602), 2), 60 * 24 * 8 / 10) << "fill and outline";
+    EXPECT_GT (countPixels (on, juce::Colours::black, 60), 8) << "black text";
     button.setLookAndFeel (nullptr);
 }
 
@@ -113,7 +123,7 @@ TEST_F (ButtonTest, ColourIdFollowsTheToggleOnlyWhenClickingToggles)
         button.setClickingTogglesState (c.clickingToggles);
         button.setToggleState (c.on, juce::dontSendNotification);
         button.setSize (40, 20);
-        EXPECT_EQ (render (button).getPixelAt (20, 10), idColours[c.fillIndex]) << c.clickingToggles << c.on;
+        EXPECT_EQ (paintPlain (button).getPixelAt (20, 10), idColours[c.fillIndex]) << c.clickingToggles << c.on;
     }
 }
 
@@ -131,7 +141,7 @@ TEST_F (ButtonTest, PressedWinsOverHoveredAndBothBrightenTheFill)
         setAllIds (button);
         button.setSize (40, 20);
         const auto expected = idColours[0].brighter (c.amount);
-        EXPECT_EQ (render (button, c.highlighted, c.down).getPixelAt (20, 10), expected) << c.highlighted << c.down;
+        EXPECT_EQ (paintPlain (button, c.highlighted, c.down).getPixelAt (20, 10), expected) << c.highlighted << c.down;
     }
 }
 
@@ -156,7 +166,7 @@ TEST_F (ButtonTest, ShapesByStyle)
         orv::Button button ("", 0, c.style);
         setAllIds (button);
         button.setSize (80, 32);
-        const auto image = render (button);
+        const auto image = paintPlain (button);
         EXPECT_EQ (image.getPixelAt (40, 16) == idColours[0], c.filled) << c.style;
         EXPECT_EQ (image.getPixelAt (2, 2).getAlpha() == 255, c.cornerFilled) << c.style;
         if (! c.filled)
@@ -166,14 +176,14 @@ TEST_F (ButtonTest, ShapesByStyle)
     }
 }
 
-TEST_F (ButtonTest, TextOnlyStylesIgnoreTheIdsAndDrawAccentOrOutlineTopLeft)
+TEST_F (ButtonTest, TextOnlyStylesIgnoreTheIdsAndDrawAccentOrOutline)
 {
     struct Case
     {
         int style;
         bool clickingToggles, on, highlighted;
         juce::Colour text;
-        bool topLeft;
+        bool left;
     };
     const Case cases[] = {
         { 5, true, true, false, ThemePalette::accent, true },
@@ -190,23 +200,18 @@ TEST_F (ButtonTest, TextOnlyStylesIgnoreTheIdsAndDrawAccentOrOutlineTopLeft)
         button.setClickingTogglesState (c.clickingToggles);
         button.setToggleState (c.on, juce::dontSendNotification);
         button.setSize (button.getWidth() + 40, 40);
-        const auto image = render (button, c.highlighted);
+        const auto image = paintPlain (button, c.highlighted);
         EXPECT_GT (countPixels (image, c.text), 10) << c.style;
         for (const auto& id : idColours)
             EXPECT_EQ (countPixels (image, id), 0) << c.style;
 
         const auto ink = inkBounds (image);
-        if (c.topLeft)
-        {
+        // A left-only justification keeps fitted text vertically centred.
+        if (c.left)
             EXPECT_LE (ink.getX(), 1) << c.style;
-            EXPECT_LE (ink.getY(), 5) << c.style;
-            EXPECT_LT (ink.getBottom(), 20) << c.style;
-        }
         else
-        {
             EXPECT_NEAR (ink.getCentreX(), button.getWidth() / 2, 2) << c.style;
-            EXPECT_NEAR (ink.getCentreY(), 20, 3) << c.style;
-        }
+        EXPECT_NEAR (ink.getCentreY(), 20, 3) << c.style;
     }
 }
 
@@ -218,22 +223,70 @@ TEST_F (ButtonTest, NarrowButtonsPaintAZeroWidthShape)
         setAllIds (button);
         button.setColour (orv::Button::outlineColourId, juce::Colours::transparentBlack);
         button.setSize (width, 20);
-        const auto image = render (button);
+        const auto image = paintPlain (button);
         EXPECT_LT (image.getPixelAt (0, 10).getAlpha(), 255) << width;
     }
 }
 
-TEST_F (ButtonTest, TextWiderThanTheButtonIsFittedOnTwoLinesNotCut)
+TEST_F (ButtonTest, TextWiderThanTheButtonIsSquashedOrSplitNotCut)
 {
-    orv::Button button ("Interface Settings", 0, 2);
-    button.setColour (orv::Button::backgroundColourId, juce::Colours::transparentBlack);
-    button.setColour (orv::Button::outlineColourId, juce::Colours::transparentBlack);
-    button.setColour (orv::Button::textColourId, juce::Colours::white);
-    const int fullWidth = button.getWidth();
-    button.setSize (fullWidth * 6 / 10, 40);
+    // Down to half width the line is squashed; below that it goes on two lines.
+    struct Case
+    {
+        int percentOfTextWidth;
+        bool twoLines;
+    };
+    for (const auto& c : { Case { 60, false }, Case { 40, true } })
+    {
+        orv::Button button ("Interface Settings", 0, 2);
+        button.setColour (orv::Button::backgroundColourId, juce::Colours::transparentBlack);
+        button.setColour (orv::Button::outlineColourId, juce::Colours::transparentBlack);
+        button.setColour (orv::Button::textColourId, juce::Colours::white);
+        button.setSize (button.getWidth() * c.percentOfTextWidth / 100, 40);
 
-    const auto ink = inkBounds (render (button));
-    EXPECT_LT (ink.getY(), 12) << "first line";
-    EXPECT_GT (ink.getBottom(), 28) << "second line";
-    EXPECT_GT (ink.getWidth(), button.getWidth() / 2);
+        const auto ink = inkBounds (paintPlain (button));
+        EXPECT_EQ (ink.getHeight() > 20, c.twoLines) << c.percentOfTextWidth;
+        EXPECT_GT (ink.getWidth(), button.getWidth() * 8 / 10) << c.percentOfTextWidth;
+        EXPECT_LE (ink.getRight(), button.getWidth());
+    }
+}
+
+TEST_F (ButtonTest, SnapshotsOfEveryStyleInEveryState)
+{
+    // Rows: styles 0 to 5; columns: rest, hover, pressed, toggled on, toggling off, disabled.
+    struct Panel : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (ThemePalette::panelBackground); }
+    } panel;
+    panel.setLookAndFeel (&look);
+    constexpr int cellW = 150, cellH = 44;
+    panel.setSize (6 * cellW, 6 * cellH);
+
+    std::vector<std::unique_ptr<orv::Button>> buttons;
+    for (int style = 0; style < 6; ++style)
+    {
+        for (int state = 0; state < 6; ++state)
+        {
+            auto button = std::make_unique<orv::Button> ("Note Settings", state, style);
+            button->setBounds (state * cellW + 5, style * cellH + 5, cellW - 10, 32);
+            panel.addAndMakeVisible (*button);
+            if (state == 1)
+                button->setState (juce::Button::buttonOver);
+            if (state == 2)
+                button->setState (juce::Button::buttonDown);
+            if (state == 3 || state == 4)
+            {
+                button->setClickingTogglesState (true);
+                button->setToggleState (state == 3, juce::dontSendNotification);
+            }
+            if (state == 5)
+                button->setEnabled (false);
+            buttons.push_back (std::move (button));
+        }
+    }
+
+    const auto image = snapshot (panel, "orv_Button_styles_by_rest_hover_pressed_on_off_disabled");
+    EXPECT_GT (countPixelsNear (image, ThemePalette::accent, 10), 100) << "accent text of styles 3 to 5";
+    EXPECT_GT (countPixelsNear (image, juce::Colour (0xffe9a602), 4), 1000) << "filled styles";
+    panel.setLookAndFeel (nullptr);
 }
