@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ui/foundation/Button.h"
+#include "ui/foundation/ControlHandle.h"
+#include "ui/foundation/FilterComboBoxLNF.h"
+#include "ui/foundation/IconButtonWithHover.h"
+#include "ui/foundation/MinimalComboBoxLAF.h"
+#include "ui/foundation/PathShadowCache.h"
+#include "ui/foundation/RoundedButton.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
+
+class RumblixAudioProcessorEditor;
+
+namespace rumblix::test
+{
+/** One of each foundation widget in its usual states, laid out on the window
+    background: the review picture of the widget set and the repaint benchmark's page.
+    Message thread only.
+*/
+class WidgetGallery : public juce::Component
+{
+public:
+    static constexpr int width = 1000;
+    static constexpr int height = 560;
+
+    explicit WidgetGallery (RumblixAudioProcessorEditor& editor);
+    ~WidgetGallery() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    int getNumWidgets() const noexcept { return getNumChildComponents(); }
+
+private:
+    std::vector<std::unique_ptr<orv::RoundedButton>> roundedButtons;
+    std::vector<std::unique_ptr<orv::Button>> textButtons;
+    std::vector<std::unique_ptr<IconButtonWithHover>> iconButtons;
+    std::vector<std::unique_ptr<ControlHandle>> handles;
+    MinimalComboBoxLAF minimalLook;
+    FilterComboBoxLNF filterLook;
+    juce::ComboBox minimalCombo, filterCombo, emptyCombo;
+    std::unique_ptr<juce::Drawable> closeIcon;
+    PathShadowCache discShadow { juce::Colours::black.withAlpha (0.6f), { 0, 4 }, 12 };
+    juce::Image sliderShadow;
+    juce::Rectangle<float> disc;
+    juce::Rectangle<int> sliderTrack;
+};
+} // namespace rumblix::test
