@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 class FXManager;
@@ -183,6 +184,7 @@ private:
     void waitForRenderToEnd();
     void listenToTectraParameters (bool listen);
     void writeTectraChanges();
+    void reportOnce (const juce::File& file, const juce::String& what, const juce::String& why);
 
     Engine engine;
     std::function<bool()> audioIsRunning;
@@ -198,6 +200,7 @@ private:
     std::array<std::atomic<bool>, 2> tectraChanged {};
     bool listeningToTectra = false;
     bool firstLoadDone = false;
+    std::set<juce::String> reportedFiles;
 
     juce::CriticalSection loadLock;
     juce::ThreadPool loadPool;

@@ -17,6 +17,7 @@
 #include "engine/parameters/MacroAudioParameter.h"
 #include "engine/voice/ADSR.h"
 #include "engine/voice/KeyFollow.h"
+#include "library/GuardedXmlReader.h"
 #include "library/PackExporter.h"
 #include "library/PackImporter.h"
 #include "library/PresetManager.h"
@@ -373,7 +374,7 @@ void RumblixAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (data == nullptr)
         return;
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = GuardedXmlReader::parseStateBlock (data, sizeInBytes, "a saved state");
     if (xml == nullptr || ! xml->hasTagName ("PRESET"))
         return; // a damaged state must not wipe the current one
 
