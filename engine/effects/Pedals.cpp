@@ -8,6 +8,7 @@
 #include "engine/parameters/ChoiceParam.h"
 #include "engine/parameters/FloatParam.h"
 #include "engine/processor/FileManager.h"
+#include "library/SafePaths.h"
 #include "shared/identifiers/FXModulePrefixes.h"
 
 #include <cmath>
@@ -163,8 +164,13 @@ void Pedals::scanUserImpulses()
         for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
         {
             const auto ext = file.getFileExtension().toLowerCase();
-            if (ext == ".wav" || ext == ".aif" || ext == ".aiff" || ext == ".flac")
+            if (ext != ".wav" && ext != ".aif" && ext != ".aiff" && ext != ".flac")
+                continue;
+            // A pipe or a device under an audio name would block or never end.
+            if (SafePaths::isRegularFile (file))
                 found.add (file);
+            else
+                reportLine ("Rumblix: skipped " + file.getFullPathName() + ": not a regular file");
         }
         std::sort (found.begin(), found.end(), [] (const juce::File& a, const juce::File& b) {
             return a.getFileName().compareIgnoreCase (b.getFileName()) < 0;

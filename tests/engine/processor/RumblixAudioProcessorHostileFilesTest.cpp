@@ -2,6 +2,7 @@
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "library/PersistentStore.h"
 #include "library/PresetManager.h"
+#include "library/SafePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -133,9 +135,12 @@ public:
         for (const auto& file : planted)
         {
             juce::MemoryBlock data;
-            result[file.getFullPathName()] =
-                file.isSymbolicLink() ? "link to " + file.getLinkedTarget().getFullPathName()
-                                      : (file.loadFileAsData (data) ? data.toBase64Encoding() : juce::String ("unreadable"));
+            if (file.isSymbolicLink())
+                result[file.getFullPathName()] = "link to " + file.getLinkedTarget().getFullPathName();
+            else if (! SafePaths::isRegularFile (file))
+                result[file.getFullPathName()] = file.exists() ? "special file" : "gone";
+            else
+                result[file.getFullPathName()] = file.loadFileAsData (data) ? data.toBase64Encoding() : juce::String ("unreadable");
         }
         return result;
     }
@@ -224,6 +229,15 @@ const HostileCase hostileCases[] = {
           PersistentStore::deleteInstance();
           d.planted.push_back (d.root.getChildFile (PersistentStore::fileName));
           return juce::StringArray { "/dev/zero" };
+      } },
+    { "ImpulseThatIsAPipe",
+      [] (HostileDataFolder& d)
+      {
+          const auto pipe = d.root.getChildFile ("Impulses/Cabinet.wav");
+          pipe.getParentDirectory().createDirectory();
+          EXPECT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+          d.planted.push_back (pipe);
+          return juce::StringArray { pipe.getFullPathName() };
       } },
     { "DatabaseThatIsNotADatabase",
       [] (HostileDataFolder& d)
