@@ -96,6 +96,8 @@ bool SafePaths::copyRegularFile (const juce::File& source, const juce::File& tar
         problem = "larger than " + juce::String (maxBytes / (1024 * 1024)) + " MB";
     else if (target.isDirectory())
         problem = "a folder is in the way";
+    else if (!target.deleteFile()) // a link in the target's place goes, not what it names
+        problem = "the file in the way cannot be replaced";
     if (problem.isNotEmpty())
         return false;
 
