@@ -9,11 +9,12 @@ namespace
 {
 juce::String repeat (const juce::String& text, int times)
 {
-    juce::String result;
-    result.preallocateBytes ((size_t) (text.getNumBytesAsUTF8() * (size_t) times));
+    const auto piece = text.toStdString();
+    std::string result;
+    result.reserve (piece.size() * (size_t) times);
     for (int i = 0; i < times; ++i)
-        result << text;
-    return result;
+        result += piece;
+    return juce::String (result);
 }
 
 juce::String nested (int depth)
@@ -73,9 +74,7 @@ TEST (GuardedXmlReader, RefusesWhatTheParserCouldNotSurviveAndPassesOrdinaryDocu
 
 TEST (GuardedXmlReader, TextLargerThanTheLimitIsRefusedUnread)
 {
-    juce::String big;
-    big.preallocateBytes ((size_t) GuardedXmlReader::maxBytes + 16);
-    big << "<R>" << repeat ("x", (int) GuardedXmlReader::maxBytes) << "</R>";
+    const auto big = "<R>" + juce::String (std::string ((size_t) GuardedXmlReader::maxBytes, 'x')) + "</R>";
     EXPECT_TRUE (GuardedXmlReader::findProblem (big).containsIgnoreCase ("larger"));
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
@@ -21,10 +23,12 @@ namespace
 {
 juce::String repeat (const juce::String& text, int times)
 {
-    juce::String result;
+    const auto piece = text.toStdString();
+    std::string result;
+    result.reserve (piece.size() * (size_t) times);
     for (int i = 0; i < times; ++i)
-        result << text;
-    return result;
+        result += piece;
+    return juce::String (result);
 }
 
 juce::String deepNesting (int depth = 100000)
