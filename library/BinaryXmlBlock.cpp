@@ -1,5 +1,8 @@
 #include "BinaryXmlBlock.h"
 
+#include "GuardedXmlReader.h"
+#include "SafePaths.h"
+
 std::unique_ptr<juce::XmlElement> BinaryXmlBlock::read (const void* data, size_t size)
 {
     if (data == nullptr || size < 9)
@@ -15,21 +18,26 @@ std::unique_ptr<juce::XmlElement> BinaryXmlBlock::read (const void* data, size_t
     const auto* end = static_cast<const char*> (std::memchr (text, 0, available));
     const auto textLength = end != nullptr ? (size_t)(end - text) : available;
 
-    return juce::parseXML (juce::String::fromUTF8 (text, (int)textLength));
+    return GuardedXmlReader::parse (juce::String::fromUTF8 (text, (int)textLength));
 }
 
 BinaryXmlBlock::FileResult BinaryXmlBlock::readFile (const juce::File& file,
                                                      std::unique_ptr<juce::XmlElement>& document)
 {
     document.reset();
-    if (!file.existsAsFile() || file.getSize() > maxFileSize)
+    if (!file.exists())
         return FileResult::unreadable;
 
     juce::MemoryBlock data;
-    if (!file.loadFileAsData (data))
+    if (!SafePaths::isRegularFile (file) || file.getSize() > maxFileSize || !file.loadFileAsData (data))
+    {
+        GuardedXmlReader::report ("cannot read " + file.getFullPathName(), "not a regular file, too large or unreadable");
         return FileResult::unreadable;
+    }
 
     document = read (data.getData(), data.getSize());
+    if (document == nullptr)
+        GuardedXmlReader::report ("cannot read " + file.getFullPathName(), "not a readable document (damaged, refused or not XML)");
     return document != nullptr ? FileResult::ok : FileResult::malformed;
 }
 

@@ -17,18 +17,19 @@ public:
     static constexpr juce::int64 maxFileSize = 64 * 1024 * 1024;
 
     /** The document of a block; null when the data is shorter than 9 bytes, the length
-        field is 0 or negative, or the text is not XML. */
+        field is 0 or negative, or the text is not XML or is refused by GuardedXmlReader. */
     static std::unique_ptr<juce::XmlElement> read (const void* data, size_t size);
 
     /** How a file read went. */
     enum class FileResult
     {
         ok,
-        unreadable, ///< missing, a folder, too large or not readable
+        unreadable, ///< missing, not a regular file, too large or not readable
         malformed   ///< read, but no document in it
     };
 
-    /** Reads a block from a file; the document is set only when the result is ok. */
+    /** Reads a block from a regular file; the document is set only when the result is
+        ok. A file that exists but gives no document is reported in one line. */
     static FileResult readFile (const juce::File& file, std::unique_ptr<juce::XmlElement>& document);
 
     /** The block of a document. */

@@ -1,6 +1,7 @@
 #include "PackExporter.h"
 
 #include "BinaryXmlBlock.h"
+#include "GuardedXmlReader.h"
 #include "PackManifest.h"
 #include "ProcessorPackLibrary.h"
 #include "SafePaths.h"
@@ -124,7 +125,7 @@ std::vector<PackExporter::Entry> PackExporter::writeManifest (const juce::String
                 continue;
             }
 
-            if (const auto preset = juce::parseXML (file))
+            if (const auto preset = GuardedXmlReader::parseFile (file))
             {
                 orv::SampleDescriptor sample;
                 if (!library.findSample (sampleUuidOf (*preset), sample))

@@ -3,6 +3,7 @@
 #include "ArchiveExtractor.h"
 #include "BinaryData.h"
 #include "BinaryXmlBlock.h"
+#include "GuardedXmlReader.h"
 #include "PackManifest.h"
 #include "ProcessorPackLibrary.h"
 #include "SafePaths.h"
@@ -25,13 +26,23 @@ juce::Array<juce::File> topLevelFiles (const juce::File& folder, const juce::Str
     return files;
 }
 
+/** A copy of a regular file of bounded size; what is refused is reported. */
+bool copyFile (const juce::File& source, const juce::File& target)
+{
+    juce::String problem;
+    if (SafePaths::copyRegularFile (source, target, SafePaths::maxCopyBytes, problem))
+        return true;
+    GuardedXmlReader::report ("did not copy " + source.getFullPathName(), problem);
+    return false;
+}
+
 /** A copy that never writes through a link and only replaces a plain file. */
 bool copyReplacing (const juce::File& source, const juce::File& target, const juce::File& folder)
 {
     if (!source.existsAsFile() || source.isSymbolicLink() || !SafePaths::isInside (target, folder) ||
         target.isDirectory())
         return false;
-    return source.copyFileTo (target);
+    return copyFile (source, target);
 }
 
 void writePicture (const juce::Image& image, const juce::File& target)
@@ -226,7 +237,7 @@ bool PackImporter::importSamples (const juce::File& unpackFolder, const std::vec
                 continue;
 
             if (target.getParentDirectory().createDirectory().failed() ||
-                !SafePaths::isInside (target, samplesFolder) || !source.copyFileTo (target))
+                !SafePaths::isInside (target, samplesFolder) || !copyFile (source, target))
                 return fail ("sample " + sample.local_path);
             continue;
         }
@@ -235,7 +246,7 @@ bool PackImporter::importSamples (const juce::File& unpackFolder, const std::vec
         if (destination.exists())
             destination = destination.getNonexistentSibling (false);
 
-        if (!source.copyFileTo (destination))
+        if (!copyFile (source, destination))
             return fail ("sample " + sample.local_path);
 
         sample.local_path = "/" + folderName + "/" + destination.getFileName();

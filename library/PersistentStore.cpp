@@ -1,5 +1,6 @@
 #include "PersistentStore.h"
 
+#include "GuardedXmlReader.h"
 #include "SqlRecordSet.h"
 #include "SqlTable.h"
 #include "engine/processor/FileManager.h"
@@ -71,12 +72,21 @@ PersistentStore::PersistentStore()
 PersistentStore::PersistentStore (const juce::File& databaseFile)
 {
     if (database.open (databaseFile.getFullPathName()) != SqlDatabase::resultOk)
+    {
+        if (!FileManager::isBelowMissingDataFolder (databaseFile))
+            GuardedXmlReader::report ("cannot open the sample database " + databaseFile.getFullPathName(),
+                                      database.getLastError() + "; the sample library is empty");
         return;
+    }
 
     createMissingTables();
 
     if (setupError.isEmpty() && !ensureTag ("Imported") && !tagExists ("Imported"))
         setupError = "cannot store the tag \"Imported\"";
+
+    if (setupError.isNotEmpty())
+        GuardedXmlReader::report ("cannot use the sample database " + databaseFile.getFullPathName(),
+                                  setupError + "; the file is left as it is");
 }
 
 PersistentStore::~PersistentStore()

@@ -21,7 +21,8 @@ class Sample;
     The first getInstance opens the file (creating it when missing), creates any of
     the three tables that is missing and makes sure the tag "Imported" exists. Other
     parts run their own statements on `database` through SqlTable and SqlRecordSet.
-    A store whose file could not be opened stays in place and every operation fails.
+    A store whose file could not be opened stays in place and every operation fails;
+    that, and a file that is no usable database, is reported in one line.
 
     getInstance may be called from any thread (creation happens once, under a lock);
     it returns null only when called while the store itself is being built, so

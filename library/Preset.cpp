@@ -2,56 +2,17 @@
 
 #include "LegacyPresetConverter.h"
 #include "PresetFileNames.h"
+#include "GuardedXmlReader.h"
 
 #include <cmath>
 #include <map>
-
-namespace
-{
-constexpr int maxNestingDepth = 32;
-
-// Depth of element nesting in XML text, counted from its tags: a hostile file nested
-// deeply enough would overflow the stack of the recursive parser.
-bool isNestedTooDeeply (const juce::String& text)
-{
-    int depth = 0;
-    auto p = text.getCharPointer();
-    while (! p.isEmpty())
-    {
-        if (*p != '<')
-        {
-            ++p;
-            continue;
-        }
-
-        ++p;
-        const auto first = *p;
-        juce::juce_wchar previous = 0, quote = 0;
-        while (! p.isEmpty() && (quote != 0 || *p != '>'))
-        {
-            if (quote == 0 && (*p == '"' || *p == '\''))
-                quote = *p;
-            else if (*p == quote)
-                quote = 0;
-            previous = *p;
-            ++p;
-        }
-
-        if (first == '/')
-            --depth;
-        else if (first != '?' && first != '!' && previous != '/' && ++depth > maxNestingDepth)
-            return true;
-    }
-    return false;
-}
-} // namespace
 
 Preset::Preset (const juce::File& file)
     : XMLProvider ("PRESET"), presetFile (file)
 {
     if (file != juce::File())
     {
-        if (const auto tree = readTree (file); tree.isValid())
+        if (const auto tree = readTree (file, &readProblem); tree.isValid())
             if (auto xml = tree.createXml())
                 readable = setState (*xml);
 
@@ -65,19 +26,30 @@ Preset::Preset (const juce::File& file)
     }
 }
 
-juce::ValueTree Preset::readTree (const juce::File& file)
+juce::ValueTree Preset::readTree (const juce::File& file, juce::String* problem)
 {
-    if (! file.existsAsFile() || file.getSize() > maxFileBytes)
-        return {};
+    juce::String why;
+    const auto fail = [&] (const juce::String& reason)
+    {
+        if (problem != nullptr)
+            *problem = reason;
+        return juce::ValueTree();
+    };
 
-    const auto text = file.loadFileAsString();
-    if (text.isEmpty() || isNestedTooDeeply (text))
-        return {};
+    const auto text = GuardedXmlReader::loadText (file, maxFileBytes, why);
+    if (why.isNotEmpty())
+        return fail (why);
+    if (text.isEmpty())
+        return fail ("empty");
+    if (why = GuardedXmlReader::findProblem (text); why.isNotEmpty())
+        return fail (why);
 
     // The provider refuses text that does not parse or was cut off part-way.
     XMLProvider reader ("PRESET");
-    if (! reader.setState (text) || ! reader.state.hasType ("PRESET"))
-        return {};
+    if (! reader.setState (text))
+        return fail ("not XML, or cut off part-way");
+    if (! reader.state.hasType ("PRESET"))
+        return fail ("not a preset (its root is not \"PRESET\")");
     return reader.state;
 }
 

@@ -9,8 +9,8 @@
 
     A preset read from a file takes its "name" from the file name (without ".rumx")
     and its "pack" from the folder that holds the file, whatever the file text says.
-    A file that cannot be read (missing, too large, not XML, nested too deeply, root
-    not "PRESET") leaves the tree empty apart from "name" and "pack"; isReadable tells.
+    A file that cannot be read (missing, too large, not XML, refused by
+    GuardedXmlReader, root not "PRESET") leaves the tree empty apart from "name" and "pack"; isReadable tells.
 
     Threads: presets of the library are used on the message thread; the tree is
     replaced under the provider's lock (XMLProvider). Property reads take no lock.
@@ -33,6 +33,9 @@ public:
     /** True when the file was read into a "PRESET" tree. */
     bool isReadable() const noexcept { return readable; }
 
+    /** Why the file could not be read; empty when it was, or for no file. */
+    const juce::String& getReadProblem() const noexcept { return readProblem; }
+
     /** Sets the favourite flag in memory and, when the file exists, in the file (only
         that property changes there). A file that no longer reads as a preset is not
         rewritten. False when the file could not be updated. */
@@ -44,8 +47,10 @@ public:
         be rewritten with the new name (it then still holds the complete old text). */
     bool rename (const juce::String& newName);
 
-    /** Reads a file into a "PRESET" tree; an invalid tree when it cannot be read. */
-    static juce::ValueTree readTree (const juce::File& file);
+    /** Reads a file into a "PRESET" tree; an invalid tree when it cannot be read (a
+        missing or special file, too large, refused by GuardedXmlReader, not XML, root
+        not "PRESET"), with the reason in problem when given. */
+    static juce::ValueTree readTree (const juce::File& file, juce::String* problem = nullptr);
 
     /** True for a tree that can be applied to the engine: a "PRESET" with "PARAMS". */
     static bool isApplicable (const juce::ValueTree& tree);
@@ -70,6 +75,7 @@ public:
 
 private:
     bool readable = false;
+    juce::String readProblem;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Preset)
 };

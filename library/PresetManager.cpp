@@ -1,5 +1,6 @@
 #include "PresetManager.h"
 
+#include "GuardedXmlReader.h"
 #include "PresetFileNames.h"
 #include "PresetLoadJob.h"
 #include "engine/graph/NodeManager.h"
@@ -127,25 +128,47 @@ void PresetManager::scanPresetFolder()
 {
     allPacks.clear();
 
-    auto folders = presetsFolder().findChildFiles (juce::File::findDirectories, true);
+    // Links to folders are not followed: one pointing back up would make the scan endless.
+    auto folders = presetsFolder().findChildFiles (juce::File::findDirectories, true, "*", juce::File::FollowSymlinks::no);
     std::sort (folders.begin(), folders.end(),
                [] (const juce::File& a, const juce::File& b) { return naturalLess (a.getFileName(), b.getFileName()); });
 
     for (const auto& folder : folders)
     {
+        if (folder.isSymbolicLink())
+        {
+            reportOnce (folder, "did not follow the link", "links to folders are not scanned");
+            continue;
+        }
+
         auto pack = std::make_shared<PresetPack> (folder, false);
         if (! pack->loaded)
             continue;
+        if (pack->getReadProblem().isNotEmpty())
+            reportOnce (folder.getChildFile ("pack.xml"), "cannot read", pack->getReadProblem());
 
-        auto files = folder.findChildFiles (juce::File::findFiles, true, "*" + PresetFileNames::extension);
+        auto files = folder.findChildFiles (juce::File::findFiles, true, "*" + PresetFileNames::extension,
+                                            juce::File::FollowSymlinks::no);
         std::sort (files.begin(), files.end(),
                    [] (const juce::File& a, const juce::File& b) { return naturalLess (a.getFileName(), b.getFileName()); });
         for (const auto& file : files)
-            pack->presets.push_back (std::make_shared<Preset> (file));
+        {
+            auto preset = std::make_shared<Preset> (file);
+            if (! preset->isReadable())
+                reportOnce (file, "cannot read", preset->getReadProblem());
+            pack->presets.push_back (std::move (preset));
+        }
         allPacks.push_back (std::move (pack));
     }
 
     std::sort (allPacks.begin(), allPacks.end(), [] (const auto& a, const auto& b) { return a->name < b->name; });
+}
+
+void PresetManager::reportOnce (const juce::File& file, const juce::String& what, const juce::String& why)
+{
+    // Every scan meets the same damaged files again; each is reported once.
+    if (reportedFiles.insert (file.getFullPathName() + "\n" + why).second)
+        GuardedXmlReader::report (what + " " + file.getFullPathName(), why);
 }
 
 void PresetManager::updateFilteredList()
@@ -385,7 +408,8 @@ bool PresetManager::loadPresetFile (const juce::File& file)
     auto preset = readPresetFile (file);
     if (preset == nullptr || ! Preset::isApplicable (preset->state))
     {
-        refuseLoad ("cannot read " + file.getFullPathName());
+        refuseLoad ("cannot read " + file.getFullPathName()
+                    + (preset != nullptr && preset->getReadProblem().isNotEmpty() ? " (" + preset->getReadProblem() + ")" : juce::String()));
         return false;
     }
 
@@ -650,7 +674,8 @@ void PresetManager::finishLoad (std::unique_ptr<Preset> loaded)
     const juce::ScopedLock lock (loadLock);
     if (loaded == nullptr || ! loaded->isReadable() || ! Preset::isApplicable (loaded->state))
     {
-        refuseLoad ("cannot read " + (loaded != nullptr ? loaded->presetFile.getFullPathName() : juce::String()));
+        refuseLoad ("cannot read " + (loaded != nullptr ? loaded->presetFile.getFullPathName() : juce::String())
+                    + (loaded != nullptr && loaded->getReadProblem().isNotEmpty() ? " (" + loaded->getReadProblem() + ")" : juce::String()));
         return;
     }
 

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 class FXManager;
@@ -196,6 +197,7 @@ private:
     void waitForRenderToEnd();
     void listenToTectraParameters (bool listen);
     void writeTectraChanges();
+    void reportOnce (const juce::File& file, const juce::String& what, const juce::String& why);
 
     Engine engine;
     std::function<bool()> audioIsRunning;
@@ -215,6 +217,7 @@ private:
     std::array<std::atomic<bool>, 2> tectraChanged {};
     bool listeningToTectra = false;
     bool firstLoadDone = false;
+    std::set<juce::String> reportedFiles;
 
     // Held while a load changes its bookkeeping or replaces and applies the current
     // preset; the pointer itself has its own short lock, so readers never wait for

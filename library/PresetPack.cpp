@@ -1,5 +1,7 @@
 #include "PresetPack.h"
 
+#include "GuardedXmlReader.h"
+
 #include "shared/identifiers/ThemePalette.h"
 
 const juce::Colour PresetPack::defaultPackColour { 0xfffcc400 };
@@ -30,7 +32,13 @@ PresetPack::PresetPack (const juce::File& packFolder, bool createIfMissing)
     const auto manifest = folder.getChildFile ("pack.xml");
     if (manifest.existsAsFile())
     {
-        setState (manifest.loadFileAsString()); // unreadable: listed with an empty name
+        // Unreadable: listed with an empty name.
+        constexpr juce::int64 maxManifestBytes = 16 * 1024 * 1024;
+        const auto text = GuardedXmlReader::loadText (manifest, maxManifestBytes, readProblem);
+        if (readProblem.isEmpty())
+            readProblem = GuardedXmlReader::findProblem (text);
+        if (readProblem.isEmpty() && ! setState (text))
+            readProblem = "not XML, or cut off part-way";
         name = getName();
 
         const auto rectangle = folder.getChildFile ("pack_rectangle.png");
@@ -63,7 +71,14 @@ std::shared_ptr<PresetPack> PresetPack::createFilteredCopy (const PresetPack& so
     copy->squareImage = source.squareImage;
     copy->rectangleImage = source.rectangleImage;
     copy->loaded = source.loaded;
+    copy->readProblem = source.readProblem;
     return copy;
+}
+
+bool PresetPack::saveManifest()
+{
+    // A manifest that did not read is the user's to mend: it is never replaced.
+    return readProblem.isEmpty() && saveToFile (folder.getChildFile ("pack.xml"));
 }
 
 void PresetPack::loadPackImages()

@@ -13,8 +13,9 @@
     Every ".rumx" file below the folder is one of its presets (filled in by the scan).
 
     The colour is "pack_select_color" when set, else the top-left pixel of
-    "pack_rectangle.png", else defaultPackColour. A manifest that does not parse still
-    makes a loaded pack, with an empty name.
+    "pack_rectangle.png", else defaultPackColour. A manifest that does not parse (or is
+    refused by GuardedXmlReader) still makes a loaded pack, with an empty name; it is
+    never written over.
 
     Threads: built and used on the message thread.
 */
@@ -39,8 +40,12 @@ public:
     /** The manifest's "name". */
     juce::String getName() const { return state["name"].toString(); }
 
-    /** Writes the tree to the folder's "pack.xml" through a temporary file. */
-    bool saveManifest() { return saveToFile (folder.getChildFile ("pack.xml")); }
+    /** Writes the tree to the folder's "pack.xml" through a temporary file; refused
+        (false) when the manifest there did not read. */
+    bool saveManifest();
+
+    /** Why the manifest could not be read; empty when it was (or was made). */
+    const juce::String& getReadProblem() const noexcept { return readProblem; }
 
     /** The image that stands in for a missing pack image. */
     static juce::Image getDefaultImage();
@@ -54,6 +59,8 @@ public:
     juce::File folder;
 
 private:
+    juce::String readProblem;
+
     PresetPack();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetPack)

@@ -1,5 +1,7 @@
 #include "SafePaths.h"
 
+#include <sys/stat.h>
+
 juce::String SafePaths::toPathComponent (const juce::String& name)
 {
     juce::String result;
@@ -69,9 +71,53 @@ bool SafePaths::copyRegularFiles (const juce::File& source, const juce::File& ta
 
         if (child.isDirectory())
             ok = copyRegularFiles (child, destination) && ok;
-        else if (child.existsAsFile())
-            ok = !destination.isDirectory() && child.copyFileTo (destination) && ok;
+        else if (juce::String problem; isRegularFile (child))
+            ok = copyRegularFile (child, destination, maxCopyBytes, problem) && ok;
     }
 
     return ok;
+}
+
+bool SafePaths::isRegularFile (const juce::File& file)
+{
+    struct stat info {};
+    return file != juce::File() && ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
+
+bool SafePaths::copyRegularFile (const juce::File& source, const juce::File& target, juce::int64 maxBytes,
+                                 juce::String& problem)
+{
+    problem.clear();
+    if (! source.exists())
+        problem = "missing";
+    else if (! isRegularFile (source))
+        problem = "not a regular file";
+    else if (source.getSize() > maxBytes)
+        problem = "larger than " + juce::String (maxBytes / (1024 * 1024)) + " MB";
+    else if (target.isDirectory())
+        problem = "a folder is in the way";
+    else if (!target.deleteFile()) // a link in the target's place goes, not what it names
+        problem = "the file in the way cannot be replaced";
+    if (problem.isNotEmpty())
+        return false;
+
+    // The limit holds while copying too: a file that grows meanwhile is not followed.
+    juce::FileInputStream in (source);
+    bool copied = false;
+    {
+        juce::FileOutputStream out (target);
+        if (in.openedOk() && out.openedOk() && out.setPosition (0) && out.truncate().wasOk())
+        {
+            const auto written = out.writeFromInputStream (in, maxBytes + 1);
+            out.flush();
+            copied = written <= maxBytes && in.isExhausted() && out.getStatus().wasOk();
+        }
+    }
+
+    if (! copied)
+    {
+        target.deleteFile();
+        problem = "the copy failed";
+    }
+    return copied;
 }

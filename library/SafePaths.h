@@ -15,6 +15,9 @@ public:
     /** The longest component made, in characters. */
     static constexpr int maxComponentLength = 128;
 
+    /** The largest file copied into the library, in bytes. */
+    static constexpr juce::int64 maxCopyBytes = 1024 * 1024 * 1024;
+
     /** The name as one legal path component: path separators, control characters and
         the characters other systems refuse (<>:"|?*) become "_", surrounding blanks and
         trailing dots are dropped, and the result is cut to maxComponentLength. Empty
@@ -28,9 +31,19 @@ public:
         (file itself included, folder excluded) is a symbolic link. */
     static bool isInside (const juce::File& file, const juce::File& folder);
 
+    /** True for an existing regular file: not a folder, device, pipe or socket. A
+        symbolic link counts as what it names. */
+    static bool isRegularFile (const juce::File& file);
+
+    /** Copies a regular file of at most maxBytes to target (replaced when it is a
+        file). Anything else is refused, with the reason in problem; a copy that fails
+        part-way leaves no target behind. */
+    static bool copyRegularFile (const juce::File& source, const juce::File& target, juce::int64 maxBytes,
+                                 juce::String& problem);
+
     /** Copies the regular files below source into target, recreating sub-folders and
         merging with what target holds (files of the same relative name are replaced).
-        Symbolic links are skipped, never followed; nothing is written outside target.
+        Symbolic links and special files are skipped, never followed; nothing is written outside target.
         False when target cannot be made or a copy fails. */
     static bool copyRegularFiles (const juce::File& source, const juce::File& target);
 };

@@ -1,9 +1,11 @@
 #include "SampleManager.h"
 
+#include "GuardedXmlReader.h"
 #include "PersistentStore.h"
 #include "Preset.h"
 #include "PresetManager.h"
 #include "SampleImportJob.h"
+#include "SafePaths.h"
 #include "SampleLoadJob.h"
 #include "SqlRecordSet.h"
 #include "SqlTable.h"
@@ -268,16 +270,21 @@ void SampleManager::relocateSamples()
 
         // A local path that is still a full path: copy the file into the library.
         const auto& path = descriptor.local_path;
-        if (samples == juce::File() || ! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
+        if (samples == juce::File() || ! juce::File::isAbsolutePath (path) || ! juce::File (path).exists())
             continue;
 
         auto tag = makeTagName (descriptor.primaryTag);
         if (tag.isEmpty())
             tag = "Imported";
 
-        const auto copy = copyIntoFolder (juce::File (path), samples.getChildFile (tag));
+        juce::String problem;
+        const auto copy = copyIntoFolder (juce::File (path), samples.getChildFile (tag), &problem);
         if (copy == juce::File())
-            continue; // the row keeps naming the file where it lies
+        {
+            // The row keeps naming the file where it lies.
+            GuardedXmlReader::report ("did not copy " + path + " into the sample library", problem);
+            continue;
+        }
 
         descriptor.local_path = "/" + tag + "/" + copy.getFileName();
         updateSample (descriptor);
@@ -296,6 +303,8 @@ std::unique_ptr<orv::Sample> SampleManager::readSampleFile (const juce::File& fi
 
     if (file == juce::File() || ! file.existsAsFile())
         return refuse ("no such file");
+    if (! SafePaths::isRegularFile (file))
+        return refuse ("not a regular file");
     if (file.getSize() == 0)
         return refuse ("the file is empty");
 
@@ -362,24 +371,37 @@ juce::String SampleManager::makeTagName (const juce::String& folderName)
     return tag;
 }
 
-juce::File SampleManager::copyIntoFolder (const juce::File& source, const juce::File& folder)
+juce::File SampleManager::copyIntoFolder (const juce::File& source, const juce::File& folder, juce::String* problem)
 {
+    juce::String why;
+    const auto fail = [&] (const juce::String& reason)
+    {
+        if (problem != nullptr)
+            *problem = reason;
+        return juce::File();
+    };
+
+    // Only a regular file of bounded size: a device or a pipe would never end.
+    if (! SafePaths::isRegularFile (source))
+        return fail (source.exists() ? "not a regular file" : "missing");
+    if (source.getSize() > SafePaths::maxCopyBytes)
+        return fail ("larger than " + juce::String (SafePaths::maxCopyBytes / (1024 * 1024)) + " MB");
+
     // Choosing a free name and copying are one step for every thread of the process.
     static juce::CriticalSection copyLock;
     const juce::ScopedLock lock (copyLock);
 
     if (! folder.isDirectory() && ! FileManager::createFolder (folder))
-        return {};
+        return fail ("the folder " + folder.getFullPathName() + " cannot be made");
 
     auto target = folder.getChildFile (source.getFileName());
     if (target.exists())
         target = folder.getNonexistentChildFile (source.getFileNameWithoutExtension(), source.getFileExtension(), false);
 
-    if (! target.isAChildOf (folder) || ! source.copyFileTo (target))
-    {
-        target.deleteFile(); // a partial copy
-        return {};
-    }
+    if (! target.isAChildOf (folder))
+        return fail ("no usable name in " + folder.getFullPathName());
+    if (! SafePaths::copyRegularFile (source, target, SafePaths::maxCopyBytes, why))
+        return fail (why); // a partial copy is gone already
 
     return target;
 }
@@ -474,7 +496,8 @@ void SampleManager::importDirOfSamples (const juce::File& folder)
     if (! folder.isDirectory() || folder.getNumberOfChildFiles (juce::File::findFiles, "*") == 0)
         return;
 
-    const auto files = folder.findChildFiles (juce::File::findFiles, true, "*.wav;*.aif;*.AIFF;*.WAV;*.wave;");
+    const auto files = folder.findChildFiles (juce::File::findFiles, true, "*.wav;*.aif;*.AIFF;*.WAV;*.wave;",
+                                              juce::File::FollowSymlinks::no);
     const auto tag = makeTagName (folder.getFileName());
     auto* store = getStore();
     if (tag.isEmpty() || store == nullptr || store->tagExists (tag))
@@ -507,9 +530,18 @@ void SampleManager::importDirOfSamples (const juce::File& folder)
 
 std::unique_ptr<orv::Sample> SampleManager::importFromFolder (const juce::File& file, const juce::String& tag)
 {
-    auto sample = readSampleFile (file);
-    if (sample == nullptr || importProblem (*sample, file).isNotEmpty())
+    juce::String problem;
+    const auto skip = [&] (const juce::String& why)
+    {
+        GuardedXmlReader::report ("skipped " + file.getFullPathName(), why);
         return nullptr;
+    };
+
+    auto sample = readSampleFile (file, &problem);
+    if (sample != nullptr)
+        problem = importProblem (*sample, file);
+    if (problem.isNotEmpty())
+        return skip (problem);
 
     analyzer.analyze (*sample);
 
@@ -521,9 +553,9 @@ std::unique_ptr<orv::Sample> SampleManager::importFromFolder (const juce::File& 
         const auto samplesFolder = getSamplesFolder();
         if (samplesFolder == juce::File())
             return nullptr;
-        const auto copy = copyIntoFolder (file, samplesFolder.getChildFile ("Imported").getChildFile (tag));
+        const auto copy = copyIntoFolder (file, samplesFolder.getChildFile ("Imported").getChildFile (tag), &problem);
         if (copy == juce::File())
-            return nullptr;
+            return skip ("not copied into the sample library (" + problem + ")");
         descriptor.local_path = "/Imported/" + tag + "/" + copy.getFileName();
     }
     else

@@ -51,7 +51,8 @@ public:
     };
 
     /** Loads the list from the database and moves rows whose local path is still an
-        absolute path into the library folder. */
+        absolute path into the library folder; a file that is not copied (not a regular
+        file, too large, the copy failed) is reported in one line and the row kept. */
     SampleManager();
     /** Stops the pool's jobs (waiting for running ones) before anything else goes. */
     ~SampleManager() override;
@@ -125,10 +126,11 @@ public:
         replaced by "_". */
     static juce::String makeTagName (const juce::String& folderName);
 
-    /** Copies the file into the folder (created when missing) under its own name, or
-        under a new name when a file of that name exists. The copy, or an empty File
-        when the copy failed. Any thread. */
-    static juce::File copyIntoFolder (const juce::File& source, const juce::File& folder);
+    /** Copies a regular file of at most SafePaths::maxCopyBytes into the folder
+        (created when missing) under its own name, or under a new name when a file of
+        that name exists. The copy, or an empty File (the reason in problem when given)
+        when the source is refused or the copy failed. Any thread. */
+    static juce::File copyIntoFolder (const juce::File& source, const juce::File& folder, juce::String* problem = nullptr);
 
     /** The text of "copyImportedSamples" ("1" when there are no settings). Any thread. */
     juce::String getCopySetting() const;

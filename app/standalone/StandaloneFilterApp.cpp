@@ -1,11 +1,41 @@
 #include "StandaloneFilterApp.h"
 
 #include "QuitSignalWatcher.h"
+#include "library/GuardedXmlReader.h"
 #include "shared/identifiers/ThemePalette.h"
 
 StandaloneFilterApp::StandaloneFilterApp()
 {
-    appProperties.setStorageParameters (getPropertiesOptions());
+    const auto options = getPropertiesOptions();
+    setAsideIfUnreadable (options.getDefaultFile());
+    appProperties.setStorageParameters (options);
+}
+
+juce::File StandaloneFilterApp::setAsideIfUnreadable (const juce::File& file)
+{
+    if (! file.exists())
+        return {};
+
+    // The binary forms of the properties file are not XML.
+    juce::FileInputStream in (file);
+    const auto magic = in.openedOk() ? (juce::uint32) in.readInt() : 0u;
+    for (const char* binary : { "PROP", "CPRP" })
+        if (magic == juce::ByteOrder::littleEndianInt (binary))
+            return {};
+
+    juce::String problem;
+    const auto text = GuardedXmlReader::loadText (file, GuardedXmlReader::maxBytes, problem);
+    if (problem.isEmpty() && GuardedXmlReader::parse (text, &problem) != nullptr)
+        return {};
+
+    // Unread, the file would be saved over at quit: it is kept under another name.
+    const auto aside = file.getSiblingFile (file.getFileNameWithoutExtension() + " (unreadable)" + file.getFileExtension())
+                           .getNonexistentSibling (false);
+    const bool moved = file.moveFileTo (aside);
+    GuardedXmlReader::report ("cannot read " + file.getFullPathName(),
+                              problem + (moved ? "; moved aside to " + aside.getFullPathName() + ", running on the defaults"
+                                               : "; it could not be moved aside"));
+    return moved ? aside : juce::File();
 }
 
 StandaloneFilterApp::~StandaloneFilterApp()

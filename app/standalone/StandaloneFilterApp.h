@@ -35,6 +35,12 @@ public:
     /** The options of the standalone properties file. */
     static juce::PropertiesFile::Options getPropertiesOptions();
 
+    /** Moves a properties file that does not read as XML (or is refused by
+        GuardedXmlReader) aside to "<name> (unreadable)<ext>", so that it is neither
+        parsed nor saved over, and reports it in one line. The new place, or an empty
+        File when the file reads (or is binary, missing, or could not be moved). */
+    static juce::File setAsideIfUnreadable (const juce::File& file);
+
     /** Retry interval of a quit request while modal components close, in ms. */
     static constexpr int quitRetryMs = 100;
 

@@ -1,6 +1,7 @@
 #include "StandalonePluginHolder.h"
 
 #include "engine/processor/RumblixAudioProcessor.h"
+#include "library/GuardedXmlReader.h"
 #include "shared/identifiers/ThemePalette.h"
 
 #include <iostream>
@@ -138,7 +139,11 @@ void StandalonePluginHolder::reloadAudioDeviceState (bool enableAudioInput, cons
 
     if (settings != nullptr)
     {
-        savedState = juce::parseXML (settings->getValue (audioSetupKey));
+        juce::String problem;
+        const auto text = settings->getValue (audioSetupKey);
+        savedState = GuardedXmlReader::parse (text, &problem);
+        if (savedState == nullptr && text.isNotEmpty())
+            GuardedXmlReader::report ("ignored the saved audio device setup", problem);
         shouldMuteInput.setValue (settings->getBoolValue (shouldMuteInputKey, true));
     }
 

@@ -8,10 +8,13 @@
 #include "engine/parameters/ChoiceParam.h"
 #include "engine/parameters/FloatParam.h"
 #include "engine/processor/FileManager.h"
+#include "library/SafePaths.h"
 #include "shared/identifiers/FXModulePrefixes.h"
 
 #include <cmath>
 #include <iostream>
+#include <mutex>
+#include <set>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -58,6 +61,16 @@ const char* findResource (const juce::String& name, int& size)
 void reportLine (const juce::String& text)
 {
     std::cerr << text << std::endl;
+}
+
+// Every slot scans the same folder: a skipped file is reported once per process.
+void reportSkippedOnce (const juce::File& file)
+{
+    static std::mutex mutex;
+    static std::set<juce::String> reported;
+    const std::lock_guard<std::mutex> lock (mutex);
+    if (reported.insert (file.getFullPathName()).second)
+        reportLine ("Rumblix: skipped " + file.getFullPathName() + ": not a regular file");
 }
 
 /** The impulse-response drive stage: soft, asymmetric, limited to +-1.2 before the 0.4 scale. */
@@ -163,8 +176,13 @@ void Pedals::scanUserImpulses()
         for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
         {
             const auto ext = file.getFileExtension().toLowerCase();
-            if (ext == ".wav" || ext == ".aif" || ext == ".aiff" || ext == ".flac")
+            if (ext != ".wav" && ext != ".aif" && ext != ".aiff" && ext != ".flac")
+                continue;
+            // A pipe or a device under an audio name would block or never end.
+            if (SafePaths::isRegularFile (file))
                 found.add (file);
+            else
+                reportSkippedOnce (file);
         }
         std::sort (found.begin(), found.end(), [] (const juce::File& a, const juce::File& b) {
             return a.getFileName().compareIgnoreCase (b.getFileName()) < 0;

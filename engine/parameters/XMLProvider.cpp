@@ -1,5 +1,7 @@
 #include "XMLProvider.h"
 
+#include "library/GuardedXmlReader.h"
+
 namespace
 {
 // True when the text ends with the root's closing tag, or with "/>" for a root
@@ -35,6 +37,10 @@ bool XMLProvider::setState (const juce::String& xmlText)
 {
     // JUCE's parser returns what it could read of many broken documents; only a
     // document read without error whose root element is closed replaces the state.
+    // Text the parser could not survive never reaches it.
+    if (GuardedXmlReader::findProblem (xmlText).isNotEmpty())
+        return false;
+
     juce::XmlDocument document (xmlText);
     const auto xml = document.getDocumentElement();
     if (xml == nullptr || document.getLastParseError().isNotEmpty() || ! endsWithClosedRoot (xmlText, *xml))

@@ -37,8 +37,9 @@ public:
     ~XMLProvider() override;
 
     /** Replaces the tree by the one the XML text describes. Text that does not parse,
-        or whose root element is not closed (a file cut off part-way), leaves the old
-        tree in place, tells no listener and returns false. */
+        or whose root element is not closed (a file cut off part-way), or that
+        GuardedXmlReader refuses, leaves the old tree in place, tells no listener and
+        returns false. */
     bool setState (const juce::String& xmlText);
 
     /** Replaces the tree by the one the element describes; always succeeds. */

@@ -10,7 +10,10 @@ FileManager::FileManager()
 {
     // Below a data folder that cannot be made, nothing else can be: one report is enough.
     if (!createFolder (dataFolder))
+    {
+        dataFolderFailed = true;
         return;
+    }
 
     createFolder (presetsFolder);
 
@@ -21,6 +24,13 @@ FileManager::FileManager()
 FileManager::~FileManager()
 {
     clearSingletonInstance();
+}
+
+bool FileManager::isBelowMissingDataFolder (const juce::File& file)
+{
+    const auto* files = getInstanceWithoutCreating();
+    return files != nullptr && files->dataFolderFailed.load() && !files->dataFolder.isDirectory()
+           && file.isAChildOf (files->dataFolder);
 }
 
 juce::File FileManager::findDataFolder()
@@ -44,6 +54,10 @@ bool FileManager::createFolder (const juce::File& folder)
 {
     if (folder.isDirectory())
         return true;
+
+    // Below a data folder that could not be made, its own report says it all.
+    if (isBelowMissingDataFolder (folder))
+        return false;
 
     const auto result = folder.createDirectory();
     if (result.wasOk() && folder.isDirectory())

@@ -2,6 +2,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+
 /** The process-wide owner of the data folder, below which the program keeps its
     presets, samples, sample database, settings, recordings, blobs, temporary files
     and circuit-model tables.
@@ -11,7 +13,8 @@
     the first getInstance, which makes sure the data folder, "Presets" and "Samples"
     exist ("Samples/Imported" too when "Samples" was missing); the other folders are
     made by their users. A folder that cannot be created is reported with one line
-    on standard error; the locations are handed out all the same.
+    on standard error; the locations are handed out all the same. A data folder that
+    cannot be created is that one line: what fails below it later is not reported.
 
     getInstance may be called from any thread; the three locations never change
     after construction and are read without a lock. Deleted at shutdown.
@@ -26,6 +29,10 @@ public:
         false. For every user that creates a folder below the data folder. */
     static bool createFolder (const juce::File& folder);
 
+    /** True when the file lies below a data folder that could not be created at start
+        (and still is missing): its failures were reported with that one line. */
+    static bool isBelowMissingDataFolder (const juce::File& file);
+
     /** Where the data folder is, from the environment; nothing is created. */
     static juce::File findDataFolder();
 
@@ -37,6 +44,8 @@ public:
 
 private:
     FileManager();
+
+    std::atomic<bool> dataFolderFailed { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FileManager)
 };

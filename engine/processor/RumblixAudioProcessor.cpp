@@ -17,6 +17,7 @@
 #include "engine/parameters/MacroAudioParameter.h"
 #include "engine/voice/ADSR.h"
 #include "engine/voice/KeyFollow.h"
+#include "library/GuardedXmlReader.h"
 #include "library/PackExporter.h"
 #include "library/PackImporter.h"
 #include "library/PresetManager.h"
@@ -368,7 +369,7 @@ void RumblixAudioProcessor::setStateInformation (const void* data, int sizeInByt
         return;
 
     // The one place where the host's bytes are parsed.
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = GuardedXmlReader::parseStateBlock (data, sizeInBytes, "a saved state");
     if (xml == nullptr || ! xml->hasTagName ("PRESET"))
         return; // a damaged state must not wipe the current one
 

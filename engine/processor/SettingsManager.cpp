@@ -13,6 +13,7 @@
 #include "engine/voice/Sampler.h"
 #include "engine/voice/TectraOscillator.h"
 #include "engine/voice/VCA.h"
+#include "library/GuardedXmlReader.h"
 #include "shared/identifiers/SettingsIDs.h"
 
 namespace
@@ -46,17 +47,34 @@ SettingsManager::SettingsManager (ParamManager& paramManager, AudioGraph& audioG
     setState (juce::String::fromUTF8 (BinaryData::settings_xml, BinaryData::settings_xmlSize));
 
     const auto file = getSettingsFile();
-    if (file.existsAsFile())
+    if (file.exists())
     {
-        if (auto xml = juce::parseXML (file); xml != nullptr && xml->hasTagName ("GlobalSettings"))
+        // The user's file counts only when it reads completely; one that does not is
+        // kept as it is for the user to mend, and nothing is saved over it.
+        constexpr juce::int64 maxSettingsBytes = 1024 * 1024;
+        juce::String problem;
+        const auto text = GuardedXmlReader::loadText (file, maxSettingsBytes, problem);
+        const bool blank = problem.isEmpty() && text.trim().isEmpty(); // a first save cut off: nothing to keep
+        XMLProvider user ("GlobalSettings");
+        if (problem.isEmpty() && (problem = GuardedXmlReader::findProblem (text)).isEmpty() && ! user.setState (text))
+            problem = "not XML, or cut off part-way";
+        if (problem.isEmpty() && ! user.state.hasType ("GlobalSettings"))
+            problem = "its root is not \"GlobalSettings\"";
+
+        if (problem.isEmpty())
         {
-            const auto user = juce::ValueTree::fromXml (*xml);
             for (int i = 0; i < state.getNumProperties(); ++i)
             {
                 const auto key = state.getPropertyName (i);
-                if (user.hasProperty (key))
-                    state.setProperty (key, user[key], nullptr);
+                if (user.state.hasProperty (key))
+                    state.setProperty (key, user.state[key], nullptr);
             }
+        }
+        else if (! blank)
+        {
+            userFileKept = true;
+            GuardedXmlReader::report ("cannot read " + file.getFullPathName(),
+                                      problem + "; running on the default settings, the file is left as it is and not saved over");
         }
         notifyAfterStateChange();
     }
@@ -71,7 +89,9 @@ SettingsManager::SettingsManager (ParamManager& paramManager, AudioGraph& audioG
 SettingsManager::~SettingsManager()
 {
     stopListeningToParams();
-    saveToFile (getSettingsFile());
+    if (const auto file = getSettingsFile(); ! userFileKept && file != juce::File() && ! saveToFile (file)
+                                             && ! FileManager::isBelowMissingDataFolder (file))
+        GuardedXmlReader::report ("could not save " + file.getFullPathName(), {});
 }
 
 juce::File SettingsManager::getSettingsFile()

@@ -24,6 +24,31 @@ TEST (StandaloneFilterApp, PropertiesFileIsXmlInTheHomeFolderSavedThreeSecondsAf
                juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".Rumblix/Rumblix.settings"));
 }
 
+TEST (StandaloneFilterApp, APropertiesFileThatDoesNotReadIsMovedAsideUnchanged)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("rumblix-props", {}, false);
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto file = folder.getChildFile ("Rumblix.settings");
+
+    juce::String deep ("<PROPERTIES>");
+    for (int i = 0; i < 100000; ++i)
+        deep << "<VALUE>";
+    for (const auto& text : { deep, juce::String ("<PROPERTIES><VALUE name=\"a\"") })
+    {
+        ASSERT_TRUE (file.replaceWithText (text));
+        const auto aside = StandaloneFilterApp::setAsideIfUnreadable (file);
+        EXPECT_FALSE (file.exists());
+        EXPECT_EQ (aside.getFileName(), "Rumblix (unreadable).settings");
+        EXPECT_EQ (aside.loadFileAsString(), text);
+        aside.deleteFile();
+    }
+
+    ASSERT_TRUE (file.replaceWithText ("<PROPERTIES><VALUE name=\"a\" val=\"1\"/></PROPERTIES>"));
+    EXPECT_EQ (StandaloneFilterApp::setAsideIfUnreadable (file), juce::File());
+    EXPECT_TRUE (file.existsAsFile());
+    folder.deleteRecursively();
+}
+
 TEST (QuitSignalWatcher, TerminationSignalBecomesOneQuitRequestOnTheMessageThread)
 {
     int requests = 0;

@@ -63,7 +63,20 @@ TEST_F (StandalonePluginHolderTest, DamagedFilterStateIsIgnoredAndTheDefaultStat
     for (size_t i = 0; i < noise.getSize(); ++i)
         noise[i] = (char) random.nextInt (256);
 
+    // A state nested deeper than the parser's stack allows, as the host wrapper stores it.
+    juce::MemoryOutputStream deep;
+    {
+        juce::String text ("<PRESET>");
+        for (int i = 0; i < 100000; ++i)
+            text << "<a>";
+        deep.writeInt (0x21324356);
+        deep.writeInt ((int) text.getNumBytesAsUTF8());
+        deep << text;
+        deep.writeByte (0);
+    }
+
     const juce::String damaged[] = {
+        deep.getMemoryBlock().toBase64Encoding(),
         "not a state at all",
         "",
         "0.",

@@ -61,20 +61,26 @@ TEST_F (SettingsFixture, TheUserFileOverridesOnlyKnownKeysAndIsWrittenBack)
     EXPECT_TRUE (written->hasAttribute ("interfaceZoom"));
 }
 
-TEST_F (SettingsFixture, ADamagedFileLeavesTheDefaultsAndIsReplacedByACompleteOne)
+TEST_F (SettingsFixture, ADamagedFileLeavesTheDefaultsAndIsKeptAsItIs)
 {
     auto file = SettingsManager::getSettingsFile();
-    for (const char* damaged : { "", "<GlobalSettings octaveOffset=", "\x01\x02 not xml", "<Other octaveOffset=\"4\"/>" })
+    for (const char* damaged : { "<GlobalSettings octaveOffset=", "\x01\x02 not xml", "<Other octaveOffset=\"4\"/>",
+                                 "<GlobalSettings octaveOffset=\"4\"><a>" })
     {
         ASSERT_TRUE (file.replaceWithText (damaged));
         {
             auto settings = makeSettings();
             EXPECT_EQ (settings->octaveOffset.load(), 1) << damaged;
         }
-        const auto written = juce::parseXML (file);
-        ASSERT_NE (written, nullptr) << damaged;
-        EXPECT_EQ (written->getIntAttribute ("octaveOffset"), 1);
+        EXPECT_EQ (file.loadFileAsString(), juce::String (damaged));
     }
+
+    // An empty file holds nothing to keep: it becomes a complete one.
+    ASSERT_TRUE (file.replaceWithText (""));
+    makeSettings();
+    const auto written = juce::parseXML (file);
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (written->getIntAttribute ("octaveOffset"), 1);
 
     // A folder where the file should be: defaults, no error.
     file.deleteFile();

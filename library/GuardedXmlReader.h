@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+/** The one way XML from disk or from a host reaches JUCE's parser.
+
+    JUCE's parser recurses once per element level and expands the entities a document
+    type declares, so a deeply nested or entity-laden text overflows the stack. Text is
+    scanned first, without recursion, and handed to the parser only when it is at most
+    maxBytes long, nests at most maxDepth elements (comments, CDATA sections and
+    processing instructions are skipped as the parser skips them), declares no entities
+    and uses only the constructs the parser and the scan read alike. A refused text is
+    treated by every caller as text that does not parse.
+
+    Reports go to standard error, one line each ("Rumblix: <what>: <why>").
+    Stateless; any thread.
+*/
+class GuardedXmlReader
+{
+public:
+    /** Deepest element nesting that is read. */
+    static constexpr int maxDepth = 64;
+    /** Largest text or file that is read, in bytes. */
+    static constexpr juce::int64 maxBytes = 64 * 1024 * 1024;
+
+    /** Why the text may not be handed to the parser; empty when it may. */
+    static juce::String findProblem (const juce::String& text);
+
+    /** The document of the text, as juce::parseXML gives it; null when the text is
+        refused or does not parse, with the reason in problem when given. No report. */
+    static std::unique_ptr<juce::XmlElement> parse (const juce::String& text, juce::String* problem = nullptr);
+
+    /** The document of a file (a regular file of at most maxFileBytes); null, with one
+        line reported naming the file, when it cannot be read, is refused or does not
+        parse. A missing file is null without a report. */
+    static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::int64 maxFileBytes = maxBytes);
+
+    /** The text of a file for a caller that parses it itself (after findProblem); empty,
+        with the reason in problem, for a missing, special, unreadable or too large file. */
+    static juce::String loadText (const juce::File& file, juce::int64 maxFileBytes, juce::String& problem);
+
+    /** The document of a state block as juce::AudioProcessor::copyXmlToBinary writes it
+        ("VC2!", a 32-bit little-endian text length, the UTF-8 text); null, with one line
+        reported naming the source, when the block is damaged, refused or does not parse. */
+    static std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes, const juce::String& source);
+
+    /** Writes "Rumblix: <what>: <why>" as one line to standard error. */
+    static void report (const juce::String& what, const juce::String& why);
+};
