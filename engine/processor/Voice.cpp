@@ -29,7 +29,8 @@ Voice::Voice (AudioGraph::Group& group) : modules (group.modules)
 
 bool Voice::isActive() const noexcept
 {
-    if (held)
+    // A note released before its trigger sounded still has to be rendered.
+    if (held || (keyFollow != nullptr && keyFollow->isNoteOnPending()))
         return true;
     for (auto* env : { env1, env2, env3 })
         if (env != nullptr && env->getStage() != orv::ADSR::Idle)
