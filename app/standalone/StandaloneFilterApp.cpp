@@ -1,5 +1,6 @@
 #include "StandaloneFilterApp.h"
 
+#include "JackMessageSilencer.h"
 #include "QuitSignalWatcher.h"
 #include "library/GuardedXmlReader.h"
 #include "shared/identifiers/ThemePalette.h"
@@ -70,6 +71,10 @@ void StandaloneFilterApp::initialise (const juce::String&)
 {
     // On Linux the session (logout) and the terminal ask a program to quit by signal.
     quitSignals = std::make_unique<QuitSignalWatcher> ([this] { systemRequestedQuit(); });
+
+    // The window's device scan asks for a JACK server; without one libjack would print
+    // a screenful at every start.
+    JackMessageSilencer::install();
 
     mainWindow.reset (createWindow());
     mainWindow->setVisible (true);

@@ -248,8 +248,6 @@ void RumblixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         }
     }
 
-    synthManager->drainKeyboardNotes();
-
     if (outputFadeState == 0 && presetManager->selectionPending.load())
     {
         outputFadeState = 1;
@@ -273,16 +271,28 @@ void RumblixAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     }
 
     auto midiIterator = midi.cbegin();
-    for (int start = 0; rendering && start < numSamples; start += subBlockSize)
+    for (int start = 0, n = 0; rendering && start < numSamples; start += n)
     {
-        const int n = juce::jmin (subBlockSize, numSamples - start);
+        n = juce::jmin (subBlockSize, numSamples - start);
+
+        // Computer-keyboard notes first, in order (while a preset loads they stay queued).
+        synthManager->drainKeyboardNotes();
 
         for (; midiIterator != midi.cend(); ++midiIterator)
         {
             const auto event = *midiIterator;
             if (event.samplePosition >= start + n)
                 break;
-            handleMidi (event.getMessage(), juce::jmax (0, event.samplePosition - start));
+            const int offset = juce::jmax (0, event.samplePosition - start);
+            const auto message = event.getMessage();
+            // A note released before it sounded would be replaced by a further note-on in
+            // the same sub-block: the sub-block ends there and the note-on starts the next.
+            if (offset > 0 && message.isNoteOn() && synthManager->isShortNotePending())
+            {
+                n = offset;
+                break;
+            }
+            handleMidi (message, offset);
         }
 
         const bool voiceActive = synthManager->isFirstVoiceActive();

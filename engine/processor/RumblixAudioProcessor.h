@@ -32,7 +32,10 @@ class KeyFollow;
 
 /** The instrument's plug-in processor and the root of the engine: builds every
     manager in a fixed order, lays down the fixed wiring, renders the graph in
-    sub-blocks of at most 64 samples with MIDI handled sample-accurately, cross-fades
+    sub-blocks of at most 64 samples with MIDI handled sample-accurately (a sub-block
+    ends early where a note-on would replace a note that has not sounded yet; queued
+    computer-keyboard notes are played in order at sub-block starts, one quick tap
+    after the other), cross-fades
     around preset loads, and saves and restores its state as a "PRESET" tree.
 
     Threads: construction and the editor on the message thread; the state calls on

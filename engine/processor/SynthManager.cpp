@@ -213,19 +213,39 @@ bool SynthManager::queueKeyboardNote (bool isNoteOn, int note, float velocity) n
 
 void SynthManager::drainKeyboardNotes() noexcept
 {
-    const auto scope = keyboardFifo.read (keyboardFifo.getNumReady());
-    auto play = [this] (int start, int size) {
-        for (int i = start; i < start + size; ++i)
-        {
-            const auto& k = keyboardNotes[(size_t) i];
-            if (k.isNoteOn)
-                noteOn (0, k.note, 0, k.velocity);
-            else
-                noteOff (k.note, 0);
-        }
-    };
-    play (scope.startIndex1, scope.blockSize1);
-    play (scope.startIndex2, scope.blockSize2);
+    for (;;)
+    {
+        int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+        keyboardFifo.prepareToRead (1, start1, size1, start2, size2);
+        if (size1 + size2 < 1)
+            return;
+
+        const auto& k = keyboardNotes[(size_t) (size1 > 0 ? start1 : start2)];
+        if (k.isNoteOn && isInShortestGate())
+            return; // the tap before it plays out first
+
+        if (k.isNoteOn)
+            noteOn (0, k.note, 0, k.velocity);
+        else
+            noteOff (k.note, 0);
+        keyboardFifo.finishedRead (1);
+    }
+}
+
+bool SynthManager::isShortNotePending() const noexcept
+{
+    for (const auto& voice : voices)
+        if (voice->keyFollow != nullptr && voice->keyFollow->isShortNotePending())
+            return true;
+    return false;
+}
+
+bool SynthManager::isInShortestGate() const noexcept
+{
+    for (const auto& voice : voices)
+        if (voice->keyFollow != nullptr && voice->keyFollow->isInShortestGate())
+            return true;
+    return false;
 }
 
 void SynthManager::processGraph (AudioGraph::Level& level, int numSamples, bool active) noexcept

@@ -40,7 +40,7 @@ class VCA;
     - noteOn, noteOff, processGraph, drainKeyboardNotes and resetVoices run on the
       audio thread and never allocate or lock. Notes from the computer keyboard are
       queued with queueKeyboardNote (message thread) and played by the audio thread
-      at the start of its next block, so the note state has one writer.
+      in order at the start of its sub-blocks, so the note state has one writer.
     - Everything else runs on the message thread. The sampler's data is replaced
       under the sampler's own lock, which the audio thread only try-locks.
 */
@@ -61,8 +61,13 @@ public:
 
     /** Queues a computer-keyboard note for the audio thread; false when the queue is full. */
     bool queueKeyboardNote (bool isNoteOn, int note, float velocity) noexcept;
-    /** Plays the queued keyboard notes at offset 0, channel 0 (audio thread). */
+    /** Plays the queued keyboard notes in order at offset 0, channel 0 (audio thread).
+        A note-on stays queued for a later sub-block while a tap released before it
+        sounded still plays out its shortest gate, so each of many quick taps sounds. */
     void drainKeyboardNotes() noexcept;
+    /** A voice holds a note that was released before it sounded and has not played yet
+        (audio thread): a further note-on now would replace it. */
+    bool isShortNotePending() const noexcept;
     /** Drops queued keyboard notes (keys pressed while no audio ran); before audio starts. */
     void discardKeyboardNotes() noexcept { keyboardFifo.reset(); }
 
@@ -127,6 +132,7 @@ public:
 
 private:
     Voice* chooseVoice() noexcept;
+    bool isInShortestGate() const noexcept;
     void emptySampler();
     void resetHiddenEnvelope();
 

@@ -29,7 +29,9 @@ Voice::Voice (AudioGraph::Group& group) : modules (group.modules)
 
 bool Voice::isActive() const noexcept
 {
-    if (held)
+    // A waiting trigger, and the release of a note shorter than the shortest gate,
+    // still have to be rendered.
+    if (held || (keyFollow != nullptr && (keyFollow->isNoteOnPending() || keyFollow->isInShortestGate())))
         return true;
     for (auto* env : { env1, env2, env3 })
         if (env != nullptr && env->getStage() != orv::ADSR::Idle)

@@ -23,7 +23,8 @@ public:
     explicit Voice (AudioGraph::Group& group);
     virtual ~Voice() = default;
 
-    /** A key holds it, or one of its first three envelopes still runs. */
+    /** A key holds it, its key follow has a trigger to play (a note-on, or the release
+        of a very short note), or one of its first three envelopes still runs. */
     bool isActive() const noexcept;
 
     std::atomic<bool> hasSample { false };

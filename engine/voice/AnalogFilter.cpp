@@ -41,6 +41,13 @@ float AnalogFilter::dryWetCurve (float x) noexcept
     return table[j] * (1.0f - f) + table[j + 1] * f;
 }
 
+float AnalogFilter::upperCutoff (double rate) noexcept
+{
+    // Past about 1.2 times the rate the ladder's tuning runs out of range and the sound
+    // all but vanishes; 0.45 times the rate stays clear of the Nyquist frequency.
+    return std::min (12428.848f, 0.45f * (float) rate);
+}
+
 void AnalogFilter::init()
 {
     reset();
@@ -50,6 +57,7 @@ void AnalogFilter::reset()
 {
     for (auto& core : cores)
         core.setRate (sampleRate);
+    cutoffLimit = upperCutoff (sampleRate);
 
     control.resonance = resParam->get();
     control.cutoff = cutoffParam->get();
@@ -119,7 +127,7 @@ void AnalogFilter::process (int numSamples)
         modulation += inputBuffers[4]->getReadPointer (0)[0];
     const float ratio = tuningScale.load (std::memory_order_relaxed);
     const float cutoff = c * std::pow (ratio, 48.0f * modulation);
-    control.cutoff = cutoff >= 6.0f ? std::min (cutoff, 12428.848f) : 6.0f; // NaN lands on 6 Hz
+    control.cutoff = cutoff >= 6.0f ? std::min (cutoff, cutoffLimit) : 6.0f; // NaN lands on 6 Hz
     control.resonance = resParam->get();
     control.mode = typeParam->getIndex();
 

@@ -20,7 +20,7 @@ class IntParam;
 /** Module: the voice filter. Four ladder cores (LadderFilter), one per channel, in
     two pairs: "in0"/"in1" (synth path) and "in2"/"in3" (sampler path). They share
     one cutoff (Hz, modulated in steps of the tuning scale by "cutoffModIn" and the
-    key follow, clamped to 6 .. 12428.848), resonance and mode per block. While a
+    key follow, clamped to 6 .. upperCutoff), resonance and mode per block. While a
     pair is wet its filtered signal is multiplied by the amplitude envelope; the
     sampler pair uses the envelope delayed by 5 ms (optionally slew-limited). Each
     pair has its own smoothed dry/wet amount along a fixed curve.
@@ -50,6 +50,10 @@ public:
     /** Ladder core k (channel k). */
     orvdsp::LadderFilter& getCore (int k) noexcept { return cores[(size_t) k]; }
 
+    /** The highest cutoff (Hz) at a sample rate: 12428.848, or below the Nyquist
+        frequency where that lies above it. */
+    static float upperCutoff (double sampleRate) noexcept;
+
     /** The dry/wet curve: 0 below 0, 1 from 1 on, linear between 13 table points. */
     static float dryWetCurve (float x) noexcept;
 
@@ -72,6 +76,7 @@ private:
 
     std::array<orvdsp::LadderFilter, 4> cores;
     orvdsp::LadderFilter::Control control;
+    float cutoffLimit = 12428.848f;
     std::array<juce::SmoothedValue<float>, 2> dryWet;
     Delay envelopeDelay;
     orv::AudioBuffer delayedEnvelope { 1, orv::AudioBuffer::portLength };

@@ -78,6 +78,7 @@ void KeyFollow::prepare (double newSampleRate, int)
     sampleDuration = 1.0 / newSampleRate;
     reset();
     bendSmoother.reset (static_cast<int> (std::floor (newSampleRate * bendRampSeconds)));
+    shortestGate = juce::jmax (1, juce::roundToInt (newSampleRate * shortestGateSeconds));
 }
 
 void KeyFollow::resetVoice()
@@ -87,6 +88,7 @@ void KeyFollow::resetVoice()
     gate.store (false, std::memory_order_relaxed);
     noteOnPending = false;
     noteOffPending = false;
+    noteOffCarried = false;
 }
 
 int KeyFollow::getPlayingNote() const noexcept
@@ -123,6 +125,7 @@ void KeyFollow::noteOn (int note, int sampleOffset, float noteVelocity) noexcept
         noteOnOffset = sampleOffset;
         currentNote.store (static_cast<juce::uint64> (note), std::memory_order_relaxed);
         noteOffPending = false;
+        noteOffCarried = false;
         pendingVelocity = noteVelocity;
         return;
     }
@@ -150,6 +153,7 @@ void KeyFollow::noteOn (int note, int sampleOffset, float noteVelocity) noexcept
     {
         noteOnPending = true;
         noteOffPending = false;
+        noteOffCarried = false;
         noteOnOffset = sampleOffset;
         pendingVelocity = noteVelocity;
     }
@@ -157,6 +161,7 @@ void KeyFollow::noteOn (int note, int sampleOffset, float noteVelocity) noexcept
     if (noteOffPending && noteOffOffset >= static_cast<juce::uint64> (static_cast<juce::int64> (sampleOffset)))
     {
         noteOffPending = false;
+        noteOffCarried = false;
         noteOnPending = true;
     }
 }
@@ -166,6 +171,18 @@ void KeyFollow::noteOff (int note, int sampleOffset) noexcept
     if (note >= 0 && note <= highestNote)
         heldNotes.reset (static_cast<size_t> (note));
 
+    if (heldNotes.none() && noteOnPending && noteOnOffset >= 0)
+    {
+        // Released before its note-on sounded: the note still plays, for the shortest gate.
+        noteOffPending = true;
+        noteOffCarried = true;
+        noteOffOffset = static_cast<juce::uint64> (juce::jmax (static_cast<juce::int64> (sampleOffset),
+                                                               noteOnOffset + (juce::int64) shortestGate));
+        currentNote.store (static_cast<juce::uint64> (static_cast<juce::int64> (note)), std::memory_order_relaxed);
+        return;
+    }
+
+    noteOffCarried = false;
     if (heldNotes.none())
     {
         noteOnPending = false;
@@ -241,6 +258,7 @@ void KeyFollow::process (int numSamples)
         {
             trigger[i] = 1.0f;
             noteOffPending = false;
+            noteOffCarried = false;
             gate.store (false, std::memory_order_relaxed);
         }
         else
@@ -259,6 +277,9 @@ void KeyFollow::process (int numSamples)
         velocityOutput[i] = velocity;
         midinote[i] = noteValue;
     }
+
+    if (noteOffCarried && noteOffPending && noteOffOffset >= static_cast<juce::uint64> (numSamples))
+        noteOffOffset -= static_cast<juce::uint64> (numSamples);
 
     auto* delayed = outputBuffers[triggerDelayedOut];
     orvdsp::copy (delayed->getWritePointer (0), trigger, numSamples);

@@ -25,6 +25,10 @@ class IntParam;
     "triggerDelayed" (the same delayed by "trigger_delay_time" seconds), "velocity"
     (0..1) and "midinote" (the current note number; 2^64 for no note).
 
+    A note released before its note-on trigger has sounded (both inside one block)
+    still plays: the gate opens at its note-on and closes shortestGateSeconds later,
+    counted on across blocks, so that even a one-sample note is heard.
+
     Threads: everything runs on the audio thread. noteOn, noteOff and setBendInput
     are called between sub-blocks (MIDI and computer-keyboard notes both arrive
     through the MIDI stream), never while process runs. The gate and the current
@@ -57,6 +61,12 @@ public:
     /** Whether any key is held; audio thread. */
     bool isHoldingNotes() const noexcept { return heldNotes.any(); }
     int getNumHeldNotes() const noexcept { return static_cast<int> (heldNotes.count()); }
+    /** A note-on trigger waits for the next process call; audio thread. */
+    bool isNoteOnPending() const noexcept { return noteOnPending; }
+    /** A note released before it sounded waits to be played (no key is held); audio thread. */
+    bool isShortNotePending() const noexcept { return noteOnPending && heldNotes.none(); }
+    /** Such a note waits or still plays out its shortest gate; audio thread. */
+    bool isInShortestGate() const noexcept { return noteOffCarried && noteOffPending; }
     /** Whether this key is held; audio thread. */
     bool isNoteHeld (int note) const noexcept { return note >= 0 && note <= highestNote && heldNotes.test ((size_t) note); }
 
@@ -64,6 +74,8 @@ public:
     static float notePitch (int note) noexcept;
 
     static constexpr int highestNote = 132;
+    /** How long a note released before it sounded keeps its gate open. */
+    static constexpr double shortestGateSeconds = 0.005;
     static constexpr juce::uint64 noNote = ~juce::uint64 { 0 };
 
 private:
@@ -104,6 +116,8 @@ private:
     float velocity = 1.0f;
     std::atomic<juce::uint64> currentNote { 0 };
     juce::uint64 noteOffOffset = 0;
+    bool noteOffCarried = false; // the pending note-off counts on across blocks
+    int shortestGate = 240;      // samples at the current rate
     juce::int64 noteOnOffset = 0;
     juce::SmoothedValue<float> bendSmoother;
 

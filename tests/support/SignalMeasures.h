@@ -43,6 +43,14 @@ inline float peak (const std::vector<float>& x, size_t skip = 0)
     return p;
 }
 
+inline float rms (const std::vector<float>& x, size_t skip = 0)
+{
+    double sum = 0.0;
+    for (size_t i = skip; i < x.size(); ++i)
+        sum += (double) x[i] * x[i];
+    return x.size() > skip ? (float) std::sqrt (sum / (double) (x.size() - skip)) : 0.0f;
+}
+
 inline bool allFinite (const std::vector<float>& x)
 {
     for (float v : x)

@@ -2,6 +2,10 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+
 namespace OfflineRender
 {
 void prepare (juce::AudioProcessor& processor, double sampleRate, int blockSize, int numChannels)
@@ -46,19 +50,42 @@ juce::AudioBuffer<float> renderNote (juce::AudioProcessor& processor, const Note
                    request.numChannels);
 }
 
+bool isWritableTarget (const juce::File& file)
+{
+    struct stat info {};
+    if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return errno == ENOENT && file.getParentDirectory().isDirectory();
+    return S_ISREG (info.st_mode);
+}
+
 bool writeWav (const juce::AudioBuffer<float>& audio, double sampleRate, const juce::File& file)
 {
-    file.deleteFile();
-    auto stream = file.createOutputStream();
-    if (stream == nullptr)
+    if (! isWritableTarget (file))
         return false;
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 24, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release(); // the writer owns it now
-    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    // A unique name beside the target, so the rename stays on one file system.
+    const juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+    {
+        auto stream = temporary.getFile().createOutputStream();
+        if (stream == nullptr)
+            return false;
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 24, {}, 0));
+        if (writer == nullptr)
+            return false;
+        stream.release(); // the writer owns it now
+        if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()) || ! writer->flush())
+            return false;
+    } // the writer closes the file and completes its header here
+
+    const auto dataBytes = (juce::int64) audio.getNumSamples() * audio.getNumChannels() * 3;
+    if (temporary.getFile().getSize() < dataBytes)
+        return false; // the file system took less than was written
+
+    // Checked again right before the rename, which replaces a regular file in one step.
+    return isWritableTarget (file)
+        && std::rename (temporary.getFile().getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0;
 }
 } // namespace OfflineRender

@@ -28,6 +28,12 @@ juce::AudioBuffer<float> renderNote (juce::AudioProcessor& processor, const Note
 juce::AudioBuffer<float> render (juce::AudioProcessor& processor, const juce::MidiBuffer& midi, int numSamples,
                                  int blockSize, int numChannels);
 
-/** Writes a buffer as a 24-bit WAV file; false on failure. */
+/** Whether writeWav may write this file: it does not exist yet, or is a regular file
+    (not a folder, a link, a device or any other special file). */
+bool isWritableTarget (const juce::File& file);
+
+/** Writes a buffer as a 24-bit WAV file: into a temporary file beside the target,
+    then renamed over it. A target that is not writable (isWritableTarget) is never
+    touched; nothing is deleted before the new file is complete. False on failure. */
 bool writeWav (const juce::AudioBuffer<float>& audio, double sampleRate, const juce::File& file);
 } // namespace OfflineRender

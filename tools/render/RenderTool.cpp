@@ -1,22 +1,85 @@
 // rumblix-render: plays one note through the instrument and writes a WAV file.
 //   rumblix-render [--note 36] [--velocity 100] [--seconds 2] [--hold 1] [--rate 48000]
 //                  [--block 512] [--state FILE] --out note.wav
+// Exit codes: 0 written; 1 a state or output file problem (one line on stderr);
+// 2 a malformed command line (the usage line).
 
 #include "OfflineRender.h"
+#include "engine/processor/RumblixAudioProcessor.h"
+#include "library/PresetManager.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <iostream>
+#include <optional>
+#include <sys/stat.h>
 
 namespace
 {
 int usage()
 {
-    std::cerr << "usage: rumblix-render [--note N] [--velocity V] [--seconds S] [--hold S] [--rate HZ] "
-                 "[--block N] [--state FILE] --out FILE.wav\n";
+    std::cerr << "usage: rumblix-render [--note 0-127] [--velocity 1-127] [--seconds 0.01-600] [--hold 0-600] "
+                 "[--rate 8000-384000] [--block 1-8192] [--state FILE] --out FILE.wav\n";
     return 2;
 }
-} // namespace
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+int failure (const juce::String& message)
+{
+    std::cerr << "rumblix-render: " << message << "\n";
+    return 1;
+}
+
+/** The whole text as a number within [low, high]; nothing for text, trailing
+    characters, NaN, infinities and values out of range. */
+template <typename Number>
+std::optional<Number> parseNumber (const char* text, Number low, Number high)
+{
+    const char* end = text + std::strlen (text);
+    Number value {};
+    const auto [stop, error] = std::from_chars (text, end, value);
+    if (text == end || error != std::errc() || stop != end)
+        return std::nullopt;
+    if constexpr (std::is_floating_point_v<Number>)
+        if (! std::isfinite (value))
+            return std::nullopt;
+    if (! (value >= low && value <= high))
+        return std::nullopt;
+    return value;
+}
+
+/** Applies a saved state and waits on this thread until it has been applied; false
+    when the processor refused it or did not apply it within a few seconds. */
+bool applyState (RumblixAudioProcessor& processor, const juce::MemoryBlock& data)
+{
+    auto& presets = processor.getPresetManager();
+    const int appliedBefore = presets.presetsApplied.load();
+    processor.setStateInformation (data.getData(), (int) data.getSize());
+
+    // The restore is applied on this (the message) thread. No load under way for a
+    // while and nothing applied means the state was refused.
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    for (int idleMs = 0; juce::Time::getMillisecondCounter() < deadline && idleMs < 300;)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        if (presets.presetsApplied.load() != appliedBefore && ! presets.isLoading())
+            return true;
+        idleMs = presets.isLoading() ? 0 : idleMs + 10;
+    }
+    return false;
+}
+
+/** Reads a state file: a regular file of sensible size only (not a device or a pipe). */
+bool readStateFile (const juce::File& file, juce::MemoryBlock& data)
+{
+    constexpr juce::int64 largestState = 64 * 1024 * 1024;
+    struct stat info {};
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode)
+        || info.st_size > largestState)
+        return false;
+    return file.loadFileAsData (data);
+}
+} // namespace
 
 int main (int argc, char** argv)
 {
@@ -29,48 +92,54 @@ int main (int argc, char** argv)
         const juce::String arg (argv[i]);
         if (i + 1 >= argc)
             return usage();
-        const juce::String value (argv[++i]);
+        const char* value = argv[++i];
 
+        auto take = [value] (auto& field, auto low, auto high) {
+            const auto parsed = parseNumber (value, low, high);
+            if (parsed)
+                field = *parsed;
+            return parsed.has_value();
+        };
+
+        bool ok = true;
         if (arg == "--note")
-            request.note = juce::jlimit (0, 127, value.getIntValue());
+            ok = take (request.note, 0, 127);
         else if (arg == "--velocity")
-            request.velocity = juce::jlimit (1, 127, value.getIntValue());
+            ok = take (request.velocity, 1, 127);
         else if (arg == "--seconds")
-            request.totalSeconds = juce::jlimit (0.01, 600.0, value.getDoubleValue());
+            ok = take (request.totalSeconds, 0.01, 600.0);
         else if (arg == "--hold")
-            request.holdSeconds = juce::jmax (0.0, value.getDoubleValue());
+            ok = take (request.holdSeconds, 0.0, 600.0);
         else if (arg == "--rate")
-            request.sampleRate = juce::jlimit (8000.0, 384000.0, value.getDoubleValue());
+            ok = take (request.sampleRate, 8000.0, 384000.0);
         else if (arg == "--block")
-            request.blockSize = juce::jlimit (1, 8192, value.getIntValue());
-        else if (arg == "--state")
-            state = juce::File::getCurrentWorkingDirectory().getChildFile (value);
-        else if (arg == "--out")
-            out = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+            ok = take (request.blockSize, 1, 8192);
+        else if ((arg == "--state" || arg == "--out") && *value != 0)
+            (arg == "--state" ? state : out) = juce::File::getCurrentWorkingDirectory().getChildFile (value);
         else
+            ok = false;
+
+        if (! ok)
             return usage();
     }
     if (out == juce::File())
         return usage();
+    if (! OfflineRender::isWritableTarget (out))
+        return failure ("will not write " + out.getFullPathName()
+                        + ": it is not a regular file, or its folder does not exist");
 
-    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    std::unique_ptr<RumblixAudioProcessor> processor (new RumblixAudioProcessor());
     if (state != juce::File())
     {
         juce::MemoryBlock data;
-        if (! state.loadFileAsData (data))
-        {
-            std::cerr << "cannot read " << state.getFullPathName() << "\n";
-            return 1;
-        }
-        processor->setStateInformation (data.getData(), (int) data.getSize());
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (200); // the restore is applied on this thread
+        if (! readStateFile (state, data))
+            return failure ("cannot read the state " + state.getFullPathName());
+        if (! applyState (*processor, data))
+            return failure ("the state " + state.getFullPathName() + " did not load");
     }
 
     const auto audio = OfflineRender::renderNote (*processor, request);
     if (! OfflineRender::writeWav (audio, request.sampleRate, out))
-    {
-        std::cerr << "cannot write " << out.getFullPathName() << "\n";
-        return 1;
-    }
+        return failure ("cannot write " + out.getFullPathName());
     return 0;
 }

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Starts the standalone app on the current X display, checks that its window
-# appears and that the app stays up until it is told to close.
+# appears, that the app stays up until it is told to close, and that a JACK server
+# that is not there (a name no server uses) leaves the terminal quiet.
 set -u
 app="$1"
 [ -n "${DISPLAY:-}" ] || { echo "no DISPLAY"; exit 1; }
 
 log="$(mktemp)"
-HOME="$(mktemp -d)" "$app" >"$log" 2>&1 &
+JACK_DEFAULT_SERVER="rumblix-absent-$$" HOME="$(mktemp -d)" "$app" >"$log" 2>&1 &
 pid=$!
 
 found=0
@@ -23,6 +24,9 @@ done
 
 sleep 2
 kill -0 "$pid" 2>/dev/null || { echo "the app died after opening its window:"; cat "$log"; exit 1; }
+if grep -qi 'jack' "$log"; then
+    echo "libjack wrote to the terminal:"; cat "$log"; kill -KILL "$pid"; exit 1
+fi
 
 kill -TERM "$pid"
 for _ in $(seq 1 20); do

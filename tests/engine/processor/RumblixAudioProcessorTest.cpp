@@ -14,6 +14,7 @@
 #include "library/SampleManager.h"
 #include "support/AllocationCounter.h"
 #include "support/AudioCallbackThread.h"
+#include "support/SignalMeasures.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -100,6 +101,28 @@ struct CodeLog : orv::MessageListener
 {
     void handleMessage (const orv::Message& m) override { codes.push_back (m.id); }
     std::vector<int> codes;
+};
+
+/** Notes whose trigger the voice received, in order: after every sub-block, reads the
+    key follow's "trigger" and "midinote" outputs through the recorder's hook. */
+struct TriggerLog
+{
+    explicit TriggerLog (RumblixAudioProcessor& processor)
+    {
+        auto& synth = processor.getSynthManager();
+        trigger = synth.getOutputBuffer ("synth0-voice0-KeyFollow1-trigger");
+        midinote = synth.getOutputBuffer ("synth0-voice0-KeyFollow1-midinote");
+        synth.recorderCallback = [this] (orv::AudioBuffer*, int) {
+            for (int i = 0; i < trigger->getNumSamples(); ++i)
+                if (trigger->getSample (0, i) == 3.0f)
+                    notes.push_back ((int) midinote->getSample (0, i));
+            trigger->clear(); // counted once: an idle voice leaves it as it is
+        };
+    }
+
+    orv::AudioBuffer* trigger = nullptr;
+    orv::AudioBuffer* midinote = nullptr;
+    std::vector<int> notes;
 };
 } // namespace
 
@@ -191,6 +214,97 @@ TEST (RumblixAudioProcessor, MidiEventsAreSampleAccurateAcrossSubBlocks)
             reference = start;
         EXPECT_EQ (start - reference, position);
     }
+}
+
+TEST (RumblixAudioProcessor, NotesShorterThanASubBlockStillSound)
+{
+    // Note-on and note-off inside one 64-sample sub-block.
+    const std::pair<int, int> notes[] = { { 0, 1 }, { 0, 32 }, { 0, 63 }, { 10, 1 }, { 63, 0 }, { 100, 20 } };
+    for (const auto& [position, length] : notes)
+    {
+        RumblixAudioProcessor processor;
+        TriggerLog triggers (processor);
+        OfflineRender::prepare (processor, 48000.0, 512, 2);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), position);
+        midi.addEvent (juce::MidiMessage::noteOff (1, 36), position + length);
+        const auto audio = OfflineRender::render (processor, midi, 24000, 512, 2);
+
+        EXPECT_EQ (triggers.notes.size(), 1u) << position << " + " << length;
+        EXPECT_GT (juce::Decibels::gainToDecibels (audio.getMagnitude (0, 0, audio.getNumSamples())), -40.0f)
+            << position << " + " << length;
+        // It is released again: no stuck note.
+        EXPECT_LT (audio.getRMSLevel (0, audio.getNumSamples() - 4800, 4800), 1.0e-4f) << position << " + " << length;
+    }
+}
+
+TEST (RumblixAudioProcessor, ShortNotesFollowingEachOtherInOneSubBlockEachSound)
+{
+    RumblixAudioProcessor processor;
+    TriggerLog triggers (processor);
+    OfflineRender::prepare (processor, 48000.0, 512, 2);
+    juce::MidiBuffer midi;
+    int position = 3;
+    for (int note : { 40, 45, 47, 52 })
+    {
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), position);
+        midi.addEvent (juce::MidiMessage::noteOff (1, note), position + 4);
+        position += 12;
+    }
+    OfflineRender::render (processor, midi, 4800, 512, 2);
+    // The octave offset setting maps MIDI notes up by 12 by default.
+    const int shift = 12 - 12 * processor.getSettingsManager().octaveOffset.load();
+    EXPECT_EQ (triggers.notes, (std::vector<int> { 40 + shift, 45 + shift, 47 + shift, 52 + shift }));
+}
+
+TEST (RumblixAudioProcessor, QuickComputerKeyboardTapsAllSoundInTheirOrder)
+{
+    RumblixAudioProcessor processor;
+    TriggerLog triggers (processor);
+    OfflineRender::prepare (processor, 48000.0, 512, 2);
+    auto& synth = processor.getSynthManager();
+
+    // Twenty taps, each key down and up again, all queued before one block.
+    std::vector<int> tapped;
+    for (int k = 0; k < 20; ++k)
+    {
+        const int note = 36 + (k * 7) % 24;
+        ASSERT_TRUE (synth.queueKeyboardNote (true, note, 0.8f));
+        ASSERT_TRUE (synth.queueKeyboardNote (false, note, 0.0f));
+        tapped.push_back (note);
+    }
+    const auto audio = OfflineRender::render (processor, {}, 48000, 512, 2);
+
+    EXPECT_EQ (triggers.notes, tapped);
+    // One after the other, each heard on its own: a tap every 320 samples (its 5 ms gate,
+    // rounded up to whole sub-blocks), after the output's latency.
+    for (int k = 0; k < 20; ++k)
+        EXPECT_GT (juce::Decibels::gainToDecibels (
+                       audio.getMagnitude (0, processor.getLatencySamples() + k * 320, 320)),
+                   -40.0f)
+            << k;
+    EXPECT_FALSE (synth.getVoices().front()->held);
+    EXPECT_LT (audio.getRMSLevel (0, 48000 - 4800, 4800), 1.0e-4f);
+}
+
+TEST (RumblixAudioProcessor, TheDefaultNoteIsEquallyLoudAtLowAndHighRates)
+{
+    // The filter's highest cutoff lies above the Nyquist frequency at the low rates.
+    auto levelAt = [] (double rate) {
+        RumblixAudioProcessor processor;
+        OfflineRender::NoteRequest request;
+        request.sampleRate = rate;
+        request.holdSeconds = 1.0;
+        request.totalSeconds = 1.0;
+        const auto audio = OfflineRender::renderNote (processor, request);
+        EXPECT_TRUE (SignalMeasures::allFinite (channel (audio, 0))) << rate;
+        return juce::Decibels::gainToDecibels (audio.getRMSLevel (0, 0, audio.getNumSamples()));
+    };
+
+    const float reference = levelAt (48000.0);
+    EXPECT_GT (reference, -20.0f);
+    for (double rate : { 8000.0, 9000.0, 11025.0, 22050.0, 96000.0 })
+        EXPECT_NEAR (levelAt (rate), reference, 3.0f) << rate;
 }
 
 TEST (RumblixAudioProcessor, MidiMappingTable)

@@ -175,6 +175,36 @@ TEST_F (SynthFixture, KeyboardNotesWaitForTheAudioThread)
     EXPECT_TRUE (log.codes.empty());
 }
 
+TEST_F (SynthFixture, QuickKeyboardTapsPlayInOrderEachForTheShortestGate)
+{
+    const int notes[] = { 40, 52, 47, 40, 45 };
+    for (int note : notes)
+    {
+        ASSERT_TRUE (synth->queueKeyboardNote (true, note, 0.7f));
+        ASSERT_TRUE (synth->queueKeyboardNote (false, note, 0.0f));
+    }
+
+    auto* trigger = synth->getOutputBuffer ("synth0-voice0-KeyFollow1-trigger");
+    auto* midinote = synth->getOutputBuffer ("synth0-voice0-KeyFollow1-midinote");
+    std::vector<int> played, startedAt;
+    for (int block = 0; block < 100; ++block)
+    {
+        synth->drainKeyboardNotes();
+        render (1);
+        for (int i = 0; i < 64; ++i)
+            if (trigger->getSample (0, i) == 3.0f)
+            {
+                played.push_back ((int) midinote->getSample (0, i));
+                startedAt.push_back (block * 64 + i);
+            }
+    }
+    EXPECT_EQ (played, std::vector<int> (std::begin (notes), std::end (notes)));
+    // Each tap closes its 5 ms gate before the next one opens.
+    for (size_t k = 1; k < startedAt.size(); ++k)
+        EXPECT_GE (startedAt[k] - startedAt[k - 1], 240) << k;
+    EXPECT_FALSE (synth->getVoices().front()->keyFollow->isGateOpen());
+}
+
 TEST_F (SynthFixture, LiveValuesByPathAndUnknownModules)
 {
     synth->noteOn (1, 40, 0, 1.0f);

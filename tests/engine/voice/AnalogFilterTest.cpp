@@ -81,6 +81,33 @@ TEST_F (FilterFixture, CutoffIsClampedTo12428Hz)
         ASSERT_NEAR (a[i], b[i], 1.0e-4f) << i;
 }
 
+TEST (AnalogFilter, TheHighestCutoffStaysBelowTheNyquistFrequencyAtLowRates)
+{
+    EXPECT_EQ (orv::AnalogFilter::upperCutoff (48000.0), 12428.848f);
+    EXPECT_EQ (orv::AnalogFilter::upperCutoff (44100.0), 12428.848f);
+    for (double low : { 8000.0, 11025.0, 22050.0 })
+        EXPECT_LT (orv::AnalogFilter::upperCutoff (low), low / 2.0) << low;
+
+    // A bass tone through the filter opened all the way keeps its level at every rate.
+    auto levelAt = [] (double sampleRate) {
+        FilterRig rig;
+        rig.engine.prepareAll (sampleRate, 64);
+        rig.driver.setInput ("in0", [sampleRate] (juce::int64 i) {
+            return 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * (double) i / sampleRate);
+        });
+        rig.driver.setParameter ("cutoff", 20000.0f);
+        rig.filter.reset();
+        const auto out = rig.driver.run ((int) sampleRate / 2)["out0"];
+        EXPECT_TRUE (SignalMeasures::allFinite (out)) << sampleRate;
+        const std::vector<float> settled (out.begin() + (long) sampleRate / 10, out.end());
+        return juce::Decibels::gainToDecibels (SignalMeasures::rms (settled));
+    };
+    const float reference = levelAt (48000.0);
+    EXPECT_GT (reference, -12.0f);
+    for (double low : { 8000.0, 11025.0, 22050.0 })
+        EXPECT_NEAR (levelAt (low), reference, 1.0f) << low;
+}
+
 TEST_F (FilterFixture, KeyFollowCountsOnlyWhenSwitchedOn)
 {
     FilterRig reference;

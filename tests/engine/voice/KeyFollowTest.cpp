@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 struct KeyFollowRig
@@ -67,6 +69,41 @@ TEST_F (KeyFollowFixture, APendingTriggerBeyondTheBlockFiresInALaterBlock)
     EXPECT_EQ (s.at ("trigger")[39], 0.0f);
     EXPECT_EQ (s.at ("trigger")[40], 3.0f);
     EXPECT_EQ (s.at ("trigger")[41], 2.0f);
+}
+
+TEST_F (KeyFollowFixture, ANoteReleasedBeforeItSoundsKeepsItsGateForTheShortestGate)
+{
+    // Released one sample after its note-on, in the same block, then rendered in blocks
+    // of 64 and of 20: the gate stays open for 5 ms (240 samples) from the note-on.
+    for (int blockSize : { 64, 20 })
+    {
+        KeyFollowRig rig;
+        rig.keyFollow.noteOn (60, 10, 0.5f);
+        rig.keyFollow.noteOff (60, 11);
+        EXPECT_TRUE (rig.keyFollow.isShortNotePending());
+        const auto s = rig.driver.run (320, blockSize);
+
+        std::vector<float> expected (320, 0.0f);
+        expected[10] = 3.0f;
+        for (size_t i = 11; i < 250; ++i)
+            expected[i] = 2.0f;
+        expected[250] = 1.0f;
+        EXPECT_EQ (s.at ("trigger"), expected) << blockSize;
+        EXPECT_EQ (s.at ("velocity")[10], 0.5f);
+        EXPECT_FALSE (rig.keyFollow.isGateOpen());
+        EXPECT_FALSE (rig.keyFollow.isInShortestGate());
+    }
+
+    // The next note-on before that release comes retriggers and plays on.
+    keyFollow.noteOn (48, 0, 1.0f);
+    keyFollow.noteOff (48, 0);
+    block();
+    keyFollow.noteOn (50, 30, 1.0f);
+    const auto s = block();
+    EXPECT_EQ (std::count (s.at ("trigger").begin(), s.at ("trigger").end(), 1.0f), 0);
+    EXPECT_EQ (s.at ("trigger")[30], 3.0f);
+    EXPECT_EQ (s.at ("trigger")[63], 2.0f);
+    EXPECT_EQ (keyFollow.getPlayingNote(), 50);
 }
 
 TEST_F (KeyFollowFixture, LegatoGlidesLinearlyAndRetriggersOnlyWhenAsked)
