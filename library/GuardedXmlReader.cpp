@@ -260,9 +260,17 @@ std::unique_ptr<juce::XmlElement> GuardedXmlReader::parseFile (const juce::File&
 std::unique_ptr<juce::XmlElement> GuardedXmlReader::parseStateBlock (const void* data, int sizeInBytes,
                                                                      const juce::String& source)
 {
-    constexpr juce::uint32 magic = 0x21324356; // "VC2!"
     juce::String problem;
-    std::unique_ptr<juce::XmlElement> document;
+    auto document = readStateBlock (data, sizeInBytes, problem);
+    if (document == nullptr)
+        report ("refused " + source, problem);
+    return document;
+}
+
+std::unique_ptr<juce::XmlElement> GuardedXmlReader::readStateBlock (const void* data, int sizeInBytes,
+                                                                    juce::String& problem)
+{
+    constexpr juce::uint32 magic = 0x21324356; // "VC2!"
 
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
         problem = "not a saved state";
@@ -275,12 +283,9 @@ std::unique_ptr<juce::XmlElement> GuardedXmlReader::parseStateBlock (const void*
         if (length <= 0)
             problem = "an empty saved state";
         else
-            document = parse (juce::String::fromUTF8 (bytes + 8, juce::jmin (sizeInBytes - 8, length)), &problem);
+            return parse (juce::String::fromUTF8 (bytes + 8, juce::jmin (sizeInBytes - 8, length)), &problem);
     }
-
-    if (document == nullptr)
-        report ("refused " + source, problem);
-    return document;
+    return nullptr;
 }
 
 void GuardedXmlReader::report (const juce::String& what, const juce::String& why)

@@ -46,6 +46,9 @@ public:
         reported naming the source, when the block is damaged, refused or does not parse. */
     static std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes, const juce::String& source);
 
+    /** As parseStateBlock, with the reason in problem and no report. */
+    static std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBytes, juce::String& problem);
+
     /** Writes "Rumblix: <what>: <why>" as one line to standard error. */
     static void report (const juce::String& what, const juce::String& why);
 };

@@ -27,28 +27,30 @@ const juce::Point<int> parkedPointer { 1919, 1079 };
 } // namespace
 
 // With no window manager, X reports harmless errors for window properties, and
-// Xlib's default handler would end the process. Once any fixture has lived, a
-// handler that ignores them stays installed: an error may arrive late, when a later
-// test runs the message loop.
+// Xlib's default handler would end the process. The test run installs a handler that
+// ignores them before any test (an error may arrive late, while a later test runs
+// the message loop); fixtures make sure of it again.
+void GuiFixture::ignoreXErrors()
+{
+    static const bool installed = []
+    {
+        using Handler = int (*) (void*, void*);
+        using SetHandler = Handler (*) (Handler);
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
+            if (auto setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+            {
+                setHandler ([] (void*, void*) { return 0; });
+                return true;
+            }
+        return false;
+    }();
+    juce::ignoreUnused (installed);
+}
+
 class GuiFixture::TolerantXErrors
 {
 public:
-    TolerantXErrors()
-    {
-        static const bool installed = []
-        {
-            using Handler = int (*) (void*, void*);
-            using SetHandler = Handler (*) (Handler);
-            if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
-                if (auto setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-                {
-                    setHandler ([] (void*, void*) { return 0; });
-                    return true;
-                }
-            return false;
-        }();
-        juce::ignoreUnused (installed);
-    }
+    TolerantXErrors() { ignoreXErrors(); }
 };
 
 GuiFixture::GuiFixture() : xErrors (std::make_unique<TolerantXErrors>())

@@ -120,6 +120,13 @@ protected:
     /** True when windows can be put on a screen (an X display is open). */
     static bool hasDisplay();
 
+public:
+    /** Ignores the harmless X errors of a screen without window manager for the rest
+        of the process (the test run calls it first thing). */
+    static void ignoreXErrors();
+
+protected:
+
 private:
     juce::ComponentPeer* peerFor (juce::Component& c);
     juce::Point<float> peerPosition (juce::Component& c, std::optional<juce::Point<float>> at);

@@ -6,6 +6,7 @@
 
 #include "OfflineRender.h"
 #include "engine/processor/RumblixAudioProcessor.h"
+#include "library/GuardedXmlReader.h"
 #include "library/PresetManager.h"
 
 #include <charconv>
@@ -48,25 +49,14 @@ std::optional<Number> parseNumber (const char* text, Number low, Number high)
     return value;
 }
 
-/** Applies a saved state and waits on this thread until it has been applied; false
-    when the processor refused it or did not apply it within a few seconds. */
+/** Applies a saved state; false when the processor refused it. A restore is in place
+    when setStateInformation returns, so an applied state has moved the counter. */
 bool applyState (RumblixAudioProcessor& processor, const juce::MemoryBlock& data)
 {
     auto& presets = processor.getPresetManager();
     const int appliedBefore = presets.presetsApplied.load();
     processor.setStateInformation (data.getData(), (int) data.getSize());
-
-    // The restore is applied on this (the message) thread. No load under way for a
-    // while and nothing applied means the state was refused.
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-    for (int idleMs = 0; juce::Time::getMillisecondCounter() < deadline && idleMs < 300;)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        if (presets.presetsApplied.load() != appliedBefore && ! presets.isLoading())
-            return true;
-        idleMs = presets.isLoading() ? 0 : idleMs + 10;
-    }
-    return false;
+    return presets.presetsApplied.load() != appliedBefore && ! presets.isLoading();
 }
 
 /** Reads a state file: a regular file of sensible size only (not a device or a pipe). */
@@ -134,6 +124,13 @@ int main (int argc, char** argv)
         juce::MemoryBlock data;
         if (! readStateFile (state, data))
             return failure ("cannot read the state " + state.getFullPathName());
+        // Checked here first, so that a state the processor would refuse is told in
+        // the tool's own one line.
+        juce::String problem;
+        const auto tree = GuardedXmlReader::readStateBlock (data.getData(), (int) data.getSize(), problem);
+        if (tree == nullptr || ! tree->hasTagName ("PRESET"))
+            return failure ("the state " + state.getFullPathName() + " did not load: "
+                            + (tree == nullptr ? problem : juce::String ("not an instrument state")));
         if (! applyState (*processor, data))
             return failure ("the state " + state.getFullPathName() + " did not load");
     }
