@@ -62,8 +62,12 @@ case "$mode" in
         TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
             "$tsan_dir/tests/rumblix_tests" --gtest_filter='*Concurrent*' --gtest_brief=1
 
+        # Tests whose suites end in "Gui" read the X pointer, which every test on the
+        # same screen moves: they run after the others, one at a time.
         cd "$build_dir"
-        xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs" --timeout 600
+        xvfb-run -a -s "-screen 0 1920x1080x24" sh -c "
+            ctest --output-on-failure -j $jobs --timeout 600 -E 'Gui\\.' &&
+            ctest --output-on-failure --timeout 600 -R 'Gui\\.'"
         ;;
     build)
         ;;
