@@ -164,6 +164,12 @@ void PresetManager::scanPresetFolder()
     std::sort (allPacks.begin(), allPacks.end(), [] (const auto& a, const auto& b) { return a->name < b->name; });
 }
 
+juce::Result PresetManager::saveFailed (const juce::String& why)
+{
+    GuardedXmlReader::report ("save failed", why);
+    return juce::Result::fail (why);
+}
+
 void PresetManager::reportOnce (const juce::File& file, const juce::String& what, const juce::String& why)
 {
     // Every scan meets the same damaged files again; each is reported once.
@@ -823,7 +829,7 @@ juce::Result PresetManager::renamePack (std::shared_ptr<PresetPack> pack, const 
     updateFilteredList();
     sendActionMessage ("PresetManager::renamedPack");
 
-    return written ? juce::Result::ok() : juce::Result::fail ("Could not write the pack's manifest");
+    return written ? juce::Result::ok() : saveFailed ("Could not write the pack's manifest in " + displayName);
 }
 
 juce::Result PresetManager::savePreset (const juce::String& name, const juce::String& packName, bool replaceExisting)
@@ -846,10 +852,10 @@ juce::Result PresetManager::savePreset (const juce::String& name, const juce::St
     if (! folder.getChildFile ("pack.xml").existsAsFile())
     {
         if (! FileManager::createFolder (folder))
-            return juce::Result::fail ("Could not make the pack folder " + folder.getFullPathName());
+            return juce::Result::fail ("Could not make the pack folder " + folder.getFullPathName()); // reported there
         PresetPack made (folder, true);
         if (! folder.getChildFile ("pack.xml").existsAsFile())
-            return juce::Result::fail ("Could not write the pack's manifest");
+            return saveFailed ("Could not write the pack's manifest " + folder.getChildFile ("pack.xml").getFullPathName());
     }
 
     auto preset = createPresetFromCurrentState (file.getFileNameWithoutExtension(), folder.getFileNameWithoutExtension());
@@ -861,7 +867,7 @@ juce::Result PresetManager::savePreset (const juce::String& name, const juce::St
     }
 
     if (! preset->saveToFile (file))
-        return juce::Result::fail ("Could not write " + file.getFullPathName());
+        return saveFailed ("Could not write " + file.getFullPathName());
 
     // The saved preset is the current one now; its parameters stay the live state.
     if (const auto current = getCurrentPreset())
@@ -896,6 +902,8 @@ bool PresetManager::saveBlobConfigToPack (const juce::String& packName, const ju
     auto& pack = **found;
     replacePackBlobConfig (pack, blobConfig);
     const bool written = pack.saveManifest();
+    if (! written)
+        saveFailed ("Could not write the pack's manifest in " + pack.folder.getFullPathName());
 
     for (const auto& copy : filteredPacks)
         if (copy->name == packName)

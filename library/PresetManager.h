@@ -197,6 +197,8 @@ private:
     void waitForRenderToEnd();
     void listenToTectraParameters (bool listen);
     void writeTectraChanges();
+    /** Reports a failed save in one line and returns it as the failure. */
+    static juce::Result saveFailed (const juce::String& why);
     void reportOnce (const juce::File& file, const juce::String& what, const juce::String& why);
 
     Engine engine;

@@ -380,8 +380,13 @@ void RumblixAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     // The one place where the host's bytes are parsed.
     const auto xml = GuardedXmlReader::parseStateBlock (data, sizeInBytes, "a saved state");
-    if (xml == nullptr || ! xml->hasTagName ("PRESET"))
-        return; // a damaged state must not wipe the current one
+    if (xml == nullptr)
+        return; // a damaged state must not wipe the current one (reported by the reader)
+    if (! xml->hasTagName ("PRESET"))
+    {
+        GuardedXmlReader::report ("refused a saved state", "not an instrument state");
+        return;
+    }
 
     // Applied on this thread before returning; the audio callback stays silent
     // meanwhile and fades the restored sound in.

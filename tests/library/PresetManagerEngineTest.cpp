@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <sstream>
+
 namespace
 {
 const juce::String cutoffId { "synth0-voice0-AnalogFilter1-cutoff" };
@@ -288,6 +291,19 @@ TEST_F (PresetManagerEngine, SavingKeepsIdentityUnderTheSameNameAndNeverOverwrit
     EXPECT_EQ (made.findChildFiles (juce::File::findFiles, false, "*.rumx").size(), 1);
     EXPECT_TRUE (Preset::isApplicable (Preset (made.findChildFiles (juce::File::findFiles, false, "*.rumx")[0]).state));
     EXPECT_EQ (library.root().findChildFiles (juce::File::findDirectories, false).size(), 2);
+
+    // A save that cannot be written fails, keeps what is there and says so in one line.
+    const auto blocker = library.root().getChildFile ("Blocked");
+    ASSERT_TRUE (blocker.replaceWithText ("a file where the pack folder would go"));
+    std::ostringstream captured;
+    auto* previous = std::cerr.rdbuf (captured.rdbuf());
+    const auto blocked = presets().savePreset ("Bass", "Blocked", false);
+    std::cerr.rdbuf (previous);
+    EXPECT_TRUE (blocked.failed());
+    EXPECT_EQ (blocker.loadFileAsString(), "a file where the pack folder would go");
+    const auto lines = juce::StringArray::fromLines (juce::String (captured.str()).trim());
+    ASSERT_EQ (lines.size(), 1) << captured.str();
+    EXPECT_TRUE (lines[0].startsWith ("Rumblix: ") && lines[0].contains (blocker.getFullPathName())) << lines[0];
 }
 
 TEST_F (PresetManagerEngine, ATectraSwitchRewritesOnlyItsParamInTheLibraryFile)

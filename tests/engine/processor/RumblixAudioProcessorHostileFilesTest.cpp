@@ -289,7 +289,7 @@ TEST_P (RumblixAudioProcessorHostileFiles, StartsWithoutCrashOrHangKeepsTheFiles
 INSTANTIATE_TEST_SUITE_P (Cases, RumblixAudioProcessorHostileFiles, ::testing::ValuesIn (hostileCases),
                           [] (const auto& info) { return std::string (info.param.name); });
 
-TEST (RumblixAudioProcessorHostileState, ADeepStateIsRefusedInOneLineAndChangesNothing)
+TEST (RumblixAudioProcessorHostileState, RefusedStatesAreReportedInOneLineAndChangeNothing)
 {
     HostileDataFolder folder;
     const Watchdog watchdog (120);
@@ -298,25 +298,35 @@ TEST (RumblixAudioProcessorHostileState, ADeepStateIsRefusedInOneLineAndChangesN
     juce::MemoryBlock before, after;
     processor.getStateInformation (before);
 
-    const auto text = "<PRESET name=\"deep\">" + deepNesting (200000) + "</PRESET>";
-    juce::MemoryOutputStream state;
-    state.writeInt (0x21324356); // the host wrapper's "VC2!"
-    state.writeInt ((int) text.getNumBytesAsUTF8());
-    state << text;
-    state.writeByte (0);
+    auto block = [] (const juce::String& text) {
+        juce::MemoryOutputStream state;
+        state.writeInt (0x21324356); // the host wrapper's "VC2!"
+        state.writeInt ((int) text.getNumBytesAsUTF8());
+        state << text;
+        state.writeByte (0);
+        return state.getMemoryBlock();
+    };
+    const std::pair<const char*, juce::MemoryBlock> states[] = {
+        { "deep", block ("<PRESET name=\"deep\">" + deepNesting (200000) + "</PRESET>") },
+        { "another tree", block ("<SOMETHING><PARAMS/></SOMETHING>") },
+        { "not a state", juce::MemoryBlock ("random bytes, no header", 23) },
+    };
 
-    juce::StringArray lines;
+    for (const auto& [name, state] : states)
     {
-        const StderrCapture capture;
-        processor.setStateInformation (state.getData(), (int) state.getDataSize());
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-        lines = capture.lines();
-    }
+        juce::StringArray lines;
+        {
+            const StderrCapture capture;
+            processor.setStateInformation (state.getData(), (int) state.getSize());
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+            lines = capture.lines();
+        }
 
-    processor.getStateInformation (after);
-    EXPECT_EQ (after, before);
-    ASSERT_EQ (lines.size(), 1) << lines.joinIntoString ("\n");
-    EXPECT_TRUE (lines[0].contains ("saved state")) << lines[0];
+        processor.getStateInformation (after);
+        EXPECT_EQ (after, before) << name;
+        ASSERT_EQ (lines.size(), 1) << name << ": " << lines.joinIntoString ("\n");
+        EXPECT_TRUE (lines[0].contains ("saved state")) << lines[0];
+    }
 }
 
 TEST (RumblixAudioProcessorHostileState, ADataFolderThatCannotBeMadeIsReportedInOneLine)
