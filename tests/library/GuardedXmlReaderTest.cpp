@@ -1,4 +1,5 @@
 #include "library/GuardedXmlReader.h"
+#include "support/RepeatedText.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -7,15 +8,7 @@
 
 namespace
 {
-juce::String repeat (const juce::String& text, int times)
-{
-    const auto piece = text.toStdString();
-    std::string result;
-    result.reserve (piece.size() * (size_t) times);
-    for (int i = 0; i < times; ++i)
-        result += piece;
-    return juce::String (result);
-}
+using rumblix::test::repeat;
 
 juce::String nested (int depth)
 {

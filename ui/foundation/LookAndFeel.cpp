@@ -244,22 +244,7 @@ void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<in
                                           (float) (juce::jmax (w2, 4) - 4), (float) (juce::jmax (h2, 4) - 4));
     const bool hot = isActive && isHighlighted;
 
-    juce::Colour colour = textColour;
-    if (isTicked)
-    {
-        if (hot)
-        {
-            g.setColour (highlightedColour.withAlpha (faint));
-            g.fillRoundedRectangle (fillBox, 4.0f);
-        }
-        colour = highlightedColour;
-    }
-    else if (hot)
-    {
-        g.setColour (textColour.withAlpha (faint));
-        g.fillRoundedRectangle (fillBox, 4.0f);
-        colour = textColour.brighter (0.9f);
-    }
+    const auto colour = popupdrawing::drawItemHighlight (g, fillBox, isTicked, hot, textColour, highlightedColour, faint);
 
     const int inset = juce::jmin (5, area.getWidth() / 10);
     juce::Rectangle<int> box (area.getX() + inset + 9, area.getY() + 9, juce::jmax (w2 - 2 * inset, 16) - 16,

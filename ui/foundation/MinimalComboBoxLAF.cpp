@@ -48,23 +48,8 @@ void MinimalComboBoxLAF::drawPopupMenuItem (juce::Graphics& g, const juce::Recta
                                       (float) (juce::jmax (area.getWidth() - 2, 4) - 4),
                                       (float) (juce::jmax (area.getHeight() - 2, 4) - 4));
 
-    auto colour = textColour;
-    if (isTicked)
-    {
-        const auto highlighted = findColour (juce::PopupMenu::highlightedTextColourId);
-        if (hot)
-        {
-            g.setColour (highlighted.withAlpha (faint));
-            g.fillRoundedRectangle (box, 4.0f);
-        }
-        colour = highlighted;
-    }
-    else if (hot)
-    {
-        g.setColour (textColour.withAlpha (faint));
-        g.fillRoundedRectangle (box, 4.0f);
-        colour = textColour.brighter (0.9f);
-    }
+    const auto colour = popupdrawing::drawItemHighlight (g, box, isTicked, hot, textColour,
+                                                         findColour (juce::PopupMenu::highlightedTextColourId), faint);
 
     g.setColour (colour);
     auto r = area.reduced (1).reduced (juce::jmin (5, area.getWidth() / 20), 0).reduced (8);

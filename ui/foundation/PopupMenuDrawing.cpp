@@ -57,4 +57,16 @@ std::unique_ptr<juce::Drawable> recolouredCopy (const juce::Drawable* icon, juce
     copy->replaceColour (from, to);
     return copy;
 }
+juce::Colour drawItemHighlight (juce::Graphics& g, juce::Rectangle<float> box, bool isTicked, bool hot,
+                                juce::Colour textColour, juce::Colour tickedColour, juce::uint8 faintAlpha)
+{
+    if (hot)
+    {
+        g.setColour ((isTicked ? tickedColour : textColour).withAlpha (faintAlpha));
+        g.fillRoundedRectangle (box, 4.0f);
+    }
+    if (isTicked)
+        return tickedColour;
+    return hot ? textColour.brighter (0.9f) : textColour;
+}
 } // namespace popupdrawing

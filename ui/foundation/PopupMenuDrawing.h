@@ -16,6 +16,12 @@ void drawSubMenuArrow (juce::Graphics& g, juce::Rectangle<int>& r, const juce::F
 void drawItemText (juce::Graphics& g, juce::Rectangle<int> r, const juce::String& text,
                    const juce::String& shortcutKeyText, const juce::Font& font);
 
+/** Fills the faint rounded highlight (corner 4) behind a hot item, in the ticked or
+    the plain text colour, and returns the colour the item's text is drawn in: the
+    ticked colour, the text colour brightened while hot, or the text colour. */
+juce::Colour drawItemHighlight (juce::Graphics& g, juce::Rectangle<float> box, bool isTicked, bool hot,
+                                juce::Colour textColour, juce::Colour tickedColour, juce::uint8 faintAlpha);
+
 /** The combo looks' popup panel: a rounded (corner 8) fill in the popup background
     and a 1 px outline (corner 4) in the separator colour. */
 void drawComboPopupPanel (juce::Graphics& g, int width, int height);

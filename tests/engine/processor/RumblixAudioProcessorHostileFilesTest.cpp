@@ -3,6 +3,7 @@
 #include "library/PersistentStore.h"
 #include "library/PresetManager.h"
 #include "library/SafePaths.h"
+#include "support/RepeatedText.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +22,7 @@
 
 namespace
 {
-juce::String repeat (const juce::String& text, int times)
-{
-    const auto piece = text.toStdString();
-    std::string result;
-    result.reserve (piece.size() * (size_t) times);
-    for (int i = 0; i < times; ++i)
-        result += piece;
-    return juce::String (result);
-}
+using rumblix::test::repeat;
 
 juce::String deepNesting (int depth = 100000)
 {
