@@ -42,6 +42,8 @@ build() {
     export CCACHE_SLOPPINESS=time_macros
     # Paths inside the project are hashed relative to it, so every clone shares the cache.
     export CCACHE_BASEDIR="$here"
+    # The debug-info build (ThreadSanitizer) would otherwise hash the build folder too.
+    export CCACHE_NOHASHDIR=1
     cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
     cmake --build "$build_dir" -j "$jobs"
 }
