@@ -243,11 +243,37 @@ void ParamKnob::resized()
     const auto labelHeight = juce::jmin (getHeight(), 16);
     valueLabel.setBounds (0, getHeight() - labelHeight, getWidth(), labelHeight);
 
+    cacheShadow();
+
     badge->setSize (36, 36);
     juce::Point<int> corner;
     if (auto* parent = badge->getTargetParent())
         corner = parent->getLocalPoint (this, corner);
     badge->setCentrePosition (corner);
+}
+
+void ParamKnob::cacheShadow()
+{
+    // The shadow fills 19/14 of the cap, top-aligned with it; scaled once per size.
+    scaledShadow = {};
+    const auto w = getWidth(), m = juce::jmin (getWidth(), getHeight());
+    const auto t = getArcThickness();
+    const juce::Rectangle<float> cap (t, t, juce::jmax (0.0f, (float) w - 2.0f * t), juce::jmax (0.0f, (float) m - 2.0f * t));
+    if (! shadowImage.isValid() || cap.isEmpty())
+        return;
+
+    const auto area = juce::Rectangle<float> (cap.getWidth() * 19.0f / 14.0f, cap.getHeight() * 19.0f / 14.0f)
+                          .withCentre (cap.getCentre())
+                          .withY (cap.getY());
+    const auto scale = juce::jmax (area.getWidth() / (float) shadowImage.getWidth(),
+                                   area.getHeight() / (float) shadowImage.getHeight());
+    const auto size = juce::Point<float> ((float) shadowImage.getWidth(), (float) shadowImage.getHeight()) * scale;
+    const auto placed = juce::Rectangle<float> (size.x, size.y).withCentre (area.getCentre()).toNearestInt();
+    if (placed.isEmpty())
+        return;
+
+    scaledShadow = shadowImage.rescaled (placed.getWidth(), placed.getHeight(), juce::Graphics::highResamplingQuality);
+    scaledShadowPosition = placed.getPosition();
 }
 
 void ParamKnob::fadeChanged()
@@ -298,13 +324,8 @@ void ParamKnob::paint (juce::Graphics& g)
 
     const juce::Rectangle<float> cap (t, t, juce::jmax (0.0f, (float) w - 2.0f * t), juce::jmax (0.0f, (float) m - 2.0f * t));
 
-    if (shadowImage.isValid())
-    {
-        const auto area = juce::Rectangle<float> (cap.getWidth() * 19.0f / 14.0f, cap.getHeight() * 19.0f / 14.0f)
-                              .withCentre (cap.getCentre())
-                              .withY (cap.getY());
-        g.drawImage (shadowImage, area, juce::RectanglePlacement::centred | juce::RectanglePlacement::fillDestination);
-    }
+    if (scaledShadow.isValid())
+        g.drawImageAt (scaledShadow, scaledShadowPosition.x, scaledShadowPosition.y);
 
     g.setColour (ThemePalette::knobBody);
     g.fillEllipse (cap);

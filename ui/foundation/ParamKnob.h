@@ -69,6 +69,7 @@ private:
     bool isActive() const;
     void showBadgeIf (bool condition);
     void postHover (int messageId);
+    void cacheShadow();
 
     RumblixAudioProcessorEditor& editorRef;
     juce::RangedAudioParameter* parameter = nullptr;
@@ -78,6 +79,8 @@ private:
     std::unique_ptr<ParamPopMenu> popupMenu;
     int sizeStyle = 1;
     juce::Image shadowImage;
+    juce::Image scaledShadow;
+    juce::Point<int> scaledShadowPosition;
     std::unique_ptr<MacroDot> badge;
     bool overKnob = false;
     bool overLabel = false;

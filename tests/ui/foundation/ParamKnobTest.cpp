@@ -1,3 +1,4 @@
+#include "support/AllocationCounter.h"
 #include "support/GestureLog.h"
 #include "support/GuiFixture.h"
 
@@ -297,4 +298,32 @@ TEST_F (ParamKnobTest, GalleryAtRestHoveredDraggedAndDisabled)
     writeSnapshot (gallery, "ParamKnob_gallery");
 
     EXPECT_GT (countPixelsNear (gallery, ThemePalette::accent, 30), 200);
+}
+
+TEST_F (ParamKnobTest, HostChangeWithTwentyBoundControlsAllocatesNothingOnTheChangingThread)
+{
+    auto& res = param ("res");
+    res.setValueNotifyingHost (0.1f);
+    std::vector<std::unique_ptr<juce::Component>> controls;
+    for (int i = 0; i < 10; ++i)
+    {
+        controls.push_back (std::make_unique<ParamKnob> (ed(), filterID + "res"));
+        controls.push_back (std::make_unique<ParamValueLabel> (ed(), filterID + "res"));
+    }
+    pump (30);
+
+    std::size_t allocations = 1;
+    std::thread host (
+        [&]
+        {
+            AllocationCounter::ScopedArm arm;
+            for (int i = 1; i <= 50; ++i)
+                res.setValueNotifyingHost ((float) i / 100.0f);
+            allocations = arm.count();
+        });
+    host.join();
+    EXPECT_EQ (allocations, 0u);
+
+    EXPECT_TRUE (pumpUntil ([&] { return dynamic_cast<ParamKnob&> (*controls[0]).getValueLabel().getText() == "50 %"; }, 2000));
+    EXPECT_EQ (dynamic_cast<ParamValueLabel&> (*controls[19]).getText(), "50 %");
 }
