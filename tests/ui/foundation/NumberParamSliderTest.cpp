@@ -258,3 +258,23 @@ TEST_F (NumberParamSliderTest, ValueTextDrawsNumberLargeAndUnitSmallInTheAccent)
     EXPECT_GT (countPixelsNear (small, ThemePalette::synthChannel, 60), 50);
     EXPECT_GT (countPixelsNear (small, ThemePalette::textSecondary, 40), 20); // name and arrows
 }
+
+TEST_F (NumberParamSliderTest, LeavingWhileTypingKeepsTheBadgeLeavingOtherwiseFadesItOut)
+{
+    processor().getMacroManager().assignParameterToMacro (filterID + "res", "macroB");
+    auto& s = make ("res", 1);
+
+    hover (s);
+    EXPECT_TRUE (s.getBadge().isPopupShowing());
+    EXPECT_EQ (s.getBadge().labelText, "B");
+    click (s, juce::Point<float> (10.0f, 34.0f), Mods::shiftModifier); // clear of the badge
+    ASSERT_NE (s.getValueLabel().getCurrentTextEditor(), nullptr);
+    exit (s);
+    pump (400);
+    EXPECT_TRUE (s.getBadge().isPopupShowing());
+
+    s.getValueLabel().hideEditor (true);
+    hover (s);
+    exit (s);
+    EXPECT_TRUE (pumpUntil ([&] { return ! s.getBadge().isPopupShowing(); }, 2000));
+}

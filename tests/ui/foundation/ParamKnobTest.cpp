@@ -327,3 +327,17 @@ TEST_F (ParamKnobTest, HostChangeWithTwentyBoundControlsAllocatesNothingOnTheCha
     EXPECT_TRUE (pumpUntil ([&] { return dynamic_cast<ParamKnob&> (*controls[0]).getValueLabel().getText() == "50 %"; }, 2000));
     EXPECT_EQ (dynamic_cast<ParamValueLabel&> (*controls[19]).getText(), "50 %");
 }
+
+TEST_F (ParamKnobTest, DraggedMacroMarksTheKnobsCornersUntilItLeaves)
+{
+    auto& k = make (filterID + "res");
+    const juce::DragAndDropTarget::SourceDetails macro { juce::var ("macroA"), nullptr, {} };
+    const auto corner = [&] { return render (k).getPixelAt (0, 0); };
+
+    EXPECT_EQ (corner().getAlpha(), 0);
+    k.itemDragEnter (macro);
+    EXPECT_EQ (corner(), ThemePalette::accent);
+    EXPECT_EQ (render (k).getPixelAt (55, 55), ThemePalette::accent);
+    k.itemDragExit (macro);
+    EXPECT_EQ (corner().getAlpha(), 0);
+}
