@@ -1,0 +1,68 @@
+#include "MacroDot.h"
+
+#include "MacroDropTarget.h"
+#include "engine/processor/MacroManager.h"
+#include "engine/processor/RumblixAudioProcessor.h"
+#include "shared/identifiers/ThemePalette.h"
+#include "ui/editor/RumblixAudioProcessorEditor.h"
+#include "ui/foundation/LookAndFeel.h"
+
+MacroDot::MacroDot (RumblixAudioProcessorEditor& ed, const juce::String& id)
+    : PopupComponentBetter (nullptr), editor (ed), parameterID (id)
+{
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setAlwaysOnTop (true);
+    updateLabel();
+}
+
+MacroDot::~MacroDot() = default;
+
+void MacroDot::updateLabel()
+{
+    isAssigned = false;
+    labelText = {};
+
+    if (parameterID.startsWith ("macro"))
+    {
+        labelText = parameterID.getLastCharacters (1);
+        isAssigned = true;
+    }
+    else if (auto* processor = dynamic_cast<RumblixAudioProcessor*> (editor.getAudioProcessor()))
+    {
+        const auto macroID = processor->getMacroManager().getMacroForParameter (parameterID);
+        if (macroID == "macroA" || macroID == "macroB")
+        {
+            labelText = macroID.getLastCharacters (1);
+            isAssigned = true;
+        }
+    }
+
+    repaint();
+}
+
+void MacroDot::openConfigPopup()
+{
+}
+
+void MacroDot::mouseDown (const juce::MouseEvent&)
+{
+    openConfigPopup();
+}
+
+void MacroDot::paint (juce::Graphics& g)
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const juce::Rectangle<float> disc ((float) ((w - 16) / 2), (float) ((h - 16) / 2), 16.0f, 16.0f);
+
+    juce::Path circle;
+    circle.addEllipse (disc);
+    juce::DropShadow (juce::Colour (0x80000000), 10, { 0, 4 }).drawForPath (g, circle);
+
+    g.setColour (MacroDropTarget::getHighlightColour());
+    g.fillPath (circle);
+
+    g.setColour (ThemePalette::windowBackground);
+    g.setFont (orv::LookAndFeel::getFont (orv::LookAndFeel::bodyBold));
+    g.drawText (labelText, getLocalBounds(), juce::Justification::centred, true);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+
+class MacroDot;
+class RumblixAudioProcessorEditor;
+
+/** Mix-in that lets a parameter-bound control take a macro dragged from a macro knob
+    (drag description "macroA" or "macroB"): corner marks while the macro is over the
+    control, and on a drop the macro is assigned to the control's parameter and the
+    badge asked for its assignment popup.
+
+    Controls that paint their own marks call paintDropHighlight from paint with corner
+    size 10. Controls that set useMainWindowHighlight override getHighlightArea; until
+    the main window draws those marks they are only repainted.
+
+    Message thread only.
+*/
+class MacroDropTarget : public juce::DragAndDropTarget
+{
+public:
+    MacroDropTarget (RumblixAudioProcessorEditor& editor, const juce::String& parameterID);
+    ~MacroDropTarget() override;
+
+    bool isInterestedInDragSource (const SourceDetails&) override { return true; }
+    void itemDragEnter (const SourceDetails& details) override;
+    void itemDragMove (const SourceDetails&) override {}
+    void itemDragExit (const SourceDetails& details) override;
+    void itemDropped (const SourceDetails& details) override;
+
+    /** The area the main window marks, in relativeTo's coordinates; empty here. */
+    virtual juce::Rectangle<int> getHighlightArea (juce::Component* relativeTo);
+
+    /** Eight 2-pixel corner marks cornerSize long round the area, while a macro is
+        over the control. */
+    void paintDropHighlight (juce::Graphics& g, juce::Rectangle<int> area, int cornerSize);
+
+    bool isDraggingOver() const noexcept { return isDragOver; }
+
+    /** The colour of the marks and of the badge's disc. */
+    static juce::Colour getHighlightColour();
+
+protected:
+    /** 1: the main window's overlay draws the marks; anything else: the control does. */
+    std::uint8_t useMainWindowHighlight = 0;
+    RumblixAudioProcessorEditor& editor;
+    juce::String parameterID;
+    bool isDragOver = false;
+    /** The control's badge; not owned, may be null. */
+    MacroDot* macroDot = nullptr;
+
+private:
+    void repaintHighlight();
+};
