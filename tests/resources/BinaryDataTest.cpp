@@ -39,6 +39,8 @@ const NamedResource resourcesTheProgramReads[] = {
     RUMBLIX_NAMED (closexicon_svg),      RUMBLIX_NAMED (ButtonArrowTopRight_svg),
     RUMBLIX_NAMED (handle_shadow_png),   RUMBLIX_NAMED (slider_shadow_3_slice_2x_png),
     RUMBLIX_NAMED (SliderBGx4_png),
+    RUMBLIX_NAMED (knob_shadow_png),     RUMBLIX_NAMED (linecursorbig_png),
+    RUMBLIX_NAMED (stepper_arrows_small_svg),
 };
 
 #undef RUMBLIX_NAMED

@@ -13,6 +13,12 @@ SliderBGx4.png (416 x 48): the track of a parameter slider at four times its 104
 size: a pill of the control background colour 8 units high from x 1 to 101 (centre
 line y 8), darker along its top edge.
 
+knob_shadow.png (76 x 76): the soft shadow under a knob's cap, a disc of radius 28
+moved 4 pixels down from the centre, blurred; the knob scales it to 19/14 of its cap.
+
+linecursorbig.png (28 x 11): the drag cursor of the number sliders, a white
+horizontal bar with a dark rim whose centre (14, 5) is the hot spot.
+
 Standard library only (zlib and struct for the PNG); the output is the same byte for
 byte on every run.
 """
@@ -79,10 +85,27 @@ def slider_background(x, y):
     return (int(round(0x25 * shade)), int(round(0x26 * shade)), int(round(0x2C * shade)), alpha_byte(inside))
 
 
+def knob_shadow(x, y):
+    # A disc of radius 28, 4 pixels below the centre, blurred with sigma 4, at most 60 % black.
+    distance = math.hypot(x + 0.5 - 38.0, y + 0.5 - 42.0) - 28.0
+    return (0, 0, 0, alpha_byte(0.6 * blurred_coverage(distance, 4.0)))
+
+
+def line_cursor(x, y):
+    # A 3-pixel white bar from x 3 to 24 on rows 4 to 6, inside a 1-pixel dark rim.
+    if 3 <= x <= 24 and 4 <= y <= 6:
+        return (255, 255, 255, 255)
+    if 2 <= x <= 25 and 3 <= y <= 7:
+        return (20, 20, 22, 230)
+    return (0, 0, 0, 0)
+
+
 IMAGES = {
     "handle_shadow.png": (56, 56, handle_shadow),
     "slider_shadow_3_slice_2x.png": (180, 24, slider_shadow),
     "SliderBGx4.png": (416, 48, slider_background),
+    "knob_shadow.png": (76, 76, knob_shadow),
+    "linecursorbig.png": (28, 11, line_cursor),
 }
 
 

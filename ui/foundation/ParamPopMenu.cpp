@@ -1,0 +1,55 @@
+#include "ParamPopMenu.h"
+
+#include "MacroPopItem.h"
+#include "engine/processor/MacroManager.h"
+#include "engine/processor/RumblixAudioProcessor.h"
+#include "shared/identifiers/ThemePalette.h"
+#include "ui/editor/RumblixAudioProcessorEditor.h"
+
+ParamPopMenu::ParamPopMenu (RumblixAudioProcessorEditor* ed, const juce::String& id, MacroDot* badge)
+    : parameterID (id), editor (ed), owner (badge)
+{
+    setLookAndFeel (&lookAndFeel);
+    lookAndFeel.setColour (juce::PopupMenu::highlightedTextColourId, ThemePalette::accent);
+    lookAndFeel.setColour (juce::PopupMenu::headerTextColourId, ThemePalette::textSecondary);
+    update();
+}
+
+ParamPopMenu::~ParamPopMenu()
+{
+    setLookAndFeel (nullptr);
+}
+
+void ParamPopMenu::update()
+{
+    clear();
+    addSectionHeader ("Assign to:");
+    addSeparator();
+    addMacroRow ("Macro A", "macroA");
+    addMacroRow ("Macro B", "macroB");
+}
+
+void ParamPopMenu::addMacroRow (const juce::String& text, const juce::String& macroID)
+{
+    auto* processor = editor != nullptr ? dynamic_cast<RumblixAudioProcessor*> (editor->getAudioProcessor()) : nullptr;
+
+    MacroPopItem item (text);
+    item.setItemID (-1);
+    item.isEnabled = true;
+    item.isTicked = processor != nullptr && processor->getMacroManager().isMappedToMacro (parameterID, macroID);
+
+    if (processor != nullptr)
+    {
+        // The row acts on the assignment it showed when the menu was built.
+        item.action = [processor, id = parameterID, macroID, ticked = item.isTicked]
+        {
+            auto& macros = processor->getMacroManager();
+            if (ticked)
+                macros.removeParameterFromMacro (id, macroID);
+            else
+                macros.assignParameterToMacro (id, macroID);
+        };
+    }
+
+    addItem (item);
+}
