@@ -108,6 +108,8 @@ public:
 protected:
     /** Puts both thumbs on their values and recolours them from the fade amount. */
     void placeThumbs();
+    /** Ends a running drag (drag-end notifications); nothing when none runs. */
+    void endDrag();
 
     RumblixAudioProcessorEditor* editor;
     ORVSlider innerSlider;
@@ -122,7 +124,6 @@ private:
     double highestMinimum() const;
     double lowestMaximum() const;
     void startDrag();
-    void endDrag();
     void resetPart (int part);
     bool defaultsAreUsable() const;
     void handleDrag (juce::Point<float> position);
