@@ -1,3 +1,4 @@
+#include "support/AllocationCounter.h"
 #include "support/GestureLog.h"
 #include "support/GuiFixture.h"
 #include "engine/processor/ParamManager.h"
@@ -12,6 +13,7 @@
 namespace
 {
 const juce::String cutoffID { "synth0-voice0-AnalogFilter1-cutoff" };
+const juce::String resonanceID { "synth0-voice0-AnalogFilter1-res" };
 
 struct ParamSliderTest : public rumblix::test::GuiFixture
 {
@@ -139,6 +141,31 @@ TEST_F (ParamSliderTest, HostChangesFromAnotherThreadMoveTheThumbWithoutWritingB
     pump (50);
     EXPECT_EQ (log->events(), "value");
     EXPECT_NEAR (slider->getTrack().valueToProportionOfLength (slider->getTrack().getValue()), 0.75, 1.0e-3);
+}
+
+TEST_F (ParamSliderTest, AChangeOnAnotherThreadWithTwentyBoundSlidersAllocatesNothingThere)
+{
+    std::vector<std::unique_ptr<ParamSlider>> sliders;
+    for (int i = 0; i < 20; ++i)
+        sliders.push_back (std::make_unique<ParamSlider> (ed(), resonanceID));
+    pump();
+
+    auto* resonance = processor().getParamManager().getParameter (resonanceID);
+    ASSERT_NE (resonance, nullptr);
+    const float before = resonance->getValue();
+    std::size_t allocations = 1;
+    std::thread other ([&] {
+        AllocationCounter::ScopedArm arm;
+        resonance->setValueNotifyingHost (0.3f);
+        allocations = arm.count();
+    });
+    other.join();
+    EXPECT_EQ (allocations, 0u);
+    ASSERT_TRUE (pumpUntil ([&] {
+        auto& track = sliders.back()->getTrack();
+        return std::abs (track.valueToProportionOfLength (track.getValue()) - 0.3) < 1.0e-3;
+    }));
+    resonance->setValueNotifyingHost (before);
 }
 
 TEST_F (ParamSliderTest, TheValueShowsWhileHoveredAndStaysWhileDraggingOutside)

@@ -222,6 +222,18 @@ TEST_F (TwoValueSliderTest, AWheelStepMovesBothValuesSynchronouslyWithinTheirLim
     expectValues (0, 20, "wheel off");
 }
 
+TEST_F (TwoValueSliderTest, AWheelEventIsHandledOnceForItsTimeStamp)
+{
+    juce::MouseWheelDetails details {};
+    details.deltaY = 0.1f;
+    const auto event = eventFor (*slider, juce::Point<float> (113, 37));
+    slider->mouseWheelMove (event, details);
+    slider->mouseWheelMove (event, details);
+    const double step = 0.015 * 274.0;
+    expectValues (50 + step, 150 + step, "one step for two deliveries");
+    EXPECT_EQ (log.count ("start"), 1);
+}
+
 TEST_F (TwoValueSliderTest, ChangesNotifyOnlyWhenTheValueChangesAndTheValueObjectsFollow)
 {
     int calls = 0;
