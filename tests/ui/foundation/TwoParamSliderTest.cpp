@@ -100,6 +100,17 @@ TEST_F (TwoParamSliderTest, HoverSwapsTheNamesForTheValuesAndLeavingSwapsBack)
     EXPECT_TRUE (pumpUntil ([this] { return slider->getLowNameLabel().isVisible(); }, 1000));
 }
 
+TEST_F (TwoParamSliderTest, LeavingWhileAValueTextIsEditedKeepsTheValueTexts)
+{
+    hover (*slider, juce::Point<float> (150, 50));
+    slider->getLowValueLabel().showEditor();
+    ASSERT_TRUE (slider->getLowValueLabel().isBeingEdited());
+    exit (*slider);
+    EXPECT_TRUE (slider->getLowValueLabel().isVisible());
+    EXPECT_TRUE (slider->getHighValueLabel().isVisible());
+    slider->getLowValueLabel().hideEditor (true);
+}
+
 TEST_F (TwoParamSliderTest, DraggingAThumbIsOneGestureOnBothParameters)
 {
     const auto start = at (slider->getMinValue());
