@@ -38,6 +38,7 @@ const NamedResource resourcesTheProgramReads[] = {
     RUMBLIX_NAMED (Spectrum_Layered_frag_glsl),
     RUMBLIX_NAMED (closexicon_svg),      RUMBLIX_NAMED (ButtonArrowTopRight_svg),
     RUMBLIX_NAMED (handle_shadow_png),   RUMBLIX_NAMED (slider_shadow_3_slice_2x_png),
+    RUMBLIX_NAMED (SliderBGx4_png),
     RUMBLIX_NAMED (knob_shadow_png),     RUMBLIX_NAMED (linecursorbig_png),
     RUMBLIX_NAMED (stepper_arrows_small_svg),
 };

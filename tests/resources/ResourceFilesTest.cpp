@@ -259,4 +259,15 @@ TEST (ResourceFiles, ShadowImagesAreSoftBlackShadowsThatFadeOutAtTheirEdges)
     for (int y = 0; y < 24; ++y)
         for (int x = 24; x < 156; ++x)
             ASSERT_EQ (slider.getPixelAt (x, y), slider.getPixelAt (24, y)) << x << ", " << y;
+
+    // The parameter slider's track at four times 104 x 12: an opaque pill on rows 16 to
+    // 48, clear above it and beyond its rounded ends.
+    const auto track = juce::ImageFileFormat::loadFrom (BinaryData::SliderBGx4_png, (size_t)BinaryData::SliderBGx4_pngSize);
+    ASSERT_TRUE (track.isValid());
+    EXPECT_EQ (track.getBounds(), juce::Rectangle<int> (0, 0, 416, 48));
+    EXPECT_EQ (track.getPixelAt (200, 32).getAlpha(), 255);
+    EXPECT_EQ (track.getPixelAt (200, 8).getAlpha(), 0);
+    EXPECT_EQ (track.getPixelAt (2, 32).getAlpha(), 0);
+    EXPECT_EQ (track.getPixelAt (410, 32).getAlpha(), 0);
+    EXPECT_LT (track.getPixelAt (200, 18).getBrightness(), track.getPixelAt (200, 40).getBrightness());
 }

@@ -46,6 +46,7 @@ public:
     juce::Rectangle<float> getCircle() const noexcept { return circle; }
     const AnimationRamp& getHoverRamp() const noexcept { return hoverRamp; }
     const AnimationRamp& getPressRamp() const noexcept { return pressRamp; }
+    RumblixAudioProcessorEditor& getEditor() const noexcept { return editor; }
 
     static constexpr int bodySize = 16;
 

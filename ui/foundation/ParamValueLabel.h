@@ -29,6 +29,8 @@ public:
     void paint (juce::Graphics& g) override;
     void animationUpdate (double elapsedSeconds) override;
     void fadeChanged() override { repaint(); }
+    /** The colour of the underline (the accent by default). */
+    void setUnderlineColour (juce::Colour colour) { underlineColour = colour; repaint(); }
 
     /** Starts the underline from full width shrinking (the knob's exit). */
     void startUnderlineOut();
