@@ -139,14 +139,6 @@ juce::Rectangle<int> NumberParamSlider::getHighlightArea (juce::Component* relat
     return relativeTo->getLocalArea (this, area);
 }
 
-void NumberParamSlider::showBadgeIf (bool condition)
-{
-    if (condition && badge->getTargetParent() != nullptr)
-        badge->show (true);
-    else
-        badge->hide (false, false);
-}
-
 void NumberParamSlider::hideHelp()
 {
     // The help strip that hides the tip comes with the main window's pages.
@@ -159,30 +151,7 @@ bool NumberParamSlider::isHighlighted() const
 
 void NumberParamSlider::handleMessage (const orv::Message& message)
 {
-    switch (message.id)
-    {
-        case 28:
-            if (isShowing())
-            {
-                resized();
-                badge->updateLabel();
-                showBadgeIf (badge->isAssigned && badge->labelText == message.values[0].toString());
-            }
-            break;
-        case 32:
-            if (isShowing())
-            {
-                badge->updateLabel();
-                showBadgeIf (badge->isAssigned);
-            }
-            break;
-        case 29:
-        case 33:
-            badge->hide (true, true);
-            break;
-        default:
-            break;
-    }
+    badge->followMacroMessage (message, isShowing(), [this] { resized(); });
 }
 
 void NumberParamSlider::parentHierarchyChanged()
@@ -277,7 +246,7 @@ void NumberParamSlider::mouseEnter (const juce::MouseEvent& e)
 
     resized();
     badge->updateLabel();
-    showBadgeIf (badge->isAssigned);
+    badge->showIf (badge->isAssigned);
     repaint();
 
     if (onHover)

@@ -64,7 +64,6 @@ public:
     bool isShowingValueText() const noexcept { return showValueText; }
 
 private:
-    void showBadgeIf (bool condition);
     void hideHelp();
     bool isHighlighted() const;
 

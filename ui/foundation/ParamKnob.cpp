@@ -115,14 +115,6 @@ bool ParamKnob::isActive() const
     return overKnob || overLabel || isMouseButtonDown (true) || valueLabel.isBeingEdited();
 }
 
-void ParamKnob::showBadgeIf (bool condition)
-{
-    if (condition && badge->getTargetParent() != nullptr)
-        badge->show (true);
-    else
-        badge->hide (false, false);
-}
-
 void ParamKnob::postHover (int messageId)
 {
     if (auto* processor = processorOf (editorRef))
@@ -135,30 +127,7 @@ void ParamKnob::postHover (int messageId)
 
 void ParamKnob::handleMessage (const orv::Message& message)
 {
-    switch (message.id)
-    {
-        case 28:
-            if (isShowing())
-            {
-                resized();
-                badge->updateLabel();
-                showBadgeIf (badge->isAssigned && badge->labelText == message.values[0].toString());
-            }
-            break;
-        case 32:
-            if (isShowing())
-            {
-                badge->updateLabel();
-                showBadgeIf (badge->isAssigned);
-            }
-            break;
-        case 29:
-        case 33:
-            badge->hide (true, true);
-            break;
-        default:
-            break;
-    }
+    badge->followMacroMessage (message, isShowing(), [this] { resized(); });
 }
 
 void ParamKnob::parentHierarchyChanged()
@@ -175,7 +144,7 @@ void ParamKnob::mouseEnter (const juce::MouseEvent& e)
         valueLabel.setVisible (true);
     resized();
     badge->updateLabel();
-    showBadgeIf (badge->isAssigned);
+    badge->showIf (badge->isAssigned);
 
     if (isMacroKnob())
         postHover (28);

@@ -67,7 +67,6 @@ public:
 private:
     bool isMacroKnob() const { return parameterID.contains ("macro"); }
     bool isActive() const;
-    void showBadgeIf (bool condition);
     void postHover (int messageId);
     void cacheShadow();
 

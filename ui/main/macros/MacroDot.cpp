@@ -2,6 +2,7 @@
 
 #include "MacroDropTarget.h"
 #include "engine/processor/MacroManager.h"
+#include "engine/processor/Message.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
@@ -65,4 +66,42 @@ void MacroDot::paint (juce::Graphics& g)
     g.setColour (ThemePalette::windowBackground);
     g.setFont (orv::LookAndFeel::getFont (orv::LookAndFeel::bodyBold));
     g.drawText (labelText, getLocalBounds(), juce::Justification::centred, true);
+}
+
+void MacroDot::showIf (bool condition)
+{
+    if (condition && getTargetParent() != nullptr)
+        show (true);
+    else
+        hide (false, false);
+}
+
+void MacroDot::followMacroMessage (const orv::Message& message, bool controlShowing,
+                                   const std::function<void()>& relayout)
+{
+    switch (message.id)
+    {
+        case 28:
+            if (controlShowing)
+            {
+                if (relayout)
+                    relayout();
+                updateLabel();
+                showIf (isAssigned && labelText == message.values[0].toString());
+            }
+            break;
+        case 32:
+            if (controlShowing)
+            {
+                updateLabel();
+                showIf (isAssigned);
+            }
+            break;
+        case 29:
+        case 33:
+            hide (true, true);
+            break;
+        default:
+            break;
+    }
 }

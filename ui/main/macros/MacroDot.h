@@ -8,6 +8,11 @@
 
 class RumblixAudioProcessorEditor;
 
+namespace orv
+{
+class Message;
+}
+
 /** The small round badge a macro-assignable control carries: the letter ("A" or "B")
     of the macro that drives the control's parameter, on a 16 x 16 pixel disc centred
     in the badge. The owning control sizes it (36 x 36), places it in its target
@@ -26,6 +31,16 @@ public:
 
     /** Refreshes labelText and isAssigned from the macro manager, then repaints. */
     void updateLabel();
+
+    /** Shows the badge (fading in) when the condition holds and it has a place to show
+        in, else hides it at once. */
+    void showIf (bool condition);
+
+    /** What a bound control does with the macro messages: on a macro hovered (28, its
+        letter in values[0]) the badge shows when it carries that letter, on a macro drag
+        starting (32) when it is assigned, both only while the control is showing (and
+        after relayout on 28); the hover or drag ending (29, 33) fades it out. */
+    void followMacroMessage (const orv::Message& message, bool controlShowing, const std::function<void()>& relayout);
     /** Would build and show the assignment popup next to the badge. */
     void openConfigPopup();
 
