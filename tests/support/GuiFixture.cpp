@@ -1,5 +1,8 @@
 #include "GuiFixture.h"
 
+#include "engine/processor/MacroManager.h"
+#include "engine/processor/Message.h"
+
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "engine/processor/SettingsManager.h"
 #include "shared/identifiers/SettingsIDs.h"
@@ -352,5 +355,12 @@ bool GuiFixture::pumpUntil (const std::function<bool()>& condition, int timeoutM
         pump (10);
     }
     return true;
+}
+void GuiFixture::postMacroMessage (int id, const juce::var& value)
+{
+    auto* message = new orv::Message (id);
+    message->values[0] = value;
+    processor().getMacroManager().sendMessage (message, orv::MessageBroadcaster::posted);
+    pump (30);
 }
 } // namespace rumblix::test

@@ -117,6 +117,10 @@ protected:
         the condition's last value. */
     static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
 
+    /** Posts a message with the given first value to the macro manager's broadcaster,
+        as the macro GUI does (hover 28/29, drag 32/33), and lets it arrive. */
+    void postMacroMessage (int id, const juce::var& value = {});
+
     /** True when windows can be put on a screen (an X display is open). */
     static bool hasDisplay();
 

@@ -82,27 +82,22 @@ double TwoValueSlider::constrain (double value) const
 
 void TwoValueSlider::setMinValue (double value, juce::NotificationType notification)
 {
-    value = constrain (value);
-    if (value == cachedMin)
-        return;
-    cachedMin = value;
-    minValue = value;
-    placeThumbs();
-    repaint();
-
-    if (notification == juce::sendNotificationSync)
-        handleAsyncUpdate();
-    else if (notification != juce::dontSendNotification)
-        triggerAsyncUpdate();
+    setThumbValue (cachedMin, minValue, value, notification);
 }
 
 void TwoValueSlider::setMaxValue (double value, juce::NotificationType notification)
 {
+    setThumbValue (cachedMax, maxValue, value, notification);
+}
+
+void TwoValueSlider::setThumbValue (double& cached, juce::Value& shared, double value,
+                                    juce::NotificationType notification)
+{
     value = constrain (value);
-    if (value == cachedMax)
+    if (value == cached)
         return;
-    cachedMax = value;
-    maxValue = value;
+    cached = value;
+    shared = value;
     placeThumbs();
     repaint();
 

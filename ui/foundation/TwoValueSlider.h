@@ -134,6 +134,9 @@ private:
     juce::Value minValue, maxValue;
     double cachedMin = 0.0, cachedMax = 0.0;
 
+    /** Sets one thumb's value (constrained) and tells the listeners as asked. */
+    void setThumbValue (double& cached, juce::Value& shared, double value, juce::NotificationType notification);
+
     double valueUnderPointer = 0.0;
     float minThumbXAtPress = 0.0f, maxThumbXAtPress = 0.0f;
     juce::Point<float> pressPosition, lastDragPosition;

@@ -17,11 +17,6 @@ struct ControlHandleDropTargetTest : public rumblix::test::GuiFixture
 {
     RumblixAudioProcessorEditor& ed() { return dynamic_cast<RumblixAudioProcessorEditor&> (editor()); }
     MacroManager& macros() { return processor().getMacroManager(); }
-    void post (int id)
-    {
-        macros().sendMessage (new orv::Message (id), orv::MessageBroadcaster::posted);
-        pump();
-    }
     void TearDown() override
     {
         macros().removeParameterFromMacro (lowID, "macroA");
@@ -42,11 +37,11 @@ TEST_F (ControlHandleDropTargetTest, SitsInTheThumbAndTakesClicksOnlyWhileAMacro
     EXPECT_TRUE (target.isVisible());
     EXPECT_EQ (thumb.getComponentAt (17, 17), &thumb) << "at rest a click reaches the thumb";
 
-    post (MessageId::macroDragStarted);
+    postMacroMessage (MessageId::macroDragStarted);
     EXPECT_EQ (thumb.getComponentAt (17, 17), &target);
     EXPECT_EQ (thumb.getComponentAt (2, 2), &thumb);
 
-    post (MessageId::macroDragEnded);
+    postMacroMessage (MessageId::macroDragEnded);
     EXPECT_EQ (thumb.getComponentAt (17, 17), &thumb);
 }
 

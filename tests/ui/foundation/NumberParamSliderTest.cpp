@@ -34,14 +34,6 @@ struct NumberParamSliderTest : public rumblix::test::GuiFixture
         return *slider;
     }
 
-    void post (int id, const juce::String& letter = {})
-    {
-        auto* message = new orv::Message (id);
-        message->values[0] = letter;
-        processor().getMacroManager().sendMessage (message, orv::MessageBroadcaster::posted);
-        pump (30);
-    }
-
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
@@ -226,17 +218,17 @@ TEST_F (NumberParamSliderTest, BadgeFollowsMacroHoverAndDragMessages)
     tick (1.0);
     auto& badge = s.getBadge();
 
-    post (28, "B");
+    postMacroMessage (28, "B");
     EXPECT_FALSE (badge.isPopupShowing());
-    post (28, "A");
+    postMacroMessage (28, "A");
     EXPECT_TRUE (badge.isPopupShowing());
     EXPECT_EQ (badge.getParentComponent(), &panel);
     badge.hide (false, false);
 
-    post (32);
+    postMacroMessage (32);
     EXPECT_TRUE (badge.isPopupShowing());
     processor().getMacroManager().removeParameterFromMacro (filterID + "cutoff", "macroA");
-    post (32);
+    postMacroMessage (32);
     EXPECT_FALSE (badge.isPopupShowing());
 }
 

@@ -44,14 +44,6 @@ struct ParamKnobTest : public rumblix::test::GuiFixture
         return *knob;
     }
 
-    void post (int id, const juce::String& letter = {})
-    {
-        auto* message = new orv::Message (id);
-        message->values[0] = letter;
-        processor().getMacroManager().sendMessage (message, orv::MessageBroadcaster::posted);
-        pump (30);
-    }
-
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
@@ -236,7 +228,7 @@ TEST_F (ParamKnobTest, MacroKnobPostsHoverAndIgnoresMacroMessages)
     EXPECT_EQ (messages.text, "28B 29B ");
     macros.removeListener (&messages);
 
-    post (32);
+    postMacroMessage (32);
     EXPECT_FALSE (k.getBadge().isPopupShowing());
 }
 
@@ -248,13 +240,13 @@ TEST_F (ParamKnobTest, BadgeShowsForItsOwnMacroOnHoverAndDragMessages)
     exit (k);
     tick (1.0);
 
-    post (28, "A");
+    postMacroMessage (28, "A");
     EXPECT_FALSE (k.getBadge().isPopupShowing());
-    post (28, "B");
+    postMacroMessage (28, "B");
     EXPECT_TRUE (k.getBadge().isPopupShowing());
     EXPECT_EQ (k.getBadge().labelText, "B");
     k.getBadge().hide (false, false);
-    post (32);
+    postMacroMessage (32);
     EXPECT_TRUE (k.getBadge().isPopupShowing());
 }
 

@@ -60,14 +60,6 @@ struct TwoParamSliderTest : public rumblix::test::GuiFixture
         p.endChangeGesture();
     }
     juce::Point<float> at (double value) const { return { slider->valueToX (value), 37.0f }; }
-    void post (int id, juce::var value = {})
-    {
-        auto* message = new orv::Message (id);
-        message->values[0] = value;
-        processor().getMacroManager().sendMessage (message, orv::MessageBroadcaster::posted);
-        pump();
-    }
-
     juce::RangedAudioParameter* low = nullptr;
     juce::RangedAudioParameter* high = nullptr;
     juce::Component parent;
@@ -146,13 +138,13 @@ TEST_F (TwoParamSliderTest, MacroMessagesShowTheBadgeOfAnAssignedParameterAndOpe
     processor().getMacroManager().assignParameterToMacro (lowID, "macroA");
     pump();
     // Not showing (no window): the badges stay hidden.
-    post (MessageId::macroDragStarted);
+    postMacroMessage (MessageId::macroDragStarted);
     EXPECT_FALSE (slider->getLowBadge().isPopupShowing());
 
     auto& thumb = slider->getMinThumb();
     thumb.setVisible (true);
     EXPECT_NE (thumb.getComponentAt (17, 17), &thumb) << "the drop zone takes the drop";
-    post (MessageId::macroDragEnded);
+    postMacroMessage (MessageId::macroDragEnded);
     EXPECT_EQ (thumb.getComponentAt (17, 17), &thumb);
 
     hover (*slider, juce::Point<float> (150, 50));
