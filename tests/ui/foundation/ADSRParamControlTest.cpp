@@ -1,4 +1,5 @@
 #include "OfflineRender.h"
+#include "support/AllocationCounter.h"
 #include "support/GestureLog.h"
 #include "support/GuiFixture.h"
 #include "engine/processor/ParamManager.h"
@@ -214,6 +215,27 @@ TEST_F (ADSRParamControlTest, HostChangesFromAnotherThreadMoveTheHandleAndWriteN
     EXPECT_EQ (centreOf (2).y, 62) << "the decay point sits on the sustain level";
 }
 
+TEST_F (ADSRParamControlTest, AChangeOnAnotherThreadWithTwentyBoundControlsAllocatesNothingThere)
+{
+    std::vector<std::unique_ptr<ADSRParamControl>> controls;
+    for (int i = 0; i < 20; ++i)
+    {
+        controls.push_back (std::make_unique<ADSRParamControl> (ed(), envelopeIDs, stageID, levelID, envelopeColour));
+        controls.back()->setSize (controlWidth, controlHeight);
+    }
+    pump();
+
+    std::size_t allocations = 1;
+    std::thread other ([&] {
+        AllocationCounter::ScopedArm arm;
+        parameters[2]->setValueNotifyingHost (0.5f);
+        allocations = arm.count();
+    });
+    other.join();
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_TRUE (pumpUntil ([&] { return controls.back()->getHandle (3).getBounds().getCentreY() == 62; }));
+}
+
 TEST_F (ADSRParamControlTest, AMissingParameterLeavesTheControlDisabledAndEmpty)
 {
     auto ids = envelopeIDs;
@@ -329,6 +351,7 @@ TEST_F (ADSRParamControlTest, HoverReportsThePointAndHighlightComponentsLightThe
     tick (0.5);
     EXPECT_EQ (control->getHandle (3).getHoverRamp().value, 1.0f);
     EXPECT_EQ (control->getHandle (1).getHoverRamp().value, 0.0f);
+    picture ("ADSRParamControl_sustain_highlighted");
     hover (window, juce::Point<float> (150.0f, 5.0f));
     tick (0.5);
     EXPECT_EQ (control->getHandle (3).getHoverRamp().value, 0.0f);

@@ -165,6 +165,7 @@ TEST_F (FilterResponseTest, APressOnTheCurveAreaIsAGestureThatChangesNothing)
     tick (0.5);
     EXPECT_EQ (display->getHandle().getHoverRamp().value, 1.0f) << "the handle shows hovered";
     EXPECT_EQ (display->getHandle().getPressRamp().value, 1.0f) << "and pressed";
+    picture ("FilterResponse_pressed");
     release (*display, away);
     tick (0.5);
     EXPECT_EQ (display->getHandle().getPressRamp().value, 0.0f);
