@@ -41,6 +41,7 @@ const NamedResource resourcesTheProgramReads[] = {
     RUMBLIX_NAMED (SliderBGx4_png),
     RUMBLIX_NAMED (knob_shadow_png),     RUMBLIX_NAMED (linecursorbig_png),
     RUMBLIX_NAMED (stepper_arrows_small_svg),
+    RUMBLIX_NAMED (xy_slider_arrows_up_down_svg), RUMBLIX_NAMED (xy_slider_arrows_left_right_svg),
 };
 
 #undef RUMBLIX_NAMED

@@ -81,6 +81,15 @@ WidgetGallery::WidgetGallery (RumblixAudioProcessorEditor& editor)
     emptyCombo.setLookAndFeel (&minimalLook);
     emptyCombo.setTextWhenNothingSelected ("Choose a type");
 
+    filterResponse = std::make_unique<FilterResponse> (editor);
+    addAndMakeVisible (*filterResponse);
+    envelope = std::make_unique<ADSRParamControl> (
+        editor,
+        std::array<juce::String, 4> { "synth0-voice0-ADSR1-attack", "synth0-voice0-ADSR1-decay",
+                                      "synth0-voice0-ADSR1-sustain", "synth0-voice0-ADSR1-release" },
+        "synth0-voice0-ADSR1-stageOut", "synth0-voice0-ADSR1-levelOut", ThemePalette::accent);
+    addAndMakeVisible (*envelope);
+
     sliderShadow = juce::ImageCache::getFromMemory (BinaryData::slider_shadow_3_slice_2x_png,
                                                     BinaryData::slider_shadow_3_slice_2x_pngSize);
     setSize (width, height);
@@ -136,5 +145,8 @@ void WidgetGallery::resized()
     discShadow.setPath (discPath);
 
     sliderTrack = { margin, lowerTop + 120, 560, 12 };
+
+    filterResponse->setBounds (margin, lowerTop + 148, 324, 164);
+    envelope->setBounds (margin + 340, lowerTop + 148, 224, 164);
 }
 } // namespace rumblix::test

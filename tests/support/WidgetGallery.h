@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ui/foundation/ADSRParamControl.h"
 #include "ui/foundation/Button.h"
 #include "ui/foundation/ControlHandle.h"
 #include "ui/foundation/FilterComboBoxLNF.h"
+#include "ui/foundation/FilterResponse.h"
 #include "ui/foundation/IconButtonWithHover.h"
 #include "ui/foundation/MinimalComboBoxLAF.h"
 #include "ui/foundation/PathShadowCache.h"
@@ -48,5 +50,7 @@ private:
     juce::Image sliderShadow;
     juce::Rectangle<float> disc;
     juce::Rectangle<int> sliderTrack;
+    std::unique_ptr<FilterResponse> filterResponse;
+    std::unique_ptr<ADSRParamControl> envelope;
 };
 } // namespace rumblix::test
