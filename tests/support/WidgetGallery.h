@@ -6,7 +6,9 @@
 #include "ui/foundation/IconButtonWithHover.h"
 #include "ui/foundation/MinimalComboBoxLAF.h"
 #include "ui/foundation/PathShadowCache.h"
+#include "ui/foundation/PopupParamList.h"
 #include "ui/foundation/RoundedButton.h"
+#include "ui/foundation/XYParamControl.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -43,6 +45,8 @@ private:
     MinimalComboBoxLAF minimalLook;
     FilterComboBoxLNF filterLook;
     juce::ComboBox minimalCombo, filterCombo, emptyCombo;
+    std::unique_ptr<XYParamControl> twoAxisPad, oneAxisPad;
+    std::unique_ptr<PopupParamList> paramList;
     std::unique_ptr<juce::Drawable> closeIcon;
     PathShadowCache discShadow { juce::Colours::black.withAlpha (0.6f), { 0, 4 }, 12 };
     juce::Image sliderShadow;

@@ -110,6 +110,7 @@ private:
     bool arrowsEnabled = false;
     std::unique_ptr<orv::Drawable> leftRightArrow, upDownArrow;
     juce::Rectangle<float> thumbBounds;
+    juce::Rectangle<float> placedThumb { -1.0f, -1.0f, 0.0f, 0.0f };
     float minCentreX = 0.0f, maxCentreX = 0.0f, minCentreY = 0.0f, maxCentreY = 0.0f;
     juce::String name;
     bool altClicked = false;
