@@ -34,6 +34,8 @@ TEST_F (ParamRowTest, ShowsItsNameOrThePartOfTheHostNameAfterTheBar)
     ParamRow missing (ed(), nullptr, {});
     EXPECT_EQ (missing.getShownName(), "N/A");
     EXPECT_FALSE (missing.isEnabled());
+    juce::Component source;
+    EXPECT_FALSE (missing.isInterestedInDragSource ({ "macroA", &source, {} }));
 }
 
 TEST_F (ParamRowTest, ValueTextIsAtMost50WideAtTheRightOfTheInsetArea)

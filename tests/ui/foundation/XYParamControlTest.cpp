@@ -318,9 +318,29 @@ TEST_F (XYParamControlTest, HoverShowsTheActivePopupAboveTheThumbOrBelowWhenTooH
             EXPECT_EQ (popup.getY(), thumb.getBottom() + 12);
         EXPECT_EQ (popup.getBounds().getCentreX(), thumb.getCentreX());
 
+        // On to the popup (to type a value): it stays, and the pad stays active.
+        hover (popup);
+        fireTimer (popup);
+        EXPECT_TRUE (popup.isVisible());
+        EXPECT_TRUE (p.isActive());
+
         exit (p);
         fireTimer (popup);
         EXPECT_FALSE (popup.isVisible());
+    }
+}
+
+TEST_F (XYParamControlTest, CursorShowsTheThumbsDirectionsOverTheThumbOnly)
+{
+    for (auto twoAxis : { false, true })
+    {
+        auto& p = make (twoAxis);
+        const auto thumb = p.getThumbBounds().getCentre();
+        hover (p, thumb);
+        EXPECT_EQ (p.getMouseCursor(), juce::MouseCursor (twoAxis ? juce::MouseCursor::UpDownLeftRightResizeCursor
+                                                                  : juce::MouseCursor::UpDownResizeCursor));
+        hover (p, juce::Point<float> (3.0f, 3.0f));
+        EXPECT_EQ (p.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
     }
 }
 
@@ -401,7 +421,9 @@ TEST_F (XYParamControlTest, ShownListWithAMacroBadgeOverThePadDoesNotKeepRepaint
     auto& badge = p.getParamList().getRows()[1]->getBadge();
     ASSERT_TRUE (badge.isPopupShowing());
     ASSERT_TRUE (p.getBounds().intersects (badge.getParentComponent()->getBounds()));
-    pump (100);
+    // Once the fades are over, nothing should paint the pad again.
+    pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }, 3000);
+    pump (50);
     p.paints = 0;
     pump (300);
     processor().getMacroManager().removeParameterFromMacro (resID, "macroA");
