@@ -78,6 +78,9 @@ TEST_F (PopupParamListTest, TwoRowsMake100By58And124By58WhileAParameterHasAMacro
     EXPECT_TRUE (l.getRows()[1]->getBadge().isPopupShowing());
     EXPECT_EQ (l.getRows()[1]->getBadge().getParentComponent(), &l);
     EXPECT_FALSE (l.getRows()[0]->getBadge().isPopupShowing());
+    pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }, 3000);
+    const auto image = snapshot (l, "PopupParamList_macro", 2.0f);
+    EXPECT_GT (countPixelsNear (image, ThemePalette::accent, 30), 100); // the badge's disc
 
     hover (l, juce::Point<float> (3.0f, 3.0f));
     exit (l);

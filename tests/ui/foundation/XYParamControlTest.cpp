@@ -1,3 +1,4 @@
+#include "support/AllocationCounter.h"
 #include "support/GestureLog.h"
 #include "support/GuiFixture.h"
 
@@ -428,4 +429,32 @@ TEST_F (XYParamControlTest, ShownListWithAMacroBadgeOverThePadDoesNotKeepRepaint
     pump (300);
     processor().getMacroManager().removeParameterFromMacro (resID, "macroA");
     EXPECT_LT (p.paints, 3);
+}
+
+TEST_F (XYParamControlTest, HostChangeWithTwentyBoundPadsAllocatesNothingOnTheChangingThread)
+{
+    auto& y = param (resID);
+    std::vector<std::unique_ptr<XYParamControl>> pads;
+    for (int i = 0; i < 20; ++i)
+    {
+        pads.push_back (i % 2 == 0 ? std::make_unique<XYParamControl> (ed(), cutoffID, resID, "XY")
+                                   : std::make_unique<XYParamControl> (ed(), resID, "Y"));
+        pads.back()->setSize (200, 100);
+    }
+    pump (30);
+
+    std::size_t allocations = 1;
+    std::thread host (
+        [&]
+        {
+            AllocationCounter::ScopedArm arm;
+            for (int i = 1; i <= 50; ++i)
+                y.setValueNotifyingHost ((float) i / 100.0f);
+            allocations = arm.count();
+        });
+    host.join();
+    EXPECT_EQ (allocations, 0u);
+
+    EXPECT_TRUE (pumpUntil ([&] { return std::abs (pads[19]->getThumbBounds().getCentreY() - 50.0f) < 1.0e-3f; }, 2000));
+    EXPECT_EQ (pads[0]->getParamList().getRows()[1]->getValueLabel().getText(), "50 %");
 }
