@@ -90,6 +90,24 @@ WidgetGallery::WidgetGallery (RumblixAudioProcessorEditor& editor)
         "synth0-voice0-ADSR1-stageOut", "synth0-voice0-ADSR1-levelOut", ThemePalette::accent);
     addAndMakeVisible (*envelope);
 
+    // The filter's cutoff and resonance drive the pads and the list.
+    const juce::String filter { "synth0-voice0-AnalogFilter1-" };
+    twoAxisPad = std::make_unique<XYParamControl> (editor, filter + "cutoff", filter + "res", "Tone");
+    twoAxisPad->enableArrowIcons();
+    twoAxisPad->setGradient (ThemePalette::tectra.withAlpha (0.4f), ThemePalette::tectra.withAlpha (0.0f));
+    twoAxisPad->setThemeColours (ThemePalette::tectra, ThemePalette::tectra, ThemePalette::windowBackground,
+                                 ThemePalette::windowBackground);
+    oneAxisPad = std::make_unique<XYParamControl> (editor, filter + "res", "Sub");
+    oneAxisPad->enableArrowIcons();
+    addAndMakeVisible (*twoAxisPad);
+    addAndMakeVisible (*oneAxisPad);
+
+    // The list as it shows on hover, without its fade.
+    paramList = std::make_unique<PopupParamList> (editor, this);
+    paramList->addParameter (twoAxisPad->getXParameter(), "Freq.");
+    paramList->addParameter (twoAxisPad->getYParameter(), "Res.");
+    addAndMakeVisible (*paramList);
+
     sliderShadow = juce::ImageCache::getFromMemory (BinaryData::slider_shadow_3_slice_2x_png,
                                                     BinaryData::slider_shadow_3_slice_2x_pngSize);
     setSize (width, height);
@@ -148,5 +166,11 @@ void WidgetGallery::resized()
 
     filterResponse->setBounds (margin, lowerTop + 148, 324, 164);
     envelope->setBounds (margin + 340, lowerTop + 148, 224, 164);
+
+    const int padTop = lowerTop + 330;
+    twoAxisPad->setBounds (margin, padTop, 260, 120);
+    oneAxisPad->setBounds (margin + 280, padTop, 140, 120);
+    paramList->positionAtArea ({ margin + 440, padTop, 100, 0 }, PopupComponent::below);
+    paramList->setTopLeftPosition (margin + 440, padTop);
 }
 } // namespace rumblix::test

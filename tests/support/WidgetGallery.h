@@ -8,7 +8,9 @@
 #include "ui/foundation/IconButtonWithHover.h"
 #include "ui/foundation/MinimalComboBoxLAF.h"
 #include "ui/foundation/PathShadowCache.h"
+#include "ui/foundation/PopupParamList.h"
 #include "ui/foundation/RoundedButton.h"
+#include "ui/foundation/XYParamControl.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -27,7 +29,7 @@ class WidgetGallery : public juce::Component
 {
 public:
     static constexpr int width = 1000;
-    static constexpr int height = 560;
+    static constexpr int height = 720;
 
     explicit WidgetGallery (RumblixAudioProcessorEditor& editor);
     ~WidgetGallery() override;
@@ -45,6 +47,8 @@ private:
     MinimalComboBoxLAF minimalLook;
     FilterComboBoxLNF filterLook;
     juce::ComboBox minimalCombo, filterCombo, emptyCombo;
+    std::unique_ptr<XYParamControl> twoAxisPad, oneAxisPad;
+    std::unique_ptr<PopupParamList> paramList;
     std::unique_ptr<juce::Drawable> closeIcon;
     PathShadowCache discShadow { juce::Colours::black.withAlpha (0.6f), { 0, 4 }, 12 };
     juce::Image sliderShadow;

@@ -33,6 +33,9 @@ public:
     juce::Label& getValueLabel() noexcept { return valueLabel; }
     MacroDot& getBadge() noexcept { return *badge; }
 
+    /** A row without a parameter takes no macro. */
+    bool isInterestedInDragSource (const SourceDetails&) override { return parameter != nullptr; }
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 

@@ -127,6 +127,6 @@ void PopupParamList::mouseExit (const juce::MouseEvent& e)
 
 void PopupParamList::editorHidden (juce::Label*, juce::TextEditor&)
 {
-    if (! isMouseOver (false))
+    if (! isMouseOverOrDragging (false))
         startHiding();
 }

@@ -63,6 +63,6 @@ void PopupValueLabel::mouseExit (const juce::MouseEvent&)
 
 void PopupValueLabel::editorHidden (juce::Label*, juce::TextEditor&)
 {
-    if (! isMouseOver (false))
+    if (! isMouseOverOrDragging (false))
         startHiding();
 }

@@ -167,6 +167,7 @@ void XYParamControl::resized()
 
     sliderValueChanged (&xSlider);
     sliderValueChanged (&ySlider);
+    placedThumb = { -1.0f, -1.0f, 0.0f, 0.0f };
 }
 
 void XYParamControl::sliderValueChanged (juce::Slider* slider)
@@ -245,7 +246,8 @@ void XYParamControl::resetToDefaults()
 
 bool XYParamControl::isActive() const
 {
-    return isMouseOverOrDragging() || valuePopup.isMouseOver (true) || paramList->isMouseOver (true)
+    // The pointer's component as the mouse events left it (not a fresh pointer query).
+    return isMouseOverOrDragging() || valuePopup.isMouseOverOrDragging (true) || paramList->isMouseOverOrDragging (true)
            || valuePopup.isEditingValue() || paramList->isEditingValue();
 }
 
@@ -260,11 +262,15 @@ void XYParamControl::placePopup()
     const auto side = (float) thumb.getY() >= (float) contentHeight + 12.0f ? PopupComponent::above
                                                                             : PopupComponent::below;
     popup.positionAtArea (area, side);
+    placedThumb = thumbBounds;
 }
 
 void XYParamControl::paint (juce::Graphics& g)
 {
-    placePopup();
+    // The popup follows the thumb. Only a moved thumb places it again: the list's size
+    // query refreshes its badges, and their repaint must not paint the pad once more.
+    if (thumbBounds != placedThumb)
+        placePopup();
 
     const auto w = (float) getWidth(), h = (float) getHeight();
     const auto cy = thumbBounds.getCentreY();
@@ -398,7 +404,7 @@ void XYParamControl::mouseExit (const juce::MouseEvent&)
 {
     if (showValueLabel)
         valuePopup.startHiding();
-    else if (! paramList->isMouseOver (false) && ! paramList->isEditingValue())
+    else if (! paramList->isMouseOverOrDragging (false) && ! paramList->isEditingValue())
         paramList->startHiding();
 
     // The help strip that hides the tip comes with the main window's pages.

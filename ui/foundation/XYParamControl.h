@@ -17,8 +17,8 @@ class RumblixAudioProcessorEditor;
     one. A 1-px line runs through the thumb across the pad, with an optional gradient
     below it. While the pointer is over the pad a popup shows the value: a
     PopupValueLabel or (the default) a PopupParamList with one row per axis, in the
-    main window. Thumb: ceil(name width) + 26 px wide (+ 42 with arrow icons) by 21 px,
-    its centre kept 2 px plus half its size inside the pad.
+    main window. Thumb: ceil(name width) + 26 px wide (+ 42 instead with arrow icons),
+    21 px high, its centre kept 2 px plus half its size inside the pad.
 
     A press in the thumb drags it (one begin/end pair per parameter for the whole
     drag); a wheel step or a reset (double-click, Alt-press) is one complete gesture per
@@ -110,6 +110,7 @@ private:
     bool arrowsEnabled = false;
     std::unique_ptr<orv::Drawable> leftRightArrow, upDownArrow;
     juce::Rectangle<float> thumbBounds;
+    juce::Rectangle<float> placedThumb { -1.0f, -1.0f, 0.0f, 0.0f };
     float minCentreX = 0.0f, maxCentreX = 0.0f, minCentreY = 0.0f, maxCentreY = 0.0f;
     juce::String name;
     bool altClicked = false;

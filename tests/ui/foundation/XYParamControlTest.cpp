@@ -1,6 +1,8 @@
+#include "support/AllocationCounter.h"
 #include "support/GestureLog.h"
 #include "support/GuiFixture.h"
 
+#include "engine/processor/MacroManager.h"
 #include "engine/processor/ParamManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "shared/identifiers/ThemePalette.h"
@@ -287,4 +289,172 @@ TEST_F (XYParamControlTest, MissingParameterLeavesThePadDisabledEmptyAndInert)
         EXPECT_EQ (yLog.events(), "");
         EXPECT_GT (countPixelsUnlike (render (*pad), juce::Colours::transparentBlack, 0.1f), 0);
     }
+}
+
+TEST_F (XYParamControlTest, HoverShowsTheActivePopupAboveTheThumbOrBelowWhenTooHigh)
+{
+    const struct
+    {
+        bool twoAxis;
+        float res;
+        bool above;
+    } cases[] = { { true, 0.0f, true }, { true, 1.0f, false }, { true, 0.5f, false }, { false, 0.5f, true },
+                  { false, 1.0f, false } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.twoAxis ? "list " : "value ") + juce::String (c.res));
+        set (param (resID), c.res);
+        auto& p = make (c.twoAxis);
+        p.setShowValueLabel (! c.twoAxis);
+        hover (p, juce::Point<float> (4.0f, 50.0f));
+
+        auto& popup = p.getActivePopup();
+        EXPECT_TRUE (popup.isPopupShowing());
+        EXPECT_EQ (popup.getParentComponent(), &ed().getMainWindow());
+        const auto thumb = ed().getMainWindow().getLocalArea (&p, p.getThumbBounds().toNearestInt());
+        if (c.above)
+            EXPECT_EQ (popup.getBottom(), thumb.getY() - 12);
+        else
+            EXPECT_EQ (popup.getY(), thumb.getBottom() + 12);
+        EXPECT_EQ (popup.getBounds().getCentreX(), thumb.getCentreX());
+
+        // On to the popup (to type a value): it stays, and the pad stays active.
+        hover (popup);
+        fireTimer (popup);
+        EXPECT_TRUE (popup.isVisible());
+        EXPECT_TRUE (p.isActive());
+
+        exit (p);
+        fireTimer (popup);
+        EXPECT_FALSE (popup.isVisible());
+    }
+}
+
+TEST_F (XYParamControlTest, CursorShowsTheThumbsDirectionsOverTheThumbOnly)
+{
+    for (auto twoAxis : { false, true })
+    {
+        auto& p = make (twoAxis);
+        const auto thumb = p.getThumbBounds().getCentre();
+        hover (p, thumb);
+        EXPECT_EQ (p.getMouseCursor(), juce::MouseCursor (twoAxis ? juce::MouseCursor::UpDownLeftRightResizeCursor
+                                                                  : juce::MouseCursor::UpDownResizeCursor));
+        hover (p, juce::Point<float> (3.0f, 3.0f));
+        EXPECT_EQ (p.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
+    }
+}
+
+TEST_F (XYParamControlTest, ThemedArrowsShowOnlyWhileThePadIsActive)
+{
+    const auto arrow = juce::Colour (0xffff00ff);
+    auto& p = make (true);
+    p.setThemeColours (ThemePalette::accent, ThemePalette::innerPanelBackground, ThemePalette::textPrimary, arrow);
+    EXPECT_EQ (p.getUpDownArrow()->getColour(), arrow);
+    EXPECT_EQ (p.getLeftRightArrow()->getColour(), arrow);
+    EXPECT_EQ (p.getParamList().getRows()[0]->getValueLabel().findColour (juce::CaretComponent::caretColourId),
+               ThemePalette::accent);
+
+    EXPECT_EQ (countPixelsNear (render (p, 2.0f), arrow, 60), 0);
+    hover (p, juce::Point<float> (4.0f, 4.0f));
+    EXPECT_TRUE (p.isActive());
+    EXPECT_GT (countPixelsNear (render (p, 2.0f), arrow, 60), 40);
+    exit (p);
+    EXPECT_FALSE (p.isActive());
+}
+
+TEST_F (XYParamControlTest, GalleryAtRestHoveredDraggedDisabledAndThemed)
+{
+    set (param (resID), 0.3f);
+    auto& p = make (true);
+    juce::Image gallery (juce::Image::ARGB, 2 * 200 * 5, 2 * 100, true);
+    juce::Graphics g (gallery);
+    g.fillAll (ThemePalette::panelBackground);
+    const auto add = [&] (int index) { g.drawImageAt (render (p, 2.0f), index * 400, 0); };
+
+    add (0);
+    hover (p, juce::Point<float> (4.0f, 4.0f));
+    add (1);
+    const auto thumb = p.getThumbBounds().getCentre();
+    press (p, thumb);
+    drag (p, thumb + juce::Point<float> (40.0f, -20.0f));
+    add (2);
+    release (p, thumb + juce::Point<float> (40.0f, -20.0f));
+    exit (p);
+    p.setEnabled (false);
+    add (3);
+    p.setEnabled (true);
+    p.setGradient (ThemePalette::tectra.withAlpha (0.5f), ThemePalette::tectra.withAlpha (0.0f));
+    p.setThemeColours (ThemePalette::tectra, ThemePalette::tectra, ThemePalette::windowBackground, ThemePalette::windowBackground);
+    hover (p, juce::Point<float> (4.0f, 4.0f));
+    add (4);
+    writeSnapshot (gallery, "XYParamControl_gallery");
+
+    auto& list = p.getParamList();
+    ASSERT_TRUE (list.isPopupShowing());
+    snapshot (list, "XYParamControl_paramList", 2.0f);
+    EXPECT_GT (countPixelsNear (gallery, ThemePalette::white, 30), 100);
+    EXPECT_GT (countPixelsNear (gallery, ThemePalette::tectra, 30), 100);
+}
+
+TEST_F (XYParamControlTest, ShownListWithAMacroBadgeOverThePadDoesNotKeepRepaintingIt)
+{
+    struct CountingPad : public XYParamControl
+    {
+        using XYParamControl::XYParamControl;
+        void paint (juce::Graphics& g) override
+        {
+            ++paints;
+            XYParamControl::paint (g);
+        }
+        int paints = 0;
+    };
+
+    processor().getMacroManager().assignParameterToMacro (resID, "macroA");
+    set (param (resID), 0.0f);
+    auto counting = std::make_unique<CountingPad> (ed(), cutoffID, resID, "Sub");
+    auto& p = *counting;
+    pad = std::move (counting);
+    ed().getMainWindow().addAndMakeVisible (p);
+    p.setBounds (100, 300, 200, 100);
+
+    hover (p, juce::Point<float> (4.0f, 4.0f));
+    auto& badge = p.getParamList().getRows()[1]->getBadge();
+    ASSERT_TRUE (badge.isPopupShowing());
+    ASSERT_TRUE (p.getBounds().intersects (badge.getParentComponent()->getBounds()));
+    // Once the fades are over, nothing should paint the pad again.
+    pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }, 3000);
+    pump (50);
+    p.paints = 0;
+    pump (300);
+    processor().getMacroManager().removeParameterFromMacro (resID, "macroA");
+    EXPECT_LT (p.paints, 3);
+}
+
+TEST_F (XYParamControlTest, HostChangeWithTwentyBoundPadsAllocatesNothingOnTheChangingThread)
+{
+    auto& y = param (resID);
+    std::vector<std::unique_ptr<XYParamControl>> pads;
+    for (int i = 0; i < 20; ++i)
+    {
+        pads.push_back (i % 2 == 0 ? std::make_unique<XYParamControl> (ed(), cutoffID, resID, "XY")
+                                   : std::make_unique<XYParamControl> (ed(), resID, "Y"));
+        pads.back()->setSize (200, 100);
+    }
+    pump (30);
+
+    std::size_t allocations = 1;
+    std::thread host (
+        [&]
+        {
+            AllocationCounter::ScopedArm arm;
+            for (int i = 1; i <= 50; ++i)
+                y.setValueNotifyingHost ((float) i / 100.0f);
+            allocations = arm.count();
+        });
+    host.join();
+    EXPECT_EQ (allocations, 0u);
+
+    EXPECT_TRUE (pumpUntil ([&] { return std::abs (pads[19]->getThumbBounds().getCentreY() - 50.0f) < 1.0e-3f; }, 2000));
+    EXPECT_EQ (pads[0]->getParamList().getRows()[1]->getValueLabel().getText(), "50 %");
 }
