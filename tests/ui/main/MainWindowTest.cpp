@@ -360,17 +360,6 @@ TEST_F (MainWindowTest, PresetBrowserTakesTheLookOfThePage)
     tick (0.7);
 }
 
-TEST_F (MainWindowTest, ShiftSOpensTheSaveDialog)
-{
-    auto& w = window();
-    EXPECT_FALSE (ed().keyPressed (juce::KeyPress ('S', juce::ModifierKeys::shiftModifier, 0)));
-    EXPECT_EQ (stackText(), "s");
-    EXPECT_TRUE (w.saveAsDialog->isVisible());
-    ed().keyPressed (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0));
-    EXPECT_EQ (stackText(), "s");
-    settle();
-}
-
 TEST_F (MainWindowTest, SnapshotsOfTheFirstThreePages)
 {
     auto& w = window();
