@@ -1,41 +1,45 @@
 #include "WebLinks.h"
 
-namespace WebLinks
-{
 namespace
 {
-Opener& currentOpener()
+// Placeholders until the project's site exists; ".invalid" never resolves.
+const char* const addresses[WebLinks::numPages] = {
+    "https://rumblix.invalid/",
+    "https://rumblix.invalid/videos/walkthrough",
+    "https://rumblix.invalid/videos/tutorial",
+    "https://rumblix.invalid/forum",
+    "https://rumblix.invalid/support",
+    "https://rumblix.invalid/quick-tips",
+};
+
+WebLinks::Opener& currentOpener()
 {
-    static Opener opener;
+    static WebLinks::Opener opener;
     return opener;
 }
 } // namespace
 
-juce::URL getAddress (Page page)
+juce::URL WebLinks::getURL (int page)
 {
-    switch (page)
-    {
-        case walkthroughVideos: return juce::URL ("https://rumblix.example.org/videos");
-        case tutorialVideo:     return juce::URL ("https://rumblix.example.org/videos/sound-recreation");
-        case quickTips:         return juce::URL ("https://rumblix.example.org/quick-tips");
-        case forum:             return juce::URL ("https://rumblix.example.org/forum");
-        case support:           return juce::URL ("https://rumblix.example.org/support");
-        case homePage:          break;
-    }
-    return juce::URL ("https://rumblix.example.org");
+    if (page < 0 || page >= numPages)
+        return {};
+    return juce::URL (addresses[page]);
 }
 
-void setOpener (Opener opener)
+bool WebLinks::open (int page)
+{
+    if (page < 0 || page >= numPages)
+        return false;
+
+    const auto url = getURL (page);
+    if (auto& opener = currentOpener())
+        opener (url);
+    else
+        url.launchInDefaultBrowser();
+    return true;
+}
+
+void WebLinks::setOpener (Opener opener)
 {
     currentOpener() = std::move (opener);
 }
-
-void open (Page page)
-{
-    const auto address = getAddress (page);
-    if (currentOpener())
-        currentOpener() (address);
-    else
-        address.launchInDefaultBrowser();
-}
-} // namespace WebLinks
