@@ -7,6 +7,9 @@
 //   rumblix_x11_probe find <title> [pid]    prints the id of that process's window; exit 1 when absent
 //   rumblix_x11_probe shot <id> <out.ppm>   writes the window's area; exit 2 when blank
 //   rumblix_x11_probe close <id>            sends WM_DELETE_WINDOW
+//   rumblix_x11_probe colours <in.ppm> <x> <y> <w> <h>
+//                                           prints the number of distinct colours in that
+//                                           area of a shot (clipped to it)
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -129,6 +132,38 @@ int shot (Display* display, Window window, const char* path)
     return histogram.size() >= 8 && dominantShare < 0.98 ? 0 : 2;
 }
 
+int countColours (const char* path, int x, int y, int w, int h)
+{
+    FILE* in = std::fopen (path, "rb");
+    if (in == nullptr)
+        return 1;
+
+    int width = 0, height = 0, maxValue = 0;
+    const bool header = std::fscanf (in, "P6 %d %d %d", &width, &height, &maxValue) == 3 && std::fgetc (in) != EOF;
+    if (!header || width <= 0 || height <= 0 || maxValue != 255)
+    {
+        std::fclose (in);
+        return 1;
+    }
+
+    std::map<unsigned long, long> colours;
+    unsigned char rgb[3];
+    for (int py = 0; py < height; ++py)
+        for (int px = 0; px < width; ++px)
+        {
+            if (std::fread (rgb, 1, 3, in) != 3)
+            {
+                std::fclose (in);
+                return 1;
+            }
+            if (px >= x && px < x + w && py >= y && py < y + h)
+                ++colours[((unsigned long) rgb[0] << 16) | ((unsigned long) rgb[1] << 8) | rgb[2]];
+        }
+    std::fclose (in);
+    std::printf ("%zu\n", colours.size());
+    return 0;
+}
+
 int close (Display* display, Window window)
 {
     XEvent event {};
@@ -148,9 +183,14 @@ int main (int argc, char** argv)
 {
     if (argc < 3)
     {
-        std::fprintf (stderr, "usage: %s prepare <seconds> | find <title> | shot <id> <out.ppm> | close <id>\n", argv[0]);
+        std::fprintf (stderr, "usage: %s prepare <seconds> | find <title> | shot <id> <out.ppm> | close <id> | colours <in.ppm> <x> <y> <w> <h>\n", argv[0]);
         return 64;
     }
+
+    if (std::string (argv[1]) == "colours")
+        return argc >= 7 ? countColours (argv[2], std::atoi (argv[3]), std::atoi (argv[4]), std::atoi (argv[5]),
+                                         std::atoi (argv[6]))
+                         : 64;
 
     Display* display = XOpenDisplay (nullptr);
     if (display == nullptr)
