@@ -43,11 +43,19 @@ for page in 0 1; do
         sleep 0.25
     done
     [ -n "$window" ] || fail "no Rumblix window appeared"
-    sleep 2 # let it paint
-    size="$("$probe" shot "$window" "$shots/standalone-page$page.ppm")" || fail "page $page: the window is blank"
+    # Let it paint (a loaded machine may take a while).
+    size=""
+    for _ in $(seq 1 12); do
+        sleep 0.5
+        size="$("$probe" shot "$window" "$shots/standalone-page$page.ppm")" && [ "${size%%x*}" = 1058 ] && break
+        size=""
+    done
+    [ -n "$size" ] || fail "page $page: the window stays blank or never takes its zoomed width"
+    sleep 0.5
+    size="$("$probe" shot "$window" "$shots/standalone-page$page.ppm")" || fail "page $page: the window went blank"
     echo "page $page: $size"
     kill -TERM "$pid"
-    for _ in $(seq 1 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
+    for _ in $(seq 1 80); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
     kill -0 "$pid" 2>/dev/null && fail "the app did not quit"
     pid=""
     # The shell's menu bar sits above the 1058 x 727 editor.
