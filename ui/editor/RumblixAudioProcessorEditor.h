@@ -45,6 +45,11 @@ public:
     juce::LookAndFeel& getSharedLookAndFeel() noexcept { return *lookAndFeel; }
     /** Polls the playing note for the keyboard displays. */
     KeyFollowMidiReceiver& getKeyFollowReceiver() noexcept { return *keyFollowReceiver; }
+    RumblixAudioProcessor& getProcessor() noexcept { return *processor; }
+
+    /** A bool, true while the macro edit dialog is open: the top bar's macro edit button
+        keeps its toggle state in it, the main window clears it when it closes the dialog. */
+    juce::Value macroEditDialogOpen { juce::var (false) };
 
     /** The zoom the editor opens at: the stored zoom, reduced so that the editor's
         height fits the main display's user area less 40 pixels (100 in Logic). */
@@ -58,7 +63,6 @@ private:
     void storeZoom();
 
     std::unique_ptr<OpenGLUtil::ContextManager> contextManager;
-    juce::Value macroDialogValue { juce::var (false) };
     std::shared_ptr<SharedLookAndFeel> lookAndFeel;
     std::unique_ptr<MainWindow> mainWindow;
     std::atomic<float> zoom { defaultZoom };
