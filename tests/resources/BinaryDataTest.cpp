@@ -45,6 +45,7 @@ const NamedResource resourcesTheProgramReads[] = {
     RUMBLIX_NAMED (synthpanelicon_svg),      RUMBLIX_NAMED (macropanelicon_svg),
     RUMBLIX_NAMED (settingspanelicon_svg),   RUMBLIX_NAMED (macroediticon_svg),
     RUMBLIX_NAMED (record_icon_svg),
+    RUMBLIX_NAMED (help_icon_svg),
 };
 
 #undef RUMBLIX_NAMED

@@ -15,7 +15,8 @@ class MainWindow;
 /** The processor's editor: a thin shell that shares one look-and-feel between all
     editors, hosts the root component of the GUI at its base size of 1176 x 808 pixels
     scaled by the zoom factor "interfaceZoom" (0.5 to 2.0), and handles the zoom keys
-    (Ctrl "=" / Ctrl "-", steps of 0.1) and the editor shortcuts.
+    (Ctrl "=" / Ctrl "-", steps of 0.1) and the editor shortcuts (Shift "n" loads the
+    default preset, Shift "s" opens the save dialog).
 
     Message thread only.
 */

@@ -23,7 +23,7 @@ LogoButton::LogoButton (RumblixAudioProcessorEditor& owner) : orv::AnimatedButto
 {
     logo = orv::Drawable::fromData (BinaryData::logo_xl_svg, (size_t) BinaryData::logo_xl_svgSize);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    onClick = [] { WebLinks::open (WebLinks::home); };
+    onClick = [] { WebLinks::open (WebLinks::homePage); };
     setStyle (0);
 }
 

@@ -9,6 +9,7 @@
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/foundation/DraggableWaveFile.h"
 #include "ui/foundation/LookAndFeel.h"
+#include "ui/main/HelpComponent.h"
 #include "ui/main/MainWindow.h"
 
 namespace
@@ -175,7 +176,7 @@ void RecordButton::showHelpTip()
 
 void RecordButton::hideHelpTip()
 {
-    // The help strip that hides the tip comes with the main window's pages.
+    HelpComponent::hideHelpTip (editor.getMainWindow().getHelpComponent());
 }
 
 void RecordButton::mouseEnter (const juce::MouseEvent& e)

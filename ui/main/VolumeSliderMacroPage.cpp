@@ -5,6 +5,7 @@
 #include "engine/processor/SynthManager.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
+#include "ui/main/HelpComponent.h"
 #include "ui/main/MainWindow.h"
 
 namespace
@@ -159,7 +160,7 @@ void VolumeSliderMacroPage::mouseExit (const juce::MouseEvent&)
             if ((under == this || under == &handle) && (source.isDragging() || source.isTouch() || source.isPen()))
                 return;
 
-    // The help strip that hides the tip comes with the main window's pages.
+    HelpComponent::hideHelpTip (editor.getMainWindow().getHelpComponent());
 }
 
 void VolumeSliderMacroPage::mouseDown (const juce::MouseEvent& e)

@@ -223,7 +223,7 @@ TEST_F (SideNavBarTest, LogoSizesFollowItsStyleAndItsClickOpensTheHomePage)
     WebLinks::setOpener ([&] (const juce::URL& url) { opened.add (url.toString (false)); });
     auto& b = make();
     click (*b.logo);
-    EXPECT_EQ (opened, juce::StringArray (WebLinks::getURL (WebLinks::home).toString (false)));
+    EXPECT_EQ (opened, juce::StringArray (WebLinks::getAddress (WebLinks::homePage).toString (false)));
 }
 
 TEST_F (SideNavBarGui, FlagSlidesOutAtTheHoveredButtonAndGlidesToTheNext)
