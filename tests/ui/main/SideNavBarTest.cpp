@@ -1,10 +1,14 @@
+#include "MainWindowFixture.h"
 #include "support/GuiFixture.h"
 
 #include "shared/identifiers/BlobIDs.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/MacroPanel.h"
 #include "ui/main/SideNavBar.h"
+#include "ui/main/TopBar.h"
+#include "ui/main/TopBarMacroPage.h"
 #include "ui/main/WebLinks.h"
 
 namespace
@@ -277,4 +281,37 @@ TEST_F (SideNavBarGui, LeavingHidesTheFlagAfterItsDelayUnlessThePointerComesBack
     hover (b, juce::Point<float> (28.0f, 200.0f));
     EXPECT_TRUE (pumpUntil ([&] { return b.hoveredButton == nullptr; }, 2000));
     EXPECT_EQ (b.flag->getParentComponent(), nullptr);
+}
+
+namespace
+{
+struct SideNavBarInWindowTest : public MainWindowFixture
+{
+};
+} // namespace
+
+TEST_F (SideNavBarInWindowTest, MacrosButtonOpensTheMacroPageAndTheBarsFollowTheSlide)
+{
+    auto& w = window();
+    ASSERT_NE (w.sideNavBar, nullptr);
+    auto& bar = *w.sideNavBar;
+
+    click (*bar.macroButton);
+    EXPECT_EQ ((int) settings()[SettingsIDs::openPanel], 1);
+    tick (0.7);
+    settle();
+    EXPECT_EQ (bar.logo->getX(), 8 - 56);
+    EXPECT_EQ (w.topBarMacroPage->getY(), 0);
+    EXPECT_EQ (w.topBar->getBottom(), 0);
+    // The bar took the macro page's blob colour at start.
+    EXPECT_EQ (bar.tint, getBlobForegroundColour (w.macroPanel->getBlobConfig()));
+    EXPECT_EQ (bar.macroButton->onColour, bar.tint);
+    snapshot (w, "SideNavBar_inWindowMacroPage", 0.5f);
+
+    click (*bar.settingsButton);
+    tick (0.7);
+    settle();
+    EXPECT_EQ ((int) settings()[SettingsIDs::openPanel], 2);
+    EXPECT_EQ (bar.logo->getX(), 8);
+    EXPECT_EQ (w.topBar->getY(), 0);
 }

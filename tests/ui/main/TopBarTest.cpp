@@ -127,6 +127,7 @@ TEST_F (TopBarTest, RecordStatesAndTextsFollowTheRecorderMessages)
         EXPECT_EQ (b.recordStrip.isVisible(), step.stripShown);
         if (step.message == MessageId::recordingFinished)
         {
+            snapshot (b, "TopBar_finished");
             EXPECT_EQ (b.recordStrip.fileName, file.getFileName());
             EXPECT_EQ (b.recordStrip.filePath, file.getFullPathName());
         }
@@ -205,8 +206,17 @@ TEST_F (TopBarTest, ArmedIconPulsesBetweenItsLimits)
     EXPECT_NEAR (lowest, 0.2f, 0.031f);
     EXPECT_NEAR (highest, 1.0f, 0.031f);
 
+    record().mouseEnter (eventFor (record())); // the pill fades in
+    tick (0.2);
+    EXPECT_FLOAT_EQ (record().hover.value, 1.0f);
+    const auto hoveredImage = snapshot (b, "TopBar_armedHovered");
+    EXPECT_FLOAT_EQ (record().background->getAlpha(), 1.0f);
+    EXPECT_GT (countPixelsNear (hoveredImage, ThemePalette::panelBackground.interpolatedWith (ThemePalette::accent, 0.2f), 12),
+               300) << "the armed pill";
+    record().mouseExit (eventFor (record()));
+
     postFromRecorder (MessageId::recorderDisarmed);
-    tick (0.025);
+    tick (0.2);
     EXPECT_FALSE (record().isTimerRunning()) << "idle: nothing pulses";
 }
 
