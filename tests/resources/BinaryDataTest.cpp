@@ -41,6 +41,10 @@ const NamedResource resourcesTheProgramReads[] = {
     RUMBLIX_NAMED (SliderBGx4_png),
     RUMBLIX_NAMED (knob_shadow_png),     RUMBLIX_NAMED (linecursorbig_png),
     RUMBLIX_NAMED (stepper_arrows_small_svg),
+    RUMBLIX_NAMED (drag_audio_file_svg),     RUMBLIX_NAMED (logo_xl_svg),
+    RUMBLIX_NAMED (synthpanelicon_svg),      RUMBLIX_NAMED (macropanelicon_svg),
+    RUMBLIX_NAMED (settingspanelicon_svg),   RUMBLIX_NAMED (macroediticon_svg),
+    RUMBLIX_NAMED (record_icon_svg),
     RUMBLIX_NAMED (help_icon_svg),
 };
 

@@ -1,45 +1,43 @@
 #include "WebLinks.h"
 
+namespace WebLinks
+{
 namespace
 {
 // Placeholders until the project's site exists; ".invalid" never resolves.
-const char* const addresses[WebLinks::numPages] = {
-    "https://rumblix.invalid/",
-    "https://rumblix.invalid/videos/walkthrough",
-    "https://rumblix.invalid/videos/tutorial",
-    "https://rumblix.invalid/forum",
-    "https://rumblix.invalid/support",
-    "https://rumblix.invalid/quick-tips",
+const char* const addresses[numPages] = {
+    "https://rumblix.invalid/videos/walkthrough", // walkthroughVideos
+    "https://rumblix.invalid/videos/tutorial",    // tutorialVideo
+    "https://rumblix.invalid/quick-tips",         // quickTips
+    "https://rumblix.invalid/forum",              // forum
+    "https://rumblix.invalid/support",            // support
+    "https://rumblix.invalid/",                   // homePage
 };
 
-WebLinks::Opener& currentOpener()
+Opener& currentOpener()
 {
-    static WebLinks::Opener opener;
+    static Opener opener;
     return opener;
 }
 } // namespace
 
-juce::URL WebLinks::getURL (int page)
+juce::URL getAddress (Page page)
 {
-    if (page < 0 || page >= numPages)
-        return {};
-    return juce::URL (addresses[page]);
+    const int index = (int) page;
+    return juce::URL (addresses[index >= 0 && index < numPages ? index : (int) homePage]);
 }
 
-bool WebLinks::open (int page)
-{
-    if (page < 0 || page >= numPages)
-        return false;
-
-    const auto url = getURL (page);
-    if (auto& opener = currentOpener())
-        opener (url);
-    else
-        url.launchInDefaultBrowser();
-    return true;
-}
-
-void WebLinks::setOpener (Opener opener)
+void setOpener (Opener opener)
 {
     currentOpener() = std::move (opener);
 }
+
+void open (Page page)
+{
+    const auto address = getAddress (page);
+    if (currentOpener())
+        currentOpener() (address);
+    else
+        address.launchInDefaultBrowser();
+}
+} // namespace WebLinks

@@ -99,7 +99,7 @@ TEST_F (HelpComponentTest, LinkRowsOpenTheirPagesAndTheSwitchFlipsTheSetting)
     for (const auto& [id, page] : links)
     {
         s.helpMenuItemChosen (id);
-        expected.add (WebLinks::getURL (page).toString (false));
+        expected.add (WebLinks::getAddress (page).toString (false));
     }
     EXPECT_EQ (opened, expected);
     EXPECT_EQ (juce::StringArray (expected).size(), 5);
