@@ -91,6 +91,8 @@ MainWindow::MainWindow (RumblixAudioProcessorEditor& owner)
 
 MainWindow::~MainWindow()
 {
+    // No page change may reach a window that is half gone.
+    stopFollowingSettings();
     stopTimer();
     ++batchId;
 

@@ -16,6 +16,12 @@ PanelManager::~PanelManager()
     settingsTree.removeListener (this);
 }
 
+void PanelManager::stopFollowingSettings()
+{
+    settingsTree.removeListener (this);
+    onPanelChanged = nullptr;
+}
+
 bool PanelManager::isOnDialogStack (const juce::Component* dialog) const noexcept
 {
     return std::find (dialogStack.begin(), dialogStack.end(), dialog) != dialogStack.end();

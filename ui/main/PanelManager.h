@@ -46,6 +46,9 @@ public:
     std::function<void (guidefs::PanelID, guidefs::PanelID)> onPanelChanged;
 
 protected:
+    /** Stops reacting to "openPanel" (for a window being torn down). */
+    void stopFollowingSettings();
+
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
     std::vector<juce::Component*> dialogStack;
