@@ -394,3 +394,27 @@ TEST_F (MainWindowTest, SnapshotOfTheDimmedWindowWithTheMacroEditDialogAndAHelpT
     w.actionListenerCallback ("hide all dialogs");
     settle();
 }
+
+TEST_F (MainWindowTest, ChildrenKeepTheirPlacesScaledByTheEditorsZoom)
+{
+    deleteEditor();
+    auto& e = dynamic_cast<RumblixAudioProcessorEditor&> (editor (0.9f));
+    auto& w = e.getMainWindow();
+    EXPECT_EQ (e.getWidth(), 1058);
+    EXPECT_EQ (e.getHeight(), 727);
+
+    const std::pair<juce::Component*, juce::Rectangle<float>> cases[] = {
+        { w.sideNavBar.get(), { 0.0f, 0.0f, 50.4f, 727.2f } },
+        { w.topBar.get(), { 50.4f, 0.0f, 1008.0f, 50.4f } },
+        { w.helpComponent.get(), { 64.8f, 683.1f, 432.0f, 37.8f } },
+        { w.synthPanel.get(), { 50.4f, 50.4f, 1008.0f, 676.8f } },
+    };
+    for (const auto& [child, expected] : cases)
+    {
+        const auto inEditor = e.getLocalArea (child, child->getLocalBounds().toFloat());
+        EXPECT_NEAR (inEditor.getX(), expected.getX(), 0.01f);
+        EXPECT_NEAR (inEditor.getY(), expected.getY(), 0.01f);
+        EXPECT_NEAR (inEditor.getWidth(), expected.getWidth(), 0.01f);
+        EXPECT_NEAR (inEditor.getHeight(), expected.getHeight(), 0.01f);
+    }
+}
