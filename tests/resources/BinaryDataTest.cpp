@@ -42,6 +42,11 @@ const NamedResource resourcesTheProgramReads[] = {
     RUMBLIX_NAMED (knob_shadow_png),     RUMBLIX_NAMED (linecursorbig_png),
     RUMBLIX_NAMED (stepper_arrows_small_svg),
     RUMBLIX_NAMED (xy_slider_arrows_up_down_svg), RUMBLIX_NAMED (xy_slider_arrows_left_right_svg),
+    RUMBLIX_NAMED (drag_audio_file_svg),     RUMBLIX_NAMED (logo_xl_svg),
+    RUMBLIX_NAMED (synthpanelicon_svg),      RUMBLIX_NAMED (macropanelicon_svg),
+    RUMBLIX_NAMED (settingspanelicon_svg),   RUMBLIX_NAMED (macroediticon_svg),
+    RUMBLIX_NAMED (record_icon_svg),
+    RUMBLIX_NAMED (help_icon_svg),
 };
 
 #undef RUMBLIX_NAMED
