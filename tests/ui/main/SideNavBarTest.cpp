@@ -306,6 +306,7 @@ TEST_F (SideNavBarInWindowTest, MacrosButtonOpensTheMacroPageAndTheBarsFollowThe
     // The bar took the macro page's blob colour at start.
     EXPECT_EQ (bar.tint, getBlobForegroundColour (w.macroPanel->getBlobConfig()));
     EXPECT_EQ (bar.macroButton->onColour, bar.tint);
+    EXPECT_TRUE (w.topBarMacroPage->volume->isTimerRunning()) << "the meter runs while in view";
     snapshot (w, "SideNavBar_inWindowMacroPage", 0.5f);
 
     click (*bar.settingsButton);
@@ -314,4 +315,5 @@ TEST_F (SideNavBarInWindowTest, MacrosButtonOpensTheMacroPageAndTheBarsFollowThe
     EXPECT_EQ ((int) settings()[SettingsIDs::openPanel], 2);
     EXPECT_EQ (bar.logo->getX(), 8);
     EXPECT_EQ (w.topBar->getY(), 0);
+    EXPECT_FALSE (w.topBarMacroPage->volume->isTimerRunning()) << "slid out: the meter rests";
 }

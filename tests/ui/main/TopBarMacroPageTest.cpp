@@ -220,14 +220,20 @@ TEST_F (TopBarMacroPageTest, PresetButtonSendsTheDialogActionStrings)
     EXPECT_EQ (actions.messages, juce::StringArray ({ "show preset dialog", "show saveas dialog" }));
 }
 
-TEST_F (TopBarMacroPageTest, MeterTimerRunsOnlyWhileTheSliderShows)
+TEST_F (TopBarMacroPageTest, MeterTimerRunsOnlyWhileTheSliderIsInView)
 {
     make();
     EXPECT_FALSE (volume().isTimerRunning()) << "not on screen yet";
     hover (backdrop, juce::Point<float> (5.0f, 5.0f)); // puts it on the screen
     EXPECT_TRUE (volume().isTimerRunning());
+
     bar->setVisible (false);
     EXPECT_FALSE (volume().isTimerRunning());
     bar->setVisible (true);
+    EXPECT_TRUE (volume().isTimerRunning());
+
+    bar->setTopLeftPosition (0, -104); // slid out of the window, still visible
+    EXPECT_FALSE (volume().isTimerRunning());
+    bar->setTopLeftPosition (0, -50); // half way back in
     EXPECT_TRUE (volume().isTimerRunning());
 }
