@@ -226,6 +226,12 @@ TEST_F (SideNavBarTest, LogoSizesFollowItsStyleAndItsClickOpensTheHomePage)
     juce::StringArray opened;
     WebLinks::setOpener ([&] (const juce::URL& url) { opened.add (url.toString (false)); });
     auto& b = make();
+    const auto rest = snapshot (*b.logo, "LogoButton_rest", 2.0f);
+    hover (*b.logo);
+    tick (0.2); // the arrow slides into the corner
+    EXPECT_FLOAT_EQ (b.logo->hoverRamp.value, 1.0f);
+    const auto hovered = snapshot (*b.logo, "LogoButton_hovered", 2.0f);
+    EXPECT_GT (countPixelsNear (hovered, ThemePalette::accent, 30), countPixelsNear (rest, ThemePalette::accent, 30) + 20);
     click (*b.logo);
     EXPECT_EQ (opened, juce::StringArray (WebLinks::getAddress (WebLinks::homePage).toString (false)));
 }
