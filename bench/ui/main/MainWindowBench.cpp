@@ -2,6 +2,9 @@
 #include "engine/processor/SettingsManager.h"
 #include "shared/identifiers/SettingsIDs.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/TopBar.h"
+#include "ui/main/TopBarMacroPage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,6 +46,55 @@ void BM_MainWindow_FullRepaint (benchmark::State& state)
         else
             settings.setProperty (id, value, nullptr);
 }
+
+// One 20 ms tick of the top-bar slide and the repaint it causes: only the area the two
+// bars cover before and after the tick is drawn again.
+void BM_MainWindow_SlideTick (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    RumblixAudioProcessor processor;
+    auto& settings = processor.getSettingsManager().state;
+    const auto previousPanel = settings.getProperty (SettingsIDs::openPanel);
+    const auto previousOpenGL = settings.getProperty (SettingsIDs::disableOpenGL);
+    settings.setProperty (SettingsIDs::disableOpenGL, true, nullptr);
+    settings.setProperty (SettingsIDs::openPanel, 0, nullptr);
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        auto& window = dynamic_cast<RumblixAudioProcessorEditor&> (*editor).getMainWindow();
+        juce::Image image (juce::Image::ARGB, window.getWidth(), window.getHeight(), true);
+        int page = 0;
+
+        for (auto _ : state)
+        {
+            if (!window.isTimerRunning())
+            {
+                state.PauseTiming();
+                page = 1 - page;
+                settings.setProperty (SettingsIDs::openPanel, page, nullptr);
+                state.ResumeTiming();
+            }
+            juce::RectangleList<int> dirty (window.topBar->getBounds());
+            dirty.add (window.topBarMacroPage->getBounds());
+            window.animationUpdate (0.02);
+            dirty.add (window.topBar->getBounds());
+            dirty.add (window.topBarMacroPage->getBounds());
+
+            juce::Graphics g (image);
+            g.reduceClipRegion (dirty);
+            window.paintEntireComponent (g, false);
+            benchmark::DoNotOptimize (image.getPixelAt (0, 0));
+        }
+    }
+
+    for (const auto& [id, value] : { std::pair (SettingsIDs::openPanel, previousPanel),
+                                     std::pair (SettingsIDs::disableOpenGL, previousOpenGL) })
+        if (value.isVoid())
+            settings.removeProperty (id, nullptr);
+        else
+            settings.setProperty (id, value, nullptr);
+}
 } // namespace
 
+BENCHMARK (BM_MainWindow_SlideTick)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_MainWindow_FullRepaint)->Arg (10)->Arg (9)->Unit (benchmark::kMillisecond);

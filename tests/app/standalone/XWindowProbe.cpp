@@ -7,15 +7,24 @@
 //   rumblix_x11_probe find <title> [pid]    prints the id of that process's window; exit 1 when absent
 //   rumblix_x11_probe shot <id> <out.ppm>   writes the window's area; exit 2 when blank
 //   rumblix_x11_probe close <id>            sends WM_DELETE_WINDOW
+//   rumblix_x11_probe click <id> <x> <y>    a left click at that point of the window (XTest)
+//   rumblix_x11_probe same <a.ppm> <b.ppm> <x> <y> <w> <h>
+//                                           prints the percentage of equal pixels of two
+//                                           shots of one size in that area
+//   rumblix_x11_probe colours <in.ppm> <x> <y> <w> <h>
+//                                           prints the number of distinct colours in that
+//                                           area of a shot (clipped to it)
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace
@@ -129,6 +138,90 @@ int shot (Display* display, Window window, const char* path)
     return histogram.size() >= 8 && dominantShare < 0.98 ? 0 : 2;
 }
 
+struct Shot
+{
+    int width = 0, height = 0;
+    std::vector<unsigned long> pixels; // 0xRRGGBB, row by row
+};
+
+bool readShot (const char* path, Shot& shot)
+{
+    FILE* in = std::fopen (path, "rb");
+    if (in == nullptr)
+        return false;
+
+    int maxValue = 0;
+    bool ok = std::fscanf (in, "P6 %d %d %d", &shot.width, &shot.height, &maxValue) == 3 && std::fgetc (in) != EOF
+           && shot.width > 0 && shot.height > 0 && maxValue == 255;
+    unsigned char rgb[3];
+    for (long i = 0; ok && i < (long) shot.width * shot.height; ++i)
+    {
+        ok = std::fread (rgb, 1, 3, in) == 3;
+        shot.pixels.push_back (((unsigned long) rgb[0] << 16) | ((unsigned long) rgb[1] << 8) | rgb[2]);
+    }
+    std::fclose (in);
+    return ok;
+}
+
+bool inside (int px, int py, int x, int y, int w, int h)
+{
+    return px >= x && px < x + w && py >= y && py < y + h;
+}
+
+int countColours (const char* path, int x, int y, int w, int h)
+{
+    Shot shot;
+    if (!readShot (path, shot))
+        return 1;
+
+    std::map<unsigned long, long> colours;
+    for (int py = 0; py < shot.height; ++py)
+        for (int px = 0; px < shot.width; ++px)
+            if (inside (px, py, x, y, w, h))
+                ++colours[shot.pixels[(size_t) py * (size_t) shot.width + (size_t) px]];
+    std::printf ("%zu\n", colours.size());
+    return 0;
+}
+
+int samePercentage (const char* pathA, const char* pathB, int x, int y, int w, int h)
+{
+    Shot a, b;
+    if (!readShot (pathA, a) || !readShot (pathB, b) || a.width != b.width || a.height != b.height)
+        return 1;
+
+    long same = 0, all = 0;
+    for (int py = 0; py < a.height; ++py)
+        for (int px = 0; px < a.width; ++px)
+            if (inside (px, py, x, y, w, h))
+            {
+                const auto i = (size_t) py * (size_t) a.width + (size_t) px;
+                same += a.pixels[i] == b.pixels[i] ? 1 : 0;
+                ++all;
+            }
+    std::printf ("%d\n", all > 0 ? (int) (same * 100 / all) : 0);
+    return all > 0 ? 0 : 1;
+}
+
+int click (Display* display, Window window, int x, int y)
+{
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor))
+        return 1;
+
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates (display, window, DefaultRootWindow (display), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent (display, DefaultScreen (display), rootX, rootY, CurrentTime);
+    XSync (display, False);
+    ::usleep (100000);
+    XTestFakeButtonEvent (display, 1, True, CurrentTime);
+    XSync (display, False);
+    ::usleep (50000);
+    XTestFakeButtonEvent (display, 1, False, CurrentTime);
+    XSync (display, False);
+    return 0;
+}
+
 int close (Display* display, Window window)
 {
     XEvent event {};
@@ -148,9 +241,19 @@ int main (int argc, char** argv)
 {
     if (argc < 3)
     {
-        std::fprintf (stderr, "usage: %s prepare <seconds> | find <title> | shot <id> <out.ppm> | close <id>\n", argv[0]);
+        std::fprintf (stderr, "usage: %s prepare <seconds> | find <title> | shot <id> <out.ppm> | close <id> | click <id> <x> <y> | same <a.ppm> <b.ppm> <x> <y> <w> <h> | colours <in.ppm> <x> <y> <w> <h>\n", argv[0]);
         return 64;
     }
+
+    if (std::string (argv[1]) == "colours")
+        return argc >= 7 ? countColours (argv[2], std::atoi (argv[3]), std::atoi (argv[4]), std::atoi (argv[5]),
+                                         std::atoi (argv[6]))
+                         : 64;
+
+    if (std::string (argv[1]) == "same")
+        return argc >= 8 ? samePercentage (argv[2], argv[3], std::atoi (argv[4]), std::atoi (argv[5]),
+                                           std::atoi (argv[6]), std::atoi (argv[7]))
+                         : 64;
 
     Display* display = XOpenDisplay (nullptr);
     if (display == nullptr)
@@ -184,6 +287,8 @@ int main (int argc, char** argv)
     }
     else if (command == "shot" && argc >= 4)
         result = shot (display, (Window) std::strtoul (argv[2], nullptr, 10), argv[3]);
+    else if (command == "click" && argc >= 5)
+        result = click (display, (Window) std::strtoul (argv[2], nullptr, 10), std::atoi (argv[3]), std::atoi (argv[4]));
     else if (command == "close")
         result = close (display, (Window) std::strtoul (argv[2], nullptr, 10));
 

@@ -376,3 +376,21 @@ TEST_F (MainWindowTest, SnapshotsOfTheFirstThreePages)
         EXPECT_EQ (countPixelsNear (strip, ThemePalette::textSecondary) > 10, p != 1) << p;
     }
 }
+
+TEST_F (MainWindowTest, SnapshotOfTheDimmedWindowWithTheMacroEditDialogAndAHelpTip)
+{
+    auto& w = window();
+    w.showHelpTip ("Drag a macro onto a control to assign it.");
+    ed().macroEditDialogOpen = true;
+    w.actionListenerCallback ("show macro edit dialog");
+    settle();
+    const auto image = snapshot (w, "MainWindow_macroEditOpen");
+
+    // Left of the dialog the page is dimmed; the dialog itself is not.
+    const auto dimmed = image.getPixelAt (400, 400);
+    const auto page = ThemePalette::panelBackground;
+    EXPECT_LT (dimmed.getBrightness(), page.getBrightness() * 0.6f);
+    EXPECT_EQ (image.getPixelAt (1000, 400), ThemePalette::panelBackground);
+    w.actionListenerCallback ("hide all dialogs");
+    settle();
+}

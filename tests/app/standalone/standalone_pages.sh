@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Starts the real standalone app on the current X display once per start page ("openPanel"
+# 0 and 1 in the data folder's settings.xml, zoom 0.9) and checks in a screenshot of its
+# window that the frame is where the main window's layout puts it, scaled by 0.9:
+#  page 0: the side bar, the top bar and the help strip show something;
+#  page 1: the macro-page top bar shows something across the top.
+# HOME, XDG folders and the data folder point at a temporary folder.
+#
+#   standalone_pages.sh <app> <x11 probe> [folder for the screenshots]
+set -u
+app="$1"
+probe="$2"
+shots="${3:-$(mktemp -d)}"
+[ -n "${DISPLAY:-}" ] || { echo "no DISPLAY"; exit 1; }
+
+work="$(mktemp -d)"
+pid=""
+trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/share" RUMBLIX_DATA_DIR="$work/data"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$RUMBLIX_DATA_DIR"
+
+fail() { echo "FAIL: $*"; [ -f "${log:-}" ] && { echo "--- app output:"; cat "$log"; }; exit 1; }
+
+# colours <page> <x> <y> <w> <h>: distinct colours in that area of the page's shot, in
+# main-window pixels (scaled by 0.9 here); the editor sits below the shell's menu bar.
+colours() {
+    local s=0.9
+    "$probe" colours "$shots/standalone-page$1.ppm" \
+        "$(awk "BEGIN { print int($2 * $s + 0.5) }")" "$(awk "BEGIN { print int($3 * $s + 0.5) + $menu }")" \
+        "$(awk "BEGIN { print int($4 * $s) }")" "$(awk "BEGIN { print int($5 * $s) }")"
+}
+
+for page in 0 1; do
+    printf '<?xml version="1.0" encoding="UTF-8"?>\n<GlobalSettings openPanel="%s" interfaceZoom="0.9" helpTipsEnabled="1"/>\n' \
+        "$page" >"$RUMBLIX_DATA_DIR/settings.xml"
+    log="$work/app-$page.log"
+    "$app" >"$log" 2>&1 &
+    pid=$!
+    window=""
+    for _ in $(seq 1 80); do
+        kill -0 "$pid" 2>/dev/null || fail "the app exited early"
+        window="$("$probe" find Rumblix "$pid")" && break
+        sleep 0.25
+    done
+    [ -n "$window" ] || fail "no Rumblix window appeared"
+    # Let it paint (a loaded machine may take a while).
+    size=""
+    for _ in $(seq 1 12); do
+        sleep 0.5
+        size="$("$probe" shot "$window" "$shots/standalone-page$page.ppm")" && [ "${size%%x*}" = 1058 ] && break
+        size=""
+    done
+    [ -n "$size" ] || fail "page $page: the window stays blank or never takes its zoomed width"
+    sleep 0.5
+    size="$("$probe" shot "$window" "$shots/standalone-page$page.ppm")" || fail "page $page: the window went blank"
+    echo "page $page: $size"
+    kill -TERM "$pid"
+    for _ in $(seq 1 80); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
+    kill -0 "$pid" 2>/dev/null && fail "the app did not quit"
+    pid=""
+    # The shell's menu bar sits above the 1058 x 727 editor.
+    width="${size%%x*}"
+    height="${size#*x}"; height="${height%% *}"
+    [ "$width" -eq 1058 ] && [ "$height" -ge 727 ] || fail "page $page: the window does not hold a 1058 x 727 editor ($size)"
+    menu=$((height - 727))
+done
+
+# Something drawn (more than a flat fill) in each area that must show a bar or the strip.
+shows() { [ "$(colours "$@")" -ge 4 ]; }
+shows 0 0 0 56 808       || fail "page 0: nothing drawn in the side bar (0, 0, 56, 808)"
+shows 0 56 0 1120 56     || fail "page 0: nothing drawn in the top bar (56, 0, 1120, 56)"
+shows 0 72 762 40 36     || fail "page 0: nothing drawn at the help strip's button (72, 762, 40, 36)"
+shows 1 0 0 1176 104     || fail "page 1: nothing drawn in the macro-page top bar (0, 0, 1176, 104)"
+echo "side bar, top bar and help strip on page 0, the macro-page top bar on page 1, at zoom 0.9"
+exit 0

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Starts the real standalone app on the synth page (zoom 0.9) on the current X display,
+# clicks the side bar's "Macros" button with XTest and watches the top of the window:
+# the top bars must pass through in-between frames (the slide) and end with the
+# macro-page top bar in place; the page choice is saved as "openPanel" 1 on quitting.
+# HOME, XDG folders and the data folder point at a temporary folder.
+#
+#   standalone_slide.sh <app> <x11 probe> [folder for the screenshots]
+set -u
+app="$1"
+probe="$2"
+shots="${3:-$(mktemp -d)}"
+[ -n "${DISPLAY:-}" ] || { echo "no DISPLAY"; exit 1; }
+
+work="$(mktemp -d)"
+pid=""
+trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/share" RUMBLIX_DATA_DIR="$work/data"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$RUMBLIX_DATA_DIR"
+printf '<?xml version="1.0" encoding="UTF-8"?>\n<GlobalSettings openPanel="0" interfaceZoom="0.9"/>\n' \
+    >"$RUMBLIX_DATA_DIR/settings.xml"
+
+fail() { echo "FAIL: $*"; [ -f "${log:-}" ] && { echo "--- app output:"; cat "$log"; }; exit 1; }
+scaled() { awk "BEGIN { print int($1 * 0.9 + 0.5) }"; }
+
+log="$work/app.log"
+"$app" >"$log" 2>&1 &
+pid=$!
+window=""
+for _ in $(seq 1 80); do
+    kill -0 "$pid" 2>/dev/null || fail "the app exited early"
+    window="$("$probe" find Rumblix "$pid")" && break
+    sleep 0.25
+done
+[ -n "$window" ] || fail "no Rumblix window appeared"
+
+size=""
+for _ in $(seq 1 12); do
+    sleep 0.5
+    size="$("$probe" shot "$window" "$shots/slide-before.ppm")" && [ "${size%%x*}" = 1058 ] && break
+    size=""
+done
+[ -n "$size" ] || fail "the window stays blank or never takes its zoomed width"
+sleep 0.5
+"$probe" shot "$window" "$shots/slide-before.ppm" >/dev/null || fail "the window went blank"
+height="${size#*x}"; height="${height%% *}"
+menu=$((height - 727))
+
+# The "Macros" button's centre in main-window pixels is (28, 428).
+"$probe" click "$window" "$(scaled 28)" "$(($(scaled 428) + menu))" || fail "no XTest on this display"
+for i in $(seq 1 12); do
+    "$probe" shot "$window" "$shots/slide-$i.ppm" >/dev/null
+done
+sleep 1.5
+"$probe" shot "$window" "$shots/slide-after.ppm" >/dev/null || fail "the window went blank after the click"
+
+# The band of the two top bars: (0, 0, 1176, 104) in main-window pixels.
+band() { "$probe" same "$1" "$2" 0 "$menu" 1058 "$(scaled 104)"; }
+[ "$(band "$shots/slide-before.ppm" "$shots/slide-after.ppm")" -lt 60 ] || fail "the top of the window did not change"
+between=0
+for i in $(seq 1 12); do
+    a="$(band "$shots/slide-$i.ppm" "$shots/slide-before.ppm")"
+    b="$(band "$shots/slide-$i.ppm" "$shots/slide-after.ppm")"
+    [ "$a" -lt 97 ] && [ "$b" -lt 97 ] && between=$((between + 1))
+done
+[ "$between" -ge 1 ] || fail "no frame between the two top bars: they jumped instead of sliding"
+[ "$("$probe" colours "$shots/slide-after.ppm" 0 "$menu" 1058 "$(scaled 104)")" -ge 4 ] \
+    || fail "nothing drawn where the macro-page top bar belongs"
+
+kill -TERM "$pid"
+for _ in $(seq 1 80); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
+kill -0 "$pid" 2>/dev/null && fail "the app did not quit"
+pid=""
+grep -q 'openPanel="1"' "$RUMBLIX_DATA_DIR/settings.xml" || fail "the macro page was not stored as the open page"
+echo "clicked Macros: the top bars slid ($between frames between), the macro page is stored"
+exit 0
