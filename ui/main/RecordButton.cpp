@@ -205,8 +205,8 @@ void RecordButton::animationUpdate (double elapsedSeconds)
 {
     hover.advance (elapsedSeconds);
 
-    // Only the armed icon pulses; nothing moves off screen.
-    if ((hover.hasArrived() && state != 1) || ! isShowing())
+    // Only the armed icon pulses; nothing moves out of view.
+    if ((hover.hasArrived() && state != 1) || ! InViewWatcher::isInView (*this))
         stopTimer();
 
     if (blink >= 1.0f || blink <= 0.2f)
@@ -215,6 +215,12 @@ void RecordButton::animationUpdate (double elapsedSeconds)
     if (armedIcon != nullptr)
         armedIcon->setAlpha (juce::jlimit (0.0f, 1.0f, blink));
     repaint();
+}
+
+void RecordButton::inViewChanged()
+{
+    if (state == 1 && ! isTimerRunning() && InViewWatcher::isInView (*this))
+        restartAnimation (blinkIntervalMs);
 }
 
 void RecordButton::resized()

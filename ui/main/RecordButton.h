@@ -4,6 +4,7 @@
 #include "ui/foundation/AnimatedValue.h"
 #include "ui/foundation/AnimationTimer.h"
 #include "ui/main/FadingBGComponent.h"
+#include "ui/main/InViewWatcher.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,7 +22,7 @@ class RumblixAudioProcessorEditor;
 
     States: 0 idle ("Sample"), 1 armed ("Waiting...", pulsing icon), 2 recording
     ("Recording...", "Cancel" while hovered). Hover fades a pill and the label in over
-    0.16 s; the armed icon pulses on a 25 ms animation timer while the button shows.
+    0.16 s; the armed icon pulses on a 25 ms animation timer while the button is in view.
     Pixels; message thread only.
 */
 class RecordButton : public juce::Button, public orv::MessageListener, public guihelpers::AnimationTimer
@@ -68,6 +69,10 @@ public:
 private:
     void showHelpTip();
     void hideHelpTip();
+    /** Starts the pulse again when the armed button comes back into view. */
+    void inViewChanged();
+
+    InViewWatcher inViewWatcher { *this, [this] { inViewChanged(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecordButton)
 };

@@ -57,7 +57,7 @@ VolumeSliderMacroPage::~VolumeSliderMacroPage()
 
 void VolumeSliderMacroPage::updateMeterTimer()
 {
-    if (isShowing())
+    if (InViewWatcher::isInView (*this))
     {
         if (! isTimerRunning())
             startTimer (meterIntervalMs);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/main/InViewWatcher.h"
 #include "ui/main/MasterSliderHandle.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -50,23 +51,11 @@ public:
     float trackLength = 0.0f;
     juce::Rectangle<float> leftBar, rightBar;
 
-    /** Runs the meter timer exactly while the slider is showing. */
+    /** Runs the meter timer exactly while the slider is in view (not slid out). */
     void updateMeterTimer();
 
 private:
-    /** Tells the slider when it or a parent is shown, hidden, added or removed. */
-    struct ShowingWatcher : public juce::ComponentMovementWatcher
-    {
-        explicit ShowingWatcher (VolumeSliderMacroPage& s) : juce::ComponentMovementWatcher (&s), slider (s) {}
-        void componentMovedOrResized (bool, bool) override {}
-        void componentPeerChanged() override { slider.updateMeterTimer(); }
-        void componentVisibilityChanged() override { slider.updateMeterTimer(); }
-        using juce::ComponentMovementWatcher::componentVisibilityChanged;
-        using juce::ComponentMovementWatcher::componentMovedOrResized;
-        VolumeSliderMacroPage& slider;
-    };
-
-    ShowingWatcher showingWatcher { *this };
+    InViewWatcher inViewWatcher { *this, [this] { updateMeterTimer(); } };
 
     void placeHandle();
     void fillLevel (juce::Graphics& g, juce::Rectangle<float> bar, float decibels, float zeroDb) const;

@@ -226,6 +226,12 @@ TEST_F (SideNavBarTest, LogoSizesFollowItsStyleAndItsClickOpensTheHomePage)
     juce::StringArray opened;
     WebLinks::setOpener ([&] (const juce::URL& url) { opened.add (url.toString (false)); });
     auto& b = make();
+    const auto rest = snapshot (*b.logo, "LogoButton_rest", 2.0f);
+    hover (*b.logo);
+    tick (0.2); // the arrow slides into the corner
+    EXPECT_FLOAT_EQ (b.logo->hoverRamp.value, 1.0f);
+    const auto hovered = snapshot (*b.logo, "LogoButton_hovered", 2.0f);
+    EXPECT_GT (countPixelsNear (hovered, ThemePalette::accent, 30), countPixelsNear (rest, ThemePalette::accent, 30) + 20);
     click (*b.logo);
     EXPECT_EQ (opened, juce::StringArray (WebLinks::getAddress (WebLinks::homePage).toString (false)));
 }
@@ -306,6 +312,7 @@ TEST_F (SideNavBarInWindowTest, MacrosButtonOpensTheMacroPageAndTheBarsFollowThe
     // The bar took the macro page's blob colour at start.
     EXPECT_EQ (bar.tint, getBlobForegroundColour (w.macroPanel->getBlobConfig()));
     EXPECT_EQ (bar.macroButton->onColour, bar.tint);
+    EXPECT_TRUE (w.topBarMacroPage->volume->isTimerRunning()) << "the meter runs while in view";
     snapshot (w, "SideNavBar_inWindowMacroPage", 0.5f);
 
     click (*bar.settingsButton);
@@ -314,4 +321,5 @@ TEST_F (SideNavBarInWindowTest, MacrosButtonOpensTheMacroPageAndTheBarsFollowThe
     EXPECT_EQ ((int) settings()[SettingsIDs::openPanel], 2);
     EXPECT_EQ (bar.logo->getX(), 8);
     EXPECT_EQ (w.topBar->getY(), 0);
+    EXPECT_FALSE (w.topBarMacroPage->volume->isTimerRunning()) << "slid out: the meter rests";
 }

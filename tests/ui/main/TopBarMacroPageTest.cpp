@@ -220,14 +220,71 @@ TEST_F (TopBarMacroPageTest, PresetButtonSendsTheDialogActionStrings)
     EXPECT_EQ (actions.messages, juce::StringArray ({ "show preset dialog", "show saveas dialog" }));
 }
 
-TEST_F (TopBarMacroPageTest, MeterTimerRunsOnlyWhileTheSliderShows)
+TEST_F (TopBarMacroPageTest, MeterTimerRunsOnlyWhileTheSliderIsInView)
 {
     make();
     EXPECT_FALSE (volume().isTimerRunning()) << "not on screen yet";
     hover (backdrop, juce::Point<float> (5.0f, 5.0f)); // puts it on the screen
     EXPECT_TRUE (volume().isTimerRunning());
+
     bar->setVisible (false);
     EXPECT_FALSE (volume().isTimerRunning());
     bar->setVisible (true);
     EXPECT_TRUE (volume().isTimerRunning());
+
+    bar->setTopLeftPosition (0, -104); // slid out of the window, still visible
+    EXPECT_FALSE (volume().isTimerRunning());
+    bar->setTopLeftPosition (0, -50); // half way back in
+    EXPECT_TRUE (volume().isTimerRunning());
+}
+
+namespace
+{
+/** The volume slider counting its paints. */
+struct CountingVolume : public VolumeSliderMacroPage
+{
+    using VolumeSliderMacroPage::VolumeSliderMacroPage;
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        VolumeSliderMacroPage::paint (g);
+    }
+    int paints = 0;
+};
+} // namespace
+
+TEST_F (TopBarMacroPageTest, MeterRepaintsOnlyForChangesAboveAHundredthOfADecibel)
+{
+    CountingVolume v (ed());
+    backdrop.setSize (144, 104);
+    backdrop.addAndMakeVisible (v);
+    v.setBounds (0, 0, 144, 104);
+    hover (backdrop, juce::Point<float> (1.0f, 1.0f)); // on screen, so repaints are real
+    ASSERT_TRUE (pumpUntil ([&] { return v.paints > 0; }, 2000)) << "the window paints";
+    v.stopTimer(); // the test ticks the meter itself
+
+    // Silence reads -100 dB; the shown level starts a little off it.
+    struct Case
+    {
+        float shown;
+        bool repaints;
+    };
+    const Case cases[] = { { -100.005f, false }, { -99.995f, false }, { -100.02f, true }, { 0.0f, true } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.shown);
+        for (int settled = -1; settled != v.paints;) // no repaint left pending
+        {
+            settled = v.paints;
+            pump (60);
+        }
+        v.leftDb = c.shown;
+        v.rightDb = -100.0f;
+        const int before = v.paints;
+        fireTimer (v);
+        pump (60);
+        EXPECT_EQ (v.paints > before, c.repaints);
+        EXPECT_FLOAT_EQ (v.leftDb, -100.0f);
+    }
+    backdrop.removeChildComponent (&v);
 }

@@ -206,6 +206,17 @@ TEST_F (TopBarTest, ArmedIconPulsesBetweenItsLimits)
     EXPECT_NEAR (lowest, 0.2f, 0.031f);
     EXPECT_NEAR (highest, 1.0f, 0.031f);
 
+    // Slid out of the window the pulse stops; back in view it starts again.
+    juce::Component window;
+    window.setSize (1120, 56);
+    window.addAndMakeVisible (b);
+    hover (window, juce::Point<float> (600.0f, 50.0f));
+    b.setTopLeftPosition (0, -56);
+    tick (0.025);
+    EXPECT_FALSE (record().isTimerRunning());
+    b.setTopLeftPosition (0, 0);
+    EXPECT_TRUE (record().isTimerRunning());
+
     record().mouseEnter (eventFor (record())); // the pill fades in
     tick (0.2);
     EXPECT_FLOAT_EQ (record().hover.value, 1.0f);
@@ -218,6 +229,7 @@ TEST_F (TopBarTest, ArmedIconPulsesBetweenItsLimits)
     postFromRecorder (MessageId::recorderDisarmed);
     tick (0.2);
     EXPECT_FALSE (record().isTimerRunning()) << "idle: nothing pulses";
+    window.removeChildComponent (&b);
 }
 
 TEST_F (TopBarTest, ButtonsSendTheirActionStringsAndTheEditButtonFollowsTheDialogValue)
