@@ -38,6 +38,9 @@ public:
     /** Acts on a menu result for the pack the menu was opened for. */
     void handleMenuResult (int result, std::shared_ptr<PresetPack> pack, int rowIndex);
 
+    /** Deletes every tile (updatePacks builds new ones). */
+    void clearRows();
+
     /** Commits a typed pack name for a pack. */
     void renamePack (std::shared_ptr<PresetPack> pack, const juce::String& newName);
 
@@ -53,7 +56,6 @@ public:
     PictureChooser choosePicture;
 
 private:
-    void clearRows();
     std::unique_ptr<juce::FileChooser> chooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PackList)
