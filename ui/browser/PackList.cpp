@@ -32,7 +32,10 @@ PresetManager& presetsOf (RumblixAudioProcessorEditor& editor)
 }
 } // namespace
 
-PackList::PackList (RumblixAudioProcessorEditor& ed) : editor (ed)
+PackList::PackList (RumblixAudioProcessorEditor& ed)
+    : editor (ed),
+      checkIconTemplate (juce::Drawable::createFromImageData (BinaryData::preset_pack_check_icon_svg,
+                                                              (size_t) BinaryData::preset_pack_check_icon_svgSize))
 {
     menuRowIndex = -1;
     updatePacks();
@@ -88,7 +91,7 @@ void PackList::updatePacks()
 
     for (size_t i = 0; i < packs.size(); ++i)
     {
-        auto tile = std::make_unique<PackListComponent> (packs[i]);
+        auto tile = std::make_unique<PackListComponent> (packs[i], checkIconTemplate.get());
         auto& label = *tile->nameLabel;
         label.setText (packs[i]->name, juce::dontSendNotification);
         orv::LookAndFeel::styleLabel (label);

@@ -57,6 +57,7 @@ public:
 
 private:
     std::unique_ptr<juce::FileChooser> chooser;
+    std::unique_ptr<juce::Drawable> checkIconTemplate;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PackList)
 };

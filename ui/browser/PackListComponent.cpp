@@ -4,15 +4,16 @@
 #include "library/PresetPack.h"
 #include "shared/identifiers/ThemePalette.h"
 
-PackListComponent::PackListComponent (std::shared_ptr<PresetPack> shownPack)
+PackListComponent::PackListComponent (std::shared_ptr<PresetPack> shownPack, const juce::Drawable* checkTemplate)
     : juce::Button ("PackListButton"), pack (std::move (shownPack))
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     nameLabel = std::make_unique<juce::Label> ("PackName");
     addAndMakeVisible (*nameLabel);
 
-    checkIcon = juce::Drawable::createFromImageData (BinaryData::preset_pack_check_icon_svg,
-                                                     (size_t) BinaryData::preset_pack_check_icon_svgSize);
+    checkIcon = checkTemplate != nullptr ? checkTemplate->createCopy()
+                                         : juce::Drawable::createFromImageData (BinaryData::preset_pack_check_icon_svg,
+                                                                                (size_t) BinaryData::preset_pack_check_icon_svgSize);
     if (checkIcon != nullptr && pack != nullptr)
         checkIcon->replaceColour (juce::Colours::black, pack->colour);
 }

@@ -17,7 +17,9 @@ class PresetPack;
 class PackListComponent : public juce::Button
 {
 public:
-    explicit PackListComponent (std::shared_ptr<PresetPack> pack);
+    /** The check icon is copied from checkTemplate when given (a list builds many
+        tiles at once), else read from the embedded icon. */
+    explicit PackListComponent (std::shared_ptr<PresetPack> pack, const juce::Drawable* checkTemplate = nullptr);
     ~PackListComponent() override;
 
     void mouseEnter (const juce::MouseEvent& e) override;
