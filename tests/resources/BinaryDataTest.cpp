@@ -62,6 +62,7 @@ const NamedResource resourcesTheProgramReads[] = {
     RUMBLIX_NAMED (shift_s_svg),
     RUMBLIX_NAMED (trash_svg),
     RUMBLIX_NAMED (preset_pack_default_image_png),
+    RUMBLIX_NAMED (help_icon_svg),
 };
 
 #undef RUMBLIX_NAMED
