@@ -172,6 +172,18 @@ void AudioRecorder::discardRecording()
     post (MessageId::recorderDisarmed);
 }
 
+void AudioRecorder::abortTake()
+{
+    const juce::ScopedLock sl (fileLock);
+
+    // The audio thread never touches the writer: it only fills the FIFO while the state
+    // says recording. Once idle is stored the writer and the file belong to this lock.
+    state.store (idle, std::memory_order_release);
+    endTake();
+    recordingFile.deleteFile();
+    post (MessageId::recorderDisarmed);
+}
+
 void AudioRecorder::setSampleRate (double newRate) noexcept
 {
     if (newRate > 0.0)

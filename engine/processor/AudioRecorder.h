@@ -31,7 +31,7 @@ class AudioBuffer;
       drops the block and counts the dropped samples. No allocation, lock, I/O or wait.
     - "AudioRecorder_thread": opens the file when a take starts (message 12),
       drains the FIFO into the writer, finishes and renames the take (message 13).
-    - Message thread: construction, toggleArmed, stopWriting, discardRecording,
+    - Message thread: construction, toggleArmed, stopWriting, discardRecording, abortTake,
       setSampleRate (the processor's prepare step), the getters and destruction.
       They share one lock with the recorder thread, never with the audio thread.
 */
@@ -59,6 +59,11 @@ public:
     /** Disarms, drops any take in progress, deletes the prepared and the last finished
         file and posts 11. */
     void discardRecording();
+
+    /** Cancels the take in progress: disarms, closes and deletes the take's file (a
+        take whose note already ended is dropped too) and posts 11; the last finished
+        recording stays. Arming again (toggleArmed) waits for the next note. */
+    void abortTake();
 
     /** Codes 14 (start a take when waiting) and 19 (finish the take); others ignored. */
     void handleMessage (const orv::Message& message) override;

@@ -4,6 +4,16 @@ namespace WebLinks
 {
 namespace
 {
+// Placeholders until the project's site exists; ".invalid" never resolves.
+const char* const addresses[numPages] = {
+    "https://rumblix.invalid/videos/walkthrough", // walkthroughVideos
+    "https://rumblix.invalid/videos/tutorial",    // tutorialVideo
+    "https://rumblix.invalid/quick-tips",         // quickTips
+    "https://rumblix.invalid/forum",              // forum
+    "https://rumblix.invalid/support",            // support
+    "https://rumblix.invalid/",                   // homePage
+};
+
 Opener& currentOpener()
 {
     static Opener opener;
@@ -13,16 +23,8 @@ Opener& currentOpener()
 
 juce::URL getAddress (Page page)
 {
-    switch (page)
-    {
-        case walkthroughVideos: return juce::URL ("https://rumblix.example.org/videos");
-        case tutorialVideo:     return juce::URL ("https://rumblix.example.org/videos/sound-recreation");
-        case quickTips:         return juce::URL ("https://rumblix.example.org/quick-tips");
-        case forum:             return juce::URL ("https://rumblix.example.org/forum");
-        case support:           return juce::URL ("https://rumblix.example.org/support");
-        case homePage:          break;
-    }
-    return juce::URL ("https://rumblix.example.org");
+    const int index = (int) page;
+    return juce::URL (addresses[index >= 0 && index < numPages ? index : (int) homePage]);
 }
 
 void setOpener (Opener opener)

@@ -19,10 +19,11 @@ enum Page
     quickTips,
     forum,
     support,
-    homePage
+    homePage,
+    numPages
 };
 
-/** The address of a page. */
+/** The address of a page; the home page for a value outside the table. */
 juce::URL getAddress (Page page);
 
 using Opener = std::function<void (const juce::URL&)>;

@@ -320,6 +320,42 @@ TEST_F (AudioRecorderTest, ConcurrentStopWritingKeepsTheTakeArmedAndDiscardDelet
     EXPECT_TRUE (wavFiles().isEmpty());
 }
 
+TEST_F (AudioRecorderTest, ConcurrentAbortTakeDeletesOnlyTheTakeAndArmingAgainRecordsTheNextNote)
+{
+    recorder->toggleArmed();
+    play (Note{});
+    ASSERT_TRUE (pumpUntilCodes (3));
+    const juce::File finished (log.paths[0]);
+
+    recorder->toggleArmed();
+    Note note;
+    note.ends = false;
+    play (note);
+    ASSERT_TRUE (pumpUntilCodes (5));
+    ASSERT_TRUE (pumpUntil ([&] { return recorder->getRecordingFile().existsAsFile(); }));
+    const auto aborted = recorder->getRecordingFile();
+
+    recorder->abortTake();
+    EXPECT_FALSE (recorder->isArmed());
+    EXPECT_FALSE (recorder->isRecording());
+    EXPECT_FALSE (aborted.exists());
+    EXPECT_TRUE (finished.existsAsFile()); // the earlier recording stays offered
+
+    recorder->toggleArmed();
+    endNote(); // the aborted note's end finishes nothing
+    settle();
+    EXPECT_TRUE (recorder->isArmed());
+    EXPECT_FALSE (recorder->isRecording());
+
+    Note next;
+    next.number = 48; // another name than the first take's, even within the same second
+    play (next);
+    ASSERT_TRUE (pumpUntilCodes (9));
+    EXPECT_EQ (log.codes, (std::vector<int>{10, 12, 13, 10, 12, 11, 10, 12, 13}));
+    EXPECT_TRUE (juce::File (log.paths[1]).existsAsFile());
+    EXPECT_EQ (wavFiles().size(), 2);
+}
+
 TEST_F (AudioRecorderTest, ConcurrentAFileThatCannotBeOpenedKeepsTheRecorderWaitingForTheNextNote)
 {
     recorder->toggleArmed();
