@@ -3,6 +3,7 @@
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/foundation/LookAndFeel.h"
+#include "ui/main/HelpComponent.h"
 #include "ui/main/MainWindow.h"
 
 namespace orv
@@ -75,7 +76,8 @@ void ComboBox::mouseExit (const juce::MouseEvent& e)
 {
     if (e.eventComponent == comboBox.get())
         comboHovered = false;
-    // Hiding the tip belongs to the main window's help strip, which fades it itself.
+    if (! helpText.empty() && editor != nullptr)
+        HelpComponent::hideHelpTip (editor->getMainWindow().getHelpComponent());
     repaint();
 }
 } // namespace orv

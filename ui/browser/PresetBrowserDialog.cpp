@@ -447,6 +447,7 @@ void PresetBrowserDialog::resized()
     const auto fadeHeight = juce::jmin (panelBounds.getHeight(), 76);
     bottomFade->setBounds (panelBounds.getX() + 8, panelBounds.getBottom() - fadeHeight,
                            juce::jmax (panelBounds.getWidth() - 16, 0), fadeHeight);
+    updateFadeFlags();
 }
 
 void PresetBrowserDialog::paint (juce::Graphics& g)
@@ -510,6 +511,7 @@ void PresetBrowserDialog::actionListenerCallback (const juce::String& message)
     {
         list->updateContent();
         refreshCountAndSelection (true);
+        updateFadeFlags();
     }
     else if (message == "show preset dialog")
     {
@@ -519,6 +521,7 @@ void PresetBrowserDialog::actionListenerCallback (const juce::String& message)
     {
         packList->clearRows();
         packList->updatePacks();
+        updateFadeFlags();
     }
 }
 
@@ -528,6 +531,7 @@ void PresetBrowserDialog::handleMessage (const orv::Message& message)
         return;
     list->updateContent();
     refreshCountAndSelection (false);
+    updateFadeFlags();
 }
 
 void PresetBrowserDialog::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
@@ -542,6 +546,14 @@ void PresetBrowserDialog::valueTreePropertyChanged (juce::ValueTree& tree, const
     bottomFade->fillColour = style == macroPage ? blobPanelColour (backgroundColour) : ThemePalette::panelBackground;
     bottomFade->repaint();
     repaint();
+}
+
+void PresetBrowserDialog::updateFadeFlags()
+{
+    if (presetListScrollBar == nullptr || packScrollBar == nullptr)
+        return;
+    scrollBarMoved (presetListScrollBar, presetListScrollBar->getCurrentRangeStart());
+    scrollBarMoved (packScrollBar, packScrollBar->getCurrentRangeStart());
 }
 
 void PresetBrowserDialog::scrollBarMoved (juce::ScrollBar* bar, double)

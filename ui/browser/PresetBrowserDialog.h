@@ -132,5 +132,9 @@ public:
     std::function<void()> startPackImport;
 
 private:
+    /** Sets the fade's arrows from both columns' scroll ranges (also when they were
+        not scrolled: a list that now fits shows none). */
+    void updateFadeFlags();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBrowserDialog)
 };

@@ -3,6 +3,7 @@
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/foundation/LookAndFeel.h"
+#include "ui/main/HelpComponent.h"
 #include "ui/main/MainWindow.h"
 
 ToggleButtonSwitch::ToggleButtonSwitch (RumblixAudioProcessorEditor* ed, const juce::String& name)
@@ -109,7 +110,8 @@ void ToggleButtonSwitch::mouseEnter (const juce::MouseEvent& e)
 void ToggleButtonSwitch::mouseExit (const juce::MouseEvent& e)
 {
     juce::Button::mouseExit (e);
-    // Hiding the tip belongs to the main window's help strip, which fades it itself.
+    if (! helpText.empty() && editor != nullptr)
+        HelpComponent::hideHelpTip (editor->getMainWindow().getHelpComponent());
 }
 
 juce::Rectangle<float> ToggleButtonSwitch::captionArea() const

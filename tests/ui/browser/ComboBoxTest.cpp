@@ -3,6 +3,8 @@
 #include "shared/identifiers/ThemePalette.h"
 #include "support/GuiFixture.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
+#include "ui/main/HelpComponent.h"
+#include "ui/main/MainWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -86,5 +88,22 @@ TEST_F (ComboBoxTest, CaptionBrightensWhileThePointerIsOverTheBox)
     // Back over the caption only: the box is no longer hovered.
     hover (box, juce::Point<float> (10.0f, 5.0f));
     EXPECT_FALSE (box.isComboHovered());
+    exit (box);
+}
+
+TEST_F (ComboBoxTest, HelpTextReachesTheHelpStripOnlyWhenSet)
+{
+    auto& strip = *ed()->getMainWindow().getHelpComponent();
+    strip.tipText.setText ("untouched", false);
+
+    orv::ComboBox box (ed());
+    box.setSize (200, 60);
+    hover (*box.comboBox);
+    exit (box);
+    EXPECT_EQ (strip.tipText.getText(), "untouched");
+
+    box.helpText = "Chooses the resolution.";
+    hover (*box.comboBox);
+    EXPECT_EQ (strip.tipText.getText(), "Chooses the resolution.");
     exit (box);
 }

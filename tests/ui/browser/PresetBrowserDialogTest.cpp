@@ -169,6 +169,13 @@ TEST_F (PresetBrowserDialogTest, ShowingScrollsTheSelectedRowIntoView)
     const auto visible = b.list->getViewport()->getViewHeight();
     EXPECT_EQ (b.list->getViewport()->getViewPositionY(), 41 * (row + 1) - visible);
 
+    // The presets continue below, the two packs fit: one arrow.
+    EXPECT_TRUE (b.bottomFade->presetsContinue);
+    EXPECT_FALSE (b.bottomFade->packsContinue);
+    b.list->getViewport()->setViewPosition (0, 100000);
+    pump (30);
+    EXPECT_FALSE (b.bottomFade->presetsContinue);
+
     // Already fully visible: stays.
     const auto before = b.list->getViewport()->getViewPositionY();
     b.actionListenerCallback ("show preset dialog");

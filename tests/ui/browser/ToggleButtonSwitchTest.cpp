@@ -3,6 +3,8 @@
 #include "shared/identifiers/ThemePalette.h"
 #include "support/GuiFixture.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
+#include "ui/main/HelpComponent.h"
+#include "ui/main/MainWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -179,4 +181,23 @@ TEST_F (ToggleButtonSwitchTest, CaptionTurnsBrightWhenHighlighted)
     const auto hovered = snapshot (s, "ToggleButtonSwitch_captioned_hover");
     EXPECT_GT (countPixelsNear (hovered.getClippedImage (caption), ThemePalette::textPrimary, 30), 6);
     exit (s);
+}
+
+TEST_F (ToggleButtonSwitchTest, HelpTextReachesTheHelpStripOnlyWhenSet)
+{
+    auto& strip = *ed()->getMainWindow().getHelpComponent();
+    strip.tipText.setText ("untouched", false);
+
+    ToggleButtonSwitch quiet (ed(), "Quiet");
+    quiet.setSize (120, 40);
+    hover (quiet);
+    exit (quiet);
+    EXPECT_EQ (strip.tipText.getText(), "untouched");
+
+    ToggleButtonSwitch helpful (ed(), "Helpful");
+    helpful.helpText = "Turns the thing on.";
+    helpful.setSize (120, 40);
+    hover (helpful);
+    EXPECT_EQ (strip.tipText.getText(), "Turns the thing on.");
+    exit (helpful);
 }
