@@ -15,11 +15,11 @@
 class BrowserLibrary
 {
 public:
-    using PackSpec = std::pair<juce::String, std::initializer_list<const char*>>;
+    using PackContents = std::pair<juce::String, std::initializer_list<const char*>>;
 
     explicit BrowserLibrary (PresetManager& manager) : presets (manager) {}
 
-    void make (std::initializer_list<PackSpec> packs)
+    void make (std::initializer_list<PackContents> packs)
     {
         for (const auto& [packName, presetNames] : packs)
         {

@@ -13,7 +13,7 @@ struct PackListTest : public rumblix::test::GuiFixture
     RumblixAudioProcessorEditor& ed() { return dynamic_cast<RumblixAudioProcessorEditor&> (editor()); }
     PresetManager& presets() { return processor().getPresetManager(); }
 
-    void build (std::initializer_list<BrowserLibrary::PackSpec> packs)
+    void build (std::initializer_list<BrowserLibrary::PackContents> packs)
     {
         library = std::make_unique<BrowserLibrary> (presets());
         library->make (packs);

@@ -17,7 +17,7 @@ struct PresetBrowserDialogTest : public rumblix::test::GuiFixture, public juce::
     RumblixAudioProcessorEditor& ed() { return dynamic_cast<RumblixAudioProcessorEditor&> (editor()); }
     PresetManager& presets() { return processor().getPresetManager(); }
 
-    PresetBrowserDialog& make (std::initializer_list<BrowserLibrary::PackSpec> packs)
+    PresetBrowserDialog& make (std::initializer_list<BrowserLibrary::PackContents> packs)
     {
         library = std::make_unique<BrowserLibrary> (presets());
         library->make (packs);

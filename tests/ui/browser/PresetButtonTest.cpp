@@ -14,7 +14,7 @@ struct PresetButtonTest : public rumblix::test::GuiFixture
     RumblixAudioProcessorEditor& ed() { return dynamic_cast<RumblixAudioProcessorEditor&> (editor()); }
     PresetManager& presets() { return processor().getPresetManager(); }
 
-    orv::PresetButton& make (int style, int w, int h, std::initializer_list<BrowserLibrary::PackSpec> packs = {})
+    orv::PresetButton& make (int style, int w, int h, std::initializer_list<BrowserLibrary::PackContents> packs = {})
     {
         library = std::make_unique<BrowserLibrary> (presets());
         library->make (packs);

@@ -15,7 +15,7 @@ struct PresetListBoxTest : public rumblix::test::GuiFixture
     RumblixAudioProcessorEditor* ed() { return dynamic_cast<RumblixAudioProcessorEditor*> (&editor()); }
     PresetManager& presets() { return processor().getPresetManager(); }
 
-    void build (std::initializer_list<BrowserLibrary::PackSpec> packs)
+    void build (std::initializer_list<BrowserLibrary::PackContents> packs)
     {
         library = std::make_unique<BrowserLibrary> (presets());
         library->make (packs);
