@@ -247,3 +247,24 @@ TEST_F (PresetListBoxTest, DeletingAsksFirstAndRemovesTheRow)
     pump (20);
     EXPECT_EQ (juce::PopupMenu::dismissAllActiveMenus(), false);
 }
+
+TEST_F (PresetListBoxTest, ALeftClickChoosesARowAndOnlyTheRightButtonOpensItsMenu)
+{
+    build ({ { "Deep", { "D1", "D2", "D3" } } });
+    refresh();
+
+    click (row (2), juce::Point<float> (60.0f, 20.0f));
+    waitForLoad();
+    EXPECT_EQ (list->getSelectedRow(), 2);
+    EXPECT_EQ (presets().getCurrentPreset()->getName(), "D2");
+
+    // Ctrl is the command key here, not a popup click: it chooses like a plain click.
+    click (row (3), juce::Point<float> (60.0f, 20.0f), Mods (Mods::ctrlModifier));
+    waitForLoad();
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
+
+    click (row (1), juce::Point<float> (60.0f, 20.0f), {}, Mods::rightButtonModifier);
+    pump (30);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    EXPECT_NE (list->getSelectedRow(), 1);
+}
