@@ -3,6 +3,7 @@
 #include "GuardedXmlReader.h"
 #include "PresetFileNames.h"
 #include "PresetLoadJob.h"
+#include "SafePaths.h"
 #include "engine/graph/NodeManager.h"
 #include "engine/parameters/MacroMapping.h"
 #include "engine/processor/FXManager.h"
@@ -858,6 +859,26 @@ juce::Result PresetManager::savePreset (const juce::String& name, const juce::St
             return saveFailed ("Could not write the pack's manifest " + folder.getChildFile ("pack.xml").getFullPathName());
     }
 
+    return writeCurrentState (file, replaceExisting);
+}
+
+juce::Result PresetManager::savePresetInPack (const juce::String& name, const PresetPack& pack, bool replaceExisting)
+{
+    const auto fileName = PresetFileNames::toPresetFileName (name);
+    if (fileName.isEmpty())
+        return juce::Result::fail ("The name cannot be used for a preset");
+
+    const auto file = pack.folder.getChildFile (fileName);
+    if (! SafePaths::isInside (file, presetsFolder()) || ! pack.folder.isDirectory()
+        || ! pack.folder.getChildFile ("pack.xml").existsAsFile())
+        return juce::Result::fail ("The pack is not in the presets folder");
+
+    return writeCurrentState (file, replaceExisting);
+}
+
+juce::Result PresetManager::writeCurrentState (const juce::File& file, bool replaceExisting)
+{
+    const auto folder = file.getParentDirectory();
     auto preset = createPresetFromCurrentState (file.getFileNameWithoutExtension(), folder.getFileNameWithoutExtension());
     if (file.exists())
     {
@@ -881,6 +902,115 @@ juce::Result PresetManager::savePreset (const juce::String& name, const juce::St
     updateCurrentPack();
     updateFilteredList();
     return juce::Result::ok();
+}
+
+juce::Result PresetManager::createPack (const juce::String& name)
+{
+    const auto folderName = PresetFileNames::toSafeName (name);
+    if (folderName.isEmpty())
+        return juce::Result::fail ("The name \"" + name + "\" cannot be used for a pack");
+
+    const auto root = presetsFolder();
+    const auto folder = root.getChildFile (folderName);
+    if (! SafePaths::isInside (folder, root))
+        return juce::Result::fail ("The pack would not be in the presets folder");
+
+    if (! folder.isDirectory() && ! FileManager::createFolder (folder))
+        return saveFailed ("Could not make the pack folder " + folder.getFullPathName());
+
+    if (! folder.getChildFile ("pack.xml").existsAsFile())
+    {
+        PresetPack made (folder, true);
+        if (! folder.getChildFile ("pack.xml").existsAsFile())
+            return saveFailed ("Could not write the pack's manifest in " + folder.getFullPathName());
+    }
+
+    scanPresetFolder();
+    updateFilteredList();
+    sendActionMessage ("PresetManager::createNewPack");
+    return juce::Result::ok();
+}
+
+juce::Result PresetManager::deletePack (const std::shared_ptr<PresetPack>& pack)
+{
+    if (pack == nullptr)
+        return juce::Result::fail ("No pack");
+
+    const auto root = presetsFolder();
+    const auto folder = pack->folder;
+    if (! SafePaths::isInside (folder, root) || ! folder.isDirectory() || folder.isSymbolicLink())
+        return juce::Result::fail ("The pack's folder is not in the presets folder");
+
+    const auto found = std::find (selectedPackNames.begin(), selectedPackNames.end(), pack->name);
+    if (found != selectedPackNames.end())
+        selectedPackNames.erase (found);
+
+    const bool trashed = moveFolderToTrash != nullptr && moveFolderToTrash (folder);
+    if (! trashed && folder.exists())
+        folder.deleteRecursively (false);
+    const bool gone = ! folder.exists();
+
+    scanPresetFolder();
+    updateCurrentPack();
+    updateFilteredList();
+    if (! gone)
+        return saveFailed ("Could not delete the pack folder " + folder.getFullPathName());
+
+    sendActionMessage ("PresetManager::deletedPack");
+    return juce::Result::ok();
+}
+
+juce::Result PresetManager::deletePreset (const Preset& preset)
+{
+    const auto file = preset.presetFile;
+    if (file == juce::File() || ! SafePaths::isInside (file, presetsFolder()) || ! SafePaths::isRegularFile (file)
+        || file.isSymbolicLink() || ! file.hasFileExtension (PresetFileNames::extension))
+        return juce::Result::fail ("The preset has no file in the presets folder");
+
+    const bool deleted = file.deleteFile();
+    scanPresetFolder();
+    updateFilteredList();
+    return deleted ? juce::Result::ok() : saveFailed ("Could not delete " + file.getFullPathName());
+}
+
+juce::Result PresetManager::setPackImage (const std::shared_ptr<PresetPack>& pack, const juce::File& picture)
+{
+    if (pack == nullptr || ! SafePaths::isInside (pack->folder, presetsFolder()) || ! pack->folder.isDirectory())
+        return juce::Result::fail ("The pack is not in the presets folder");
+
+    if (! SafePaths::isRegularFile (picture))
+        return juce::Result::fail ("The picture is not a file");
+    const auto image = juce::ImageFileFormat::loadFrom (picture);
+    if (image.isNull())
+        return juce::Result::fail ("The picture could not be read");
+
+    juce::String problem;
+    for (const auto* baseName : { "pack_square", "pack_rectangle" })
+    {
+        const auto target = pack->folder.getChildFile (juce::String (baseName) + ".png");
+        if (! SafePaths::isInside (target, presetsFolder())
+            || ! SafePaths::copyRegularFile (picture, target, SafePaths::maxCopyBytes, problem))
+            return saveFailed ("Could not copy the picture into " + pack->folder.getFullPathName() + ": " + problem);
+
+        // The pack finds the last picture of a name; only the new one may be left.
+        for (const auto* other : { ".jpg", ".jpeg" })
+            pack->folder.getChildFile (juce::String (baseName) + other).deleteFile();
+    }
+
+    pack->loadPackImages();
+    juce::Result result = juce::Result::ok();
+    if (const auto& square = pack->squareImage; square.isValid())
+    {
+        const auto pixel = square.getPixelAt (square.getWidth() - 1, juce::jmin (1, square.getHeight() - 1));
+        pack->state.setProperty ("color", juce::String::toHexString ((int) pixel.getARGB()), nullptr);
+        if (! pack->saveManifest())
+            result = saveFailed ("Could not write the pack's manifest in " + pack->folder.getFullPathName());
+    }
+
+    scanPresetFolder();
+    updateCurrentPack();
+    updateFilteredList();
+    return result;
 }
 
 juce::ValueTree PresetManager::getCurrentPackBlobConfig() const

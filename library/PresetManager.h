@@ -143,6 +143,37 @@ public:
         that file, unless replaceExisting. */
     juce::Result savePreset (const juce::String& name, const juce::String& packName, bool replaceExisting);
 
+    /** Like savePreset, into the folder of the given library pack: the pack's own
+        folder, whatever its manifest calls it. Refused unless that folder lies inside
+        "Presets"; a failed write is reported and leaves the current preset as it was. */
+    juce::Result savePresetInPack (const juce::String& name, const PresetPack& pack, bool replaceExisting);
+
+    /** Makes the pack folder of a typed name below "Presets" with its manifest ("name"
+        the folder's name); an existing pack there is left as it is. Refused for a name
+        that gives no safe folder name. Rescans, refilters and announces
+        "PresetManager::createNewPack". */
+    juce::Result createPack (const juce::String& name);
+
+    /** Takes a pack off the selection and moves its folder to the trash (deleted when
+        there is no trash). Only a real folder strictly inside "Presets" is touched,
+        never through a link. Rescans and refilters in any case; announces
+        "PresetManager::deletedPack" only when the folder is gone. */
+    juce::Result deletePack (const std::shared_ptr<PresetPack>& pack);
+
+    /** Deletes a preset's ".rumx" file (a regular file strictly inside "Presets",
+        never a folder), then rescans and refilters. The current preset is kept. */
+    juce::Result deletePreset (const Preset& preset);
+
+    /** Copies a picture into the pack folder as "pack_square.png" and
+        "pack_rectangle.png" (other variants of those two are removed), reloads the
+        pack's pictures and stores the square picture's colour at (width - 1, 1) as
+        the pack's "color". Nothing changes when the picture does not decode or a copy
+        fails. Rescans and refilters. */
+    juce::Result setPackImage (const std::shared_ptr<PresetPack>& pack, const juce::File& picture);
+
+    /** Moves a pack folder out of the library; the default tries the user's trash. */
+    std::function<bool (const juce::File&)> moveFolderToTrash = [] (const juce::File& f) { return f.moveToTrash(); };
+
     juce::ValueTree getCurrentPackBlobConfig() const;
     bool saveBlobConfigToPack (const juce::String& packName, const juce::ValueTree& blobConfig);
     static void replacePackBlobConfig (PresetPack& pack, const juce::ValueTree& blobConfig);
@@ -199,6 +230,8 @@ private:
     void writeTectraChanges();
     /** Reports a failed save in one line and returns it as the failure. */
     static juce::Result saveFailed (const juce::String& why);
+    /** Writes the engine's state as the preset file (the folder is a pack's). */
+    juce::Result writeCurrentState (const juce::File& file, bool replaceExisting);
     void reportOnce (const juce::File& file, const juce::String& what, const juce::String& why);
 
     Engine engine;

@@ -1,6 +1,7 @@
 #include "PresetPack.h"
 
 #include "GuardedXmlReader.h"
+#include "BinaryData.h"
 
 #include "shared/identifiers/ThemePalette.h"
 
@@ -19,7 +20,19 @@ juce::Image findPackImage (const juce::File& folder, const juce::String& baseNam
     }
 
     if (found.existsAsFile())
-        return juce::ImageCache::getFromFile (found);
+    {
+        // Cached by path, time and size: a replaced picture is read again.
+        const auto key = found.hashCode64() ^ (found.getLastModificationTime().toMilliseconds() * 31) ^ (found.getSize() << 20);
+        auto image = juce::ImageCache::getFromHashCode (key);
+        if (image.isNull())
+        {
+            image = juce::ImageFileFormat::loadFrom (found);
+            if (image.isValid())
+                juce::ImageCache::addImageToCache (image, key);
+        }
+        if (image.isValid())
+            return image;
+    }
     return PresetPack::getDefaultImage();
 }
 } // namespace
@@ -89,13 +102,18 @@ void PresetPack::loadPackImages()
 
 juce::Image PresetPack::getDefaultImage()
 {
-    // A plain tile in the accent colour, made once and kept by the image cache.
+    // The embedded picture, decoded once and kept by the image cache.
     constexpr juce::int64 key = 0x52756d626c697850; // constant cache key
     auto image = juce::ImageCache::getFromHashCode (key);
     if (image.isNull())
     {
-        image = juce::Image (juce::Image::ARGB, 64, 64, false);
-        image.clear (image.getBounds(), ThemePalette::accent);
+        image = juce::ImageFileFormat::loadFrom (BinaryData::preset_pack_default_image_png,
+                                                 (size_t) BinaryData::preset_pack_default_image_pngSize);
+        if (image.isNull())
+        {
+            image = juce::Image (juce::Image::ARGB, 64, 64, false);
+            image.clear (image.getBounds(), ThemePalette::accent);
+        }
         juce::ImageCache::addImageToCache (image, key);
     }
     return image;

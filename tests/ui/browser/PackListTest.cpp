@@ -1,0 +1,188 @@
+#include "BrowserLibrary.h"
+#include "library/PresetPack.h"
+#include "support/GuiFixture.h"
+#include "ui/browser/PackList.h"
+#include "ui/editor/RumblixAudioProcessorEditor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct PackListTest : public rumblix::test::GuiFixture
+{
+    RumblixAudioProcessorEditor& ed() { return dynamic_cast<RumblixAudioProcessorEditor&> (editor()); }
+    PresetManager& presets() { return processor().getPresetManager(); }
+
+    void build (std::initializer_list<BrowserLibrary::PackContents> packs)
+    {
+        library = std::make_unique<BrowserLibrary> (presets());
+        library->make (packs);
+        list = std::make_unique<PackList> (ed());
+        list->showAlert = [this] (const juce::String&, const juce::String& message) { alerts.add (message); };
+        list->confirm = [this] (const juce::String&, std::function<void (bool)> answer) { answer (confirmAnswer); };
+        holder.setSize (156, 600);
+        holder.addAndMakeVisible (*list);
+    }
+
+    PackListComponent& tile (const juce::String& name)
+    {
+        for (auto& row : list->rows)
+            if (row->nameLabel->getText() == name)
+                return *row;
+        ADD_FAILURE() << "no tile " << name;
+        return *list->rows.front();
+    }
+
+    juce::StringArray selected() const
+    {
+        juce::StringArray names;
+        for (const auto& n : processor().getPresetManager().selectedPackNames)
+            names.add (n);
+        return names;
+    }
+
+    RumblixAudioProcessor& processor() const { return const_cast<PackListTest*> (this)->GuiFixture::processor(); }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        holder.removeAllChildren();
+        list.reset();
+        library.reset();
+        GuiFixture::TearDown();
+    }
+
+    juce::Component holder;
+    std::unique_ptr<BrowserLibrary> library;
+    std::unique_ptr<PackList> list;
+    juce::StringArray alerts;
+    bool confirmAnswer = true;
+};
+} // namespace
+
+TEST_F (PackListTest, TilesStackEvery111PixelsWithTheirPictureBadgeAndName)
+{
+    build ({ { "Alpha", { "a" } }, { "Beta", { "b" } }, { "Gamma", { "c" } } });
+    ASSERT_EQ (list->rows.size(), 3u);
+    EXPECT_EQ (list->getBounds().getHeight(), 333);
+    EXPECT_EQ (list->getWidth(), 156);
+    const auto& second = *list->rows[1];
+    EXPECT_EQ (second.getBounds(), juce::Rectangle<int> (0, 111, 156, 108));
+    EXPECT_EQ (second.imageArea, juce::Rectangle<float> (0, 12, 144, 64));
+    EXPECT_EQ (second.badgeArea, juce::Rectangle<float> (132, 0, 24, 24));
+    EXPECT_EQ (second.nameLabel->getBounds(), juce::Rectangle<int> (8, 84, 128, 16));
+    snapshot (*list, "PackList_none_selected");
+}
+
+TEST_F (PackListTest, ClicksChooseThePacksTheListShows)
+{
+    build ({ { "A", { "a" } }, { "B", { "b" } }, { "C", { "c" } } });
+    const auto command = Mods (Mods::commandModifier);
+
+    struct Case
+    {
+        juce::StringArray before;
+        const char* tile;
+        Mods mods;
+        juce::StringArray after;
+    };
+    const Case cases[] = {
+        { {}, "A", {}, { "A" } },              // plain click on one: only it
+        { { "A" }, "A", {}, {} },              // again: none (all shown)
+        { { "A", "B" }, "A", {}, { "B" } },    // a plain click on a selected one drops it
+        { { "A", "B" }, "C", {}, { "C" } },    // on another: only that one
+        { { "A", "B" }, "C", command, { "A", "B", "C" } }, // Ctrl adds
+        { { "A", "B" }, "B", command, { "A" } },           // and removes
+    };
+
+    for (const auto& c : cases)
+    {
+        presets().selectedPackNames.clear();
+        for (const auto& n : c.before)
+            presets().selectedPackNames.push_back (n);
+        presets().updateFilteredList();
+        pump (30);
+        click (tile (c.tile), {}, c.mods);
+        pump (30);
+        EXPECT_EQ (selected(), c.after) << c.tile << " after " << c.before.joinIntoString (",");
+        EXPECT_EQ (tile (c.tile).getToggleState(), c.after.contains (c.tile));
+    }
+
+    // A right click opens the menu and leaves the selection alone.
+    presets().selectedPackNames = { "B" };
+    presets().updateFilteredList();
+    pump (30);
+    click (tile ("A"), {}, {}, Mods::rightButtonModifier);
+    pump (30);
+    EXPECT_EQ (selected(), juce::StringArray ("B"));
+    EXPECT_EQ (list->menuRowIndex, 0);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    snapshot (*list, "PackList_B_selected");
+}
+
+TEST_F (PackListTest, RenamingChecksTheNameAndNeverTakesAnotherPack)
+{
+    build ({ { "Bass Lines", { "a" } }, { "Leads", { "b" } } });
+    const auto root = library->root();
+
+    for (const juce::String bad : { "", "../x", "a/b", "x.y" })
+    {
+        list->renamePack (library->find ("Bass Lines"), bad);
+        EXPECT_TRUE (root.getChildFile ("Bass Lines/a.rumx").existsAsFile()) << bad;
+    }
+    EXPECT_EQ (alerts.size(), 4); // each refusal is said
+    alerts.clear();
+
+    list->renamePack (library->find ("Bass Lines"), "Leads");
+    EXPECT_EQ (alerts.size(), 1);
+    EXPECT_TRUE (root.getChildFile ("Leads/b.rumx").existsAsFile());
+    EXPECT_TRUE (root.getChildFile ("Bass Lines/a.rumx").existsAsFile());
+
+    // Through the menu and the in-place editor.
+    pump (30);
+    list->handleMenuResult (20, library->find ("Bass Lines"), 0);
+    auto& label = *tile ("Bass Lines").nameLabel;
+    ASSERT_NE (label.getCurrentTextEditor(), nullptr);
+    label.getCurrentTextEditor()->setText ("Sub Lines");
+    label.hideEditor (false);
+    pump (30);
+    EXPECT_TRUE (root.getChildFile ("Sub Lines/a.rumx").existsAsFile());
+    EXPECT_FALSE (root.getChildFile ("Bass Lines").exists());
+}
+
+TEST_F (PackListTest, DeletingAPackAsksAndThenRemovesItsTile)
+{
+    build ({ { "Keep", { "k" } }, { "Gone", { "g" } } });
+    presets().moveFolderToTrash = [] (const juce::File&) { return false; };
+    presets().selectedPackNames = { "Gone" };
+
+    confirmAnswer = false;
+    list->handleMenuResult (40, library->find ("Gone"), 0);
+    EXPECT_TRUE (library->root().getChildFile ("Gone").isDirectory());
+
+    confirmAnswer = true;
+    list->handleMenuResult (40, library->find ("Gone"), 0);
+    pump (50);
+    EXPECT_FALSE (library->root().getChildFile ("Gone").exists());
+    EXPECT_EQ (list->rows.size(), 1u);
+    EXPECT_TRUE (selected().isEmpty()); // the only selected pack is gone: all shown
+}
+
+TEST_F (PackListTest, UpdatePackImageTakesTheChosenPicture)
+{
+    build ({ { "Pics", { "p" } } });
+    const auto picture = juce::File::createTempFile (".png");
+    {
+        juce::Image image (juce::Image::ARGB, 200, 100, true);
+        image.clear (image.getBounds(), juce::Colours::orange);
+        juce::FileOutputStream out (picture);
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+    list->choosePicture = [&] (std::function<void (const juce::File&)> chosen) { chosen (picture); };
+    list->handleMenuResult (30, library->find ("Pics"), 0);
+    pump (50);
+    EXPECT_TRUE (library->root().getChildFile ("Pics/pack_rectangle.png").existsAsFile());
+    EXPECT_EQ (library->find ("Pics")->rectangleImage.getWidth(), 200);
+    EXPECT_TRUE (alerts.isEmpty());
+    picture.deleteFile();
+}

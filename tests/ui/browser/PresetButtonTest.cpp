@@ -1,0 +1,211 @@
+#include "BrowserLibrary.h"
+#include "library/PresetPack.h"
+#include "support/GuiFixture.h"
+#include "ui/browser/PresetButton.h"
+#include "ui/browser/PresetOptionsPopupMenuLNF.h"
+#include "ui/editor/RumblixAudioProcessorEditor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct PresetButtonTest : public rumblix::test::GuiFixture
+{
+    RumblixAudioProcessorEditor& ed() { return dynamic_cast<RumblixAudioProcessorEditor&> (editor()); }
+    PresetManager& presets() { return processor().getPresetManager(); }
+
+    orv::PresetButton& make (int style, int w, int h, std::initializer_list<BrowserLibrary::PackContents> packs = {})
+    {
+        library = std::make_unique<BrowserLibrary> (presets());
+        library->make (packs);
+        button = std::make_unique<orv::PresetButton> (ed(), style);
+        button->setSize (w, h);
+        return *button;
+    }
+
+    void choose (const juce::String& pack, const juce::String& preset)
+    {
+        auto& m = presets();
+        for (size_t p = 0; p < m.filteredPacks.size(); ++p)
+            for (size_t i = 0; i < m.filteredPacks[p]->presets.size(); ++i)
+                if (m.filteredPacks[p]->name == pack && m.filteredPacks[p]->presets[i]->getName() == preset)
+                    m.selectPreset ((int) p, (int) i, true);
+        pumpUntil ([&] { return ! m.isLoading(); }, 5000);
+        pump (30);
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        button.reset();
+        library.reset();
+        GuiFixture::TearDown();
+    }
+
+    std::unique_ptr<BrowserLibrary> library;
+    std::unique_ptr<orv::PresetButton> button;
+};
+} // namespace
+
+TEST_F (PresetButtonTest, SlotsFollowTheStyleAndShrinkInsteadOfOverlapping)
+{
+    struct Case
+    {
+        int style, w, h;
+        juce::Rectangle<int> favourite, options, previous, next, text;
+    };
+    for (const auto& c : { Case { 0, 520, 40, { 52, 7, 26, 26 }, { 436, 7, 26, 26 }, { 462, 7, 26, 26 }, { 488, 7, 26, 26 }, { 82, 2, 346, 38 } },
+                           Case { 1, 711, 62, { 74, 18, 26, 26 }, { 570, 18, 26, 26 }, { 607, 10, 42, 42 }, { 649, 10, 42, 42 }, { 110, 2, 448, 60 } } })
+    {
+        auto& b = make (c.style, c.w, c.h);
+        EXPECT_EQ (b.thumbnailArea, juce::Rectangle<int> (0, 0, c.h, c.h));
+        EXPECT_EQ (b.favouriteButton->getBounds(), c.favourite) << c.style;
+        EXPECT_EQ (b.optionsButton->getBounds(), c.options) << c.style;
+        EXPECT_EQ (b.previousButton->getBounds(), c.previous) << c.style;
+        EXPECT_EQ (b.nextButton->getBounds(), c.next) << c.style;
+        EXPECT_EQ (b.textArea, c.text) << c.style;
+    }
+
+    auto& narrow = make (0, 60, 40);
+    EXPECT_EQ (narrow.textArea.getWidth(), 0);
+    EXPECT_GE (narrow.hoverTextArea.getX(), 40);
+}
+
+TEST_F (PresetButtonTest, ShowsTheCurrentPresetItsPackAndTheCentredSquareOfItsPicture)
+{
+    auto& b = make (0, 520, 40, { { "Bass Lines", { "Wobble", "Growl" } } });
+    // A 300 x 100 picture: the thumbnail is its middle square, x 100 to 200.
+    const auto picture = juce::File::createTempFile (".png");
+    {
+        juce::Image image (juce::Image::ARGB, 300, 100, true);
+        image.clear ({ 0, 0, 300, 100 }, juce::Colours::red);
+        image.clear ({ 100, 0, 100, 100 }, juce::Colours::blue);
+        juce::FileOutputStream out (picture);
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+    ASSERT_TRUE (presets().setPackImage (library->find ("Bass Lines"), picture).wasOk());
+    picture.deleteFile();
+    choose ("Bass Lines", "Wobble");
+
+    EXPECT_EQ (b.presetName, "Wobble");
+    EXPECT_EQ (b.packName, "Bass Lines");
+    ASSERT_TRUE (b.packThumbnail.isValid());
+    EXPECT_EQ (b.packThumbnail.getBounds(), juce::Rectangle<int> (100, 100));
+    EXPECT_EQ (b.packThumbnail.getPixelAt (0, 50).withAlpha (1.0f), juce::Colours::blue);
+    EXPECT_EQ (b.packThumbnail.getPixelAt (99, 50).withAlpha (1.0f), juce::Colours::blue);
+
+    // A pack whose manifest has no name.
+    library->root().getChildFile ("Bass Lines/pack.xml").replaceWithText ("<PACK/>");
+    presets().scanPresetFolder();
+    presets().updateCurrentPack();
+    presets().updateFilteredList();
+    EXPECT_EQ (b.packName, "No Pack Set");
+
+    const auto image = snapshot (b, "PresetButton_topBar");
+    EXPECT_GT (countPixelsUnlike (image.getClippedImage (b.textArea), ThemePalette::buttonDark), 50);
+}
+
+TEST_F (PresetButtonTest, TheStarFollowsTheFavouriteWithoutCrossFadeAndRevertsWithoutAPreset)
+{
+    auto& b = make (0, 520, 40, { { "Pack", { "One", "Two" } } });
+    choose ("Pack", "One");
+    ASSERT_NE (b.currentPreset, nullptr);
+
+    // Marked elsewhere (the list's star): on at once.
+    presets().setPresetFavorited (library->preset ("Pack", "One").get(), true);
+    EXPECT_TRUE (b.favouriteButton->getToggleState());
+    EXPECT_EQ (b.favouriteButton->toggleRamp.value, 1.0f);
+
+    // Clicked here: stored in the file.
+    click (*b.favouriteButton);
+    EXPECT_FALSE (Preset (library->preset ("Pack", "One")->presetFile).isFavorited());
+
+    // No preset: the star goes back.
+    b.currentPreset.reset();
+    click (*b.favouriteButton);
+    EXPECT_FALSE (b.favouriteButton->getToggleState());
+}
+
+TEST_F (PresetButtonTest, OptionsMenuItemsReachTheirActions)
+{
+    auto& b = make (0, 520, 40, { { "Pack", { "One", "Two" } } });
+    choose ("Pack", "One");
+    int saves = 0;
+    juce::Array<juce::File> revealed;
+    juce::StringArray opened;
+    b.onSavePresetRequested = [&] { ++saves; };
+    b.revealFolder = [&] (const juce::File& f) { revealed.add (f); };
+    b.openAddress = [&] (const juce::URL& url) { opened.add (url.toString (false)); };
+
+    b.handleMenuResult (1);
+    b.handleMenuResult (3);
+    b.handleMenuResult (5);
+    b.handleMenuResult (0);
+    EXPECT_EQ (saves, 1);
+    ASSERT_EQ (revealed.size(), 1);
+    EXPECT_EQ (revealed[0], library->root().getChildFile ("Pack"));
+    ASSERT_EQ (opened.size(), 1);
+    EXPECT_TRUE (opened[0].contains (".invalid"));
+
+    // A preset file that has gone with its folder: the parent folder is shown.
+    library->root().getChildFile ("Pack").deleteRecursively();
+    b.handleMenuResult (3);
+    ASSERT_EQ (revealed.size(), 2);
+    EXPECT_EQ (revealed[1], library->root());
+
+    // Previous and next step through the filtered list.
+    library->make ({ { "Pack", { "One", "Two" } } });
+    choose ("Pack", "One");
+    click (*b.nextButton);
+    pumpUntil ([&] { return ! presets().isLoading() && b.presetName == "Two"; }, 5000);
+    EXPECT_EQ (b.presetName, "Two");
+
+    // The menu's look puts the shortcut badge 16 px before the item's right edge.
+    EXPECT_EQ (orv::PresetOptionsPopupMenuLNF::badgeArea ({ 0, 0, 200, 30 }), juce::Rectangle<float> (160, 6, 24, 18));
+}
+
+TEST_F (PresetButtonTest, HoverFadesOverTheTextAndLeavingForTheStarFadesBack)
+{
+    auto& b = make (0, 520, 40, { { "Pack", { "One" } } });
+    juce::Component holder;
+    holder.setSize (600, 100);
+    holder.addAndMakeVisible (b);
+
+    hover (b, juce::Point<float> (200.0f, 20.0f));
+    EXPECT_TRUE (b.hovering);
+    EXPECT_EQ (b.hoverAmount, 0.0f);
+    tick (0.08);
+    EXPECT_NEAR (b.hoverAmount, 0.5f, 0.01f);
+
+    hover (*b.favouriteButton);
+    EXPECT_FALSE (b.hovering);
+    EXPECT_EQ (b.hoverAmount, 1.0f);
+    tick (0.2);
+    EXPECT_EQ (b.hoverAmount, 0.0f);
+    EXPECT_FALSE (b.isTimerRunning());
+    exit (b);
+    holder.removeAllChildren();
+}
+
+TEST_F (PresetButtonTest, TheTintReachesTheSmallButtonsOnlyInTheMacroLook)
+{
+    auto& top = make (0, 520, 40);
+    top.setTintColour (juce::Colours::hotpink);
+    EXPECT_EQ (top.tintColour, juce::Colours::hotpink);
+    EXPECT_EQ (top.optionsButton->mainColour, ThemePalette::accent);
+
+    auto& macro = make (1, 711, 62, { { "Pack", { "One" } } });
+    EXPECT_EQ (macro.nextButton->mainColour, ThemePalette::accent);
+    EXPECT_EQ (macro.optionsButton->backgroundColour, juce::Colour (0x66ffffff));
+    macro.setTintColour (juce::Colours::hotpink);
+    for (auto* b : { macro.optionsButton.get(), macro.previousButton.get(), macro.nextButton.get() })
+        EXPECT_EQ (b->mainColour, juce::Colours::hotpink);
+
+    juce::Image image (juce::Image::ARGB, 711, 62, true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xff3a2a5a));
+        macro.paintEntireComponent (g, false);
+    }
+    writeSnapshot (image, "PresetButton_macroPage");
+}

@@ -1,0 +1,174 @@
+#include "BrowserLibrary.h"
+#include "library/PresetPack.h"
+#include "support/GuiFixture.h"
+#include "ui/browser/SaveAsDialog.h"
+#include "ui/editor/RumblixAudioProcessorEditor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct SaveAsDialogTest : public rumblix::test::GuiFixture, public juce::ActionListener
+{
+    RumblixAudioProcessorEditor& ed() { return dynamic_cast<RumblixAudioProcessorEditor&> (editor()); }
+    PresetManager& presets() { return processor().getPresetManager(); }
+
+    void build (std::initializer_list<BrowserLibrary::PackContents> packs)
+    {
+        library = std::make_unique<BrowserLibrary> (presets());
+        library->make (packs);
+        dialog = std::make_unique<SaveAsDialog> (ed());
+        dialog->addActionListener (this);
+        dialog->setSize (1176, 808);
+        dialog->setVisible (true);
+    }
+
+    void actionListenerCallback (const juce::String& message) override { messages.add (message); }
+
+    void selectPack (const juce::String& name)
+    {
+        for (int i = 0; i < dialog->packCombo->getNumItems(); ++i)
+            if (dialog->packCombo->getItemText (i) == name)
+                dialog->packCombo->setSelectedItemIndex (i, juce::dontSendNotification);
+    }
+
+    void save (const juce::String& name)
+    {
+        dialog->nameEditor->setText (name, false);
+        dialog->savePreset();
+        pump (30);
+    }
+
+    void TearDown() override
+    {
+        dialog.reset();
+        library.reset();
+        GuiFixture::TearDown();
+    }
+
+    std::unique_ptr<BrowserLibrary> library;
+    std::unique_ptr<SaveAsDialog> dialog;
+    juce::StringArray messages;
+};
+} // namespace
+
+TEST_F (SaveAsDialogTest, LaysOutItsPanelAtTheWindowSize)
+{
+    build ({ { "My Subs", {} } });
+    EXPECT_EQ (dialog->panelBounds, juce::Rectangle<float> (447.0f, 108.5f, 282.0f, 211.0f));
+    EXPECT_EQ (dialog->nameEditor->getBounds(), juce::Rectangle<int> (470, 174, 236, 32));
+    EXPECT_EQ (dialog->nameError.getBounds(), juce::Rectangle<int> (470, 144, 236, 32));
+    EXPECT_EQ (dialog->packCombo->getBounds(), juce::Rectangle<int> (470, 222, 236, 32));
+    EXPECT_EQ (dialog->packError.getBounds(), juce::Rectangle<int> (470, 198, 236, 32));
+    EXPECT_EQ (dialog->saveButton->getBounds(), juce::Rectangle<int> (470, 270, 68, 27));
+    EXPECT_EQ (dialog->cancelButton->getBounds(), juce::Rectangle<int> (546, 270, 68, 27));
+}
+
+TEST_F (SaveAsDialogTest, RefusedNamesAndAMissingPackAreShownAndNothingIsWritten)
+{
+    build ({ { "Other", {} } }); // no "My Subs": nothing selected at first
+    pump (30);
+    EXPECT_EQ (dialog->packCombo->getSelectedId(), 0);
+
+    struct Case
+    {
+        const char* name;
+        bool choosePack;
+        const char* nameMessage;
+        const char* packMessage;
+    };
+    for (const auto& c : { Case { "", false, SaveAsDialog::emptyNameMessage, SaveAsDialog::noPackMessage },
+                           Case { "Mid.Bass", true, SaveAsDialog::invalidNameMessage, nullptr },
+                           Case { "a/b", true, SaveAsDialog::invalidNameMessage, nullptr },
+                           Case { "Fine", false, nullptr, SaveAsDialog::noPackMessage } })
+    {
+        dialog->packCombo->setSelectedId (c.choosePack ? 1 : 0, juce::dontSendNotification);
+        save (c.name);
+        EXPECT_EQ (dialog->nameError.isVisible(), c.nameMessage != nullptr) << c.name;
+        if (c.nameMessage != nullptr)
+        {
+            EXPECT_EQ (dialog->nameError.getText(), c.nameMessage);
+        }
+        EXPECT_EQ (dialog->packError.isVisible(), c.packMessage != nullptr) << c.name;
+        if (c.packMessage != nullptr)
+        {
+            EXPECT_EQ (dialog->packError.getText(), c.packMessage);
+        }
+    }
+    EXPECT_EQ (juce::String (SaveAsDialog::invalidNameMessage),
+               "Invalid characters used for preset name. Try removing punctiation or symbols.");
+    EXPECT_TRUE (library->root().getChildFile ("Other").findChildFiles (juce::File::findFiles, false, "*.rumx").isEmpty());
+    EXPECT_TRUE (messages.isEmpty());
+    snapshot (*dialog, "SaveAsDialog_errors");
+}
+
+TEST_F (SaveAsDialogTest, SavingTwiceIntoMySubsKeepsOneFileAndOneUuid)
+{
+    build ({ { "Bass", { "Existing" } }, { "My Subs", {} } });
+    pump (30);
+    ASSERT_EQ (dialog->packCombo->getText(), "My Subs");
+
+    save ("Wobble");
+    const auto file = library->root().getChildFile ("My Subs/Wobble.rumx");
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_TRUE (messages.contains ("hide saveas dialog"));
+    const auto uuid = Preset (file).getUuid();
+    EXPECT_EQ (presets().getCurrentPreset()->getUuid(), uuid);
+    EXPECT_EQ (presets().getCurrentPreset()->presetFile, file);
+
+    messages.clear();
+    save ("Wobble");
+    EXPECT_TRUE (messages.contains ("hide saveas dialog"));
+    EXPECT_EQ (Preset (file).getUuid(), uuid);
+    EXPECT_EQ (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.rumx").size(), 1);
+}
+
+TEST_F (SaveAsDialogTest, AnotherPresetOfThatNameIsReplacedOnlyOnASecondSave)
+{
+    build ({ { "Bass", { "Existing", "Current" } } });
+    selectPack ("Bass");
+    const auto file = library->root().getChildFile ("Bass/Existing.rumx");
+    const auto before = file.loadFileAsString();
+    const auto otherUuid = Preset (file).getUuid();
+
+    save ("Existing");
+    EXPECT_TRUE (messages.isEmpty());
+    EXPECT_TRUE (dialog->nameError.isVisible());
+    EXPECT_TRUE (dialog->nameError.getText().contains ("Save again"));
+    EXPECT_EQ (file.loadFileAsString(), before);
+
+    dialog->savePreset();
+    pump (30);
+    EXPECT_TRUE (messages.contains ("hide saveas dialog"));
+    EXPECT_NE (Preset (file).getUuid(), otherUuid);
+}
+
+TEST_F (SaveAsDialogTest, AFailedWriteIsShownAndTheDialogStaysOpen)
+{
+    build ({ { "Locked", {} } });
+    selectPack ("Locked");
+    const auto folder = library->root().getChildFile ("Locked");
+    const auto current = presets().getCurrentPreset()->getName();
+    // A folder where the file should go: no write can succeed, whoever runs this.
+    ASSERT_TRUE (folder.getChildFile ("Blocked.rumx").createDirectory());
+
+    save ("Blocked");
+    dialog->savePreset(); // a second Save does not help either
+    pump (30);
+
+    EXPECT_TRUE (messages.isEmpty());
+    EXPECT_TRUE (dialog->nameError.isVisible());
+    EXPECT_TRUE (dialog->nameError.getText().startsWith ("The preset could not be saved."));
+    EXPECT_EQ (presets().getCurrentPreset()->getName(), current);
+}
+
+TEST_F (SaveAsDialogTest, AClickOutsideThePanelClosesWithoutSaving)
+{
+    build ({ { "My Subs", {} } });
+    dialog->mouseDown (eventFor (*dialog, juce::Point<float> (500.0f, 200.0f)));
+    EXPECT_TRUE (messages.isEmpty());
+    dialog->mouseDown (eventFor (*dialog, juce::Point<float> (20.0f, 700.0f)));
+    pump (30);
+    EXPECT_TRUE (messages.contains ("hide saveas dialog"));
+    EXPECT_TRUE (library->root().getChildFile ("My Subs").findChildFiles (juce::File::findFiles, false, "*.rumx").isEmpty());
+}
