@@ -110,7 +110,8 @@ TEST_F (AboutTest, RealReportNamesNeitherUserNorComputerNorHome)
     EXPECT_TRUE (report.contains ("\nOperating System: Linux"));
     EXPECT_TRUE (report.contains ("JUCE Version: " + juce::SystemStats::getJUCEVersion()));
 
-    for (const auto& secret : { juce::SystemStats::getLogonName(), juce::SystemStats::getComputerName(),
+    for (const auto& secret : { juce::SystemStats::getLogonName(), juce::SystemStats::getFullUserName(),
+                                juce::SystemStats::getComputerName(),
                                 juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName() })
     {
         if (secret.length() > 1)

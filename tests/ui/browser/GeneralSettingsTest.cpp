@@ -1,5 +1,7 @@
 #include "SettingsFixture.h"
 
+#include "OfflineRender.h"
+
 #include "engine/graph/AudioGraph.h"
 #include "engine/parameters/MacroAudioParameter.h"
 #include "engine/processor/SynthManager.h"
@@ -8,6 +10,7 @@
 #include "engine/voice/Eq.h"
 #include "engine/voice/Sampler.h"
 #include "engine/voice/TectraOscillator.h"
+#include "engine/voice/KeyFollow.h"
 #include "engine/voice/VCA.h"
 #include "shared/identifiers/SettingsIDs.h"
 #include "ui/browser/GeneralSettings.h"
@@ -358,4 +361,29 @@ TEST_F (GeneralSettingsTest, MenuShowsOneSubPageEvenWhenClickedTwice)
         EXPECT_FALSE (menu.getButton (0).getToggleState());
     }
     EXPECT_EQ (calls, 2);
+}
+
+TEST_F (GeneralSettingsTest, ThreeOctavesDownPlaysNoteSixtyAsTwentyFour)
+{
+    auto& box = *make().notesSub->octaveOffset.comboBox;
+    auto& keyFollow = *processor().getSynthManager().getKeyFollow();
+    OfflineRender::prepare (processor(), 48000.0, 256, 2);
+
+    struct Case
+    {
+        int id;
+        int played;
+    };
+    for (auto c : { Case { 4, 24 }, Case { 1, 60 } })
+    {
+        SCOPED_TRACE (box.getItemText (c.id - 1));
+        box.setSelectedId (c.id, juce::sendNotificationSync);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        OfflineRender::render (processor(), midi, 512, 256, 2);
+        EXPECT_EQ (keyFollow.getPlayingNote(), c.played);
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+        OfflineRender::render (processor(), midi, 512, 256, 2);
+    }
 }
