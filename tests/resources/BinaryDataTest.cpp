@@ -42,6 +42,7 @@ const NamedResource resourcesTheProgramReads[] = {
     RUMBLIX_NAMED (knob_shadow_png),     RUMBLIX_NAMED (linecursorbig_png),
     RUMBLIX_NAMED (stepper_arrows_small_svg),
     RUMBLIX_NAMED (copy_svg),            RUMBLIX_NAMED (orv_logo_svg),       RUMBLIX_NAMED (about_background_jpg),
+    RUMBLIX_NAMED (help_icon_svg),
 };
 
 #undef RUMBLIX_NAMED

@@ -6,6 +6,7 @@
 #include "shared/identifiers/BlobIDs.h"
 #include "shared/identifiers/SettingsIDs.h"
 #include "shared/identifiers/ThemePalette.h"
+#include "ui/browser/SaveAsDialog.h"
 #include "ui/main/MainWindow.h"
 
 #include <cmath>
@@ -150,10 +151,14 @@ bool RumblixAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
         }
     }
 
-    // Both shortcuts leave the key to others as well. Shift "s" asks the main window for
-    // its save-as dialog, which the placeholder does not have.
-    if (hasExactly (key, juce::ModifierKeys::shiftModifier) && isKey (key, 'n'))
-        processor->getPresetManager().loadDefaultPreset();
+    // Both shortcuts leave the key to others as well.
+    if (hasExactly (key, juce::ModifierKeys::shiftModifier))
+    {
+        if (isKey (key, 'n'))
+            processor->getPresetManager().loadDefaultPreset();
+        else if (isKey (key, 's'))
+            mainWindow->showDialog (mainWindow->getSaveAsDialog());
+    }
 
     return false;
 }

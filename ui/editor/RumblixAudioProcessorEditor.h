@@ -15,7 +15,8 @@ class MainWindow;
 /** The processor's editor: a thin shell that shares one look-and-feel between all
     editors, hosts the root component of the GUI at its base size of 1176 x 808 pixels
     scaled by the zoom factor "interfaceZoom" (0.5 to 2.0), and handles the zoom keys
-    (Ctrl "=" / Ctrl "-", steps of 0.1) and the editor shortcuts.
+    (Ctrl "=" / Ctrl "-", steps of 0.1) and the editor shortcuts (Shift "n" loads the
+    default preset, Shift "s" opens the save dialog).
 
     Message thread only.
 */
@@ -45,6 +46,11 @@ public:
     juce::LookAndFeel& getSharedLookAndFeel() noexcept { return *lookAndFeel; }
     /** Polls the playing note for the keyboard displays. */
     KeyFollowMidiReceiver& getKeyFollowReceiver() noexcept { return *keyFollowReceiver; }
+    RumblixAudioProcessor& getProcessor() noexcept { return *processor; }
+
+    /** A bool, true while the macro edit dialog is open: the top bar's macro edit button
+        keeps its toggle state in it, the main window clears it when it closes the dialog. */
+    juce::Value macroEditDialogOpen { juce::var (false) };
 
     /** The zoom the editor opens at: the stored zoom, reduced so that the editor's
         height fits the main display's user area less 40 pixels (100 in Logic). */
@@ -58,7 +64,6 @@ private:
     void storeZoom();
 
     std::unique_ptr<OpenGLUtil::ContextManager> contextManager;
-    juce::Value macroDialogValue { juce::var (false) };
     std::shared_ptr<SharedLookAndFeel> lookAndFeel;
     std::unique_ptr<MainWindow> mainWindow;
     std::atomic<float> zoom { defaultZoom };

@@ -1,6 +1,7 @@
 #include "AnimatedButton.h"
 
 #include "ui/editor/RumblixAudioProcessorEditor.h"
+#include "ui/main/HelpComponent.h"
 #include "ui/main/MainWindow.h"
 
 namespace orv
@@ -41,7 +42,7 @@ void AnimatedButton::showHelpTip()
 
 void AnimatedButton::hideHelpTip()
 {
-    // The help strip that hides the tip comes with the main window's pages.
+    HelpComponent::hideHelpTip (editor.getMainWindow().getHelpComponent());
 }
 
 void AnimatedButton::mouseEnter (const juce::MouseEvent& e)

@@ -2,6 +2,7 @@
 
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
+#include "ui/main/HelpComponent.h"
 #include "ui/main/MainWindow.h"
 
 void IconButtonBackground::paint (juce::Graphics& g)
@@ -32,7 +33,7 @@ void IconButtonWithHover::showHelpTip()
 
 void IconButtonWithHover::hideHelpTip()
 {
-    // The help strip that hides the tip comes with the main window's pages.
+    HelpComponent::hideHelpTip (editor.getMainWindow().getHelpComponent());
 }
 
 void IconButtonWithHover::mouseEnter (const juce::MouseEvent& e)

@@ -1,5 +1,6 @@
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/main/MainWindow.h"
+#include "ui/browser/SaveAsDialog.h"
 #include "BinaryData.h"
 #include "engine/processor/ParamManager.h"
 #include "library/PresetManager.h"
@@ -187,6 +188,24 @@ TEST_F (RumblixAudioProcessorEditorTest, ShiftNBringsBackTheDefaultPreset)
 
     EXPECT_EQ (processor.getPresetManager().getCurrentPresetName(), "New Preset");
     EXPECT_NEAR (cutoff->getValue(), original, 1e-6f);
+}
+
+TEST_F (RumblixAudioProcessorEditorTest, ShiftSOpensTheSaveDialogAndTheMacroDialogStartsClosed)
+{
+    RumblixAudioProcessorEditor editor (processor);
+    auto& window = editor.getMainWindow();
+    EXPECT_FALSE ((bool) editor.macroEditDialogOpen.getValue());
+    EXPECT_TRUE (window.getDialogStack().empty());
+
+    EXPECT_FALSE (editor.keyPressed (juce::KeyPress ('S', juce::ModifierKeys::shiftModifier, 0)));
+    ASSERT_EQ (window.getDialogStack().size(), 1u);
+    EXPECT_EQ (window.getDialogStack()[0], window.getSaveAsDialog());
+    EXPECT_TRUE (window.getSaveAsDialog()->isVisible());
+
+    // Other modifiers leave the key alone.
+    editor.keyPressed (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0));
+    editor.keyPressed (juce::KeyPress ('s', 0, 0));
+    EXPECT_EQ (window.getDialogStack().size(), 1u);
 }
 
 TEST_F (RumblixAudioProcessorEditorTest, PollsTheVoicesKeyFollowForTheKeyboardDisplays)

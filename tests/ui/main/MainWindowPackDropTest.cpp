@@ -1,0 +1,265 @@
+#include "MainWindowFixture.h"
+
+#include "library/PackFixtures.h"
+
+#include "engine/processor/FileManager.h"
+#include "library/PackImporter.h"
+#include "ui/browser/PackImportDialog.h"
+#include "ui/browser/PresetBrowserDialog.h"
+
+using namespace PackFixtures;
+
+namespace
+{
+struct MainWindowPackDrop : public MainWindowFixture
+{
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        processor().getPackImporter().showAlert = [this] (const juce::String& title, const juce::String&)
+        { alerts.add (title); };
+    }
+
+    void TearDown() override
+    {
+        if (auto* e = dynamic_cast<RumblixAudioProcessorEditor*> (processor().getActiveEditor()))
+            pumpUntil ([e] { return !e->getMainWindow().isImportBatchRunning(); }, 10000);
+        processor().getPackImporter().showAlert = PackAlerts::showAlertWindow;
+        for (const auto& name : createdPacks)
+        {
+            files.presetsFolder.getChildFile (name).deleteRecursively();
+            files.samplesFolder.getChildFile (name).deleteRecursively();
+        }
+        MainWindowFixture::TearDown();
+    }
+
+    /** A pack archive that imports as the named pack. */
+    juce::MemoryBlock packBytes (const juce::String& name)
+    {
+        createdPacks.add (name);
+        const auto file = scratch.folder.getChildFile ("bytes.tmp");
+        writeZip (file, { { "Bass.rumx", bytesOf (presetText ("Bass", {})) },
+                          { "exported-pack.xml", manifestBlock (name) } });
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        file.deleteFile();
+        return data;
+    }
+
+    juce::File packFile (const juce::String& fileName, const juce::String& packName)
+    {
+        const auto file = scratch.folder.getChildFile (fileName);
+        const auto data = packBytes (packName);
+        file.replaceWithData (data.getData(), data.getSize());
+        return file;
+    }
+
+    juce::File zipFile (const juce::String& fileName, const std::vector<Entry>& entries)
+    {
+        const auto file = scratch.folder.getChildFile (fileName);
+        writeZip (file, entries);
+        return file;
+    }
+
+    /** Zip import folders left in the data folder's "Temp". */
+    int zipFoldersLeft() const
+    {
+        return files.dataFolder.getChildFile ("Temp")
+            .findChildFiles (juce::File::findDirectories, false, juce::String (MainWindow::zipImportPrefix) + "*")
+            .size();
+    }
+
+    void drop (const juce::StringArray& paths)
+    {
+        if (window().isInterestedInFileDrag (paths))
+            window().fileDragEnter (paths, 500, 400);
+        window().filesDropped (paths, 500, 400);
+    }
+
+    bool waitForBatch() { return pumpUntil ([this] { return !window().isImportBatchRunning(); }, 10000); }
+
+    juce::String rowsText()
+    {
+        juce::String text;
+        for (const auto& row : window().packImportDialog->rows)
+            text << row.name << "=" << row.status << ";";
+        return text;
+    }
+
+    FileManager& files = *FileManager::getInstance();
+    ScratchFolder scratch;
+    Canary canary;
+    juce::StringArray alerts, createdPacks;
+};
+} // namespace
+
+TEST_F (MainWindowPackDrop, OnlyPackFilesAndZipArchivesAreOfInterest)
+{
+    const auto pack = packFile ("Mine.rumxpack", "Drop Mine");
+    const auto legacy = scratch.folder.getChildFile ("Old.RUMPACK");
+    legacy.replaceWithText ("x");
+    const auto zip = zipFile ("Bundle.zip", { { "a.txt", bytesOf ("a") } });
+    const auto text = scratch.folder.getChildFile ("notes.txt");
+    text.replaceWithText ("x");
+    const auto folder = scratch.folder.getChildFile ("Folder.rumxpack");
+    folder.createDirectory();
+
+    const std::pair<juce::StringArray, bool> cases[] = {
+        { {}, false },
+        { { text.getFullPathName() }, false },
+        { { folder.getFullPathName() }, false },
+        { { scratch.folder.getChildFile ("gone.rumxpack").getFullPathName() }, false },
+        { { "relative/Mine.rumxpack" }, false },
+        { { pack.getFullPathName() }, true },
+        { { legacy.getFullPathName() }, true },
+        { { text.getFullPathName(), zip.getFullPathName() }, true },
+    };
+    for (const auto& [paths, interested] : cases)
+        EXPECT_EQ (window().isInterestedInFileDrag (paths), interested) << paths.joinIntoString (",");
+}
+
+TEST_F (MainWindowPackDrop, HoveringOpensTheBrowserWithItsDropHintUntilTheDragLeaves)
+{
+    auto& w = window();
+    auto& browser = *w.presetBrowser;
+    const juce::StringArray paths { packFile ("Hover.rumxpack", "Drop Hover").getFullPathName() };
+
+    w.fileDragEnter (paths, 10, 10);
+    EXPECT_TRUE (browser.isVisible());
+    EXPECT_TRUE (browser.dropOverlayShown);
+    w.fileDragExit (paths);
+    EXPECT_FALSE (browser.dropOverlayShown);
+    EXPECT_FALSE (browser.isVisible());
+    EXPECT_TRUE (w.getDialogStack().empty());
+
+    // A browser that was open already stays open.
+    w.actionListenerCallback ("show preset dialog");
+    w.fileDragEnter (paths, 10, 10);
+    w.fileDragExit (paths);
+    EXPECT_TRUE (browser.isVisible());
+    EXPECT_EQ (w.getDialogStack().size(), 1u);
+    w.actionListenerCallback ("hide all dialogs");
+    settle();
+}
+
+TEST_F (MainWindowPackDrop, OnePackFileIsImportedWithTheImportersOwnAlert)
+{
+    drop ({ packFile ("Single.rumxpack", "Drop Single").getFullPathName() });
+    EXPECT_FALSE (window().isImportBatchRunning());
+    EXPECT_EQ (alerts, juce::StringArray (" \"Drop Single\" Pack Imported!"));
+    EXPECT_TRUE (files.presetsFolder.getChildFile ("Drop Single").getChildFile ("Bass.rumx").existsAsFile());
+    // The browser opened by the drag stays open after the drop.
+    EXPECT_TRUE (window().presetBrowser->isVisible());
+    EXPECT_FALSE (window().packImportDialog->isVisible());
+    window().actionListenerCallback ("hide all dialogs");
+    settle();
+}
+
+TEST_F (MainWindowPackDrop, APackAndAZipOfPacksImportOneRowEachAndTheZipFolderGoes)
+{
+    const auto first = packFile ("First.rumxpack", "Drop First");
+    const auto zip = zipFile ("Two packs.zip", { { "Second.rumxpack", packBytes ("Drop Second") },
+                                                 { "._Second.rumxpack", bytesOf ("resource fork") },
+                                                 { "More/Third.rumxpack", packBytes ("Drop Third") },
+                                                 { "readme.txt", bytesOf ("hi") } });
+    const auto broken = scratch.folder.getChildFile ("Broken.rumxpack");
+    broken.replaceWithText ("not an archive");
+    const auto text = scratch.folder.getChildFile ("notes.txt");
+    text.replaceWithText ("x");
+
+    drop ({ first.getFullPathName(), zip.getFullPathName(), text.getFullPathName(), broken.getFullPathName() });
+    auto& dialog = *window().packImportDialog;
+    ASSERT_TRUE (window().isImportBatchRunning());
+    const auto unpacked = window().getZipImportFolder();
+    EXPECT_TRUE (unpacked.isDirectory());
+    EXPECT_TRUE (unpacked.isAChildOf (files.dataFolder.getChildFile ("Temp")));
+    EXPECT_EQ (rowsText().upToFirstOccurrenceOf (";", false, false), "First=Waiting");
+    ASSERT_EQ (dialog.rows.size(), 4u);
+    EXPECT_FALSE (dialog.closeButton->isEnabled());
+    EXPECT_TRUE (dialog.isVisible());
+
+    ASSERT_TRUE (waitForBatch());
+    EXPECT_EQ (dialog.rows[0].name, "Drop First");
+    const juce::StringArray middle { dialog.rows[1].name, dialog.rows[2].name };
+    EXPECT_TRUE (middle.contains ("Drop Second") && middle.contains ("Drop Third")) << rowsText();
+    EXPECT_EQ (dialog.rows[3].name, "Broken");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (dialog.rows[(size_t) i].state, PackImportDialog::imported) << rowsText();
+    EXPECT_EQ (dialog.rows[3].status, "Failed");
+    EXPECT_EQ (dialog.rows[3].state, PackImportDialog::failed);
+    EXPECT_TRUE (dialog.finished);
+    EXPECT_TRUE (dialog.closeButton->isEnabled());
+    EXPECT_TRUE (alerts.isEmpty());
+
+    EXPECT_FALSE (unpacked.exists());
+    EXPECT_EQ (zipFoldersLeft(), 0);
+    EXPECT_TRUE (zip.existsAsFile());
+    snapshot (dialog, "PackImportDialog_finished");
+
+    dialog.closeButton->onClick();
+    EXPECT_FALSE (dialog.isVisible());
+    EXPECT_FALSE (window().isOnDialogStack (&dialog));
+    window().actionListenerCallback ("hide all dialogs");
+    settle();
+}
+
+TEST_F (MainWindowPackDrop, HostileZipChangesNothingOutsideAndLeavesNoFolder)
+{
+    const auto escape = "../../../../" + canary.escape.getFileName();
+    const auto zip = zipFile ("Hostile.zip", { { "Good.rumxpack", packBytes ("Drop Hostile") },
+                                               { "../x", bytesOf ("x") },
+                                               { escape, bytesOf ("escaped") } });
+    drop ({ zip.getFullPathName() });
+
+    EXPECT_FALSE (window().isImportBatchRunning());
+    EXPECT_FALSE (window().packImportDialog->isVisible());
+    EXPECT_TRUE (canary.untouched());
+    EXPECT_FALSE (files.dataFolder.getChildFile ("Temp").getChildFile ("x").exists());
+    EXPECT_FALSE (files.presetsFolder.getChildFile ("Drop Hostile").exists());
+    EXPECT_EQ (zipFoldersLeft(), 0);
+    window().actionListenerCallback ("hide all dialogs");
+    settle();
+}
+
+TEST_F (MainWindowPackDrop, ADropWhileABatchRunsIsRefusedAndCloseWaitsForTheEnd)
+{
+    auto& w = window();
+    auto& dialog = *w.packImportDialog;
+    w.importPackFiles ({ packFile ("One.rumxpack", "Drop One"), packFile ("Two.rumxpack", "Drop Two") });
+    ASSERT_TRUE (w.isImportBatchRunning());
+
+    const juce::StringArray late { packFile ("Late.rumxpack", "Drop Late").getFullPathName(),
+                                   packFile ("Later.rumxpack", "Drop Later").getFullPathName() };
+    EXPECT_FALSE (w.isInterestedInFileDrag (late));
+    w.filesDropped (late, 0, 0);
+    w.importPackFiles ({ juce::File (late[0]) });
+    EXPECT_EQ (rowsText(), "One=Waiting;Two=Waiting;");
+
+    // Before the end neither "Close" nor a click beside the panel closes the dialog.
+    dialog.closeButton->onClick();
+    dialog.mouseDown (eventFor (dialog, juce::Point<float> (5.0f, 5.0f)));
+    EXPECT_TRUE (dialog.isVisible());
+
+    ASSERT_TRUE (waitForBatch());
+    EXPECT_EQ (rowsText(), "Drop One=Imported;Drop Two=Imported;");
+    EXPECT_FALSE (files.presetsFolder.getChildFile ("Drop Late").exists());
+    dialog.mouseDown (eventFor (dialog, juce::Point<float> (5.0f, 5.0f)));
+    EXPECT_TRUE (w.getDialogStack().empty());
+    settle();
+}
+
+TEST_F (MainWindowPackDrop, ClosingTheEditorMidBatchStopsTheStepsAndRemovesTheZipFolder)
+{
+    const auto zip = zipFile ("Gone.zip", { { "A.rumxpack", packBytes ("Drop Gone A") },
+                                            { "B.rumxpack", packBytes ("Drop Gone B") } });
+    window().filesDropped ({ zip.getFullPathName() }, 0, 0);
+    ASSERT_TRUE (window().isImportBatchRunning());
+    const auto unpacked = window().getZipImportFolder();
+    ASSERT_TRUE (unpacked.isDirectory());
+
+    deleteEditor();
+    pump (200);
+    EXPECT_FALSE (unpacked.exists());
+    EXPECT_EQ (zipFoldersLeft(), 0);
+    EXPECT_FALSE (files.presetsFolder.getChildFile ("Drop Gone A").exists());
+}
