@@ -1,6 +1,8 @@
 #include "SettingsFixture.h"
 
+#include "shared/identifiers/SettingsIDs.h"
 #include "shared/identifiers/ThemePalette.h"
+#include "ui/main/MainWindow.h"
 #include "ui/browser/SettingsPanel.h"
 
 namespace
@@ -120,4 +122,23 @@ TEST_F (SettingsTabsTest, SnapshotsOfTheSettingsAndAboutPages)
     ASSERT_TRUE (settled (tabs));
     const auto aboutImage = snapshot (page, "about");
     EXPECT_GT (countPixelsUnlike (aboutImage, ThemePalette::windowBackground), 30000); // the picture's waves
+}
+
+TEST_F (SettingsTabsTest, TheMainWindowShowsItAsPageTwoAtTheEditorsZoom)
+{
+    auto& editorShell = ed (0.9f);
+    settings().setProperty (SettingsIDs::openPanel, 2, nullptr);
+    pump (400);
+    SettingsPanel* shown = nullptr;
+    for (auto* child : editorShell.getMainWindow().getChildren())
+        if (auto* page = dynamic_cast<SettingsPanel*> (child); page != nullptr && page->isVisible())
+            shown = page;
+    ASSERT_NE (shown, nullptr);
+    EXPECT_GE (shown->getWidth(), 40 + 1040);
+    EXPECT_GE (shown->getHeight(), 56 + 620);
+    tick (0.5);
+    const auto image = snapshot (editorShell, "settings_in_editor");
+    EXPECT_EQ (image.getWidth(), 1058);
+    EXPECT_GT (countPixelsNear (image, ThemePalette::accent, 30), 200);
+    settings().setProperty (SettingsIDs::openPanel, 0, nullptr);
 }
