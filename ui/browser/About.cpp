@@ -14,18 +14,16 @@ juce::Font bookFont (float height)
 
 juce::Rectangle<int> takeTop (juce::Rectangle<int>& area, float height)
 {
-    return area.removeFromTop (juce::jmin (area.getHeight(), (int) std::ceil (height)));
+    return area.removeFromTop (juce::jmin (area.getHeight(), (int)std::ceil (height)));
 }
 } // namespace
 
 About::About (RumblixAudioProcessorEditor& owner)
-    : editor (owner),
-      buildDate (juce::Time::getCompilationDate().toString (true, true)),
-      getSupportButton (owner, "Get Support"),
-      services (std::make_unique<AboutServices>())
+    : editor (owner), buildDate (juce::Time::getCompilationDate().toString (true, true)),
+      getSupportButton (owner, "Get Support"), services (std::make_unique<AboutServices>())
 {
-    backgroundImage = juce::ImageCache::getFromMemory (BinaryData::about_background_jpg,
-                                                       BinaryData::about_background_jpgSize);
+    backgroundImage =
+        juce::ImageCache::getFromMemory (BinaryData::about_background_jpg, BinaryData::about_background_jpgSize);
 
     logo = orv::Drawable::fromData (BinaryData::orv_logo_svg, BinaryData::orv_logo_svgSize);
     if (logo != nullptr)
@@ -57,15 +55,15 @@ void About::resized()
     const int w = juce::jmax (getWidth() - 64, 0);
     const int h = juce::jmax (getHeight() - 64, 0);
 
-    imageArea = { 32, 32, juce::jmin (w, 528), h };
+    imageArea = {32, 32, juce::jmin (w, 528), h};
     const int imageWidth = imageArea.getWidth();
     const int gap = juce::jmin (w - imageWidth, 40);
-    textArea = { 32 + imageWidth + gap, 32, w - imageWidth - gap, h };
+    textArea = {32 + imageWidth + gap, 32, w - imageWidth - gap, h};
 
     auto strip = textArea.removeFromBottom (juce::jmin (h, 30));
     logoArea = strip.removeFromRight (juce::jmin (textArea.getWidth(), 62));
     getSupportButton.setBounds (strip.getX(), strip.getY(),
-                                juce::jmin (strip.getWidth(), (int) getSupportButton.getIdealWidth()),
+                                juce::jmin (strip.getWidth(), (int)getSupportButton.getIdealWidth()),
                                 strip.getHeight());
 
     copyTechSpecsButton->setBounds (textArea.getX() - 9, textArea.getY() + 270, copyTechSpecsButton->getIdealWidth(),
@@ -75,9 +73,9 @@ void About::resized()
 const juce::Image& About::scaledBackground (float scale)
 {
     const auto target = (imageArea.toFloat() * scale).getSmallestIntegerContainer();
-    if (backgroundImage.isValid() && target.getWidth() > 0 && target.getHeight() > 0
-        && (scaledImage.getWidth() != target.getWidth() || scaledImage.getHeight() != target.getHeight()
-            || scaledFor != scale))
+    if (backgroundImage.isValid() && target.getWidth() > 0 && target.getHeight() > 0 &&
+        (scaledImage.getWidth() != target.getWidth() || scaledImage.getHeight() != target.getHeight() ||
+         scaledFor != scale))
     {
         // Covers the area (fillDestination) and is centred in it; made once per size.
         scaledImage = juce::Image (juce::Image::RGB, target.getWidth(), target.getHeight(), false);
@@ -91,7 +89,7 @@ const juce::Image& About::scaledBackground (float scale)
 
 void About::paint (juce::Graphics& g)
 {
-    if (! imageArea.isEmpty())
+    if (!imageArea.isEmpty())
     {
         const auto physical = g.getInternalContext().getPhysicalPixelScaleFactor();
         const auto scale = physical > 0.0f ? physical : 1.0f;
@@ -127,11 +125,11 @@ void About::paint (juce::Graphics& g)
     { g.drawText (text, takeTop (column, body.getHeight()), juce::Justification::centredLeft, false); };
     line ("Version " + juce::String (version));
     line ("Built " + buildDate);
-    line (juce::String (juce::CharPointer_UTF8 ("\xc2\xa9 ")) + juce::String (juce::Time::getCurrentTime().getYear())
-          + " " + rightsNotice);
+    line (juce::String (juce::CharPointer_UTF8 ("\xc2\xa9 ")) + juce::String (juce::Time::getCurrentTime().getYear()) +
+          " " + rightsNotice);
 
     column.removeFromBottom (juce::jmin (column.getHeight(), 16));
-    const auto hint = column.removeFromBottom (juce::jmin (column.getHeight(), (int) std::ceil (body.getHeight())));
+    const auto hint = column.removeFromBottom (juce::jmin (column.getHeight(), (int)std::ceil (body.getHeight())));
     g.drawText ("Need help? Then head on over to our support site.", hint, juce::Justification::centredLeft, false);
 
     if (logo != nullptr)

@@ -9,7 +9,7 @@ constexpr juce::int64 maxFactFileBytes = 64 * 1024;
 
 juce::String loadSmallText (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > maxFactFileBytes)
+    if (!file.existsAsFile() || file.getSize() > maxFactFileBytes)
         return {};
     return file.loadFileAsString();
 }
@@ -61,8 +61,8 @@ AboutServices::OpenGLTexts AboutServices::readOpenGLTexts (OpenGLUtil::ContextMa
     if (contextManager == nullptr)
         return {};
     // Each getter reads under the manager's own lock.
-    return { contextManager->getGLVersion(), contextManager->getGLSLVersion(), contextManager->getGLVendor(),
-             contextManager->getGLRenderer() };
+    return {contextManager->getGLVersion(), contextManager->getGLSLVersion(), contextManager->getGLVendor(),
+            contextManager->getGLRenderer()};
 }
 
 void AboutServices::copyToClipboard (const juce::String& text)

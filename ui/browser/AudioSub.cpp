@@ -21,15 +21,11 @@ std::unique_ptr<juce::ButtonParameterAttachment> attach (juce::RangedAudioParame
 } // namespace
 
 AudioSub::AudioSub (RumblixAudioProcessorEditor& owner)
-    : editor (owner),
-      copyImportedSamples (&owner, "Copy Imported Samples"),
+    : editor (owner), copyImportedSamples (&owner, "Copy Imported Samples"),
       bypassAttackSampler (&owner, "Only apply Decay of ADSR to Sampler"),
-      crossfadeSample (&owner, "Crossfade to sample start"),
-      phaseAlignEngines (&owner, "Phase Align Engines"),
-      optimizeTectraPhase (&owner, "Optimize Tectra Phase"),
-      softClipTectra (&owner, "Soft-clip Tectra"),
-      declickAttack (&owner, "Declick Attack"),
-      filterDcFix (&owner, "Filter DC Fix"),
+      crossfadeSample (&owner, "Crossfade to sample start"), phaseAlignEngines (&owner, "Phase Align Engines"),
+      optimizeTectraPhase (&owner, "Optimize Tectra Phase"), softClipTectra (&owner, "Soft-clip Tectra"),
+      declickAttack (&owner, "Declick Attack"), filterDcFix (&owner, "Filter DC Fix"),
       classicMacros (&owner, "Use Classic Macros")
 {
     using SettingsControls::styleSwitch;
@@ -37,8 +33,9 @@ AudioSub::AudioSub (RumblixAudioProcessorEditor& owner)
                  "Toggles if samples should be copied into the Rumblix library folder when they are imported");
     styleSwitch (bypassAttackSampler,
                  "Bypass the ADS of the envelope to the sampler. This can be help preserve attack of a kick sample");
-    styleSwitch (crossfadeSample, "Helps remove clicks in some samples by crossfading to the start of the sample when a "
-                                  "new note is played");
+    styleSwitch (crossfadeSample,
+                 "Helps remove clicks in some samples by crossfading to the start of the sample when a "
+                 "new note is played");
     styleSwitch (phaseAlignEngines, "Aligns the phase of Sampler, Synth and Tectra Engines.");
     styleSwitch (optimizeTectraPhase,
                  "Optimises the phase of Tectra in relation to the Synth engine for maximum perceived volume");
@@ -49,8 +46,8 @@ AudioSub::AudioSub (RumblixAudioProcessorEditor& owner)
     styleSwitch (classicMacros, "Macros set their knobs when a preset loads and stay attached when a knob is edited, "
                                 "as in 1.0.7");
 
-    for (auto* toggle : { &copyImportedSamples, &bypassAttackSampler, &crossfadeSample, &phaseAlignEngines,
-                          &optimizeTectraPhase, &softClipTectra, &declickAttack, &filterDcFix, &classicMacros })
+    for (auto* toggle : {&copyImportedSamples, &bypassAttackSampler, &crossfadeSample, &phaseAlignEngines,
+                         &optimizeTectraPhase, &softClipTectra, &declickAttack, &filterDcFix, &classicMacros})
         addAndMakeVisible (*toggle);
 
     auto& processor = SettingsControls::processorOf (editor);
@@ -58,14 +55,17 @@ AudioSub::AudioSub (RumblixAudioProcessorEditor& owner)
 
     // Read as text and set with notification before the handlers exist: nothing is written back.
     using SettingsControls::isOneAsText;
-    copyImportedSamples.setToggleState (isOneAsText (settings, SettingsIDs::copyImportedSamples), juce::sendNotification);
-    bypassAttackSampler.setToggleState (isOneAsText (settings, SettingsIDs::bypassAttackSampler), juce::sendNotification);
+    copyImportedSamples.setToggleState (isOneAsText (settings, SettingsIDs::copyImportedSamples),
+                                        juce::sendNotification);
+    bypassAttackSampler.setToggleState (isOneAsText (settings, SettingsIDs::bypassAttackSampler),
+                                        juce::sendNotification);
     crossfadeSample.setToggleState (isOneAsText (settings, SettingsIDs::crossfadeSample), juce::sendNotification);
     phaseAlignEngines.setToggleState (isOneAsText (settings, SettingsIDs::phaseLockEnginesOn), juce::sendNotification);
-    declickAttack.setToggleState ((bool) settings.getProperty (SettingsIDs::declickAttack, false),
+    declickAttack.setToggleState ((bool)settings.getProperty (SettingsIDs::declickAttack, false),
                                   juce::dontSendNotification);
-    filterDcFix.setToggleState ((bool) settings.getProperty (SettingsIDs::filterDcFix, true), juce::dontSendNotification);
-    classicMacros.setToggleState ((bool) settings.getProperty (SettingsIDs::classicMacros, false),
+    filterDcFix.setToggleState ((bool)settings.getProperty (SettingsIDs::filterDcFix, true),
+                                juce::dontSendNotification);
+    classicMacros.setToggleState ((bool)settings.getProperty (SettingsIDs::classicMacros, false),
                                   juce::dontSendNotification);
 
     phaseOptParameter = processor.getParamManager().getParameter ("synth0-voice0-TectraOscillator1-phase_opt");
@@ -94,7 +94,8 @@ AudioSub::AudioSub (RumblixAudioProcessorEditor& owner)
     };
     declickAttack.onClick = [this, write]
     { write (SettingsIDs::declickAttack, declickAttack.getToggleState()).applyDeclickAttack(); };
-    filterDcFix.onClick = [this, write] { write (SettingsIDs::filterDcFix, filterDcFix.getToggleState()).applyFilterDcFix(); };
+    filterDcFix.onClick = [this, write]
+    { write (SettingsIDs::filterDcFix, filterDcFix.getToggleState()).applyFilterDcFix(); };
     classicMacros.onClick = [this, write]
     { write (SettingsIDs::classicMacros, classicMacros.getToggleState()).applyClassicMacros(); };
 }
@@ -108,13 +109,13 @@ AudioSub::~AudioSub()
 
 void AudioSub::resized()
 {
-    SettingsControls::stackRows (getLocalBounds(), { { copyImportedSamples, 300, 40 },
-                                                     { bypassAttackSampler, 300, 40 },
-                                                     { crossfadeSample, 300, 40 },
-                                                     { phaseAlignEngines, 300, 40 },
-                                                     { optimizeTectraPhase, 300, 40 },
-                                                     { softClipTectra, 300, 40 },
-                                                     { declickAttack, 300, 40 },
-                                                     { filterDcFix, 300, 40 },
-                                                     { classicMacros, 300, 40 } });
+    SettingsControls::stackRows (getLocalBounds(), {{copyImportedSamples, 300, 40},
+                                                    {bypassAttackSampler, 300, 40},
+                                                    {crossfadeSample, 300, 40},
+                                                    {phaseAlignEngines, 300, 40},
+                                                    {optimizeTectraPhase, 300, 40},
+                                                    {softClipTectra, 300, 40},
+                                                    {declickAttack, 300, 40},
+                                                    {filterDcFix, 300, 40},
+                                                    {classicMacros, 300, 40}});
 }

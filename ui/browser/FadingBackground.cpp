@@ -10,6 +10,6 @@ FadingBackground::~FadingBackground() = default;
 void FadingBackground::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
-    g.setColour (colour.withAlpha ((juce::uint8) 0x1a));
+    g.setColour (colour.withAlpha ((juce::uint8)0x1a));
     g.fillRoundedRectangle (bounds, bounds.getHeight() / 2.0f);
 }

@@ -15,7 +15,7 @@ public:
 
     void paint (juce::Graphics& g) override;
 
-    juce::Colour colour { 0x00000000 };
+    juce::Colour colour{0x00000000};
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FadingBackground)

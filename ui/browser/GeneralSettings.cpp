@@ -31,9 +31,7 @@ void GeneralSettings::show (GeneralSettingsMenu::Selection selection)
     audioSub->setVisible (s == 2);
 }
 
-void GeneralSettings::paint (juce::Graphics&)
-{
-}
+void GeneralSettings::paint (juce::Graphics&) {}
 
 void GeneralSettings::resized()
 {
@@ -43,8 +41,8 @@ void GeneralSettings::resized()
     menu->setBounds (0, 0, menuWidth, h);
 
     const juce::Rectangle<int> page (menuWidth + 30, 20, juce::jmax (0, w - menuWidth - 60), juce::jmax (0, h - 40));
-    for (juce::Component* sub : { static_cast<juce::Component*> (graphicsSub.get()),
-                                  static_cast<juce::Component*> (notesSub.get()),
-                                  static_cast<juce::Component*> (audioSub.get()) })
+    for (juce::Component* sub :
+         {static_cast<juce::Component*> (graphicsSub.get()), static_cast<juce::Component*> (notesSub.get()),
+          static_cast<juce::Component*> (audioSub.get())})
         sub->setBounds (page);
 }

@@ -4,7 +4,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
+#include <memory>
 
 class RumblixAudioProcessorEditor;
 
@@ -30,7 +32,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    orv::Button& getButton (int index) noexcept { return *buttons[(size_t) index]; }
+    orv::Button& getButton (int index) noexcept { return *buttons[(size_t)index]; }
 
     RumblixAudioProcessorEditor& editor;
     std::function<void (Selection)> selectionCallback;

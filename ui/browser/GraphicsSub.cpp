@@ -12,8 +12,8 @@
 
 namespace
 {
-constexpr float itemFactors[GraphicsSub::ZoomComboBox::numItems] = { 0.7f, 0.8f, 0.9f, 1.0f, 1.1f, 1.2f, 1.3f,
-                                                                      1.4f, 1.5f, 1.6f, 1.7f, 1.8f, 1.9f, 2.0f };
+constexpr float itemFactors[GraphicsSub::ZoomComboBox::numItems] = {0.7f, 0.8f, 0.9f, 1.0f, 1.1f, 1.2f, 1.3f,
+                                                                    1.4f, 1.5f, 1.6f, 1.7f, 1.8f, 1.9f, 2.0f};
 
 bool nearlyEqual (float a, float b)
 {
@@ -37,7 +37,7 @@ GraphicsSub::ZoomComboBox::ZoomComboBox (RumblixAudioProcessorEditor& owner) : e
     for (int k = 1; k <= numItems; ++k)
         addItem (juce::String (60 + 10 * k) + "%", k);
 
-    const auto z = (float) (double) settings.getProperty (SettingsIDs::interfaceZoom, 0.9);
+    const auto z = (float)(double)settings.getProperty (SettingsIDs::interfaceZoom, 0.9);
     currentZoom = z;
     setTextWhenNothingSelected (percentText (z));
     selectZoom (z + 0.1f);
@@ -52,7 +52,7 @@ GraphicsSub::ZoomComboBox::~ZoomComboBox()
 
 int GraphicsSub::ZoomComboBox::shownPercent (float zoom)
 {
-    return (int) std::lround (((double) zoom + 0.1) * 100.0);
+    return (int)std::lround (((double)zoom + 0.1) * 100.0);
 }
 
 void GraphicsSub::ZoomComboBox::selectZoom (float factor)
@@ -78,22 +78,22 @@ void GraphicsSub::ZoomComboBox::itemChosen()
     const float z = percent / 100.0f - 0.1f;
     currentZoom = z;
 
-    editor.setBounds (editor.getX(), editor.getY(), (int) (RumblixAudioProcessorEditor::baseWidth * z),
-                      (int) (RumblixAudioProcessorEditor::baseHeight * z));
+    editor.setBounds (editor.getX(), editor.getY(), (int)(RumblixAudioProcessorEditor::baseWidth * z),
+                      (int)(RumblixAudioProcessorEditor::baseHeight * z));
 
     // Stored with four decimals, as the editor stores its zoom, so one value holds the zoom.
-    const auto stored = std::round ((double) z * 10000.0) / 10000.0;
+    const auto stored = std::round ((double)z * 10000.0) / 10000.0;
     SettingsControls::settingsOf (editor).state.setProperty (SettingsIDs::interfaceZoom, stored, nullptr);
 }
 
 void GraphicsSub::ZoomComboBox::valueChanged (juce::Value& value)
 {
     juce::ComboBox::valueChanged (value);
-    if (! value.refersToSameSourceAs (zoomValue))
+    if (!value.refersToSameSourceAs (zoomValue))
         return;
 
-    const auto newZoom = (float) (double) value.getValue();
-    if (! nearlyEqual (newZoom, currentZoom))
+    const auto newZoom = (float)(double)value.getValue();
+    if (!nearlyEqual (newZoom, currentZoom))
     {
         const auto text = percentText (newZoom);
         if (getTextWhenNothingSelected() != text)
@@ -108,9 +108,7 @@ void GraphicsSub::ZoomComboBox::valueChanged (juce::Value& value)
 
 //==============================================================================
 GraphicsSub::GraphicsSub (RumblixAudioProcessorEditor& owner)
-    : editor (owner),
-      zoom (&owner, std::make_unique<ZoomComboBox> (owner)),
-      spectrumResolution (&owner),
+    : editor (owner), zoom (&owner, std::make_unique<ZoomComboBox> (owner)), spectrumResolution (&owner),
       playSamplePreviews (&owner, "Play Sample Previews")
 {
     auto settings = SettingsControls::settingsOf (editor).state;
@@ -121,7 +119,8 @@ GraphicsSub::GraphicsSub (RumblixAudioProcessorEditor& owner)
     addAndMakeVisible (zoom);
 
     spectrumResolution.caption = "Spectrum Resolution";
-    spectrumResolution.helpText = "Sets resolution of the spectrum analyzer in the Tone panel. Lower resolutions use less CPU";
+    spectrumResolution.helpText =
+        "Sets resolution of the spectrum analyzer in the Tone panel. Lower resolutions use less CPU";
     auto& resolutionBox = *spectrumResolution.comboBox;
     resolutionBox.addItem ("Low", 1);
     resolutionBox.addItem ("Medium", 2);
@@ -129,10 +128,13 @@ GraphicsSub::GraphicsSub (RumblixAudioProcessorEditor& owner)
     addAndMakeVisible (spectrumResolution);
     // Two-way binding: a choice writes the id, a change of the setting selects its item.
     // A stored id is delivered to the handler asynchronously, once the page is built.
-    resolutionBox.getSelectedIdAsValue().referTo (settings.getPropertyAsValue (SettingsIDs::spectrumResolution, nullptr));
-    resolutionBox.onChange = [this, &resolutionBox] { applySpectrumResolution (editor, resolutionBox.getSelectedId()); };
+    resolutionBox.getSelectedIdAsValue().referTo (
+        settings.getPropertyAsValue (SettingsIDs::spectrumResolution, nullptr));
+    resolutionBox.onChange = [this, &resolutionBox]
+    { applySpectrumResolution (editor, resolutionBox.getSelectedId()); };
 
-    SettingsControls::styleSwitch (playSamplePreviews, "Plays a short preview of each sample as you arrow through the sample list");
+    SettingsControls::styleSwitch (playSamplePreviews,
+                                   "Plays a short preview of each sample as you arrow through the sample list");
     addAndMakeVisible (playSamplePreviews);
     playSamplePreviews.setToggleState (SettingsManager::isPlaySamplePreviewsOn (settings), juce::dontSendNotification);
     playSamplePreviews.onClick = [this]
@@ -155,7 +157,6 @@ void GraphicsSub::applySpectrumResolution (RumblixAudioProcessorEditor& editor, 
 
 void GraphicsSub::resized()
 {
-    SettingsControls::stackRows (getLocalBounds(), { { zoom, 144, 54 },
-                                                     { spectrumResolution, 144, 54 },
-                                                     { playSamplePreviews, 300, 40 } });
+    SettingsControls::stackRows (getLocalBounds(),
+                                 {{zoom, 144, 54}, {spectrumResolution, 144, 54}, {playSamplePreviews, 300, 40}});
 }

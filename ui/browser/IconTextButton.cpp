@@ -5,8 +5,7 @@
 #include <cmath>
 
 IconTextButton::IconTextButton (const juce::String& text, const juce::Font& buttonFont)
-    : juce::DrawableButton (text, juce::DrawableButton::ImageFitted),
-      font (buttonFont),
+    : juce::DrawableButton (text, juce::DrawableButton::ImageFitted), font (buttonFont),
       normalTextColour (ThemePalette::textSecondary)
 {
     setButtonText (text);
@@ -54,28 +53,28 @@ juce::Rectangle<float> IconTextButton::getContentBlock() const
     const auto iconSide = getIconSide();
     const float blockWidth = hasIcon ? textWidth + iconSide + 4.0f : textWidth;
     const float blockHeight = hasIcon ? iconSide : 16.0f;
-    return { ((float) getWidth() - blockWidth) / 2.0f, ((float) getHeight() - blockHeight) / 2.0f, blockWidth,
-             blockHeight };
+    return {((float)getWidth() - blockWidth) / 2.0f, ((float)getHeight() - blockHeight) / 2.0f, blockWidth,
+            blockHeight};
 }
 
 juce::Rectangle<float> IconTextButton::getImageBounds() const
 {
     const auto block = getContentBlock();
-    const auto pad = (float) iconPadding;
-    return { block.getX() + pad, block.getY() + pad,
-             juce::jmax (juce::jmin (block.getWidth(), getIconSide()) - 2.0f * pad, 0.0f),
-             juce::jmax (block.getHeight() - 2.0f * pad, 0.0f) };
+    const auto pad = (float)iconPadding;
+    return {block.getX() + pad, block.getY() + pad,
+            juce::jmax (juce::jmin (block.getWidth(), getIconSide()) - 2.0f * pad, 0.0f),
+            juce::jmax (block.getHeight() - 2.0f * pad, 0.0f)};
 }
 
 int IconTextButton::getIdealWidth() const
 {
     const float content = getTextWidth() + (hasIcon ? getIconSide() + 4.0f : 0.0f);
-    return juce::jmax ((int) std::round (content), 22) + 16;
+    return juce::jmax ((int)std::round (content), 22) + 16;
 }
 
 int IconTextButton::getIdealHeight() const
 {
-    return hasIcon ? (int) std::round (getIconSide()) + 8 : 20;
+    return hasIcon ? (int)std::round (getIconSide()) + 8 : 20;
 }
 
 void IconTextButton::fadeBackgroundTo (float alpha)
@@ -120,8 +119,8 @@ void IconTextButton::paint (juce::Graphics& g)
         const auto textWidth = juce::jmin (block.getWidth(), getTextWidth());
         g.setColour (highlighted ? highlightTextColour : normalTextColour);
         g.setFont (font);
-        g.drawText (getButtonText(), juce::Rectangle<float> (block.getRight() - textWidth, block.getY(), textWidth,
-                                                             block.getHeight()),
+        g.drawText (getButtonText(),
+                    juce::Rectangle<float> (block.getRight() - textWidth, block.getY(), textWidth, block.getHeight()),
                     juce::Justification::centredRight, true);
     }
     else

@@ -39,7 +39,7 @@ public:
     bool hasIcon = false;
     juce::Font font;
     juce::Colour normalTextColour;
-    juce::Colour highlightTextColour { 0xffffffff };
+    juce::Colour highlightTextColour{0xffffffff};
     int iconPadding = 0;
     FadingBackground background;
 

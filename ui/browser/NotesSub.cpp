@@ -37,31 +37,27 @@ int intSetting (const juce::ValueTree& settings, const juce::Identifier& key)
 } // namespace
 
 NotesSub::NotesSub (RumblixAudioProcessorEditor& owner)
-    : editor (owner),
-      noteVelocity (&owner, "Note velocity on"),
-      tectraGlide (&owner, "Tectra glide on"),
-      octaveOffset (&owner),
-      phaseReset (&owner),
-      tuningScale (&owner)
+    : editor (owner), noteVelocity (&owner, "Note velocity on"), tectraGlide (&owner, "Tectra glide on"),
+      octaveOffset (&owner), phaseReset (&owner), tuningScale (&owner)
 {
     auto& manager = SettingsControls::settingsOf (editor);
     auto settings = manager.state;
 
-    globalTune = makeSlider (editor, "synth0-voice0-KeyFollow1-global_tune", "Global Tune",
-                             "Sets the global tune in semitones");
+    globalTune =
+        makeSlider (editor, "synth0-voice0-KeyFollow1-global_tune", "Global Tune", "Sets the global tune in semitones");
     fineTune = makeSlider (editor, "synth0-voice0-KeyFollow1-global_fine_tune", "Fine Tune",
                            "Fine tune the global tuning in cents");
     a2InHz = makeSlider (editor, "synth0-voice0-KeyFollow1-a2TuneInHz", "A2 In Hz",
                          "Set the tuning of the A2 note on keyboard in Hz");
-    for (auto* slider : { globalTune.get(), fineTune.get(), a2InHz.get() })
+    for (auto* slider : {globalTune.get(), fineTune.get(), a2InHz.get()})
         addAndMakeVisible (*slider);
 
     setUpCombo (*this, octaveOffset, "Octave Offset", "Sets the octave range Rumblix responds to",
-                { "No Offset", "-1 Octave", "-2 Octaves", "-3 Octaves" });
+                {"No Offset", "-1 Octave", "-2 Octaves", "-3 Octaves"});
     setUpCombo (*this, tuningScale, "Tuning Scale", "Sets the tuning scale between each note",
-                { "Equal Temp. (Default)", "Bohlen Pierce", "Delta", "Gamma", "Beta", "Alpha" });
+                {"Equal Temp. (Default)", "Bohlen Pierce", "Delta", "Gamma", "Beta", "Alpha"});
     setUpCombo (*this, phaseReset, "Phase Reset", "Sets how the oscillator resets its phase on new notes",
-                { "No Reset", "First Note Reset", "Hard Reset" });
+                {"No Reset", "First Note Reset", "Hard Reset"});
 
     octaveOffset.comboBox->setSelectedId (intSetting (settings, SettingsIDs::octaveOffset), juce::dontSendNotification);
     tuningScale.comboBox->setSelectedId (intSetting (settings, SettingsIDs::tuningScale), juce::dontSendNotification);
@@ -88,7 +84,7 @@ NotesSub::NotesSub (RumblixAudioProcessorEditor& owner)
         settingsManager.applyPhaseResetMode();
     };
 
-    for (auto* toggle : { &noteVelocity, &tectraGlide })
+    for (auto* toggle : {&noteVelocity, &tectraGlide})
         addAndMakeVisible (*toggle);
     SettingsControls::styleSwitch (noteVelocity, "Toggles if midi note velcity is enabled");
     SettingsControls::styleSwitch (tectraGlide, "Toggles if Tectra's pitch glides with the synth oscillators");
@@ -117,12 +113,12 @@ NotesSub::~NotesSub() = default;
 
 void NotesSub::resized()
 {
-    SettingsControls::stackRows (getLocalBounds(), { { *globalTune, 80, 43 },
-                                                     { *fineTune, 80, 43 },
-                                                     { *a2InHz, 80, 43 },
-                                                     { octaveOffset, 144, 54 },
-                                                     { tuningScale, 144, 54 },
-                                                     { phaseReset, 144, 54 },
-                                                     { noteVelocity, 300, 40 },
-                                                     { tectraGlide, 300, 40 } });
+    SettingsControls::stackRows (getLocalBounds(), {{*globalTune, 80, 43},
+                                                    {*fineTune, 80, 43},
+                                                    {*a2InHz, 80, 43},
+                                                    {octaveOffset, 144, 54},
+                                                    {tuningScale, 144, 54},
+                                                    {phaseReset, 144, 54},
+                                                    {noteVelocity, 300, 40},
+                                                    {tectraGlide, 300, 40}});
 }

@@ -10,8 +10,7 @@ class RumblixAudioProcessorEditor;
     "Settings" / "About" tabs at (40, 56, 1040, 620). The main window listens to its
     action broadcaster; the pages send nothing through it. Message thread only.
 */
-class SettingsPanel : public juce::Component,
-                      public juce::ActionBroadcaster
+class SettingsPanel : public juce::Component, public juce::ActionBroadcaster
 {
 public:
     explicit SettingsPanel (RumblixAudioProcessorEditor& editor);

@@ -39,9 +39,9 @@ SettingsTabs::SettingsTabs (RumblixAudioProcessorEditor& owner)
 SettingsTabs::~SettingsTabs()
 {
     auto& animator = juce::Desktop::getInstance().getAnimator();
-    for (juce::Component* c : { static_cast<juce::Component*> (indicator.get()),
-                                static_cast<juce::Component*> (generalSettings.get()),
-                                static_cast<juce::Component*> (about.get()) })
+    for (juce::Component* c :
+         {static_cast<juce::Component*> (indicator.get()), static_cast<juce::Component*> (generalSettings.get()),
+          static_cast<juce::Component*> (about.get())})
         animator.cancelAnimation (c, false);
 
     getTabbedButtonBar().setLookAndFeel (nullptr);
@@ -51,9 +51,7 @@ SettingsTabs::~SettingsTabs()
     generalSettings.reset();
 }
 
-void SettingsTabs::paint (juce::Graphics&)
-{
-}
+void SettingsTabs::paint (juce::Graphics&) {}
 
 void SettingsTabs::resized()
 {
@@ -69,8 +67,8 @@ void SettingsTabs::currentTabChanged (int newIndex, const juce::String&)
     auto& animator = juce::Desktop::getInstance().getAnimator();
     content->setAlpha (0.0f);
     animator.animateComponent (content, content->getBounds(), 1.0f, fadeMs, false, 1.0, 1.0);
-    animator.animateComponent (indicator.get(),
-                               { TabbedLookAndFeel::tabWidth * newIndex, tabBarDepth, indicator->getWidth(),
-                                 indicator->getHeight() },
-                               1.0f, fadeMs, false, 1.0, 1.0);
+    animator.animateComponent (
+        indicator.get(),
+        {TabbedLookAndFeel::tabWidth * newIndex, tabBarDepth, indicator->getWidth(), indicator->getHeight()}, 1.0f,
+        fadeMs, false, 1.0, 1.0);
 }

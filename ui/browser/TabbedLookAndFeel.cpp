@@ -19,6 +19,4 @@ void TabbedLookAndFeel::drawTabButton (juce::TabBarButton& button, juce::Graphic
                 juce::Justification::centred, false);
 }
 
-void TabbedLookAndFeel::drawTabAreaBehindFrontButton (juce::TabbedButtonBar&, juce::Graphics&, int, int)
-{
-}
+void TabbedLookAndFeel::drawTabAreaBehindFrontButton (juce::TabbedButtonBar&, juce::Graphics&, int, int) {}

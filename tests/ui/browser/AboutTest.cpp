@@ -66,10 +66,23 @@ TEST_F (AboutTest, ReportHasSeventeenLabelledLinesWithTwoEmpty)
     const auto lines = juce::StringArray::fromTokens (report.dropLastCharacters (1), "\n", {});
     ASSERT_EQ (lines.size(), 17);
 
-    const char* labels[] = { "Version: ", "Build Date: ", "Format: ", "JUCE Version: ", "",
-                             "Operating System: ", "Device Manufacturer: ", "Device Model: ", "CPU Vendor: ",
-                             "CPU Model: ", "CPU Cores (Physical): ", "CPU Cores (Logical): ", "",
-                             "OpenGL Version: ", "OpenGL GLSL Version: ", "GPU Vendor: ", "GPU Model: " };
+    const char* labels[] = {"Version: ",
+                            "Build Date: ",
+                            "Format: ",
+                            "JUCE Version: ",
+                            "",
+                            "Operating System: ",
+                            "Device Manufacturer: ",
+                            "Device Model: ",
+                            "CPU Vendor: ",
+                            "CPU Model: ",
+                            "CPU Cores (Physical): ",
+                            "CPU Cores (Logical): ",
+                            "",
+                            "OpenGL Version: ",
+                            "OpenGL GLSL Version: ",
+                            "GPU Vendor: ",
+                            "GPU Model: "};
     for (int i = 0; i < 17; ++i)
         EXPECT_TRUE (lines[i].startsWith (labels[i])) << "line " << i + 1 << ": " << lines[i];
     EXPECT_TRUE (lines[4].isEmpty());
@@ -77,7 +90,8 @@ TEST_F (AboutTest, ReportHasSeventeenLabelledLinesWithTwoEmpty)
 
     EXPECT_EQ (lines[0], "Version: 1.0.8");
     EXPECT_EQ (lines[1], "Build Date: " + page.buildDate);
-    EXPECT_EQ (lines[2], "Format: " + juce::String (juce::AudioProcessor::getWrapperTypeDescription (processor().wrapperType)));
+    EXPECT_EQ (lines[2],
+               "Format: " + juce::String (juce::AudioProcessor::getWrapperTypeDescription (processor().wrapperType)));
     EXPECT_EQ (lines[3], "JUCE Version: JUCE v7.0.5");
     EXPECT_EQ (lines[5], "Operating System: Linux Test OS 1");
     EXPECT_EQ (lines[9], "CPU Model: Fast CPU");
@@ -95,7 +109,7 @@ TEST_F (AboutTest, OpenGLTextsAreReadUntilKnownThenKept)
     page.buildTechSpecs();
     EXPECT_EQ (fake->openGLReads, 2); // still empty: every report asks again
 
-    fake->gl = { "4.5 (Core Profile) Mesa", "4.50", "Mesa", "llvmpipe" };
+    fake->gl = {"4.5 (Core Profile) Mesa", "4.50", "Mesa", "llvmpipe"};
     const auto report = page.buildTechSpecs();
     page.buildTechSpecs();
     EXPECT_EQ (fake->openGLReads, 3);
@@ -110,9 +124,9 @@ TEST_F (AboutTest, RealReportNamesNeitherUserNorComputerNorHome)
     EXPECT_TRUE (report.contains ("\nOperating System: Linux"));
     EXPECT_TRUE (report.contains ("JUCE Version: " + juce::SystemStats::getJUCEVersion()));
 
-    for (const auto& secret : { juce::SystemStats::getLogonName(), juce::SystemStats::getFullUserName(),
-                                juce::SystemStats::getComputerName(),
-                                juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName() })
+    for (const auto& secret :
+         {juce::SystemStats::getLogonName(), juce::SystemStats::getFullUserName(), juce::SystemStats::getComputerName(),
+          juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName()})
     {
         if (secret.length() > 1)
         {
@@ -129,11 +143,10 @@ TEST_F (AboutTest, SystemFactFilesAreReadAsOneCleanLine)
         const char* content;
         const char* prettyName;
     };
-    for (auto c : { Case { "NAME=\"X\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nID=debian\n",
-                           "Debian GNU/Linux 12 (bookworm)" },
-                    Case { "PRETTY_NAME=Plain\n", "Plain" },
-                    Case { "ID=none\n", "" },
-                    Case { "PRETTY_NAME=\"Odd\tname\x1b[31m\"\n", "Oddname[31m" } })
+    for (auto c : {Case{"NAME=\"X\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nID=debian\n",
+                        "Debian GNU/Linux 12 (bookworm)"},
+                   Case{"PRETTY_NAME=Plain\n", "Plain"}, Case{"ID=none\n", ""},
+                   Case{"PRETTY_NAME=\"Odd\tname\x1b[31m\"\n", "Oddname[31m"}})
     {
         SCOPED_TRACE (c.content);
         file.getFile().replaceWithText (c.content);
@@ -147,7 +160,7 @@ TEST_F (AboutTest, SystemFactFilesAreReadAsOneCleanLine)
 
 TEST_F (AboutTest, ButtonsCopyTheReportAndOpenTheSupportPage)
 {
-    if (! hasDisplay())
+    if (!hasDisplay())
         GTEST_SKIP() << "needs a display";
     auto& page = make();
     click (*page.copyTechSpecsButton);
@@ -165,14 +178,14 @@ TEST_F (AboutTest, LayoutKeepsTheCopyButtonAtItsIdealSizeAtAnyWidth)
     EXPECT_EQ (page.textArea.getWidth(), 1038 - 64 - 528 - 40);
     EXPECT_EQ (page.logoArea, juce::Rectangle<int> (page.textArea.getRight() - 62, 32 + 515 - 30, 62, 30));
     EXPECT_EQ (page.getSupportButton.getX(), page.textArea.getX());
-    EXPECT_EQ (page.getSupportButton.getWidth(), (int) page.getSupportButton.getIdealWidth());
+    EXPECT_EQ (page.getSupportButton.getWidth(), (int)page.getSupportButton.getIdealWidth());
 
     struct Case
     {
         int width;
         int imageWidth;
     };
-    for (auto c : { Case { 64, 0 }, Case { 40, 0 }, Case { 592, 528 }, Case { 300, 236 } })
+    for (auto c : {Case{64, 0}, Case{40, 0}, Case{592, 528}, Case{300, 236}})
     {
         SCOPED_TRACE (c.width);
         page.setSize (c.width, 579);
@@ -196,8 +209,8 @@ TEST_F (AboutTest, PictureCoversItsAreaWithRoundedCorners)
     const auto image = render (page);
     const auto area = page.imageArea;
     EXPECT_EQ (image.getPixelAt (area.getX(), area.getY()).getAlpha(), 0); // the corner is cut
-    for (auto p : { area.getCentre(), area.getTopLeft() + juce::Point<int> (8, 8),
-                    area.getBottomRight() - juce::Point<int> (9, 9) })
+    for (auto p : {area.getCentre(), area.getTopLeft() + juce::Point<int> (8, 8),
+                   area.getBottomRight() - juce::Point<int> (9, 9)})
         EXPECT_EQ (image.getPixelAt (p.x, p.y).getAlpha(), 255) << p.toString();
     EXPECT_EQ (image.getPixelAt (area.getRight() + 5, area.getCentreY()).getAlpha(), 0);
 }

@@ -8,9 +8,9 @@
 #include "engine/voice/ADSR.h"
 #include "engine/voice/AnalogFilter.h"
 #include "engine/voice/Eq.h"
+#include "engine/voice/KeyFollow.h"
 #include "engine/voice/Sampler.h"
 #include "engine/voice/TectraOscillator.h"
-#include "engine/voice/KeyFollow.h"
 #include "engine/voice/VCA.h"
 #include "shared/identifiers/SettingsIDs.h"
 #include "ui/browser/GeneralSettings.h"
@@ -28,7 +28,7 @@ int allOf (std::initializer_list<bool> flags)
     int on = 0;
     for (bool f : flags)
         on += f ? 1 : 0;
-    return on == (int) flags.size() ? 1 : (on == 0 ? 0 : -1);
+    return on == (int)flags.size() ? 1 : (on == 0 ? 0 : -1);
 }
 
 int decayOnly (Engine& p)
@@ -36,24 +36,24 @@ int decayOnly (Engine& p)
     auto& s = p.getSynthManager();
     const bool followsFourth = s.sampler->getEnvelopeReference() == s.adsr4;
     const bool followsFirst = s.sampler->getEnvelopeReference() == s.adsr1;
-    if (! followsFourth && ! followsFirst)
+    if (!followsFourth && !followsFirst)
         return -1;
-    return allOf ({ s.vca->isSampleDecayOnly(), s.analogFilter->isSampleDecayOnly(), s.eq->isSampleDecayOnly(),
-                    followsFourth });
+    return allOf (
+        {s.vca->isSampleDecayOnly(), s.analogFilter->isSampleDecayOnly(), s.eq->isSampleDecayOnly(), followsFourth});
 }
 
 int declick (Engine& p)
 {
     auto& s = p.getSynthManager();
-    return allOf ({ s.adsr1->getDeclickAttack(), s.adsr2->getDeclickAttack(), s.adsr3->getDeclickAttack(),
-                    s.adsr4->getDeclickAttack() });
+    return allOf ({s.adsr1->getDeclickAttack(), s.adsr2->getDeclickAttack(), s.adsr3->getDeclickAttack(),
+                   s.adsr4->getDeclickAttack()});
 }
 
 int dcFix (Engine& p)
 {
     auto& f = *p.getSynthManager().analogFilter;
-    return allOf ({ f.getCore (0).dcFix.load(), f.getCore (1).dcFix.load(), f.getCore (2).dcFix.load(),
-                    f.getCore (3).dcFix.load() });
+    return allOf ({f.getCore (0).dcFix.load(), f.getCore (1).dcFix.load(), f.getCore (2).dcFix.load(),
+                   f.getCore (3).dcFix.load()});
 }
 
 struct SwitchCase
@@ -61,26 +61,26 @@ struct SwitchCase
     const char* label;
     GeneralSettingsMenu::Selection page;
     const char* key;
-    bool writtenAsText;                // "1" / "0" instead of a bool
+    bool writtenAsText;                  // "1" / "0" instead of a bool
     std::function<int (Engine&)> engine; // null: the setting alone
 };
 
 const SwitchCase switchCases[] = {
-    { "Play Sample Previews", GeneralSettingsMenu::Interface, "playSamplePreviews", false, nullptr },
-    { "Note velocity on", GeneralSettingsMenu::Notes, "noteVelocityOn", false,
-      [] (Engine& p) { return (int) p.getSynthManager().isNoteVelocityOn(); } },
-    { "Tectra glide on", GeneralSettingsMenu::Notes, "tectraGlideOn", false,
-      [] (Engine& p) { return (int) p.getSynthManager().tectraOscillator->isGlideWithSynth(); } },
-    { "Copy Imported Samples", GeneralSettingsMenu::Audio, "copyImportedSamples", true, nullptr },
-    { "Only apply Decay of ADSR to Sampler", GeneralSettingsMenu::Audio, "bypassAttackSampler", false, decayOnly },
-    { "Crossfade to sample start", GeneralSettingsMenu::Audio, "crossfadeSample", false,
-      [] (Engine& p) { return (int) p.getSynthManager().sampler->isCrossfadeSample(); } },
-    { "Phase Align Engines", GeneralSettingsMenu::Audio, "phaseLockEnginesOn", false,
-      [] (Engine& p) { return (int) p.getSynthManager().isPhaseLockEnginesOn(); } },
-    { "Declick Attack", GeneralSettingsMenu::Audio, "declickAttack", false, declick },
-    { "Filter DC Fix", GeneralSettingsMenu::Audio, "filterDcFix", false, dcFix },
-    { "Use Classic Macros", GeneralSettingsMenu::Audio, "classicMacros", false,
-      [] (Engine&) { return (int) MacroAudioParameter::useClassicMacros.load(); } },
+    {"Play Sample Previews", GeneralSettingsMenu::Interface, "playSamplePreviews", false, nullptr},
+    {"Note velocity on", GeneralSettingsMenu::Notes, "noteVelocityOn", false,
+     [] (Engine& p) { return (int)p.getSynthManager().isNoteVelocityOn(); }},
+    {"Tectra glide on", GeneralSettingsMenu::Notes, "tectraGlideOn", false,
+     [] (Engine& p) { return (int)p.getSynthManager().tectraOscillator->isGlideWithSynth(); }},
+    {"Copy Imported Samples", GeneralSettingsMenu::Audio, "copyImportedSamples", true, nullptr},
+    {"Only apply Decay of ADSR to Sampler", GeneralSettingsMenu::Audio, "bypassAttackSampler", false, decayOnly},
+    {"Crossfade to sample start", GeneralSettingsMenu::Audio, "crossfadeSample", false,
+     [] (Engine& p) { return (int)p.getSynthManager().sampler->isCrossfadeSample(); }},
+    {"Phase Align Engines", GeneralSettingsMenu::Audio, "phaseLockEnginesOn", false,
+     [] (Engine& p) { return (int)p.getSynthManager().isPhaseLockEnginesOn(); }},
+    {"Declick Attack", GeneralSettingsMenu::Audio, "declickAttack", false, declick},
+    {"Filter DC Fix", GeneralSettingsMenu::Audio, "filterDcFix", false, dcFix},
+    {"Use Classic Macros", GeneralSettingsMenu::Audio, "classicMacros", false,
+     [] (Engine&) { return (int)MacroAudioParameter::useClassicMacros.load(); }},
 };
 
 struct ComboCase
@@ -96,39 +96,39 @@ struct ComboCase
 bool everyModule (Engine& p, const std::function<bool (ModuleBase&)>& test)
 {
     for (auto* m : p.getSynthManager().getGraph().getModuleList())
-        if (! test (*m))
+        if (!test (*m))
             return false;
     return true;
 }
 
 const ComboCase comboCases[] = {
-    { "-3 Octaves", GeneralSettingsMenu::Notes, "octaveOffset", 4, 4,
-      [] (Engine& p) { return p.getSettingsManager().octaveOffset == 4; } },
-    { "No Offset", GeneralSettingsMenu::Notes, "octaveOffset", 1, 1,
-      [] (Engine& p) { return p.getSettingsManager().octaveOffset == 1; } },
-    { "Delta", GeneralSettingsMenu::Notes, "tuningScale", 3, 3,
-      [] (Engine& p)
-      {
-          return p.getSettingsManager().tuningScale == 3
-                 && everyModule (p, [] (ModuleBase& m) { return m.getTuningScale() == 1.0881822f; });
-      } },
-    { "Gamma", GeneralSettingsMenu::Notes, "tuningScale", 4, 4,
-      [] (Engine& p) { return everyModule (p, [] (ModuleBase& m) { return m.getTuningScale() == 1.0204802f; }); } },
-    { "Hard Reset", GeneralSettingsMenu::Notes, "phaseResetMode", 3, 2,
-      [] (Engine& p)
-      {
-          return p.getSettingsManager().phaseResetMode == 2
-                 && everyModule (p, [] (ModuleBase& m) { return m.getPhaseResetMode() == 2; });
-      } },
-    { "No Reset", GeneralSettingsMenu::Notes, "phaseResetMode", 1, 0,
-      [] (Engine& p) { return everyModule (p, [] (ModuleBase& m) { return m.getPhaseResetMode() == 0; }); } },
-    { "Low", GeneralSettingsMenu::Interface, "spectrumResolution", 1, 1,
-      [] (Engine& p)
-      {
-          auto& v = p.getVisualiserPrograms();
-          return v.getSynthSpectrum().getFFTOrder() == 10 && v.getSamplerSpectrum().getFFTOrder() == 10
-                 && v.getTectraSpectrum().getFFTOrder() == 10;
-      } },
+    {"-3 Octaves", GeneralSettingsMenu::Notes, "octaveOffset", 4, 4,
+     [] (Engine& p) { return p.getSettingsManager().octaveOffset == 4; }},
+    {"No Offset", GeneralSettingsMenu::Notes, "octaveOffset", 1, 1,
+     [] (Engine& p) { return p.getSettingsManager().octaveOffset == 1; }},
+    {"Delta", GeneralSettingsMenu::Notes, "tuningScale", 3, 3,
+     [] (Engine& p)
+     {
+         return p.getSettingsManager().tuningScale == 3 &&
+                everyModule (p, [] (ModuleBase& m) { return m.getTuningScale() == 1.0881822f; });
+     }},
+    {"Gamma", GeneralSettingsMenu::Notes, "tuningScale", 4, 4,
+     [] (Engine& p) { return everyModule (p, [] (ModuleBase& m) { return m.getTuningScale() == 1.0204802f; }); }},
+    {"Hard Reset", GeneralSettingsMenu::Notes, "phaseResetMode", 3, 2,
+     [] (Engine& p)
+     {
+         return p.getSettingsManager().phaseResetMode == 2 &&
+                everyModule (p, [] (ModuleBase& m) { return m.getPhaseResetMode() == 2; });
+     }},
+    {"No Reset", GeneralSettingsMenu::Notes, "phaseResetMode", 1, 0,
+     [] (Engine& p) { return everyModule (p, [] (ModuleBase& m) { return m.getPhaseResetMode() == 0; }); }},
+    {"Low", GeneralSettingsMenu::Interface, "spectrumResolution", 1, 1,
+     [] (Engine& p)
+     {
+         auto& v = p.getVisualiserPrograms();
+         return v.getSynthSpectrum().getFFTOrder() == 10 && v.getSamplerSpectrum().getFFTOrder() == 10 &&
+                v.getTectraSpectrum().getFFTOrder() == 10;
+     }},
 };
 
 struct ChangeCounter : public juce::ValueTree::Listener
@@ -189,7 +189,7 @@ struct GeneralSettingsTest : public SettingsFixture
 
 TEST_F (GeneralSettingsTest, EverySwitchWritesItsSettingAndActsOnTheEngine)
 {
-    if (! hasDisplay())
+    if (!hasDisplay())
         GTEST_SKIP() << "needs a display";
     auto& general = make();
 
@@ -213,7 +213,7 @@ TEST_F (GeneralSettingsTest, EverySwitchWritesItsSettingAndActsOnTheEngine)
             else
             {
                 EXPECT_TRUE (written.isBool());
-                EXPECT_EQ ((bool) written, on);
+                EXPECT_EQ ((bool)written, on);
             }
             if (c.engine != nullptr)
             {
@@ -236,7 +236,7 @@ TEST_F (GeneralSettingsTest, EveryComboWritesItsSettingActsOnTheEngineAndIgnores
         box.setSelectedId (c.id, juce::sendNotificationSync);
         const auto written = settings()[juce::Identifier (c.key)];
         EXPECT_TRUE (written.isInt());
-        EXPECT_EQ ((int) written, c.written);
+        EXPECT_EQ ((int)written, c.written);
         EXPECT_TRUE (c.engine (processor()));
 
         // The same item again: nothing written, the engine untouched.
@@ -283,8 +283,8 @@ TEST_F (GeneralSettingsTest, TectraParameterSwitchesFollowTheirParameters)
     auto& audio = *make().audioSub;
     ASSERT_NE (audio.phaseOptParameter, nullptr);
     ASSERT_NE (audio.softClipParameter, nullptr);
-    for (auto [parameter, toggle] : { std::pair { audio.phaseOptParameter, &audio.optimizeTectraPhase },
-                                      std::pair { audio.softClipParameter, &audio.softClipTectra } })
+    for (auto [parameter, toggle] : {std::pair{audio.phaseOptParameter, &audio.optimizeTectraPhase},
+                                     std::pair{audio.softClipParameter, &audio.softClipTectra}})
     {
         SCOPED_TRACE (toggle->getName());
         parameter->setValueNotifyingHost (1.0f);
@@ -299,13 +299,13 @@ TEST_F (GeneralSettingsTest, LayoutOfTheMenuAndTheSubPages)
 {
     auto& general = make (600, 500);
     EXPECT_EQ (general.menu->getBounds(), juce::Rectangle<int> (0, 0, 100, 500));
-    for (auto* sub : { &subPage (GeneralSettingsMenu::Interface), &subPage (GeneralSettingsMenu::Notes),
-                       &subPage (GeneralSettingsMenu::Audio) })
+    for (auto* sub : {&subPage (GeneralSettingsMenu::Interface), &subPage (GeneralSettingsMenu::Notes),
+                      &subPage (GeneralSettingsMenu::Audio)})
         EXPECT_EQ (sub->getBounds(), juce::Rectangle<int> (130, 20, 440, 460));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ (general.menu->getButton (i).getBounds(), juce::Rectangle<int> (0, 15 + 35 * i, 100, 30));
 
-    for (int width : { 72, 40 })
+    for (int width : {72, 40})
     {
         general.setSize (width, 500);
         EXPECT_EQ (subPage (GeneralSettingsMenu::Notes).getWidth(), 0);
@@ -319,10 +319,9 @@ TEST_F (GeneralSettingsTest, LayoutOfTheMenuAndTheSubPages)
     EXPECT_EQ (g.playSamplePreviews.getBounds(), juce::Rectangle<int> (0, 140, 300, 40));
     auto& n = *general.notesSub;
     const std::pair<juce::Component*, juce::Rectangle<int>> notes[] = {
-        { n.globalTune.get(), { 0, 0, 80, 43 } },   { n.fineTune.get(), { 0, 59, 80, 43 } },
-        { n.a2InHz.get(), { 0, 118, 80, 43 } },     { &n.octaveOffset, { 0, 177, 144, 54 } },
-        { &n.tuningScale, { 0, 247, 144, 54 } },    { &n.phaseReset, { 0, 317, 144, 54 } },
-        { &n.noteVelocity, { 0, 387, 300, 40 } },   { &n.tectraGlide, { 0, 443, 300, 40 } } };
+        {n.globalTune.get(), {0, 0, 80, 43}}, {n.fineTune.get(), {0, 59, 80, 43}}, {n.a2InHz.get(), {0, 118, 80, 43}},
+        {&n.octaveOffset, {0, 177, 144, 54}}, {&n.tuningScale, {0, 247, 144, 54}}, {&n.phaseReset, {0, 317, 144, 54}},
+        {&n.noteVelocity, {0, 387, 300, 40}}, {&n.tectraGlide, {0, 443, 300, 40}}};
     for (auto& [component, bounds] : notes)
         EXPECT_EQ (component->getBounds(), bounds) << component->getName();
     int y = 0;
@@ -336,7 +335,7 @@ TEST_F (GeneralSettingsTest, LayoutOfTheMenuAndTheSubPages)
 
 TEST_F (GeneralSettingsTest, MenuShowsOneSubPageEvenWhenClickedTwice)
 {
-    if (! hasDisplay())
+    if (!hasDisplay())
         GTEST_SKIP() << "needs a display";
     auto& general = make();
     EXPECT_TRUE (general.graphicsSub->isVisible());
@@ -374,12 +373,12 @@ TEST_F (GeneralSettingsTest, ThreeOctavesDownPlaysNoteSixtyAsTwentyFour)
         int id;
         int played;
     };
-    for (auto c : { Case { 4, 24 }, Case { 1, 60 } })
+    for (auto c : {Case{4, 24}, Case{1, 60}})
     {
         SCOPED_TRACE (box.getItemText (c.id - 1));
         box.setSelectedId (c.id, juce::sendNotificationSync);
         juce::MidiBuffer midi;
-        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), 0);
         OfflineRender::render (processor(), midi, 512, 256, 2);
         EXPECT_EQ (keyFollow.getPlayingNote(), c.played);
         midi.clear();

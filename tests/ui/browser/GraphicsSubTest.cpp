@@ -24,8 +24,8 @@ struct GraphicsSubTest : public SettingsFixture
     std::array<int, 3> fftOrders()
     {
         auto& programs = processor().getVisualiserPrograms();
-        return { programs.getSynthSpectrum().getFFTOrder(), programs.getSamplerSpectrum().getFFTOrder(),
-                 programs.getTectraSpectrum().getFFTOrder() };
+        return {programs.getSynthSpectrum().getFFTOrder(), programs.getSamplerSpectrum().getFFTOrder(),
+                programs.getTectraSpectrum().getFFTOrder()};
     }
 
     std::unique_ptr<GraphicsSub> page;
@@ -48,13 +48,11 @@ TEST_F (GraphicsSubTest, EachZoomItemSizesTheEditorAndStoresItsFactor)
         double stored;
         int width, height;
     };
-    const Item items[] = { { 1, "70%", 0.6, 705, 484 },     { 2, "80%", 0.7, 823, 565 },
-                           { 3, "90%", 0.8, 940, 646 },     { 4, "100%", 0.9, 1058, 727 },
-                           { 5, "110%", 1.0, 1176, 808 },   { 6, "120%", 1.1, 1293, 888 },
-                           { 7, "130%", 1.2, 1411, 969 },   { 8, "140%", 1.3, 1528, 1050 },
-                           { 9, "150%", 1.4, 1646, 1131 },  { 10, "160%", 1.5, 1764, 1212 },
-                           { 11, "170%", 1.6, 1881, 1292 }, { 12, "180%", 1.7, 1999, 1373 },
-                           { 13, "190%", 1.8, 2116, 1454 }, { 14, "200%", 1.9, 2234, 1535 } };
+    const Item items[] = {{1, "70%", 0.6, 705, 484},     {2, "80%", 0.7, 823, 565},     {3, "90%", 0.8, 940, 646},
+                          {4, "100%", 0.9, 1058, 727},   {5, "110%", 1.0, 1176, 808},   {6, "120%", 1.1, 1293, 888},
+                          {7, "130%", 1.2, 1411, 969},   {8, "140%", 1.3, 1528, 1050},  {9, "150%", 1.4, 1646, 1131},
+                          {10, "160%", 1.5, 1764, 1212}, {11, "170%", 1.6, 1881, 1292}, {12, "180%", 1.7, 1999, 1373},
+                          {13, "190%", 1.8, 2116, 1454}, {14, "200%", 1.9, 2234, 1535}};
 
     auto& combo = make().getZoomCombo();
     ASSERT_EQ (combo.getNumItems(), 14);
@@ -72,7 +70,7 @@ TEST_F (GraphicsSubTest, EachZoomItemSizesTheEditorAndStoresItsFactor)
         pump (30);
         EXPECT_EQ (ed().getWidth(), item.width);
         EXPECT_EQ (ed().getHeight(), item.height);
-        EXPECT_DOUBLE_EQ ((double) settings()[SettingsIDs::interfaceZoom], item.stored);
+        EXPECT_DOUBLE_EQ ((double)settings()[SettingsIDs::interfaceZoom], item.stored);
         EXPECT_EQ (combo.getSelectedId(), item.id);
     }
 }
@@ -103,7 +101,7 @@ TEST_F (GraphicsSubTest, ZoomKeysFollowedAndFactorsWithoutItemShowTheirPercentag
 TEST_F (GraphicsSubTest, SpectrumResolutionSetsTheOrderOfAllThreeAnalysers)
 {
     auto& box = *make().spectrumResolution.comboBox;
-    const auto stored = (int) settings()[SettingsIDs::spectrumResolution];
+    const auto stored = (int)settings()[SettingsIDs::spectrumResolution];
     pump (30); // the stored resolution reaches the analysers once the page is built
     EXPECT_EQ (box.getSelectedId(), stored);
     EXPECT_EQ (fftOrders()[0], stored + 9);
@@ -113,13 +111,13 @@ TEST_F (GraphicsSubTest, SpectrumResolutionSetsTheOrderOfAllThreeAnalysers)
         int id;
         int order;
     };
-    for (auto c : { Case { 1, 10 }, Case { 3, 12 }, Case { 2, 11 } })
+    for (auto c : {Case{1, 10}, Case{3, 12}, Case{2, 11}})
     {
         SCOPED_TRACE (box.getItemText (c.id - 1));
         box.setSelectedId (c.id, juce::sendNotificationSync);
-        EXPECT_EQ (fftOrders(), (std::array<int, 3> { c.order, c.order, c.order }));
+        EXPECT_EQ (fftOrders(), (std::array<int, 3>{c.order, c.order, c.order}));
         EXPECT_TRUE (settings()[SettingsIDs::spectrumResolution].isInt());
-        EXPECT_EQ ((int) settings()[SettingsIDs::spectrumResolution], c.id);
+        EXPECT_EQ ((int)settings()[SettingsIDs::spectrumResolution], c.id);
     }
 
     // A change of the setting elsewhere selects its item and reaches the analysers.
@@ -137,7 +135,7 @@ TEST_F (GraphicsSubTest, StoredResolutionOutsideTheItemsSelectsNothingAndUsesOrd
     auto& box = *make().spectrumResolution.comboBox;
     pump (30);
     EXPECT_EQ (box.getSelectedId(), 0);
-    EXPECT_EQ (fftOrders(), (std::array<int, 3> { 11, 11, 11 }));
+    EXPECT_EQ (fftOrders(), (std::array<int, 3>{11, 11, 11}));
 }
 
 TEST_F (GraphicsSubTest, ChoosingTheSelectedItemAgainWritesNothing)

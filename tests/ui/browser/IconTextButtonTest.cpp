@@ -65,14 +65,14 @@ TEST_F (IconTextButtonTest, IdealSizeFollowsTextWidthIconAndMinimum)
         const char* text;
         bool withIcon;
     };
-    for (const auto& c : { Case { "Copy Tech Specs to Clipboard", true }, Case { "Copy Tech Specs to Clipboard", false },
-                           Case { "i", false }, Case { "i", true }, Case { "", false } })
+    for (const auto& c : {Case{"Copy Tech Specs to Clipboard", true}, Case{"Copy Tech Specs to Clipboard", false},
+                          Case{"i", false}, Case{"i", true}, Case{"", false}})
     {
         SCOPED_TRACE (juce::String (c.text) + (c.withIcon ? " with icon" : ""));
         auto& b = make (c.text, c.withIcon);
         const float textWidth = bookFont().getStringWidthFloat (c.text);
         const float content = textWidth + (c.withIcon ? 16.0f + 4.0f : 0.0f);
-        EXPECT_EQ (b.getIdealWidth(), std::max ((int) std::round (content), 22) + 16);
+        EXPECT_EQ (b.getIdealWidth(), std::max ((int)std::round (content), 22) + 16);
         EXPECT_EQ (b.getIdealHeight(), c.withIcon ? 24 : 20);
     }
     EXPECT_EQ (make ("i", false).getIdealWidth(), 38);
@@ -94,14 +94,14 @@ TEST_F (IconTextButtonTest, ImageBoundsAreTheIconSquareLessPaddingNeverNegative)
     EXPECT_EQ (big.getImageBounds().getHeight(), 0.0f);
 
     // Without an icon: (min(textWidth, 16) - 2p) by (16 - 2p), clamped at 0.
-    for (int padding : { 0, 2, 8, 12 })
+    for (int padding : {0, 2, 8, 12})
     {
         SCOPED_TRACE (padding);
         auto& plain = make ("Wide text here", false);
         plain.iconPadding = padding;
         const auto r = plain.getImageBounds();
-        EXPECT_EQ (r.getWidth(), std::max (16.0f - 2.0f * (float) padding, 0.0f));
-        EXPECT_EQ (r.getHeight(), std::max (16.0f - 2.0f * (float) padding, 0.0f));
+        EXPECT_EQ (r.getWidth(), std::max (16.0f - 2.0f * (float)padding, 0.0f));
+        EXPECT_EQ (r.getHeight(), std::max (16.0f - 2.0f * (float)padding, 0.0f));
     }
 }
 
@@ -116,7 +116,7 @@ TEST_F (IconTextButtonTest, ToggledTextAndIconTakeTheHighlightColourIconOnlyAfte
 
     b.setToggleState (true, juce::dontSendNotification);
     auto toggled = shown (b);
-    EXPECT_GT (countPixelsNear (toggled, white, 20), 230); // icon and text
+    EXPECT_GT (countPixelsNear (toggled, white, 20), 230);                      // icon and text
     EXPECT_LT (countPixelsNear (toggled, ThemePalette::textSecondary, 20), 20); // edges only
 
     // A new highlight colour reaches the text at once, the icon only with the next setIcon.
@@ -135,7 +135,7 @@ TEST_F (IconTextButtonTest, ToggledTextAndIconTakeTheHighlightColourIconOnlyAfte
 
 TEST_F (IconTextButtonTest, HoverFadesThePillInAndOutAndHighlightsTheText)
 {
-    if (! hasDisplay())
+    if (!hasDisplay())
         GTEST_SKIP() << "needs a display";
 
     juce::Component parent;
@@ -152,7 +152,7 @@ TEST_F (IconTextButtonTest, HoverFadesThePillInAndOutAndHighlightsTheText)
     hover (b);
     EXPECT_TRUE (b.background.isVisible());
     EXPECT_TRUE (animator.isAnimating (&b.background));
-    EXPECT_TRUE (pumpUntil ([&] { return ! animator.isAnimating (&b.background); }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return !animator.isAnimating (&b.background); }, 2000));
     EXPECT_FLOAT_EQ (b.background.getAlpha(), 1.0f);
     EXPECT_EQ (b.background.getBounds(), b.getLocalBounds());
     // The pill (transparent black at 10 %) lies over the text, so allow for it.
@@ -163,14 +163,14 @@ TEST_F (IconTextButtonTest, HoverFadesThePillInAndOutAndHighlightsTheText)
 
     exit (b);
     EXPECT_TRUE (animator.isAnimating (&b.background));
-    EXPECT_TRUE (pumpUntil ([&] { return ! animator.isAnimating (&b.background); }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return !animator.isAnimating (&b.background); }, 2000));
     EXPECT_FLOAT_EQ (b.background.getAlpha(), 0.0f);
     EXPECT_EQ (countPixelsNear (shown (b), juce::Colours::white, 20), 0);
 }
 
 TEST (FadingBackgroundTest, PaintsAPillAtTenPercentWhateverTheColoursAlpha)
 {
-    for (auto colour : { juce::Colour (0x00ffffff), juce::Colour (0xffffffff), juce::Colour (0x80ffffff) })
+    for (auto colour : {juce::Colour (0x00ffffff), juce::Colour (0xffffffff), juce::Colour (0x80ffffff)})
     {
         SCOPED_TRACE (colour.toDisplayString (true));
         FadingBackground pill;

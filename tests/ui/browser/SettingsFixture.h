@@ -16,7 +16,7 @@ protected:
 
     void TearDown() override
     {
-        if (! restored)
+        if (!restored)
         {
             restored = true;
             auto& manager = processor().getSettingsManager();

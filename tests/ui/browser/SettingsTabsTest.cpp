@@ -2,8 +2,8 @@
 
 #include "shared/identifiers/SettingsIDs.h"
 #include "shared/identifiers/ThemePalette.h"
-#include "ui/main/MainWindow.h"
 #include "ui/browser/SettingsPanel.h"
+#include "ui/main/MainWindow.h"
 
 namespace
 {
@@ -26,9 +26,13 @@ struct SettingsTabsTest : public SettingsFixture
     bool settled (SettingsTabs& tabs)
     {
         auto& animator = juce::Desktop::getInstance().getAnimator();
-        return pumpUntil ([&] { return ! animator.isAnimating (tabs.indicator.get()) && ! animator.isAnimating (tabs.about.get())
-                                       && ! animator.isAnimating (tabs.generalSettings.get()); },
-                          3000);
+        return pumpUntil (
+            [&]
+            {
+                return !animator.isAnimating (tabs.indicator.get()) && !animator.isAnimating (tabs.about.get()) &&
+                       !animator.isAnimating (tabs.generalSettings.get());
+            },
+            3000);
     }
 
     std::unique_ptr<SettingsPanel> panel;
@@ -91,7 +95,7 @@ TEST_F (SettingsTabsTest, ATabChangeBeforeLayoutMovesNothing)
 
 TEST_F (SettingsTabsTest, ClickingAboutSelectsIt)
 {
-    if (! hasDisplay())
+    if (!hasDisplay())
         GTEST_SKIP() << "needs a display";
     auto& tabs = make().getTabs();
     click (*tabs.getTabbedButtonBar().getTabButton (1));
