@@ -4,6 +4,7 @@
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/foundation/LookAndFeel.h"
+#include "ui/main/WebLinks.h"
 
 namespace
 {
@@ -179,5 +180,5 @@ void About::copyTechSpecs()
 
 void About::openSupportPage()
 {
-    services->openInBrowser (juce::URL (supportAddress));
+    services->openInBrowser (WebLinks::getURL (WebLinks::support));
 }

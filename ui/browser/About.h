@@ -25,7 +25,6 @@ class About : public juce::Component
 {
 public:
     static constexpr const char* version = "1.0.8";
-    static constexpr const char* supportAddress = "https://rumblix.invalid/support";
     static constexpr const char* tagline = "Deep bass, shaped by hand.";
     static constexpr const char* credits =
         "Designed and developed by the ORV sound team: the oscillator crew, the filter folk and the "
@@ -40,7 +39,7 @@ public:
 
     /** Builds the technical report and puts it on the clipboard. */
     void copyTechSpecs();
-    /** Opens the support page in the default browser. */
+    /** Opens the support page of the project's link table in the default browser. */
     void openSupportPage();
     /** The technical report: 17 lines, each ending with a line feed. */
     juce::String buildTechSpecs();

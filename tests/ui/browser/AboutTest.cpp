@@ -2,6 +2,7 @@
 
 #include "ui/browser/About.h"
 #include "ui/browser/AboutPanel.h"
+#include "ui/main/WebLinks.h"
 
 namespace
 {
@@ -166,7 +167,7 @@ TEST_F (AboutTest, ButtonsCopyTheReportAndOpenTheSupportPage)
     click (*page.copyTechSpecsButton);
     EXPECT_EQ (fake->clipboard, page.buildTechSpecs());
     click (page.getSupportButton);
-    EXPECT_TRUE (fake->opened.startsWith ("https://"));
+    EXPECT_EQ (fake->opened, WebLinks::getURL (WebLinks::support).toString (false));
     EXPECT_TRUE (fake->opened.contains (".invalid"));
 }
 
