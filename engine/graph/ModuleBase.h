@@ -71,6 +71,7 @@ public:
     virtual void setOversamplingFactor (int factor);
 
     virtual void setPhaseResetMode (int mode);
+    int getPhaseResetMode() const noexcept { return phaseResetMode.load (std::memory_order_relaxed); }
 
     /** A named table of the module (the LFO's wave tables); nullptr by default. */
     virtual const std::vector<float>* getTable (const juce::String& name);
@@ -94,6 +95,7 @@ public:
 
     virtual void setTuneInHz (float hertz);
     virtual void setTuningScale (float ratio);
+    float getTuningScale() const noexcept { return tuningScale.load (std::memory_order_relaxed); }
     virtual void setDelayTime (float seconds);
     virtual void setUseDelayedOutput (bool shouldUse);
 

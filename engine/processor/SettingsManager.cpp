@@ -127,18 +127,51 @@ void SettingsManager::listenToTuning()
 
 void SettingsManager::applySettings()
 {
+    applyTectraMode();
+    applyOctaveOffset();
+    applyPhaseResetMode();
+    applyTuningScale();
+    applyTuning();
+    applyBypassAttackSampler();
+    applyCrossfadeSample();
+    applyTectraGlide();
+    applyPhaseLockEngines();
+    applyDeclickAttack();
+    applyFilterDcFix();
+    applyClassicMacros();
+    applyNoteVelocity();
+}
+
+void SettingsManager::applyTectraMode()
+{
     SynthManager::setParameterById (params, "synth0-voice0-TectraOscillator1-type",
                                     (float) asDouble (state[SettingsIDs::tectraMode], 0.0));
+}
+
+void SettingsManager::applyOctaveOffset()
+{
     octaveOffset = asInt (state[SettingsIDs::octaveOffset], 1);
+}
 
+void SettingsManager::applyPhaseResetMode()
+{
     const int resetMode = asInt (state[SettingsIDs::phaseResetMode], 0);
-    const float ratio = tuningScaleRatio (asInt (state[SettingsIDs::tuningScale], 0));
+    phaseResetMode = resetMode;
     for (auto* module : graph.getModuleList())
-    {
         module->setPhaseResetMode (resetMode);
-        module->setTuningScale (ratio);
-    }
+}
 
+void SettingsManager::applyTuningScale()
+{
+    const int scale = asInt (state[SettingsIDs::tuningScale], 0);
+    tuningScale = scale;
+    const float ratio = tuningScaleRatio (scale);
+    for (auto* module : graph.getModuleList())
+        module->setTuningScale (ratio);
+}
+
+void SettingsManager::applyTuning()
+{
     SynthManager::setParameterById (params, "synth0-voice0-KeyFollow1-global_tune",
                                     (float) asDouble (state[SettingsIDs::globalTune], 0.0));
     SynthManager::setParameterById (params, "synth0-voice0-KeyFollow1-global_fine_tune",
@@ -153,7 +186,10 @@ void SettingsManager::applySettings()
     const int a2 = asInt (state[SettingsIDs::a2TuneInHz], 0);
     for (auto* module : graph.getModuleList())
         module->setTuneInHz ((float) a2);
+}
 
+void SettingsManager::applyBypassAttackSampler()
+{
     const bool decayOnly = asBool (state[SettingsIDs::bypassAttackSampler], false);
     if (synth.vca != nullptr)
         synth.vca->setSampleDecayOnly (decayOnly);
@@ -163,23 +199,46 @@ void SettingsManager::applySettings()
         synth.eq->setSampleDecayOnly (decayOnly);
     if (synth.sampler != nullptr)
         synth.sampler->setEnvelopeReference (decayOnly ? synth.adsr4 : synth.adsr1);
+}
 
+void SettingsManager::applyCrossfadeSample()
+{
     if (synth.sampler != nullptr)
         synth.sampler->setCrossfadeSample (asBool (state[SettingsIDs::crossfadeSample], false));
+}
+
+void SettingsManager::applyTectraGlide()
+{
     if (synth.tectraOscillator != nullptr)
         synth.tectraOscillator->setGlideWithSynth (asBool (state[SettingsIDs::tectraGlideOn], false));
+}
 
+void SettingsManager::applyPhaseLockEngines()
+{
     synth.setPhaseLockEngines (asBool (state[SettingsIDs::phaseLockEnginesOn], false));
+}
 
+void SettingsManager::applyDeclickAttack()
+{
     const bool declick = asBool (state[SettingsIDs::declickAttack], false);
     for (auto* env : { synth.adsr1, synth.adsr4, synth.adsr2, synth.adsr3 })
         if (env != nullptr)
             env->setDeclickAttack (declick);
+}
 
+void SettingsManager::applyFilterDcFix()
+{
     if (synth.analogFilter != nullptr)
         synth.analogFilter->setDcFix (asBool (state[SettingsIDs::filterDcFix], true));
+}
 
+void SettingsManager::applyClassicMacros()
+{
     MacroAudioParameter::useClassicMacros = asBool (state[SettingsIDs::classicMacros], false);
+}
+
+void SettingsManager::applyNoteVelocity()
+{
     synth.setNoteVelocityOn (asBool (state[SettingsIDs::noteVelocityOn], true));
 }
 

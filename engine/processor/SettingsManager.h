@@ -26,8 +26,31 @@ public:
     SettingsManager (ParamManager& params, AudioGraph& graph, SynthManager& synth);
     ~SettingsManager() override;
 
-    /** Applies the settings that act on the engine. */
+    /** Applies the settings that act on the engine: every step below, in this order. */
     void applySettings();
+
+    // One step per key: each reads its setting from the tree and acts on the engine.
+    // The settings pages call the step of a key after writing it.
+    void applyTectraMode();
+    /** "octaveOffset" into octaveOffset. */
+    void applyOctaveOffset();
+    /** "phaseResetMode" into phaseResetMode and every module. */
+    void applyPhaseResetMode();
+    /** "tuningScale" into tuningScale and its step ratio into every module. */
+    void applyTuningScale();
+    /** "globalTune", "globalFineTune" and "a2TuneInHz" into their parameters and the modules. */
+    void applyTuning();
+    /** "bypassAttackSampler": decay-only flags of VCA, filter and voice EQ, the sampler's envelope. */
+    void applyBypassAttackSampler();
+    void applyCrossfadeSample();
+    void applyTectraGlide();
+    void applyPhaseLockEngines();
+    /** "declickAttack" into the four envelopes. */
+    void applyDeclickAttack();
+    void applyFilterDcFix();
+    /** "classicMacros" into MacroAudioParameter::useClassicMacros. */
+    void applyClassicMacros();
+    void applyNoteVelocity();
 
     /** "settings.xml" in the data folder. */
     static juce::File getSettingsFile();

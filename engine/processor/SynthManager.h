@@ -93,6 +93,9 @@ public:
 
     /** The "noteVelocityOn" setting, pushed by the settings manager. */
     void setNoteVelocityOn (bool useVelocity) noexcept { noteVelocityOn.store (useVelocity); }
+    bool isNoteVelocityOn() const noexcept { return noteVelocityOn.load(); }
+    /** The phase-lock option last passed to the modules. */
+    bool isPhaseLockEnginesOn() const noexcept { return phaseLockOn; }
 
     orv::KeyFollow* getKeyFollow() const noexcept { return keyFollow; }
     AudioGraph& getGraph() noexcept { return graph; }

@@ -59,6 +59,7 @@ public:
 
     /** The "bypassAttackSampler" setting: slew-limits the sampler pair's envelope. */
     void setSampleDecayOnly (bool shouldSlew) noexcept { bypassAttackSampler.store (shouldSlew, std::memory_order_relaxed); }
+    bool isSampleDecayOnly() const noexcept { return bypassAttackSampler.load (std::memory_order_relaxed); }
 
 private:
     std::atomic<bool> bypassAttackSampler { false };

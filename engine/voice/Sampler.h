@@ -69,9 +69,11 @@ public:
 
     /** The "crossfadeSample" setting: whether a retrigger fades the old sound out. */
     void setCrossfadeSample (bool shouldCrossfade) noexcept;
+    bool isCrossfadeSample() const noexcept { return crossfadeSetting.load(); }
 
     /** The envelope whose retrigger level scales the retrigger crossfade. */
     void setEnvelopeReference (orv::ADSR* envelope) noexcept;
+    orv::ADSR* getEnvelopeReference() const noexcept { return envelopeReference.load(); }
 
     /** Whether a sample is set. Takes the sample lock. */
     bool hasSampleLoaded();

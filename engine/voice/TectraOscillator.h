@@ -48,6 +48,7 @@ public:
 
     /** The "tectraGlideOn" setting: whether a C follows glide and bend. */
     void setGlideWithSynth (bool shouldGlide) noexcept { glideEnabled.store (shouldGlide, std::memory_order_relaxed); }
+    bool isGlideWithSynth() const noexcept { return glideEnabled.load (std::memory_order_relaxed); }
 
     /** Pitch class (0 = C .. 11 = B) of the last sounding block, for the editor. */
     int getCurrentNoteClass() const noexcept { return currentNoteClass.load (std::memory_order_relaxed); }

@@ -35,6 +35,7 @@ public:
 
     /** The "bypassAttackSampler" setting: the sample path plays with the hidden envelope. */
     void setSampleDecayOnly (bool decayOnly) noexcept { sampleDecayOnly.store (decayOnly, std::memory_order_relaxed); }
+    bool isSampleDecayOnly() const noexcept { return sampleDecayOnly.load (std::memory_order_relaxed); }
     /** The envelope this amplifier follows (set by the synth manager). */
     void setAmplitudeEnvelope (ADSR* envelope) noexcept { amplitudeEnvelope = envelope; }
 

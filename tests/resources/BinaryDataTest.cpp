@@ -67,6 +67,7 @@ const NamedResource resourcesTheProgramReads[] = {
     RUMBLIX_NAMED (synthpanelicon_svg),      RUMBLIX_NAMED (macropanelicon_svg),
     RUMBLIX_NAMED (settingspanelicon_svg),   RUMBLIX_NAMED (macroediticon_svg),
     RUMBLIX_NAMED (record_icon_svg),
+    RUMBLIX_NAMED (copy_svg),            RUMBLIX_NAMED (orv_logo_svg),       RUMBLIX_NAMED (about_background_jpg),
     RUMBLIX_NAMED (help_icon_svg),
 };
 

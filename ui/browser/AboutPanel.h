@@ -4,9 +4,9 @@
 
 class RumblixAudioProcessorEditor;
 
-/** The about page (page 3): shows only the program's build date.
-
-    Message thread only.
+/** The placeholder page 3 of the main window: shows only the program's build date
+    (Book 30, light grey) in a 120 x 20 box a little left of the centre; what does not
+    fit is cut off. No button opens it. Message thread only.
 */
 class AboutPanel : public juce::Component
 {

@@ -1,11 +1,11 @@
 #include "SettingsPanel.h"
 
 #include "shared/identifiers/ThemePalette.h"
-#include "ui/foundation/LookAndFeel.h"
 
-SettingsPanel::SettingsPanel (RumblixAudioProcessorEditor& owner) : editor (owner)
+SettingsPanel::SettingsPanel (RumblixAudioProcessorEditor& owner) : editor (owner), tabs (owner)
 {
     setOpaque (true);
+    addAndMakeVisible (tabs);
 }
 
 SettingsPanel::~SettingsPanel() = default;
@@ -13,7 +13,9 @@ SettingsPanel::~SettingsPanel() = default;
 void SettingsPanel::paint (juce::Graphics& g)
 {
     g.fillAll (ThemePalette::windowBackground);
-    g.setColour (ThemePalette::textSecondary);
-    g.setFont (orv::LookAndFeel::getFont (orv::LookAndFeel::heading));
-    g.drawText ("Settings", getLocalBounds(), juce::Justification::centred);
+}
+
+void SettingsPanel::resized()
+{
+    tabs.setBounds (40, 56, 1040, 620);
 }

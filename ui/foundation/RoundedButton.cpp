@@ -48,6 +48,19 @@ float RoundedButton::toggleAmount() const noexcept
     return invertToggle ? 1.0f - toggleRamp.value : toggleRamp.value;
 }
 
+float RoundedButton::getIdealWidth() const
+{
+    const auto text = getButtonText();
+    const float textWidth = font.getStringWidthFloat (text);
+    const bool withIcon = hasIcon && icon != nullptr;
+    float content = textWidth;
+    if (withIcon && text.isEmpty())
+        content = juce::jmax (textWidth, iconSize);
+    else if (withIcon && iconPlacement == 0)
+        content = textWidth + iconSize + iconGap;
+    return std::ceil (content + 2.0f * contentInsetX);
+}
+
 float RoundedButton::getCornerSize() const noexcept
 {
     return pill ? static_cast<float> (getHeight()) * 0.5f : cornerRadius;

@@ -46,6 +46,10 @@ public:
 
     /** The content area: the bounds less contentInsetX and contentInsetY on each side. */
     juce::Rectangle<float> getContentArea() const noexcept;
+    /** The width the content asks for: the text's width in the button font, plus the
+        icon and its gap when an icon sits beside the text, plus both side insets,
+        rounded up; an icon-only button takes the larger of text and icon. */
+    float getIdealWidth() const;
     /** The corner size: half the height for a pill, else cornerRadius. */
     float getCornerSize() const noexcept;
     /** Where the text goes and how it is justified, after the icons took their room. */
