@@ -41,6 +41,15 @@ const NamedResource resourcesTheProgramReads[] = {
     RUMBLIX_NAMED (SliderBGx4_png),
     RUMBLIX_NAMED (knob_shadow_png),     RUMBLIX_NAMED (linecursorbig_png),
     RUMBLIX_NAMED (stepper_arrows_small_svg),
+    RUMBLIX_NAMED (Blob_Displace_vertex_glsl), RUMBLIX_NAMED (Blob_frag_glsl),
+    RUMBLIX_NAMED (PP_Irradiance_dds),   RUMBLIX_NAMED (PP_Radiance_dds),
+    RUMBLIX_NAMED (black_and_white_1_png), RUMBLIX_NAMED (black_and_white_2_png),
+    RUMBLIX_NAMED (black_and_white_3_png), RUMBLIX_NAMED (coral_png),
+    RUMBLIX_NAMED (grove_png),           RUMBLIX_NAMED (neon_png),           RUMBLIX_NAMED (seafoam_png),
+    RUMBLIX_NAMED (spacey_png),          RUMBLIX_NAMED (sunset_png),         RUMBLIX_NAMED (concrete_png),
+    RUMBLIX_NAMED (grid_png),            RUMBLIX_NAMED (crushed_metal_png),  RUMBLIX_NAMED (bricks_png),
+    RUMBLIX_NAMED (neptune_png),         RUMBLIX_NAMED (tendo_png),          RUMBLIX_NAMED (yellow_gold_png),
+    RUMBLIX_NAMED (yellow_gold_hires_png),
 };
 
 #undef RUMBLIX_NAMED

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Regenerates the synthesised embedded resources under resources/.
 
-Usage: python3 tools/resources/generate_resources.py [lfo|noise|impulses|images|models ...]
+Usage: python3 tools/resources/generate_resources.py [lfo|noise|impulses|images|blob|models ...]
 With no argument every kind except "models" is written. Output is deterministic
 (fixed seeds), so a rerun reproduces the committed files byte for byte.
 "models" retrains the pedal models with train_pedal_models.py (needs the system
@@ -13,6 +13,7 @@ import sys
 
 sys.dont_write_bytecode = True
 
+import blob_images
 import impulse_responses
 import lfo_tables
 import noise_recordings
@@ -25,6 +26,7 @@ KINDS = {
     "noise": (noise_recordings, "noise"),
     "impulses": (impulse_responses, "impulses"),
     "images": (shadow_images, "images"),
+    "blob": (blob_images, "blob"),
 }
 
 
