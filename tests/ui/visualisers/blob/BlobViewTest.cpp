@@ -1,3 +1,4 @@
+#include "support/AllocationCounter.h"
 #include "support/GuiFixture.h"
 
 #include "engine/processor/Message.h"
@@ -13,8 +14,10 @@
 #include "ui/visualisers/opengl/ContextManager.h"
 #include "ui/visualisers/programs/BlobRenderProgram.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace
 {
@@ -43,6 +46,37 @@ protected:
     juce::File packs = juce::File::createTempFile ("packs");
 
     ~BlobViewTest() override { packs.deleteRecursively(); }
+};
+
+// Counts frames and, while measuring, the allocations the frame's drawing makes on the
+// render thread.
+class CountingBlobView : public BlobView<float>
+{
+public:
+    using BlobView<float>::BlobView;
+
+    void preRender() override
+    {
+        if (measuring.load())
+            arm.emplace();
+    }
+
+    void postRender() override
+    {
+        if (arm.has_value())
+        {
+            allocations += (int) arm->count();
+            arm.reset();
+        }
+
+        ++frames;
+    }
+
+    std::atomic<bool> measuring { false };
+    std::atomic<int> frames { 0 }, allocations { 0 };
+
+private:
+    std::optional<AllocationCounter::ScopedArm> arm;
 };
 
 juce::uint32 background (const juce::ValueTree& tree)
@@ -183,7 +217,7 @@ TEST_F (BlobViewTest, DrawsTheLitBlobThroughTheOpenGLContext)
     window.setOpaque (true);
     window.setSize (400, 400);
 
-    BlobView<float> view (rumblixEditor());
+    CountingBlobView view (rumblixEditor());
     view.attachRenderProgram (program);
     const auto backgroundColour = getBlobBackgroundColour (view.tree);
 
@@ -253,6 +287,23 @@ TEST_F (BlobViewTest, DrawsTheLitBlobThroughTheOpenGLContext)
     EXPECT_NEAR (width, height, 3.0f);
     EXPECT_NEAR (width, expectedDiameter, 6.0f);
     EXPECT_NEAR ((float) area, juce::MathConstants<float>::pi * width * height / 4.0f, 0.03f * (float) area);
+
+    // Steady frames draw without allocating on the render thread.
+    view.measuring = true;
+    const int start = view.frames.load();
+    ASSERT_TRUE (pumpUntil ([&] { return view.frames.load() >= start + 100; }, 20000));
+    view.measuring = false;
+    EXPECT_EQ (view.allocations.load(), 0);
+
+    // A gradient tints the surface: the top pole shows the image's centre.
+    const auto plain = image.getPixelAt (128, 128);
+    view.tree.getChildWithName (BlobIDs::MATERIAL).setProperty (BlobIDs::surfaceGradient, 10, nullptr);
+    image = {};
+    view.requestSnapshot ([&] (juce::Image i) { image = i; });
+    ASSERT_TRUE (pumpUntil ([&] { return image.isValid(); }, 10000));
+    writeSnapshot (image, "BlobView_sunset_gradient");
+    EXPECT_TRUE (program.isUsingGradient());
+    EXPECT_FALSE (near (image.getPixelAt (128, 128), plain, 30));
 
     manager.stopRendering();
     manager.removeView (view);
