@@ -20,7 +20,7 @@ namespace OpenGLUtil
     Threads: everything on the message thread (mouse events forwarded by the owner and the
     timer); only the output copy is shared with the render thread, under outputMutex.
 */
-class Draggable3DTrackball : private juce::Timer
+class Draggable3DTrackball : public juce::Timer
 {
 public:
     enum State

@@ -22,15 +22,14 @@ void BlobMesh::generate (int segments)
     {
         const float v = (float) iy / (float) heightSegments;
         const float theta = thetaStart + v * thetaLength;
+        const float sinTheta = std::sin (theta), cosTheta = std::cos (theta);
 
         for (int ix = 0; ix <= widthSegments; ++ix)
         {
             const float u = (float) ix / (float) widthSegments;
             const float phi = phiStart + u * phiLength;
 
-            const juce::Vector3D<float> position (-std::cos (phi) * std::sin (theta),
-                                                  std::cos (theta),
-                                                  std::sin (phi) * std::sin (theta));
+            const juce::Vector3D<float> position (-std::cos (phi) * sinTheta, cosTheta, std::sin (phi) * sinTheta);
             const auto length = position.length();
             const auto normal = length > 0.0f ? position / length : position;
             const juce::Point<float> uv (0.5f - 0.70710677f * v * std::cos (twoPi * u),

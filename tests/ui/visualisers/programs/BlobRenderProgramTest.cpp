@@ -5,11 +5,16 @@
 #include "shared/identifiers/BlobIDs.h"
 #include "support/BareProcessor.h"
 #include "tools/render/OfflineRender.h"
+#include "ui/visualisers/VisualiserPrograms.h"
 #include "ui/visualisers/blob/BlobConfig.h"
+#include "ui/visualisers/blob/Draggable3DTrackball.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -213,6 +218,8 @@ TEST (BlobRenderProgram, TheOutputLevelAndThePlayedNoteReachTheFrame)
     auto tree = makeDefaultBlobConfig();
     program.attachConfig (tree);
     tree.getChildWithName (BlobIDs::SURFACE_NOISE).setProperty (BlobIDs::numberOfWaves, 7.0, nullptr);
+    auto& processorsOwn = processor.getVisualiserPrograms().getBlob();
+    processorsOwn.attachConfig (tree);
     OfflineRender::prepare (processor, 48000.0, 512, 2);
 
     struct Case
@@ -233,9 +240,64 @@ TEST (BlobRenderProgram, TheOutputLevelAndThePlayedNoteReachTheFrame)
         tree.getChildWithName (BlobIDs::SURFACE_NOISE).setProperty (BlobIDs::pitchControlsNumberOfWaves, true, nullptr);
         EXPECT_NEAR (program.computeFrameValues (0.0).surfaceNumWaves, c.waves, 1.0e-3f);
         EXPECT_GT (program.computeFrameValues (0.0).audioMaxMagnitude, 0.0f) << "a sounding note moves the blob";
+        EXPECT_GT (processorsOwn.computeFrameValues (0.0).audioMaxMagnitude, 0.0f) << "the processor's own program too";
 
         juce::MidiBuffer off;
         off.addEvent (juce::MidiMessage::noteOff (1, c.note), 0);
         OfflineRender::render (processor, off, 512, 512, 2);
     }
+}
+
+TEST (BlobRenderProgram, ConcurrentFramesSeeWholeValuesWhileTheTreeAndTheRotationChange)
+{
+    BlobProgramRig rig;
+    std::atomic<bool> done { false };
+    std::atomic<bool> bad { false };
+
+    // The render side: frame values and the rotation matrix, as render() reads them.
+    std::thread reader ([&]
+                        {
+                            double t = 0.0;
+
+                            while (! done.load())
+                            {
+                                const auto v = rig.program.computeFrameValues (t += 0.016);
+                                const bool colourWhole = v.background.getARGB() == 0xff7600f0u
+                                                      || v.background.getARGB() == 0xff0000ffu;
+                                const bool lightWhole = v.lightColours[0] == 200.0f || v.lightColours[0] == 100.0f;
+
+                                float m[16];
+                                {
+                                    const std::lock_guard<std::mutex> lock (rig.program.rotationLock);
+                                    std::copy (rig.program.modelRotation.mat, rig.program.modelRotation.mat + 16, m);
+                                }
+
+                                const bool rotationWhole = std::abs (m[0] * m[0] + m[1] * m[1] + m[2] * m[2] - 1.0f) < 1.0e-4f;
+
+                                if (! colourWhole || ! lightWhole || ! rotationWhole || ! std::isfinite (v.macroFrequency))
+                                    bad = true;
+                            }
+                        });
+
+    // The message side: tree edits and trackball ticks writing the matrix.
+    juce::Point<float> angles;
+    auto environment = rig.child (BlobIDs::ENVIRONMENT);
+    auto light = rig.child (BlobIDs::LIGHTING).getChild (0);
+
+    for (int i = 0; i < 5000; ++i)
+    {
+        environment.setProperty (BlobIDs::backgroundColor, i % 2 == 0 ? "ff0000ff" : "ff7600f0", nullptr);
+        light.setProperty (BlobIDs::intensity, i % 2 == 0 ? 1.0 : 2.0, nullptr);
+        rig.child (BlobIDs::MACRO_NOISE).setProperty (BlobIDs::frequency, i % 3 == 0 ? "nan" : "2", nullptr);
+
+        float m[16];
+        angles += { 0.01f, 0.003f };
+        OpenGLUtil::Draggable3DTrackball::buildMatrix (angles.x, angles.y, m);
+        const std::lock_guard<std::mutex> lock (rig.program.rotationLock);
+        std::copy (m, m + 16, rig.program.modelRotation.mat);
+    }
+
+    done = true;
+    reader.join();
+    EXPECT_FALSE (bad.load());
 }
