@@ -19,7 +19,7 @@ packages=(
     libsqlite3-dev nlohmann-json3-dev libstb-dev libfftw3-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
-    libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev
+    libx11-dev libxext-dev libxtst-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev
     libgl-dev libglu1-mesa-dev libgl1-mesa-dri
     xvfb xauth x11-utils fontconfig-config fonts-dejavu-core
 )

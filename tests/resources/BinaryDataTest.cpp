@@ -50,6 +50,7 @@ const NamedResource resourcesTheProgramReads[] = {
     RUMBLIX_NAMED (grid_png),            RUMBLIX_NAMED (crushed_metal_png),  RUMBLIX_NAMED (bricks_png),
     RUMBLIX_NAMED (neptune_png),         RUMBLIX_NAMED (tendo_png),          RUMBLIX_NAMED (yellow_gold_png),
     RUMBLIX_NAMED (yellow_gold_hires_png),
+    RUMBLIX_NAMED (xy_slider_arrows_up_down_svg), RUMBLIX_NAMED (xy_slider_arrows_left_right_svg),
 };
 
 #undef RUMBLIX_NAMED

@@ -81,6 +81,33 @@ WidgetGallery::WidgetGallery (RumblixAudioProcessorEditor& editor)
     emptyCombo.setLookAndFeel (&minimalLook);
     emptyCombo.setTextWhenNothingSelected ("Choose a type");
 
+    filterResponse = std::make_unique<FilterResponse> (editor);
+    addAndMakeVisible (*filterResponse);
+    envelope = std::make_unique<ADSRParamControl> (
+        editor,
+        std::array<juce::String, 4> { "synth0-voice0-ADSR1-attack", "synth0-voice0-ADSR1-decay",
+                                      "synth0-voice0-ADSR1-sustain", "synth0-voice0-ADSR1-release" },
+        "synth0-voice0-ADSR1-stageOut", "synth0-voice0-ADSR1-levelOut", ThemePalette::accent);
+    addAndMakeVisible (*envelope);
+
+    // The filter's cutoff and resonance drive the pads and the list.
+    const juce::String filter { "synth0-voice0-AnalogFilter1-" };
+    twoAxisPad = std::make_unique<XYParamControl> (editor, filter + "cutoff", filter + "res", "Tone");
+    twoAxisPad->enableArrowIcons();
+    twoAxisPad->setGradient (ThemePalette::tectra.withAlpha (0.4f), ThemePalette::tectra.withAlpha (0.0f));
+    twoAxisPad->setThemeColours (ThemePalette::tectra, ThemePalette::tectra, ThemePalette::windowBackground,
+                                 ThemePalette::windowBackground);
+    oneAxisPad = std::make_unique<XYParamControl> (editor, filter + "res", "Sub");
+    oneAxisPad->enableArrowIcons();
+    addAndMakeVisible (*twoAxisPad);
+    addAndMakeVisible (*oneAxisPad);
+
+    // The list as it shows on hover, without its fade.
+    paramList = std::make_unique<PopupParamList> (editor, this);
+    paramList->addParameter (twoAxisPad->getXParameter(), "Freq.");
+    paramList->addParameter (twoAxisPad->getYParameter(), "Res.");
+    addAndMakeVisible (*paramList);
+
     sliderShadow = juce::ImageCache::getFromMemory (BinaryData::slider_shadow_3_slice_2x_png,
                                                     BinaryData::slider_shadow_3_slice_2x_pngSize);
     setSize (width, height);
@@ -136,5 +163,14 @@ void WidgetGallery::resized()
     discShadow.setPath (discPath);
 
     sliderTrack = { margin, lowerTop + 120, 560, 12 };
+
+    filterResponse->setBounds (margin, lowerTop + 148, 324, 164);
+    envelope->setBounds (margin + 340, lowerTop + 148, 224, 164);
+
+    const int padTop = lowerTop + 330;
+    twoAxisPad->setBounds (margin, padTop, 260, 120);
+    oneAxisPad->setBounds (margin + 280, padTop, 140, 120);
+    paramList->positionAtArea ({ margin + 440, padTop, 100, 0 }, PopupComponent::below);
+    paramList->setTopLeftPosition (margin + 440, padTop);
 }
 } // namespace rumblix::test

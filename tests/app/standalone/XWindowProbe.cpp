@@ -1,15 +1,19 @@
 // A small X11 helper for the standalone app's session test: finds a top-level window
 // by title, grabs its area from the root window and judges whether it shows anything,
-// and asks it to close the way a window manager's close button does.
+// clicks into it as a user would (XTest), and asks it to close the way a window
+// manager's close button does.
 //
 //   rumblix_x11_probe prepare <seconds>     creates the atoms a window manager would have
 //                                           and keeps them (stays connected) that long
 //   rumblix_x11_probe find <title> [pid]    prints the id of that process's window; exit 1 when absent
 //   rumblix_x11_probe shot <id> <out.ppm>   writes the window's area; exit 2 when blank
+//   rumblix_x11_probe click <id> <x> <y>    moves the pointer to (x, y) in the window and
+//                                           clicks the left button there
 //   rumblix_x11_probe close <id>            sends WM_DELETE_WINDOW
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -129,6 +133,32 @@ int shot (Display* display, Window window, const char* path)
     return histogram.size() >= 8 && dominantShare < 0.98 ? 0 : 2;
 }
 
+int click (Display* display, Window window, int x, int y)
+{
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor) == 0)
+    {
+        std::fprintf (stderr, "the X server has no XTest extension\n");
+        return 1;
+    }
+
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates (display, window, DefaultRootWindow (display), x, y, &rootX, &rootY, &child);
+
+    // Arrive, pause, press, pause, release: the app sees an enter and a move before
+    // the button, as it would from a hand on a mouse.
+    XTestFakeMotionEvent (display, DefaultScreen (display), rootX, rootY, CurrentTime);
+    XSync (display, False);
+    ::usleep (100 * 1000);
+    XTestFakeButtonEvent (display, 1, True, CurrentTime);
+    XSync (display, False);
+    ::usleep (50 * 1000);
+    XTestFakeButtonEvent (display, 1, False, CurrentTime);
+    XSync (display, False);
+    return 0;
+}
+
 int close (Display* display, Window window)
 {
     XEvent event {};
@@ -148,7 +178,7 @@ int main (int argc, char** argv)
 {
     if (argc < 3)
     {
-        std::fprintf (stderr, "usage: %s prepare <seconds> | find <title> | shot <id> <out.ppm> | close <id>\n", argv[0]);
+        std::fprintf (stderr, "usage: %s prepare <seconds> | find <title> | shot <id> <out.ppm> | click <id> <x> <y> | close <id>\n", argv[0]);
         return 64;
     }
 
@@ -184,6 +214,8 @@ int main (int argc, char** argv)
     }
     else if (command == "shot" && argc >= 4)
         result = shot (display, (Window) std::strtoul (argv[2], nullptr, 10), argv[3]);
+    else if (command == "click" && argc >= 5)
+        result = click (display, (Window) std::strtoul (argv[2], nullptr, 10), std::atoi (argv[3]), std::atoi (argv[4]));
     else if (command == "close")
         result = close (display, (Window) std::strtoul (argv[2], nullptr, 10));
 
