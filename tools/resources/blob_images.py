@@ -277,8 +277,8 @@ def gradient_pictures():
         return mix(ramp([(0.0, "cfe9ff"), (1.0, "1a3f9e")], radius(u, v)), hex_colour("0a1a4f"), 0.35 * band)
 
     def tendo(u, v):
-        w = int(radius(u, v) * 10.0) % 2
-        return hex_colour("e4000f") if w == 0 else hex_colour("ffffff")
+        stripe = 0.5 + 0.5 * math.sin((u + v) * 2.0 * math.pi * 6.0)
+        return mix(hex_colour("1f6f78"), hex_colour("f2d0a4"), stripe * stripe * (3.0 - 2.0 * stripe))
 
     def yellow_gold(u, v):
         shine = 0.5 + 0.5 * math.cos(radius(u, v) * 2.0 * math.pi * 1.5)
