@@ -59,17 +59,6 @@ std::unique_ptr<Preset> presetFromTree (const juce::ValueTree& tree)
         preset->setState (*xml);
     return preset;
 }
-
-juce::ValueTree lastBlobConfig (const juce::ValueTree& packTree)
-{
-    for (int i = packTree.getNumChildren(); --i >= 0;)
-    {
-        const auto child = packTree.getChild (i);
-        if (child.hasType ("BLOB_CONFIG") && child.getNumChildren() > 0)
-            return child;
-    }
-    return {};
-}
 } // namespace
 
 PresetManager::PresetManager()
@@ -1017,7 +1006,7 @@ juce::ValueTree PresetManager::getCurrentPackBlobConfig() const
 {
     if (getCurrentPreset() == nullptr || currentPack == nullptr)
         return {};
-    return lastBlobConfig (currentPack->state);
+    return findBlobConfigChild (*currentPack);
 }
 
 bool PresetManager::saveBlobConfigToPack (const juce::String& packName, const juce::ValueTree& blobConfig)

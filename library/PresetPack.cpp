@@ -118,3 +118,14 @@ juce::Image PresetPack::getDefaultImage()
     }
     return image;
 }
+
+juce::ValueTree findBlobConfigChild (const PresetPack& pack)
+{
+    for (int i = pack.state.getNumChildren(); --i >= 0;)
+    {
+        const auto child = pack.state.getChild (i);
+        if (child.hasType ("BLOB_CONFIG") && child.getNumChildren() > 0)
+            return child;
+    }
+    return {};
+}

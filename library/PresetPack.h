@@ -65,3 +65,7 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetPack)
 };
+
+/** The pack's blob: of the "BLOB_CONFIG" children of the pack's tree, the last one that
+    has at least one child; an invalid tree when there is none. */
+juce::ValueTree findBlobConfigChild (const PresetPack& pack);

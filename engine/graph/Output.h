@@ -31,6 +31,9 @@ public:
     void processBypassed (int numSamples) override;
     float getValue (const juce::String& name) override;
 
+    /** The published "animation" value, for readers that resolve it once. */
+    const std::atomic<float>& getAnimationValue() const noexcept { return animation; }
+
 private:
     static float blockRms (const orv::AudioBuffer& buffer, int numSamples) noexcept;
     static float blockPeak (const orv::AudioBuffer& buffer, int numSamples) noexcept;

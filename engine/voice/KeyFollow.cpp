@@ -278,6 +278,9 @@ void KeyFollow::process (int numSamples)
         midinote[i] = noteValue;
     }
 
+    if (numSamples > 0)
+        followValue.store (follow[numSamples - 1], std::memory_order_relaxed);
+
     if (noteOffCarried && noteOffPending && noteOffOffset >= static_cast<juce::uint64> (numSamples))
         noteOffOffset -= static_cast<juce::uint64> (numSamples);
 

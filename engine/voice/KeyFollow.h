@@ -31,8 +31,9 @@ class IntParam;
 
     Threads: everything runs on the audio thread. noteOn, noteOff and setBendInput
     are called between sub-blocks (MIDI and computer-keyboard notes both arrive
-    through the MIDI stream), never while process runs. The gate and the current
-    note are atomic and may be read from any thread. Never allocates after prepare.
+    through the MIDI stream), never while process runs. The gate, the current note and
+    the follow value of the last sample of the latest block are atomic and may be read
+    from any thread. Never allocates after prepare.
 */
 class KeyFollow : public ModuleBase, public ParamProvider
 {
@@ -54,6 +55,8 @@ public:
     void setBendInput (float position) noexcept { bendInput = position; }
 
     bool isGateOpen() const noexcept { return gate.load (std::memory_order_relaxed); }
+    /** The "follow" signal at the end of the latest block (0 before the first). */
+    float getFollowValue() const noexcept { return followValue.load (std::memory_order_relaxed); }
     /** The current note number; noNote when there is none. */
     juce::uint64 getCurrentNote() const noexcept { return currentNote.load (std::memory_order_relaxed); }
     /** The current note (truncated to 32 bits) while the gate is open, else -1. */
@@ -108,6 +111,7 @@ private:
     float currentPitch = 0.0f;
     float glideProgress = 0.0f;
     std::atomic<bool> gate { false };
+    std::atomic<float> followValue { 0.0f };
     bool noteOnPending = false;
     bool noteOffPending = false;
     float pendingVelocity = 1.0f;

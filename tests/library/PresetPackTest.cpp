@@ -98,3 +98,38 @@ TEST (PresetPack, AnUnreadableManifestStillMakesALoadedPackWithoutAName)
     EXPECT_TRUE (pack.name.isEmpty());
     EXPECT_EQ (pack.colour.getARGB(), PresetPack::defaultPackColour.getARGB());
 }
+
+TEST (PresetPack, ItsBlobIsTheLastBlobElementThatHasChildren)
+{
+    PresetLibraryFolder library;
+
+    struct Case
+    {
+        const char* what;
+        const char* children;
+        const char* expectedTitle; // nullptr: no blob
+    } cases[] = {
+        { "none", "", nullptr },
+        { "one", "<BLOB_CONFIG title=\"a\"><ENVIRONMENT/></BLOB_CONFIG>", "a" },
+        { "later wins", "<BLOB_CONFIG title=\"a\"><ENVIRONMENT/></BLOB_CONFIG><BLOB_CONFIG title=\"b\"><MATERIAL/></BLOB_CONFIG>", "b" },
+        { "empty later is skipped", "<BLOB_CONFIG title=\"a\"><ENVIRONMENT/></BLOB_CONFIG><BLOB_CONFIG title=\"b\"/>", "a" },
+        { "only empty", "<BLOB_CONFIG title=\"b\"/>", nullptr },
+        { "other types", "<BLOBCONFIG><X/></BLOBCONFIG><PRESET><X/></PRESET>", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto folder = library.root().getChildFile (c.what);
+        folder.createDirectory();
+        folder.getChildFile ("pack.xml").replaceWithText (juce::String ("<PACK name=\"p\">") + c.children + "</PACK>");
+        const PresetPack pack (folder, false);
+        const auto blob = findBlobConfigChild (pack);
+
+        EXPECT_EQ (blob.isValid(), c.expectedTitle != nullptr);
+        if (c.expectedTitle != nullptr)
+        {
+            EXPECT_EQ (blob["title"].toString(), c.expectedTitle);
+        }
+    }
+}

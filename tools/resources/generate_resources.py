@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Regenerates the synthesised embedded resources under resources/.
 
-Usage: python3 tools/resources/generate_resources.py [lfo|noise|impulses|images|packimages|about|models ...]
+Usage: python3 tools/resources/generate_resources.py [lfo|noise|impulses|images|packimages|about|blob|models ...]
 With no argument every kind except "models" is written. Output is deterministic
 (fixed seeds), so a rerun reproduces the committed files byte for byte.
 "models" retrains the pedal models with train_pedal_models.py (needs the system
@@ -14,6 +14,7 @@ import sys
 sys.dont_write_bytecode = True
 
 import about_images
+import blob_images
 import impulse_responses
 import lfo_tables
 import noise_recordings
@@ -29,6 +30,7 @@ KINDS = {
     "images": (shadow_images, "images"),
     "packimages": (pack_images, "images"),
     "about": (about_images, "images"),
+    "blob": (blob_images, "blob"),
 }
 
 

@@ -280,3 +280,15 @@ TEST_F (KeyFollowFixture, NotesResetAndProcessNeverAllocate)
         for (int i = 0; i < 64; ++i)
             ASSERT_TRUE (std::isfinite (buffer->getSample (0, i))) << name;
 }
+
+TEST_F (KeyFollowFixture, TheFollowValueAtTheEndOfEachBlockIsPublished)
+{
+    EXPECT_EQ (keyFollow.getFollowValue(), 0.0f);
+    keyFollow.noteOn (108, 0, 1.0f);
+    auto s = block();
+    EXPECT_EQ (keyFollow.getFollowValue(), s["follow"][63]);
+    EXPECT_FLOAT_EQ (keyFollow.getFollowValue(), 1.0f);
+    keyFollow.noteOn (12, 0, 1.0f);
+    s = block();
+    EXPECT_EQ (keyFollow.getFollowValue(), s["follow"][63]);
+}

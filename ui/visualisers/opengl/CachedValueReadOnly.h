@@ -23,6 +23,7 @@ public:
     }
 
     using juce::CachedValue<T>::get;
+    using juce::CachedValue<T>::forceUpdateOfCachedValue;
     using juce::CachedValue<T>::getValueTree;
     using juce::CachedValue<T>::getPropertyID;
 };
