@@ -7,6 +7,7 @@
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/HelpComponent.h"
 
 #include <cmath>
 
@@ -323,7 +324,8 @@ void ADSRParamControl::mouseExit (const juce::MouseEvent& e)
         listeners.call ([this] (Listener& l) { l.adsrHoverEnded (this, hoverIndex); });
         hoverIndex = 0;
     }
-    // Hiding the help tip comes with the help strip of the main window's pages.
+    if (e.eventComponent == this && ! helpText.empty())
+        HelpComponent::hideHelpTip (editor.getMainWindow().getHelpComponent());
 }
 
 void ADSRParamControl::updatePolling()

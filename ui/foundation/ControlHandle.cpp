@@ -3,6 +3,7 @@
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/HelpComponent.h"
 
 ControlHandle::ControlHandle (RumblixAudioProcessorEditor& owner)
     : centreColour (ThemePalette::controlBackground),
@@ -109,6 +110,8 @@ void ControlHandle::mouseEnter (const juce::MouseEvent&)
 void ControlHandle::mouseExit (const juce::MouseEvent&)
 {
     startHover (false);
+    if (! helpText.empty())
+        HelpComponent::hideHelpTip (editor.getMainWindow().getHelpComponent());
 }
 
 void ControlHandle::mouseDown (const juce::MouseEvent&)

@@ -11,6 +11,7 @@
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/macros/MacroDot.h"
+#include "ui/main/HelpComponent.h"
 
 #include <cmath>
 
@@ -277,7 +278,8 @@ void FilterResponse::mouseExit (const juce::MouseEvent&)
     if (isPointerOnOrDragging())
         return;
     popupList->startHiding();
-    // Hiding the help tip comes with the help strip of the main window's pages.
+    if (! helpText.empty())
+        HelpComponent::hideHelpTip (editor.getMainWindow().getHelpComponent());
 }
 
 void FilterResponse::mouseDown (const juce::MouseEvent& e)

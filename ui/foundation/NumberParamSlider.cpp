@@ -10,6 +10,7 @@
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/HelpComponent.h"
 
 namespace
 {
@@ -141,7 +142,8 @@ juce::Rectangle<int> NumberParamSlider::getHighlightArea (juce::Component* relat
 
 void NumberParamSlider::hideHelp()
 {
-    // The help strip that hides the tip comes with the main window's pages.
+    if (editor != nullptr)
+        HelpComponent::hideHelpTip (editor->getMainWindow().getHelpComponent());
 }
 
 bool NumberParamSlider::isHighlighted() const

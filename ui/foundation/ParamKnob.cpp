@@ -10,6 +10,7 @@
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/HelpComponent.h"
 
 namespace
 {
@@ -166,7 +167,8 @@ void ParamKnob::mouseExit (const juce::MouseEvent& e)
         valueLabel.setVisible (false);
         valueLabel.startUnderlineOut();
         badge->hide (true, true);
-        // The help strip that hides the tip comes with the main window's pages.
+        if (! helpText.empty())
+            HelpComponent::hideHelpTip (editorRef.getMainWindow().getHelpComponent());
         repaint();
     }
 

@@ -11,6 +11,7 @@
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/macros/MacroDot.h"
+#include "ui/main/HelpComponent.h"
 
 #include <cmath>
 
@@ -136,6 +137,8 @@ void ParamSlider::mouseExit (const juce::MouseEvent&)
         return;
     valueLabel.setVisible (false);
     badge->hide (true, true);
+    if (! helpText.empty() && editorPointer != nullptr)
+        HelpComponent::hideHelpTip (editorPointer->getMainWindow().getHelpComponent());
     track->repaint();
     repaint();
 }

@@ -10,6 +10,7 @@
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/macros/MacroDot.h"
+#include "ui/main/HelpComponent.h"
 
 namespace
 {
@@ -190,7 +191,8 @@ void TwoParamSlider::mouseExit (const juce::MouseEvent&)
     }
     for (auto* name : { &lowNameLabel, &highNameLabel })
         animator.fadeIn (name, fadeMs);
-    // The help strip's text is hidden by the strip itself once it exists.
+    if (! helpText.empty() && editor != nullptr)
+        HelpComponent::hideHelpTip (editor->getMainWindow().getHelpComponent());
     hideBadgesLater();
     repaint();
 }

@@ -7,6 +7,7 @@
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/HelpComponent.h"
 
 namespace
 {
@@ -400,13 +401,14 @@ void XYParamControl::mouseEnter (const juce::MouseEvent& e)
     repaint();
 }
 
-void XYParamControl::mouseExit (const juce::MouseEvent&)
+void XYParamControl::mouseExit (const juce::MouseEvent& e)
 {
     if (showValueLabel)
         valuePopup.startHiding();
     else if (! paramList->isMouseOverOrDragging (false) && ! paramList->isEditingValue())
         paramList->startHiding();
 
-    // The help strip that hides the tip comes with the main window's pages.
+    if (! isActive() && ! helpText.empty() && e.eventComponent == this)
+        HelpComponent::hideHelpTip (editor.getMainWindow().getHelpComponent());
     repaint();
 }

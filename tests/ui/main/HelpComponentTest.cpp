@@ -1,9 +1,20 @@
 #include "MainWindowFixture.h"
 
+#include "shared/identifiers/ThemePalette.h"
+#include "ui/foundation/ADSRParamControl.h"
+#include "ui/foundation/ControlHandle.h"
+#include "ui/foundation/FilterResponse.h"
+#include "ui/foundation/NumberParamSlider.h"
+#include "ui/foundation/ParamKnob.h"
+#include "ui/foundation/ParamSlider.h"
+#include "ui/foundation/TwoParamSlider.h"
+#include "ui/foundation/XYParamControl.h"
 #include "ui/main/HelpComponent.h"
 #include "ui/main/WebLinks.h"
 #include "ui/synth/SynthPanel.h"
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace
@@ -178,4 +189,52 @@ TEST_F (HelpComponentTest, LeavingAButtonWithAHelpTextHidesTheTip)
     EXPECT_FALSE (strip().tipText.isVisible());
     window().removeChildComponent (&button);
     settle();
+}
+
+TEST_F (HelpComponentTest, EveryBoundControlShowsItsTipOnEntryAndHidesItOnExit)
+{
+    const juce::String filter { "synth0-voice0-AnalogFilter1-" }, envelope { "synth0-voice0-ADSR1-" };
+    constexpr std::string_view text { "Shapes the sound." };
+
+    // Each row makes one control with that help text.
+    struct Row
+    {
+        const char* name;
+        std::function<std::unique_ptr<juce::Component> (RumblixAudioProcessorEditor&)> make;
+    };
+    const std::vector<Row> rows {
+        { "knob", [&] (auto& e) { auto c = std::make_unique<ParamKnob> (e, filter + "cutoff"); c->helpText = text; return c; } },
+        { "number slider", [&] (auto& e) { auto c = std::make_unique<NumberParamSlider> (&e, filter + "cutoff", ThemePalette::accent, 0); c->helpText = text; return c; } },
+        { "slider", [&] (auto& e) { auto c = std::make_unique<ParamSlider> (e, filter + "cutoff"); c->helpText = text; return c; } },
+        { "range slider", [&] (auto& e) { auto c = std::make_unique<TwoParamSlider> (e, filter + "cutoff", filter + "res"); c->helpText = text; return c; } },
+        { "XY pad", [&] (auto& e) { auto c = std::make_unique<XYParamControl> (e, filter + "cutoff", filter + "res", "Tone"); c->helpText = text; return c; } },
+        { "filter display", [&] (auto& e) { auto c = std::make_unique<FilterResponse> (e); c->helpText = text; return c; } },
+        { "envelope", [&] (auto& e) {
+              auto c = std::make_unique<ADSRParamControl> (
+                  e, std::array<juce::String, 4> { envelope + "attack", envelope + "decay", envelope + "sustain", envelope + "release" },
+                  envelope + "stageOut", envelope + "levelOut", ThemePalette::accent);
+              c->helpText = text;
+              return c; } },
+        { "handle", [&] (auto& e) { auto c = std::make_unique<ControlHandle> (e); c->helpText = text; return c; } },
+    };
+
+    auto& tip = strip().tipText;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        auto control = row.make (ed());
+        window().addAndMakeVisible (*control);
+        control->setBounds (500, 300, 220, 120);
+
+        hover (*control, juce::Point<float> (4.0f, 60.0f));
+        EXPECT_TRUE (tip.isVisible());
+        EXPECT_EQ (tip.getText(), juce::String (text.data()));
+
+        hover (*window().synthPanel, juce::Point<float> (100.0f, 100.0f));
+        EXPECT_FALSE (tip.isVisible());
+
+        window().removeChildComponent (control.get());
+        control.reset();
+        settle();
+    }
 }
