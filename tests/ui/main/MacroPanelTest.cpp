@@ -8,6 +8,7 @@
 #include "engine/processor/SettingsManager.h"
 #include "shared/identifiers/SettingsIDs.h"
 #include "ui/visualisers/VisualiserPrograms.h"
+#include "ui/visualisers/blobeditor/BlobMixerPanel.h"
 #include "ui/visualisers/opengl/ContextManager.h"
 #include "shared/identifiers/BlobIDs.h"
 #include "shared/identifiers/ThemePalette.h"
@@ -285,10 +286,16 @@ TEST_F (MacroPanelOpenGLGui, DrawsTheBlobBehindTheKnobsAndLeavesTheRenderListBef
     EXPECT_NE (image.getPixelAt (image.getWidth() / 2, image.getHeight() / 2).getARGB(),
                getBlobBackgroundColour (page.getBlobConfig()).getARGB());
 
+    // Hiding the page closes the blob editor panel; showing it again leaves it closed.
+    ASSERT_TRUE (view.keyPressed (juce::KeyPress ('b', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier, 0)));
+    ASSERT_NE (view.getMixerPanel(), nullptr);
+    EXPECT_TRUE (view.getMixerPanel()->isVisible());
     page.setVisible (false);
     EXPECT_FALSE (view.isVisible());
+    EXPECT_FALSE (view.getMixerPanel()->isVisible());
     page.setVisible (true);
     EXPECT_TRUE (view.isVisible());
+    EXPECT_FALSE (view.getMixerPanel()->isVisible());
 
     // Deleted while frames are drawn: the view leaves the render list first.
     const int views = manager->getNumViews();

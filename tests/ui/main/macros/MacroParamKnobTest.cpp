@@ -11,6 +11,7 @@
 #include "shared/identifiers/SettingsIDs.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
+#include "ui/main/HelpComponent.h"
 #include "ui/main/MacroPanel.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/TopBar.h"
@@ -246,12 +247,19 @@ TEST_F (MacroParamKnobTest, AFullMacroDimsAndDisablesItsHandleUntilAMappingGoes)
 TEST_F (MacroParamKnobGui, HoveringAnyPartPostsTheLetterAndLeavingAllOfThemPostsItAgain)
 {
     auto& k = make ("macroB");
+    k.helpText = "Turns macro B";
+    ASSERT_NE (ed().getMainWindow().getHelpComponent(), nullptr);
+    auto& tip = ed().getMainWindow().getHelpComponent()->tipText;
+    tip.setText ({}, false);
     MacroMessageLog messages (macros());
 
-    hover (k, k.dialArea.getCentre().toFloat());
-    pump (30);
+    // The knob's help shows over the dial only, not over its name.
     hover (k.nameLabel);
     pump (30);
+    EXPECT_NE (tip.getText(), "Turns macro B");
+    hover (k, k.dialArea.getCentre().toFloat());
+    pump (30);
+    EXPECT_EQ (tip.getText(), "Turns macro B");
     hover (k.handle);
     pump (30);
     exit (k);
