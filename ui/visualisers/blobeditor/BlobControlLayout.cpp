@@ -379,8 +379,11 @@ void BlobControlLayout::resetToLoadedPack()
 void BlobControlLayout::saveToLoadedPack()
 {
     auto& presets = editor.getProcessor().getPresetManager();
-    if (presets.currentPack != nullptr)
-        presets.saveBlobConfigToPack (presets.currentPack->getName(), tree);
+    if (presets.currentPack != nullptr && ! presets.saveBlobConfigToPack (presets.currentPack->name, tree))
+    {
+        dialogs.showWarning ("Blob Not Saved", "Couldn't write the blob into the pack " + presets.currentPack->name + ".");
+        return;
+    }
 
     if (onSavedToPack)
         onSavedToPack();
