@@ -1,11 +1,15 @@
 #include "support/GuiFixture.h"
 
 #include "shared/identifiers/BlobIDs.h"
+#include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/visualisers/blob/BlobConfig.h"
 #include "ui/visualisers/blobeditor/BlobControlLayout.h"
 #include "ui/visualisers/blobeditor/BlobMixerColourSwatch.h"
 #include "ui/visualisers/blobeditor/BlobMixerSwitch.h"
+#include "engine/processor/RumblixAudioProcessor.h"
+#include "library/PresetManager.h"
+#include "library/PresetPack.h"
 
 namespace
 {
@@ -228,5 +232,64 @@ TEST_F (BlobControlLayoutTest, SaveThenLoadRestoresEveryValueAndFailuresAreRepor
     EXPECT_EQ (warnings[1], "Blob Not Saved");
     EXPECT_FALSE (chosenFile.exists());
     EXPECT_EQ (folder.getChildFile ("other.blob").loadFileAsString(), existing);
+}
+TEST_F (BlobControlLayoutTest, PackButtonsResetFromAndSaveIntoTheCurrentPack)
+{
+    auto& l = makeLayout();
+    auto& presets = processor().getPresetManager();
+    const auto savedPacks = presets.allPacks;
+    const auto savedCurrent = presets.currentPack;
+    int savedCalls = 0;
+    l.onSavedToPack = [&] { ++savedCalls; };
+
+    // Without a pack both buttons leave the tree alone; saving still tells the panel.
+    presets.currentPack = nullptr;
+    const auto before = tree.createCopy();
+    l.resetButton.triggerClick();
+    l.saveToPackButton.triggerClick();
+    pumpUntil ([&] { return savedCalls == 1; }, 1000);
+    EXPECT_TRUE (tree.isEquivalentTo (before));
+
+    folder.createDirectory();
+    folder.getChildFile ("pack.xml").replaceWithText ("<PACK name=\"Deep\"/>");
+    auto pack = std::make_shared<PresetPack> (folder, false);
+    presets.allPacks.push_back (pack);
+    presets.currentPack = pack;
+
+    tree.getChildWithName (BlobIDs::GEOMETRY).setProperty (BlobIDs::segments, 33, nullptr);
+    l.saveToPackButton.triggerClick();
+    pumpUntil ([&] { return savedCalls == 2; }, 1000);
+    EXPECT_EQ (findBlobConfigChild (*pack).getChildWithName (BlobIDs::GEOMETRY)[BlobIDs::segments].toString(), "33");
+    EXPECT_TRUE (folder.getChildFile ("pack.xml").loadFileAsString().contains ("segments=\"33\""));
+
+    tree.getChildWithName (BlobIDs::GEOMETRY).setProperty (BlobIDs::segments, 200, nullptr);
+    l.resetButton.triggerClick();
+    pumpUntil ([&] { return tree.getChildWithName (BlobIDs::GEOMETRY)[BlobIDs::segments].toString() == "33"; }, 1000);
+    EXPECT_EQ (tree.getChildWithName (BlobIDs::GEOMETRY)[BlobIDs::segments].toString(), "33");
+
+    presets.allPacks = savedPacks;
+    presets.currentPack = savedCurrent;
+}
+
+TEST_F (BlobControlLayoutTest, HeadersShowPlusWhenClosedAndMinusWhenOpen)
+{
+    auto& l = makeLayout();
+    l.setSize (298, l.getHeight());
+    auto& open = *l.getSections()[0]->header;
+    auto& closed = *l.getSections()[1]->header;
+    const auto sign = closed.getSignArea().toNearestInt();
+    EXPECT_EQ (sign, juce::Rectangle<int> (270, 16, 12, 12));
+
+    // The vertical stroke above the middle line is drawn only for a closed section.
+    const auto above = [] (const juce::Image& image, juce::Rectangle<int> box)
+    { return countPixelsUnlike (image.getClippedImage (box.withHeight (4)), juce::Colours::black, 0.2f); };
+    EXPECT_GT (above (snapshot (closed, "BlobMixerSectionHeader_closed"), sign), 0);
+    EXPECT_EQ (above (snapshot (open, "BlobMixerSectionHeader_open"), sign), 0);
+
+    // Away from the pointer the title is in the secondary text colour.
+    const auto titlePixels = [] (const juce::Image& image, juce::Colour colour)
+    { return countPixelsNear (image.getClippedImage ({16, 10, 120, 24}), colour, 20); };
+    EXPECT_EQ (titlePixels (render (closed), ThemePalette::textPrimary), 0);
+    EXPECT_GT (titlePixels (render (closed), ThemePalette::textSecondary), 5);
 }
 } // namespace
