@@ -53,6 +53,7 @@ const NamedResource resourcesTheProgramReads[] = {
     RUMBLIX_NAMED (xy_slider_arrows_up_down_svg), RUMBLIX_NAMED (xy_slider_arrows_left_right_svg),
     RUMBLIX_NAMED (arrowshaftdown_svg),
     RUMBLIX_NAMED (pencil_svg),
+    RUMBLIX_NAMED (plus_circle_thin_svg),
     RUMBLIX_NAMED (plusicon_svg),
     RUMBLIX_NAMED (preset_bar_favorite_icon_filled_svg),
     RUMBLIX_NAMED (preset_bar_favorite_icon_unfilled_svg),
