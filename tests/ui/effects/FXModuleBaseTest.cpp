@@ -295,3 +295,21 @@ TEST_F (FXModuleBaseTest, BackdropIsOpaqueOnlyWhileNothingAboveItFades)
     EXPECT_FALSE (f.backdrop.isOpaque());
     parent.removeFromDesktop();
 }
+
+TEST_F (FXModuleBaseTest, WheelOverAFrameReachesTheRowEvenWhenNotDraggable)
+{
+    struct Row : public juce::Component
+    {
+        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& w) override { deltas.push_back (w.deltaY); }
+        std::vector<float> deltas;
+    } row;
+    row.setSize (600, 330);
+    auto frame = makeFrame (chain[0]);
+    frame->setBounds (0, 0, 256, 330);
+    row.addAndMakeVisible (*frame);
+    frame->draggable = false;
+    wheel (*frame, 0.5f, juce::Point<float> (128.0f, 150.0f));
+    ASSERT_EQ (row.deltas.size(), 1u);
+    EXPECT_GT (row.deltas[0], 0.0f);
+    EXPECT_EQ (frame->getPosition(), juce::Point<int> (0, 0));
+}
