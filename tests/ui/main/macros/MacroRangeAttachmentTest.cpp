@@ -76,6 +76,17 @@ TEST_F (MacroRangeAttachmentTest, WritesNothingOnceTheAssignmentIsGoneOrMoved)
     EXPECT_EQ (moved->rangeStart.load(), before);
     EXPECT_EQ (rig.manager.getNumMappings ("macroA"), 0);
 
+    // Another parameter now holds macro A's first record, the one this slider was
+    // made for: it keeps its own range.
+    auto* other = rig.manager.assignParameterToMacro ("synth0-voice0-AnalogFilter1-res", "macroA");
+    ASSERT_NE (other, nullptr);
+    const float otherStart = other->rangeStart.load(), otherEnd = other->rangeEnd.load();
+    rig.slider->setMinAndMaxValues (rig.target->convertFrom0to1 (0.3f), rig.target->convertFrom0to1 (0.35f),
+                                    juce::sendNotificationSync);
+    EXPECT_EQ (other->rangeStart.load(), otherStart);
+    EXPECT_EQ (other->rangeEnd.load(), otherEnd);
+    rig.manager.removeParameterFromMacro ("synth0-voice0-AnalogFilter1-res", "macroA");
+
     // Removed altogether.
     rig.manager.removeParameterFromMacro (MacroSliderRig::cutoffID, "macroB");
     rig.slider->setMinValue (rig.target->convertFrom0to1 (0.2f), juce::sendNotificationSync);
