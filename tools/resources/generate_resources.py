@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Regenerates the synthesised embedded resources under resources/.
 
-Usage: python3 tools/resources/generate_resources.py [lfo|noise|impulses|images|packimages|about|blob|models ...]
+Usage: python3 tools/resources/generate_resources.py [lfo|noise|impulses|images|packimages|about|macro|blob|models ...]
 With no argument every kind except "models" is written. Output is deterministic
 (fixed seeds), so a rerun reproduces the committed files byte for byte.
 "models" retrains the pedal models with train_pedal_models.py (needs the system
@@ -17,6 +17,7 @@ import about_images
 import blob_images
 import impulse_responses
 import lfo_tables
+import macro_images
 import noise_recordings
 import pack_images
 import shadow_images
@@ -30,6 +31,7 @@ KINDS = {
     "images": (shadow_images, "images"),
     "packimages": (pack_images, "images"),
     "about": (about_images, "images"),
+    "macro": (macro_images, "images"),
     "blob": (blob_images, "blob"),
 }
 
