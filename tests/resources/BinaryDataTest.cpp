@@ -78,6 +78,7 @@ const NamedResource resourcesTheProgramReads[] = {
     RUMBLIX_NAMED (record_icon_svg),
     RUMBLIX_NAMED (copy_svg),            RUMBLIX_NAMED (orv_logo_svg),       RUMBLIX_NAMED (about_background_jpg),
     RUMBLIX_NAMED (help_icon_svg),
+    RUMBLIX_NAMED (macro_paramNormal_icon_svg), RUMBLIX_NAMED (macro_paramInverse_icon_svg),
 };
 
 #undef RUMBLIX_NAMED
