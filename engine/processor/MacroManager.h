@@ -3,6 +3,8 @@
 #include "MessageBroadcaster.h"
 #include "engine/parameters/XMLProvider.h"
 
+#include <array>
+
 class MacroAudioParameter;
 class MacroMapping;
 class ParamManager;
@@ -34,6 +36,8 @@ public:
     void setMacroLabel (const juce::String& macroID, const juce::String& label);
     void setMappingInverse (MacroMapping& mapping, bool inverse);
     int getNumMappings (const juce::String& macroID);
+    /** Macro A and macro B, in that order (null where the parameter is missing). */
+    std::array<MacroAudioParameter*, 2> getMacros() const noexcept { return { macroA, macroB }; }
 
     void stateChanged (const juce::ValueTree& newState) override;
 
