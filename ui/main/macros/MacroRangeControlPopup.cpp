@@ -13,6 +13,7 @@ namespace
 {
 constexpr std::string_view invertHelp { "Inverts the macro range" };
 constexpr std::string_view clearHelp { "Clears the macro" };
+constexpr std::string_view rangeHelp { "Sets the range of the parameter that the macro knob should affect" };
 
 RumblixAudioProcessor* processorOf (RumblixAudioProcessorEditor& editor)
 {
@@ -40,6 +41,17 @@ MacroRangeControlPopup::MacroRangeControlPopup (RumblixAudioProcessorEditor& ed,
     if (auto* processor = processorOf (editor))
         macroParameter = processor->getParamManager().getParameter (macroID);
 
+    auto* mapping = findMapping (editor, macroID, parameterID);
+    rangeSlider = std::make_unique<ORVMacroSlider> (editor, macroParameter,
+                                                    mapping != nullptr ? mapping->target : nullptr);
+    rangeSlider->setColour (juce::Slider::backgroundColourId, ThemePalette::windowBackground);
+    rangeSlider->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    rangeSlider->helpText = rangeHelp;
+    if (auto* processor = processorOf (editor); processor != nullptr && mapping != nullptr && macroParameter != nullptr)
+        rangeAttachment = std::make_unique<MacroRangeAttachment> (*macroParameter, *mapping, *rangeSlider,
+                                                                  processor->getMacroManager());
+    addAndMakeVisible (*rangeSlider);
+
     const auto normal = iconIn (BinaryData::macro_paramNormal_icon_svg, BinaryData::macro_paramNormal_icon_svgSize,
                                 ThemePalette::textSecondary);
     const auto inverse = iconIn (BinaryData::macro_paramInverse_icon_svg,
@@ -51,7 +63,7 @@ MacroRangeControlPopup::MacroRangeControlPopup (RumblixAudioProcessorEditor& ed,
                     (int) juce::TextButton::buttonColourId, (int) juce::TextButton::buttonOnColourId })
         invertButton.setColour (id, juce::Colours::transparentBlack);
     invertButton.setClickingTogglesState (true);
-    if (auto* mapping = findMapping (editor, macroID, parameterID))
+    if (mapping != nullptr)
         invertButton.setToggleState (mapping->inverse.load(), juce::dontSendNotification);
     invertButton.helpText = invertHelp;
     addAndMakeVisible (invertButton);
@@ -63,8 +75,7 @@ MacroRangeControlPopup::MacroRangeControlPopup (RumblixAudioProcessorEditor& ed,
         if (processor == nullptr || mapping == nullptr)
             return;
         processor->getMacroManager().setMappingInverse (*mapping, invertButton.getToggleState());
-        // The range display follows the direction.
-        repaint();
+        rangeSlider->repaint();
     };
 
     clearButton.helpText = clearHelp;
@@ -85,7 +96,11 @@ MacroRangeControlPopup::MacroRangeControlPopup (RumblixAudioProcessorEditor& ed,
     };
 }
 
-MacroRangeControlPopup::~MacroRangeControlPopup() = default;
+MacroRangeControlPopup::~MacroRangeControlPopup()
+{
+    // The attachment listens to the slider; it goes first.
+    rangeAttachment.reset();
+}
 
 MacroMapping* MacroRangeControlPopup::findMapping (RumblixAudioProcessorEditor& ed, const juce::String& macro,
                                                    const juce::String& parameter)
@@ -118,4 +133,5 @@ void MacroRangeControlPopup::resized()
     const auto b = w - c - juce::jmin (w - c, 8);
     const auto s = juce::jmin (b, 26);
     invertButton.setBounds (b - s - (26 - s) / 2, (h - 26) / 2, 26, 26);
+    rangeSlider->setBounds (0, 0, b - s - juce::jmin (b - s, 8), h);
 }

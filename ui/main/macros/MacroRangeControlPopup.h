@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MacroRangeAttachment.h"
+#include "ORVMacroSlider.h"
 #include "ui/foundation/IconButtonWithHover.h"
 #include "ui/foundation/RoundedButton.h"
 
@@ -7,11 +9,12 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 class MacroMapping;
 class RumblixAudioProcessorEditor;
 
-/** Edits one macro assignment: the invert toggle ("Assign Invert") and "Clear", which
+/** Edits one macro assignment: the range slider of the target, the invert toggle ("Assign Invert") and "Clear", which
     removes the assignment and calls the close callback.
 
     The assignment is named by its macro ("macroA"/"macroB") and target parameter and
@@ -35,6 +38,8 @@ public:
     juce::String macroID;
     juce::String parameterID;
     juce::RangedAudioParameter* macroParameter = nullptr;
+    std::unique_ptr<ORVMacroSlider> rangeSlider;
+    std::unique_ptr<MacroRangeAttachment> rangeAttachment;
     IconButtonWithHover invertButton;
     orv::RoundedButton clearButton;
 

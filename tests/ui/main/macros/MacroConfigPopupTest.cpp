@@ -79,6 +79,8 @@ TEST_F (MacroConfigPopupTest, LaysOutTheCardExitButtonAndControls)
     EXPECT_EQ (popup.getExitButton().getButtonText(), "B");
     EXPECT_EQ (content.clearButton.getBounds(), juce::Rectangle<int> (180, 0, 44, 34));
     EXPECT_EQ (content.invertButton.getBounds(), juce::Rectangle<int> (146, 4, 26, 26));
+    ASSERT_NE (content.rangeSlider, nullptr);
+    EXPECT_EQ (content.rangeSlider->getBounds(), juce::Rectangle<int> (0, 0, 138, 34));
 
     const auto image = snapshot (popup, "MacroConfigPopup_macroB", 2.0f);
     EXPECT_GT (countPixelsNear (image, MacroDropTarget::getHighlightColour (ed()), 30), 600) << "the exit disc";
@@ -191,4 +193,35 @@ TEST_F (MacroConfigPopupTest, ExitButtonLetterTurnsIntoACrossOnHover)
     EXPECT_GT (dark (rest), 30);
     EXPECT_GT (dark (hovered), 30);
     EXPECT_NE (dark (rest), dark (hovered));
+}
+
+TEST_F (MacroConfigPopupTest, TheRangeSliderNarrowsTheMappingAndWritesNothingOnceItIsGone)
+{
+    auto& popup = open();
+    pump (50);
+    auto* mapping = MacroRangeControlPopup::findMapping (ed(), "macroA", cutoffID);
+    ASSERT_NE (mapping, nullptr);
+    ASSERT_NE (popup.getContent(), nullptr);
+    auto& slider = *popup.getContent()->rangeSlider;
+    snapshot (popup, "MacroConfigPopup_fullRange", 2.0f);
+    // A new assignment starts at the target's value (cutoff at its top) and ends at 1.
+    const auto start = mapping->rangeStart.load();
+    EXPECT_NEAR (slider.getNormalisedMin(), start, 1.0e-4);
+    EXPECT_DOUBLE_EQ (slider.getNormalisedMax(), 1.0);
+
+    // A press left of the range takes the lower thumb; dragged to the middle it widens
+    // the range downwards.
+    const juce::Point<float> thumb { 12.0f, 18.0f };
+    press (slider, thumb);
+    drag (slider, juce::Point<float> (69.0f, thumb.y));
+    release (slider, juce::Point<float> (69.0f, thumb.y));
+    pump (50); // the slider tells its attachment asynchronously
+    EXPECT_LT (slider.getNormalisedMin(), start - 0.2f);
+    EXPECT_LT (mapping->rangeStart.load(), start - 0.2f);
+    EXPECT_FLOAT_EQ (mapping->rangeEnd.load(), 1.0f);
+    snapshot (popup, "MacroConfigPopup_narrowed", 2.0f);
+
+    // Removed elsewhere: the popup goes before its slider could write again.
+    macros().removeParameterFromMacro (cutoffID, "macroA");
+    EXPECT_TRUE (pumpUntil ([&] { return popup.getContent() == nullptr; }, 2000));
 }
