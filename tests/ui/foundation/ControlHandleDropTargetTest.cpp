@@ -4,6 +4,7 @@
 #include "engine/processor/MessageId.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "shared/identifiers/ThemePalette.h"
+#include "ui/main/macros/MacroDropTarget.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/foundation/ControlHandle.h"
 #include "ui/foundation/ControlHandleDropTarget.h"
@@ -55,7 +56,7 @@ TEST_F (ControlHandleDropTargetTest, ADroppedMacroIsAssignedToTheThumbsParameter
     const juce::DragAndDropTarget::SourceDetails macroA { juce::var ("macroA"), nullptr, {} };
     target.itemDragEnter (macroA);
     const auto marked = render (target);
-    EXPECT_GT (countPixelsNear (marked, ThemePalette::accent, 30), 20);
+    EXPECT_GT (countPixelsNear (marked, MacroDropTarget::getHighlightColour (ed()), 30), 20);
     target.itemDropped (macroA);
     EXPECT_EQ (macros().getMacroForParameter (lowID), "macroA");
 }

@@ -8,6 +8,7 @@
 #include "engine/processor/ParamManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "shared/identifiers/ThemePalette.h"
+#include "ui/main/macros/MacroDropTarget.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/foundation/ParamKnob.h"
 
@@ -328,8 +329,8 @@ TEST_F (ParamKnobTest, DraggedMacroMarksTheKnobsCornersUntilItLeaves)
 
     EXPECT_EQ (corner().getAlpha(), 0);
     k.itemDragEnter (macro);
-    EXPECT_EQ (corner(), ThemePalette::accent);
-    EXPECT_EQ (render (k).getPixelAt (55, 55), ThemePalette::accent);
+    EXPECT_EQ (corner(), MacroDropTarget::getHighlightColour (ed()));
+    EXPECT_EQ (render (k).getPixelAt (55, 55), MacroDropTarget::getHighlightColour (ed()));
     k.itemDragExit (macro);
     EXPECT_EQ (corner().getAlpha(), 0);
 }

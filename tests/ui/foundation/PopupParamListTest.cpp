@@ -5,6 +5,7 @@
 #include "engine/processor/ParamManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "shared/identifiers/ThemePalette.h"
+#include "ui/main/macros/MacroDropTarget.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/foundation/PopupParamList.h"
 #include "ui/main/MainWindow.h"
@@ -80,7 +81,7 @@ TEST_F (PopupParamListTest, TwoRowsMake100By58And124By58WhileAParameterHasAMacro
     EXPECT_FALSE (l.getRows()[0]->getBadge().isPopupShowing());
     pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }, 3000);
     const auto image = snapshot (l, "PopupParamList_macro", 2.0f);
-    EXPECT_GT (countPixelsNear (image, ThemePalette::accent, 30), 100); // the badge's disc
+    EXPECT_GT (countPixelsNear (image, MacroDropTarget::getHighlightColour (ed()), 30), 100); // the badge's disc
 
     hover (l, juce::Point<float> (3.0f, 3.0f));
     exit (l);

@@ -44,8 +44,8 @@ TEST_F (MacroDropTargetPainterTest, DrawsTheMarksOfTheActiveTargetInWindowCoordi
     const auto marks = [&]
     {
         const auto image = render (w);
-        return std::make_pair (countPixelsNear (image.getClippedImage ({ 156, 256, 10, 2 }), ThemePalette::accent, 10),
-                               countPixelsNear (image.getClippedImage ({ 226, 314, 10, 2 }), ThemePalette::accent, 10));
+        return std::make_pair (countPixelsNear (image.getClippedImage ({ 156, 256, 10, 2 }), MacroDropTarget::getHighlightColour (ed()), 10),
+                               countPixelsNear (image.getClippedImage ({ 226, 314, 10, 2 }), MacroDropTarget::getHighlightColour (ed()), 10));
     };
 
     EXPECT_EQ (marks(), std::make_pair (0, 0));

@@ -1,12 +1,15 @@
 #include "MacroDot.h"
 
+#include "MacroConfigPopup.h"
 #include "MacroDropTarget.h"
+#include "MacroRangeControlPopup.h"
 #include "engine/processor/MacroManager.h"
 #include "engine/processor/Message.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/foundation/LookAndFeel.h"
+#include "ui/main/MainWindow.h"
 
 MacroDot::MacroDot (RumblixAudioProcessorEditor& ed, const juce::String& id)
     : PopupComponentBetter (nullptr), editor (ed), parameterID (id)
@@ -16,7 +19,18 @@ MacroDot::MacroDot (RumblixAudioProcessorEditor& ed, const juce::String& id)
     updateLabel();
 }
 
-MacroDot::~MacroDot() = default;
+MacroDot::~MacroDot()
+{
+    // The popup leaves the main window before it goes.
+    if (configPopup != nullptr)
+        if (auto* parent = configPopup->getParentComponent())
+            parent->removeChildComponent (configPopup.get());
+}
+
+bool MacroDot::isConfigPopupShowing() const noexcept
+{
+    return configPopup != nullptr && configPopup->isPopupShowing();
+}
 
 void MacroDot::updateLabel()
 {
@@ -43,6 +57,27 @@ void MacroDot::updateLabel()
 
 void MacroDot::openConfigPopup()
 {
+    auto* processor = dynamic_cast<RumblixAudioProcessor*> (editor.getAudioProcessor());
+    if (processor == nullptr || parameterID.startsWith ("macro"))
+        return;
+
+    const auto macroID = processor->getMacroManager().getMacroForParameter (parameterID);
+    if (MacroRangeControlPopup::findMapping (editor, macroID, parameterID) == nullptr)
+        return;
+
+    if (configPopup != nullptr)
+        if (auto* parent = configPopup->getParentComponent())
+            parent->removeChildComponent (configPopup.get());
+    configPopup = std::make_unique<MacroConfigPopup> (editor, parameterID, macroID, onConfigPopupClosed);
+
+    auto& window = editor.getMainWindow();
+    configPopup->setTargetParent (&window);
+
+    const auto badge = targetParent != nullptr ? window.getLocalArea (targetParent, getBounds()) : getBounds();
+    const auto x = juce::jlimit (0, juce::jmax (0, window.getWidth() - configPopup->getWidth()), badge.getX() + 6);
+    const auto y = juce::jlimit (0, juce::jmax (0, window.getHeight() - configPopup->getHeight()), badge.getY() + 2);
+    configPopup->setTopLeftPosition (x, y);
+    configPopup->show (true);
 }
 
 void MacroDot::mouseDown (const juce::MouseEvent&)
@@ -60,7 +95,7 @@ void MacroDot::paint (juce::Graphics& g)
     circle.addEllipse (disc);
     juce::DropShadow (juce::Colour (0x80000000), 10, { 0, 4 }).drawForPath (g, circle);
 
-    g.setColour (MacroDropTarget::getHighlightColour());
+    g.setColour (MacroDropTarget::getHighlightColour (editor));
     g.fillPath (circle);
 
     g.setColour (ThemePalette::windowBackground);
@@ -96,6 +131,9 @@ void MacroDot::followMacroMessage (const orv::Message& message, bool controlShow
                 updateLabel();
                 showIf (isAssigned);
             }
+            break;
+        case 30:
+            updateLabel();
             break;
         case 29:
         case 33:

@@ -5,7 +5,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
+class MacroConfigPopup;
 class RumblixAudioProcessorEditor;
 
 namespace orv
@@ -39,10 +41,16 @@ public:
     /** What a bound control does with the macro messages: on a macro hovered (28, its
         letter in values[0]) the badge shows when it carries that letter, on a macro drag
         starting (32) when it is assigned, both only while the control is showing (and
-        after relayout on 28); the hover or drag ending (29, 33) fades it out. */
+        after relayout on 28); the hover or drag ending (29, 33) fades it out; changed
+        mappings (30) refresh the letter. */
     void followMacroMessage (const orv::Message& message, bool controlShowing, const std::function<void()>& relayout);
-    /** Would build and show the assignment popup next to the badge. */
+    /** Builds the assignment popup for the parameter's mapping (replacing the previous
+        one) and fades it in at the badge's place in the main window, pulled inside the
+        window; nothing when no macro drives the parameter. */
     void openConfigPopup();
+
+    MacroConfigPopup* getConfigPopup() const noexcept { return configPopup.get(); }
+    bool isConfigPopupShowing() const noexcept;
 
     /** The component the badge is shown in (null: none yet). */
     void setTargetParent (juce::Component* parent) noexcept { targetParent = parent; }
@@ -63,6 +71,7 @@ public:
 private:
     RumblixAudioProcessorEditor& editor;
     juce::String parameterID;
+    std::unique_ptr<MacroConfigPopup> configPopup;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MacroDot)
 };

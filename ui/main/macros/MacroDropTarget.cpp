@@ -5,61 +5,130 @@
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
+#include "ui/main/MacroDropTargetPainter.h"
+#include "ui/main/MacroPanel.h"
+#include "ui/main/MainWindow.h"
 
 MacroDropTarget::MacroDropTarget (RumblixAudioProcessorEditor& ed, const juce::String& id)
     : editor (ed), parameterID (id)
 {
 }
 
-MacroDropTarget::~MacroDropTarget() = default;
-
-juce::Colour MacroDropTarget::getHighlightColour()
+MacroDropTarget::~MacroDropTarget()
 {
-    return ThemePalette::accent;
+    // The overlay must not keep painting through a target that is gone.
+    if (overlay != nullptr && overlay->target == this)
+    {
+        auto* painter = overlay.getComponent();
+        painter->active = false;
+        painter->target = nullptr;
+        painter->repaint();
+    }
 }
 
-void MacroDropTarget::repaintHighlight()
+juce::Colour MacroDropTarget::getHighlightColour (RumblixAudioProcessorEditor& ed)
 {
-    if (auto* component = dynamic_cast<juce::Component*> (this))
-        component->repaint();
+    auto& window = ed.getMainWindow();
+    if (window.macroPanel != nullptr)
+        return getBlobForegroundColour (window.macroPanel->getBlobConfig());
+    return ThemePalette::blobForeground;
+}
+
+bool MacroDropTarget::isMacroDescription (const juce::String& text) noexcept
+{
+    return text == "macroA" || text == "macroB";
+}
+
+MacroDropTargetPainter* MacroDropTarget::getPainter()
+{
+    overlay = &editor.getMainWindow().getDropTargetPainter();
+    return overlay.getComponent();
+}
+
+void MacroDropTarget::repaintTargetArea (MacroDropTargetPainter& painter)
+{
+    if (painter.target == nullptr)
+        return;
+
+    const auto area = painter.target->getHighlightArea (&painter).getIntersection (painter.getLocalBounds());
+    if (! area.isEmpty())
+        painter.repaint (area);
 }
 
 void MacroDropTarget::itemDragEnter (const SourceDetails&)
 {
     isDragOver = true;
-    repaintHighlight();
+
+    auto* component = dynamic_cast<juce::Component*> (this);
+    if (component == nullptr)
+        return;
+
+    if (useMainWindowHighlight != 1)
+    {
+        component->repaint();
+        return;
+    }
+
+    if (auto* painter = getPainter())
+    {
+        painter->target = this;
+        painter->active = true;
+        repaintTargetArea (*painter);
+    }
 }
 
 void MacroDropTarget::itemDragExit (const SourceDetails&)
 {
+    clearHighlight (dynamic_cast<juce::Component*> (this));
+}
+
+void MacroDropTarget::clearHighlight (juce::Component* component)
+{
     isDragOver = false;
-    repaintHighlight();
+    if (component == nullptr)
+        return;
+
+    component->repaint();
+
+    if (useMainWindowHighlight != 1)
+        return;
+
+    if (auto* painter = getPainter())
+    {
+        painter->active = false;
+        repaintTargetArea (*painter);
+        painter->target = nullptr;
+    }
 }
 
 void MacroDropTarget::itemDropped (const SourceDetails& details)
 {
+    auto* component = dynamic_cast<juce::Component*> (this);
     const auto text = details.description.toString();
-    if (! text.startsWith ("macro"))
-        return;
 
-    auto* processor = dynamic_cast<RumblixAudioProcessor*> (editor.getAudioProcessor());
-    if (processor == nullptr)
-        return;
+    MacroMapping* mapping = nullptr;
+    if (isMacroDescription (text))
+        if (auto* processor = dynamic_cast<RumblixAudioProcessor*> (editor.getAudioProcessor()))
+            mapping = processor->getMacroManager().assignParameterToMacro (parameterID, text);
 
-    auto* mapping = processor->getMacroManager().assignParameterToMacro (parameterID, text);
-    if (macroDot == nullptr || mapping == nullptr)
-        return;
-
-    juce::Component::SafePointer<juce::Component> component (dynamic_cast<juce::Component*> (this));
-    macroDot->show (false);
-    macroDot->onConfigPopupClosed = [this, component]
+    if (macroDot != nullptr && mapping != nullptr)
     {
-        isDragOver = false;
-        if (component != nullptr)
-            component->repaint();
-    };
-    macroDot->openConfigPopup();
-    macroDot->hide (false, false);
+        juce::Component::SafePointer<juce::Component> safeComponent (component);
+        macroDot->show (false);
+        macroDot->onConfigPopupClosed = [this, safeComponent]
+        {
+            if (safeComponent != nullptr)
+                clearHighlight (safeComponent.getComponent());
+        };
+        macroDot->openConfigPopup();
+        macroDot->hide (false, false);
+
+        if (macroDot->isConfigPopupShowing())
+            return; // the marks stay until the popup closes
+    }
+
+    // Nothing keeps the control marked: no popup will clear it later.
+    clearHighlight (component);
 }
 
 juce::Rectangle<int> MacroDropTarget::getHighlightArea (juce::Component*)
@@ -75,7 +144,7 @@ void MacroDropTarget::paintDropHighlight (juce::Graphics& g, juce::Rectangle<int
     const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
     const auto l = cornerSize;
 
-    g.setColour (getHighlightColour());
+    g.setColour (getHighlightColour (editor));
     g.fillRect (x, y, l, 2);
     g.fillRect (x, y, 2, l);
     g.fillRect (x + w - l, y, l, 2);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/main/MacroDropTargetPainter.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
@@ -10,11 +12,11 @@ class RumblixAudioProcessorEditor;
 /** Mix-in that lets a parameter-bound control take a macro dragged from a macro knob
     (drag description "macroA" or "macroB"): corner marks while the macro is over the
     control, and on a drop the macro is assigned to the control's parameter and the
-    badge asked for its assignment popup.
+    badge opens its assignment popup. The marks stay on while that popup is open.
 
     Controls that paint their own marks call paintDropHighlight from paint with corner
-    size 10. Controls that set useMainWindowHighlight override getHighlightArea; until
-    the main window draws those marks they are only repainted.
+    size 10. Controls that set useMainWindowHighlight to 1 override getHighlightArea;
+    the main window's overlay (MacroDropTargetPainter) then draws the marks.
 
     Message thread only.
 */
@@ -28,6 +30,8 @@ public:
     void itemDragEnter (const SourceDetails& details) override;
     void itemDragMove (const SourceDetails&) override {}
     void itemDragExit (const SourceDetails& details) override;
+    /** Assigns the macro named exactly "macroA" or "macroB"; other descriptions change
+        nothing. A drop that opens no assignment popup clears the marks. */
     void itemDropped (const SourceDetails& details) override;
 
     /** The area the main window marks, in relativeTo's coordinates; empty here. */
@@ -39,8 +43,12 @@ public:
 
     bool isDraggingOver() const noexcept { return isDragOver; }
 
-    /** The colour of the marks and of the badge's disc. */
-    static juce::Colour getHighlightColour();
+    /** The colour of the marks and of the badges: the foreground colour of the blob the
+        macro page shows. */
+    static juce::Colour getHighlightColour (RumblixAudioProcessorEditor& editor);
+
+    /** True for the two drag descriptions a macro drag carries. */
+    static bool isMacroDescription (const juce::String& text) noexcept;
 
 protected:
     /** 1: the main window's overlay draws the marks; anything else: the control does. */
@@ -52,5 +60,11 @@ protected:
     MacroDot* macroDot = nullptr;
 
 private:
-    void repaintHighlight();
+    /** Clears isDragOver and repaints the control and, in overlay mode, the overlay. */
+    void clearHighlight (juce::Component* component);
+    MacroDropTargetPainter* getPainter();
+    static void repaintTargetArea (MacroDropTargetPainter& painter);
+
+    /** The overlay last used; it goes before the controls when the window closes. */
+    juce::Component::SafePointer<MacroDropTargetPainter> overlay;
 };
