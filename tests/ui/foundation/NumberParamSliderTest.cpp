@@ -44,6 +44,12 @@ struct NumberParamSliderTest : public rumblix::test::GuiFixture
     juce::Component panel;
     std::unique_ptr<NumberParamSlider> slider;
 };
+
+/** Tests that wait for a real menu window: they run alone, after the others, since a
+    loaded shared screen can hold a window back for seconds. */
+struct NumberParamSliderGui : public NumberParamSliderTest
+{
+};
 } // namespace
 
 TEST_F (NumberParamSliderTest, BindsToItsParameterAndNamesIt)
@@ -134,7 +140,7 @@ TEST_F (NumberParamSliderTest, WheelStepIsOneCompleteGesture)
     EXPECT_GT (res.getValue(), 0.5f);
 }
 
-TEST_F (NumberParamSliderTest, RightButtonDragWritesNothingAndShowsTheMacroMenu)
+TEST_F (NumberParamSliderGui, RightButtonDragWritesNothingAndShowsTheMacroMenu)
 {
     auto& res = param ("res");
     res.setValueNotifyingHost (0.5f);
@@ -147,7 +153,7 @@ TEST_F (NumberParamSliderTest, RightButtonDragWritesNothingAndShowsTheMacroMenu)
 
     EXPECT_EQ (log.events(), "");
     EXPECT_FLOAT_EQ (res.getValue(), 0.5f);
-    EXPECT_TRUE (pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 1; }, 2000));
+    EXPECT_TRUE (pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 1; }, 10000));
 }
 
 TEST_F (NumberParamSliderTest, ShiftClickOpensTheValueEditorAndTypedValueIsOneGesture)

@@ -240,6 +240,12 @@ TEST_F (TopBarMacroPageTest, MeterTimerRunsOnlyWhileTheSliderIsInView)
 
 namespace
 {
+/** Paint counts see every expose of the window: these tests run alone, after the
+    others, so no other test's window covers or uncovers this one. */
+struct TopBarMacroPageGui : public TopBarMacroPageTest
+{
+};
+
 /** The volume slider counting its paints. */
 struct CountingVolume : public VolumeSliderMacroPage
 {
@@ -253,7 +259,7 @@ struct CountingVolume : public VolumeSliderMacroPage
 };
 } // namespace
 
-TEST_F (TopBarMacroPageTest, MeterRepaintsOnlyForChangesAboveAHundredthOfADecibel)
+TEST_F (TopBarMacroPageGui, MeterRepaintsOnlyForChangesAboveAHundredthOfADecibel)
 {
     CountingVolume v (ed());
     backdrop.setSize (144, 104);
