@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Starts the real standalone app on the synth page (zoom 0.9) on the current X display,
-# clicks the side bar's "Macros" button with XTest and watches the top of the window:
+# Starts the real standalone app on the synth page (zoom 0.9) on the current X display.
+# First the top bar's macro edit button (XTest click) slides the macro edit dialog in,
+# showing its empty-state picture, and a second click takes it away again. Then it
+# clicks the side bar's "Macros" button and watches the top of the window:
 # the top bars must pass through in-between frames (the slide) and end with the
 # macro-page top bar in place; the page choice is saved as "openPanel" 1 on quitting.
 # HOME, XDG folders and the data folder point at a temporary folder.
@@ -45,6 +47,19 @@ sleep 0.5
 "$probe" shot "$window" "$shots/slide-before.ppm" >/dev/null || fail "the window went blank"
 height="${size#*x}"; height="${height%% *}"
 menu=$((height - 727))
+
+# The macro edit button's centre in main-window pixels is (1147, 28); the dialog slides
+# in over the right 410 pixels below the top bar.
+dialog="$(scaled 780) $(($(scaled 150) + menu)) $(scaled 380) $(scaled 500)"
+[ "$("$probe" colours "$shots/slide-before.ppm" $dialog)" -lt 4 ] || fail "the macro edit dialog's area is not empty before the click"
+"$probe" click "$window" "$(scaled 1147)" "$(($(scaled 28) + menu))" || fail "no XTest on this display"
+sleep 1.5
+"$probe" shot "$window" "$shots/macro-edit-open.ppm" >/dev/null || fail "the window went blank with the macro edit dialog"
+[ "$("$probe" colours "$shots/macro-edit-open.ppm" $dialog)" -ge 16 ] || fail "no macro edit dialog with its picture after the click"
+"$probe" click "$window" "$(scaled 1147)" "$(($(scaled 28) + menu))"
+sleep 1.5
+"$probe" shot "$window" "$shots/slide-before.ppm" >/dev/null || fail "the window went blank after closing the dialog"
+[ "$("$probe" colours "$shots/slide-before.ppm" $dialog)" -lt 4 ] || fail "the macro edit dialog stayed after the second click"
 
 # The "Macros" button's centre in main-window pixels is (28, 428).
 "$probe" click "$window" "$(scaled 28)" "$(($(scaled 428) + menu))" || fail "no XTest on this display"
