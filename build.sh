@@ -21,7 +21,7 @@ packages=(
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxext-dev libxtst-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev
     libgl-dev libglu1-mesa-dev libgl1-mesa-dri
-    xvfb xauth x11-utils xdotool fontconfig-config fonts-dejavu-core
+    xvfb xauth x11-utils xdotool python3 fontconfig-config fonts-dejavu-core
 )
 
 install_packages() {
