@@ -9,6 +9,7 @@
 #include "shared/identifiers/SettingsIDs.h"
 #include "ui/visualisers/VisualiserPrograms.h"
 #include "ui/visualisers/blobeditor/BlobMixerPanel.h"
+#include "ui/visualisers/blobeditor/BlobPresetBar.h"
 #include "ui/visualisers/opengl/ContextManager.h"
 #include "shared/identifiers/BlobIDs.h"
 #include "shared/identifiers/ThemePalette.h"
@@ -290,6 +291,22 @@ TEST_F (MacroPanelOpenGLGui, DrawsTheBlobBehindTheKnobsAndLeavesTheRenderListBef
     ASSERT_TRUE (view.keyPressed (juce::KeyPress ('b', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier, 0)));
     ASSERT_NE (view.getMixerPanel(), nullptr);
     EXPECT_TRUE (view.getMixerPanel()->isVisible());
+
+    // A blob saved from the panel gets its 256 x 256 preview from the real view.
+    auto& bar = view.getMixerPanel()->presetBar;
+    const auto saved = getBlobsFolder().getChildFile ("GL Preview.blob");
+    bar.saveToFile (saved, "GL Preview");
+    const auto previewFile = bar.getPreviewFile();
+    ASSERT_TRUE (pumpUntil ([&] { return previewFile.existsAsFile(); }, 15000)) << "no preview written";
+    const auto preview = juce::ImageFileFormat::loadFrom (previewFile);
+    EXPECT_EQ (preview.getWidth(), 256);
+    EXPECT_EQ (preview.getHeight(), 256);
+    EXPECT_NE (preview.getPixelAt (128, 128).getARGB(), getBlobBackgroundColour (page.getBlobConfig()).getARGB())
+        << "the blob, not the empty background, is in the preview";
+    writeSnapshot (preview, "MacroPanel_blob_preview");
+    saved.deleteFile();
+    previewFile.deleteFile();
+
     page.setVisible (false);
     EXPECT_FALSE (view.isVisible());
     EXPECT_FALSE (view.getMixerPanel()->isVisible());
