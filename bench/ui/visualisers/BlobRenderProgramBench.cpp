@@ -1,4 +1,5 @@
 #include "support/BareProcessor.h"
+#include "shared/identifiers/BlobIDs.h"
 #include "ui/visualisers/blob/BlobConfig.h"
 #include "ui/visualisers/programs/BlobMesh.h"
 #include "ui/visualisers/programs/BlobRenderProgram.h"
@@ -39,10 +40,31 @@ void BM_BlobRenderProgram_FrameValues (benchmark::State& state)
         t += 1.0 / 60.0;
     }
 }
+// One message-loop turn of a "segments" drag: ten slider steps change the tree, then the
+// loop runs once. The steps coalesce into one mesh rebuild, so a turn costs about one
+// BM_BlobMesh_Generate at the final count, not ten.
+void BM_BlobRenderProgram_SegmentsDragTurn (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    BareProcessor processor;
+    BlobRenderProgram program (processor);
+    auto tree = makeDefaultBlobConfig();
+    program.attachConfig (tree);
+    auto geometry = tree.getChildWithName (BlobIDs::GEOMETRY);
+    int step = 0;
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < 10; ++i, ++step)
+            geometry.setProperty (BlobIDs::segments, 120.0 + (double) (step % 17), nullptr);
+        program.handleUpdateNowIfNeeded();
+    }
+}
 } // namespace
 
 BENCHMARK (BM_BlobMesh_Generate)->Arg (128)->Arg (512)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_BlobRenderProgram_FrameValues);
+BENCHMARK (BM_BlobRenderProgram_SegmentsDragTurn)->Unit (benchmark::kMillisecond);
 
 #include "ui/visualisers/opengl/ContextManager.h"
 #include "ui/visualisers/opengl/RenderView.h"
