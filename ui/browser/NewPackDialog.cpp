@@ -1,5 +1,7 @@
 #include "NewPackDialog.h"
 
+#include "SaveAsDialog.h"
+
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/browser/PresetNameRule.h"
 #include "ui/foundation/LookAndFeel.h"
@@ -82,19 +84,7 @@ void NewPackDialog::visibilityChanged()
 
 void NewPackDialog::paint (juce::Graphics& g)
 {
-    g.fillAll (ThemePalette::dialogDim);
-    g.setColour (ThemePalette::popupBackground);
-    g.fillRoundedRectangle (panelBounds, 8.0f);
-    g.setColour (ThemePalette::popupOutline);
-    g.drawRoundedRectangle (panelBounds.reduced (0.5f), 8.0f, 1.0f);
-
-    const auto font = orv::LookAndFeel::getFont (orv::LookAndFeel::heading);
-    g.setFont (font);
-    g.setColour (ThemePalette::textPrimary);
-    g.drawText ("New Pack",
-                juce::Rectangle<float> (panelBounds.getX() + 23.0f, panelBounds.getY() + 23.0f, panelBounds.getWidth() - 46.0f,
-                                        juce::jmin (font.getHeight(), panelBounds.getHeight() - 46.0f)),
-                juce::Justification::centredLeft, true);
+    SaveAsDialog::paintPanel (g, panelBounds, "New Pack");
 }
 
 void NewPackDialog::resized()

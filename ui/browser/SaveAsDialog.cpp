@@ -195,6 +195,11 @@ void SaveAsDialog::visibilityChanged()
 
 void SaveAsDialog::paint (juce::Graphics& g)
 {
+    paintPanel (g, panelBounds, "Save Preset");
+}
+
+void SaveAsDialog::paintPanel (juce::Graphics& g, juce::Rectangle<float> panelBounds, const juce::String& title)
+{
     g.fillAll (ThemePalette::dialogDim);
     g.setColour (ThemePalette::popupBackground);
     g.fillRoundedRectangle (panelBounds, 8.0f);
@@ -204,7 +209,7 @@ void SaveAsDialog::paint (juce::Graphics& g)
     const auto font = orv::LookAndFeel::getFont (orv::LookAndFeel::heading);
     g.setFont (font);
     g.setColour (ThemePalette::textPrimary);
-    g.drawText ("Save Preset",
+    g.drawText (title,
                 juce::Rectangle<float> (panelBounds.getX() + 23.0f, panelBounds.getY() + 23.0f, panelBounds.getWidth() - 46.0f,
                                         juce::jmin (font.getHeight(), panelBounds.getHeight() - 46.0f)),
                 juce::Justification::centredLeft, true);

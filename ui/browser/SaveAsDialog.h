@@ -37,6 +37,9 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void visibilityChanged() override;
     void paint (juce::Graphics& g) override;
+
+    /** The dimmed window with the rounded panel and its title, as the name dialogs draw it. */
+    static void paintPanel (juce::Graphics& g, juce::Rectangle<float> panelBounds, const juce::String& title);
     void resized() override;
 
     /** The pack of the combo's selected item (null when none is selected). */

@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "MacroRangeAttachment.h"
+#include "MacroRangeTitle.h"
 #include "ORVMacroSlider.h"
 #include "engine/parameters/MacroMapping.h"
 #include "engine/processor/MacroManager.h"
@@ -97,16 +98,7 @@ void MacroRangeControl::paint (juce::Graphics& g)
     const int w = getWidth(), h = getHeight();
     const int c = w - juce::jmin (w, 8);
     const juce::Rectangle<int> circle (-((16 - juce::jmin (c, 16)) / 2), (h - 16) / 2, 16, 16);
-
-    auto& window = editor.getMainWindow();
-    const auto blob = window.macroPanel != nullptr ? window.macroPanel->getBlobConfig() : juce::ValueTree();
-    g.setColour (getBlobForegroundColour (blob));
-    g.fillEllipse (circle.toFloat());
-
-    const juce::String letter = macroID == "macroA" ? "A" : macroID == "macroB" ? "B" : "";
-    g.setColour (juce::Colour (0xff26292d));
-    g.setFont (juce::Font (orv::LookAndFeel::getBookTypeface()).withHeight (15.0f));
-    g.drawText (letter, circle, juce::Justification::centred, true);
+    MacroRangeTitle::paintLetterDisc (g, editor, macroID, circle);
 }
 
 void MacroRangeControl::resized()

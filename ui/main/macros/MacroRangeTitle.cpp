@@ -41,7 +41,12 @@ void MacroRangeTitle::paint (juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
     const juce::Rectangle<int> circle (-((16 - juce::jmin (w, 16)) / 2), (juce::jmin (h, 21) - 16) / 2, 16, 16);
+    paintLetterDisc (g, editor, macroID, circle);
+}
 
+void MacroRangeTitle::paintLetterDisc (juce::Graphics& g, RumblixAudioProcessorEditor& editor, const juce::String& macroID,
+                                       juce::Rectangle<int> circle)
+{
     auto& window = editor.getMainWindow();
     const auto blob = window.macroPanel != nullptr ? window.macroPanel->getBlobConfig() : juce::ValueTree();
     g.setColour (getBlobForegroundColour (blob));

@@ -23,6 +23,11 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    /** The macro's letter on a 16-pixel disc in the live blob colour; the list's rows
+        draw the same disc. */
+    static void paintLetterDisc (juce::Graphics& g, RumblixAudioProcessorEditor& editor, const juce::String& macroID,
+                                 juce::Rectangle<int> circle);
+
     juce::Label& getTitleLabel() noexcept { return *titleLabel; }
     /** True while the name's text editor is open. */
     bool isEditing() const { return titleLabel->isBeingEdited(); }
