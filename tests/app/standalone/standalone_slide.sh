@@ -52,14 +52,24 @@ menu=$((height - 727))
 # in over the right 410 pixels below the top bar.
 dialog="$(scaled 780) $(($(scaled 150) + menu)) $(scaled 380) $(scaled 500)"
 [ "$("$probe" colours "$shots/slide-before.ppm" $dialog)" -lt 4 ] || fail "the macro edit dialog's area is not empty before the click"
+# wait_for <shot name> <test>: shots every half second for up to 6 s until the test holds.
+wait_for() {
+    local name="$1" test="$2"
+    for _ in $(seq 1 12); do
+        sleep 0.5
+        "$probe" shot "$window" "$shots/$name.ppm" >/dev/null || fail "the window went blank ($name)"
+        n="$("$probe" colours "$shots/$name.ppm" $dialog)"
+        [ "$n" $test ] && return 0
+    done
+    return 1
+}
+sleep 1 # a freshly mapped window may miss a click that comes too early
 "$probe" click "$window" "$(scaled 1147)" "$(($(scaled 28) + menu))" || fail "no XTest on this display"
-sleep 1.5
-"$probe" shot "$window" "$shots/macro-edit-open.ppm" >/dev/null || fail "the window went blank with the macro edit dialog"
-[ "$("$probe" colours "$shots/macro-edit-open.ppm" $dialog)" -ge 16 ] || fail "no macro edit dialog with its picture after the click"
+wait_for macro-edit-open "-ge 16" || fail "no macro edit dialog with its picture after the click"
 "$probe" click "$window" "$(scaled 1147)" "$(($(scaled 28) + menu))"
-sleep 1.5
+wait_for slide-before "-lt 4" || fail "the macro edit dialog stayed after the second click"
+sleep 0.5
 "$probe" shot "$window" "$shots/slide-before.ppm" >/dev/null || fail "the window went blank after closing the dialog"
-[ "$("$probe" colours "$shots/slide-before.ppm" $dialog)" -lt 4 ] || fail "the macro edit dialog stayed after the second click"
 
 # The "Macros" button's centre in main-window pixels is (28, 428).
 "$probe" click "$window" "$(scaled 28)" "$(($(scaled 428) + menu))" || fail "no XTest on this display"
