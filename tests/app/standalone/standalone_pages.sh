@@ -11,19 +11,8 @@
 # HOME, XDG folders and the data folder point at a temporary folder.
 #
 #   standalone_pages.sh <app> <x11 probe> [folder for the screenshots]
-set -u
-app="$1"
-probe="$2"
-shots="${3:-$(mktemp -d)}"
-[ -n "${DISPLAY:-}" ] || { echo "no DISPLAY"; exit 1; }
+. "$(dirname "${BASH_SOURCE[0]}")/app_test_env.sh" "$@"
 
-work="$(mktemp -d)"
-pid=""
-trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/share" RUMBLIX_DATA_DIR="$work/data"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$RUMBLIX_DATA_DIR"
-
-fail() { echo "FAIL: $*"; [ -f "${log:-}" ] && { echo "--- app output:"; cat "$log"; }; exit 1; }
 
 # colours <page> <x> <y> <w> <h>: distinct colours in that area of the page's shot, in
 # main-window pixels (scaled by 0.9 here); the editor sits below the shell's menu bar.

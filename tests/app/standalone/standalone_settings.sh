@@ -6,45 +6,11 @@
 # folder.
 #
 #   standalone_settings.sh <app> <x11 probe> [folder for the screenshots]
-set -u
-app="$1"
-probe="$2"
-shots="${3:-$(mktemp -d)}"
-[ -n "${DISPLAY:-}" ] || { echo "no DISPLAY"; exit 1; }
-
-work="$(mktemp -d)"
-pid=""
-trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/share" RUMBLIX_DATA_DIR="$work/data"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$RUMBLIX_DATA_DIR"
+. "$(dirname "${BASH_SOURCE[0]}")/app_test_env.sh" "$@"
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<GlobalSettings openPanel="0" interfaceZoom="0.9"/>\n' \
     >"$RUMBLIX_DATA_DIR/settings.xml"
 
-fail() { echo "FAIL: $*"; [ -f "${log:-}" ] && { echo "--- app output:"; cat "$log"; }; exit 1; }
-scaled() { awk "BEGIN { print int($1 * 0.9 + 0.5) }"; }
-
-log="$work/app.log"
-"$app" >"$log" 2>&1 &
-pid=$!
-window=""
-for _ in $(seq 1 80); do
-    kill -0 "$pid" 2>/dev/null || fail "the app exited early"
-    window="$("$probe" find Rumblix "$pid")" && break
-    sleep 0.25
-done
-[ -n "$window" ] || fail "no Rumblix window appeared"
-
-size=""
-for _ in $(seq 1 12); do
-    sleep 0.5
-    size="$("$probe" shot "$window" "$shots/settings-before.ppm")" && [ "${size%%x*}" = 1058 ] && break
-    size=""
-done
-[ -n "$size" ] || fail "the window stays blank or never takes its zoomed width"
-sleep 0.5
-"$probe" shot "$window" "$shots/settings-before.ppm" >/dev/null || fail "the window went blank"
-height="${size#*x}"; height="${height%% *}"
-menu=$((height - 727))
+start_app settings-before
 
 # Areas in main-window pixels, scaled to the window: the tab row of the settings page
 # and a patch left of the settings controls where the about page shows its picture.

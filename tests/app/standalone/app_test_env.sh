@@ -1,0 +1,48 @@
+# Sourced by the real-app test scripts: arguments, a private home and data folder, and
+# the start of the app at zoom 0.9 up to its first full screenshot.
+#
+#   . app_test_env.sh <app> <x11 probe> [folder for the screenshots]
+# gives app, probe, shots, work (removed on exit, the app killed), fail, scaled and
+# start_app <first shot name>, which sets pid, log, window, size and menu (the height of
+# the shell's menu bar above the 1058 x 727 editor).
+set -u
+app="$1"
+probe="$2"
+shots="${3:-$(mktemp -d)}"
+[ -n "${DISPLAY:-}" ] || { echo "no DISPLAY"; exit 1; }
+
+work="$(mktemp -d)"
+pid=""
+trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/share" RUMBLIX_DATA_DIR="$work/data"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$RUMBLIX_DATA_DIR"
+
+fail() { echo "FAIL: $*"; [ -f "${log:-}" ] && { echo "--- app output:"; cat "$log"; }; exit 1; }
+scaled() { awk "BEGIN { print int($1 * 0.9 + 0.5) }"; }
+
+start_app() {
+    local first="$1"
+    log="$work/app.log"
+    "$app" >"$log" 2>&1 &
+    pid=$!
+    window=""
+    for _ in $(seq 1 80); do
+        kill -0 "$pid" 2>/dev/null || fail "the app exited early"
+        window="$("$probe" find Rumblix "$pid")" && break
+        sleep 0.25
+    done
+    [ -n "$window" ] || fail "no Rumblix window appeared"
+
+    size=""
+    for _ in $(seq 1 12); do
+        sleep 0.5
+        size="$("$probe" shot "$window" "$shots/$first.ppm")" && [ "${size%%x*}" = 1058 ] && break
+        size=""
+    done
+    [ -n "$size" ] || fail "the window stays blank or never takes its zoomed width"
+    sleep 0.5
+    "$probe" shot "$window" "$shots/$first.ppm" >/dev/null || fail "the window went blank"
+    local height="${size#*x}"
+    height="${height%% *}"
+    menu=$((height - 727))
+}
