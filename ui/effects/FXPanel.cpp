@@ -1,0 +1,7 @@
+#include "FXPanel.h"
+
+FXPanel::FXPanel (RumblixAudioProcessorEditor&)
+{
+}
+
+FXPanel::~FXPanel() = default;

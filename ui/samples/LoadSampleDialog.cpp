@@ -1,0 +1,7 @@
+#include "LoadSampleDialog.h"
+
+LoadSampleDialog::LoadSampleDialog (RumblixAudioProcessorEditor&)
+{
+}
+
+LoadSampleDialog::~LoadSampleDialog() = default;

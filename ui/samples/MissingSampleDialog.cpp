@@ -1,0 +1,7 @@
+#include "MissingSampleDialog.h"
+
+MissingSampleDialog::MissingSampleDialog (RumblixAudioProcessorEditor&)
+{
+}
+
+MissingSampleDialog::~MissingSampleDialog() = default;

@@ -1,0 +1,7 @@
+#include "SampleEditor.h"
+
+SampleEditor::SampleEditor (RumblixAudioProcessorEditor&)
+{
+}
+
+SampleEditor::~SampleEditor() = default;

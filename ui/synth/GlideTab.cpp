@@ -1,0 +1,7 @@
+#include "GlideTab.h"
+
+GlideTab::GlideTab (RumblixAudioProcessorEditor&, juce::Colour)
+{
+}
+
+GlideTab::~GlideTab() = default;

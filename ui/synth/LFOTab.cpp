@@ -1,0 +1,7 @@
+#include "LFOTab.h"
+
+LFOTab::LFOTab (RumblixAudioProcessorEditor&)
+{
+}
+
+LFOTab::~LFOTab() = default;

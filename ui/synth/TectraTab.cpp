@@ -1,0 +1,7 @@
+#include "TectraTab.h"
+
+TectraTab::TectraTab (RumblixAudioProcessorEditor&)
+{
+}
+
+TectraTab::~TectraTab() = default;

@@ -1,0 +1,7 @@
+#include "WaveSelectorButtons.h"
+
+WaveSelectorButtons::WaveSelectorButtons (RumblixAudioProcessorEditor&, int /*mode*/)
+{
+}
+
+WaveSelectorButtons::~WaveSelectorButtons() = default;
