@@ -1,0 +1,7 @@
+#include "RootNoteButton.h"
+
+RootNoteButton::RootNoteButton (RumblixAudioProcessorEditor&)
+{
+}
+
+RootNoteButton::~RootNoteButton() = default;

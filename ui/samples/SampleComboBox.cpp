@@ -1,0 +1,7 @@
+#include "SampleComboBox.h"
+
+SampleComboBox::SampleComboBox (RumblixAudioProcessorEditor&, const juce::String& componentName) : juce::ComboBox (componentName)
+{
+}
+
+SampleComboBox::~SampleComboBox() = default;

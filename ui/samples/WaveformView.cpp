@@ -1,0 +1,7 @@
+#include "WaveformView.h"
+
+WaveformView::WaveformView (RumblixAudioProcessorEditor&)
+{
+}
+
+WaveformView::~WaveformView() = default;
