@@ -203,6 +203,19 @@ TEST_F (WaveDisplayTest, ShapeFollowsTheParameterAndTheMenuWritesIt)
     d.setSelectedId (3, juce::sendNotificationSync);
     EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice&> (param ("shape")).getIndex(), 2);
     EXPECT_TRUE (pumpUntil ([&] { return d.getTable() == module->getTable ("Saw"); }));
+
+    // A press on the display opens the shape menu.
+    juce::Component parent;
+    parent.setSize (400, 60);
+    parent.addAndMakeVisible (d);
+    const int windowsBefore = juce::Desktop::getInstance().getNumComponents();
+    press (d);
+    pump (50);
+    EXPECT_GT (juce::Desktop::getInstance().getNumComponents(), windowsBefore) << "the menu is shown";
+    EXPECT_TRUE (d.isPopupActive());
+    juce::PopupMenu::dismissAllActiveMenus();
+    release (d);
+    pump (20);
 }
 
 TEST_F (WaveDisplayTest, TimerRunsOnlyWhileShowing)
