@@ -93,9 +93,11 @@ TEST_F (LFOModDestComboBoxTest, HoverBrightensCaptionAndShowsHelp)
 TEST_F (LFOModDestComboBoxTest, PressOpensTheMenuUnderTheName)
 {
     auto& b = make (true);
+    hover (b); // on the screen first, so that only the menu adds a window
     const int windowsBefore = juce::Desktop::getInstance().getNumComponents();
+    // Checked at once: under a bare X server the menu may soon close itself for want of
+    // keyboard focus.
     press (b, juce::Point<float> (20.0f, 5.0f));
-    pump (50);
     EXPECT_GT (juce::Desktop::getInstance().getNumComponents(), windowsBefore) << "the menu is shown";
 
     // The menu window is the newest desktop component: below the name by 6 px, one

@@ -2,7 +2,10 @@
 
 #include "engine/processor/ModulationManager.h"
 #include "engine/processor/ParamManager.h"
+#include "engine/graph/AudioGraph.h"
+#include "engine/graph/ModuleBase.h"
 #include "engine/processor/RumblixAudioProcessor.h"
+#include "engine/processor/SynthManager.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/synth/LFOTab.h"
@@ -32,6 +35,7 @@ struct LFOTabTest : public rumblix::test::GuiFixture
     {
         tab.reset();
         param ("hostsync").setValueNotifyingHost (0.0f);
+        param ("shape").setValueNotifyingHost (0.0f);
         auto& mods = processor().getModulationManager();
         mods.removeModulationsFrom (lfo, "out1");
         mods.removeModulationsFrom (lfo, "out2");
@@ -101,6 +105,30 @@ TEST_F (LFOTabTest, BpmSwitchSwapsTheRateControlsFromAnyThread)
     EXPECT_TRUE (synced.rateBpmSlider.isVisible());
     EXPECT_FALSE (synced.rateHzSlider.isVisible());
     EXPECT_TRUE (synced.syncSwitch.getToggleState());
+}
+
+TEST_F (LFOTabTest, WaveButtonsAndTheDisplayPickTheShapeTogether)
+{
+    auto& t = make();
+    auto* module = processor().getSynthManager().getGraph().getModule (lfo);
+    ASSERT_NE (module, nullptr);
+    ASSERT_EQ (t.waveSelector.getNumButtons(), 5);
+    EXPECT_EQ (t.waveSelector.getMode(), WaveSelectorButtons::lfoMode);
+    EXPECT_EQ (t.waveSelector.getSelectedIndex(), 0);
+
+    // "Noise" on the buttons: the display renders the noise table and selects it.
+    auto& noise = t.waveSelector.getButton (4);
+    EXPECT_EQ (noise.getName(), "Noise");
+    click (noise);
+    EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice&> (param ("shape")).getCurrentChoiceName(), "Noise");
+    EXPECT_TRUE (pumpUntil ([&] { return t.waveDisplay.getTable() == module->getTable ("Noise"); }));
+    EXPECT_EQ (t.waveDisplay.getSelectedId(), 5);
+
+    // "Saw" from the display's menu: the buttons follow.
+    t.waveDisplay.setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_TRUE (pumpUntil ([&] { return t.waveSelector.getSelectedIndex() == 2; }));
+    EXPECT_TRUE (pumpUntil ([&] { return t.waveDisplay.getTable() == module->getTable ("Saw"); }));
+    EXPECT_FALSE (noise.getToggleState());
 }
 
 TEST_F (LFOTabTest, AnyRoutingChangeRefreshesBothDestinations)

@@ -143,7 +143,14 @@ TEST_F (WaveDisplayTest, CursorRunsOverWholeCyclesOnlyAndHidesWhenTheLfoStops)
         previous = d.getCursorPos();
         ASSERT_TRUE (std::isfinite (empty.getCursorPos()));
         if (d.getCursorPos() > 0.3f && d.getCursorPos() < 0.6f && ! lit.isValid())
-            lit = snapshot (d, "WaveDisplay_cursor");
+        {
+            // On the tab's card, as the user sees it.
+            lit = juce::Image (juce::Image::ARGB, d.getWidth(), d.getHeight(), true);
+            juce::Graphics g (lit);
+            g.fillAll (ThemePalette::panelBackground);
+            g.drawImageAt (render (d), 0, 0);
+            writeSnapshot (lit, "WaveDisplay_cursor");
+        }
     }
     EXPECT_LE (highest, 0.8f + 1.0e-4f);
     EXPECT_GT (highest, 0.7f);
@@ -209,8 +216,7 @@ TEST_F (WaveDisplayTest, ShapeFollowsTheParameterAndTheMenuWritesIt)
     parent.setSize (400, 60);
     parent.addAndMakeVisible (d);
     const int windowsBefore = juce::Desktop::getInstance().getNumComponents();
-    press (d);
-    pump (50);
+    press (d); // checked at once: a bare X server may close it for want of focus
     EXPECT_GT (juce::Desktop::getInstance().getNumComponents(), windowsBefore) << "the menu is shown";
     EXPECT_TRUE (d.isPopupActive());
     juce::PopupMenu::dismissAllActiveMenus();
