@@ -27,8 +27,7 @@ LFOModDestComboBox::LFOModDestComboBox (RumblixAudioProcessorEditor& owner, bool
     destinationLabel.setColour (juce::Label::textColourId, colour);
     destinationLabel.setInterceptsMouseClicks (false, false);
     destinationLabel.addMouseListener (this, false);
-    destinationLabel.setText (editor.getProcessor().getModulationManager().getDestinationName (moduleId, outputName),
-                              juce::dontSendNotification);
+    refreshDestination();
     addAndMakeVisible (destinationLabel);
 
     menu = std::make_unique<LfoDestPopMenu> (editor, moduleId + "-" + outputName);
@@ -65,8 +64,12 @@ juce::Font LFOModDestComboBox::captionFont()
 
 void LFOModDestComboBox::refreshDestination()
 {
-    destinationLabel.setText (editor.getProcessor().getModulationManager().getDestinationName (moduleId, outputName),
-                              juce::dontSendNotification);
+    // The manager names an unrouted output "-"; here it leaves the label empty, so
+    // only the caption shows.
+    auto name = editor.getProcessor().getModulationManager().getDestinationName (moduleId, outputName);
+    if (name == "-")
+        name = {};
+    destinationLabel.setText (name, juce::dontSendNotification);
 }
 
 void LFOModDestComboBox::resized()

@@ -58,13 +58,21 @@ TEST_F (LFOModDestComboBoxTest, NameFollowsTheManagerOnlyWhenRefreshed)
 {
     auto& b = make (true);
     auto& mods = processor().getModulationManager();
-    EXPECT_EQ (b.getDestinationLabel().getText(), mods.getDestinationName ("synth0-voice0-LFO1", "out1"));
+    const auto initial = mods.getDestinationName ("synth0-voice0-LFO1", "out1");
+    EXPECT_EQ (b.getDestinationLabel().getText(), initial == "-" ? juce::String() : initial);
 
     mods.addModulation ("synth0-voice0-LFO1", "out1", "synth0-voice0-AnalogFilter1-cutoff");
     EXPECT_NE (b.getDestinationLabel().getText(), "Filter Cutoff");
     b.refreshDestination();
     EXPECT_EQ (b.getDestinationLabel().getText(), "Filter Cutoff");
     EXPECT_EQ (b.getDestinationLabel().findColour (juce::Label::textColourId), ThemePalette::lfo);
+
+    // Nothing routed: the label is empty, only the caption shows.
+    mods.removeModulationsFrom ("synth0-voice0-LFO1", "out1");
+    b.refreshDestination();
+    EXPECT_TRUE (b.getDestinationLabel().getText().isEmpty());
+    mods.addModulation ("synth0-voice0-LFO1", "out1", "synth0-voice0-AnalogFilter1-cutoff");
+    b.refreshDestination();
 
     const auto image = snapshot (panel, "LFOModDestComboBox_routed");
     EXPECT_GT (countPixelsNear (image.getClippedImage (b.getBounds().withTrimmedTop (15)), ThemePalette::lfo, 40), 40);
