@@ -73,6 +73,21 @@ TEST_F (TectraTabTest, AtTheSoundPanelsTabSizeTheDisplayKeyboardAndPadsSplitAt64
     EXPECT_EQ (tab.getDisplay().getSubPad().getBounds(), juce::Rectangle<int> (0, 0, 182, 154));
     EXPECT_EQ (tab.getDisplay().getMainPad().getBounds(), juce::Rectangle<int> (182, 0, 298, 154));
 
+    // The pads: "Sub" edits the sub level alone; "Main Bass" the weighting across and
+    // the level up, listed as "Harmonics" and "Level" in a wider popup.
+    auto& sub = tab.getDisplay().getSubPad();
+    auto& main = tab.getDisplay().getMainPad();
+    EXPECT_TRUE (sub.isVerticalOnly());
+    EXPECT_EQ (sub.getYParameter(), &param (TectraTab::subLevelID));
+    EXPECT_EQ (&sub.getActivePopup(), static_cast<PopupComponent*> (&sub.getValuePopup()));
+    EXPECT_EQ (main.getXParameter(), &param (TectraTab::intensityID));
+    EXPECT_EQ (main.getYParameter(), &param (TectraTab::overtonesLevelID));
+    ASSERT_EQ (main.getParamList().getRows().size(), 2u);
+    EXPECT_EQ (main.getParamList().getRows()[0]->getShownName(), "Harmonics");
+    EXPECT_EQ (main.getParamList().getRows()[1]->getShownName(), "Level");
+    EXPECT_EQ (main.getParamList().getListWidth(), 130);
+    EXPECT_NEAR (tab.getDisplay().getLevelRange().convertTo0to1 (-8.0f), 0.5f, 1e-4) << "-8 dB is half height";
+
     // The axis: 30 Hz at 0, 260 Hz at 1, 64 Hz at 0.3785, and back again.
     EXPECT_FLOAT_EQ (TectraTab::frequencyToAxis (30.0f), 0.0f);
     EXPECT_NEAR (TectraTab::frequencyToAxis (260.0f), 1.0f, 1e-6);
