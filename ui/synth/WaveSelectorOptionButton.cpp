@@ -33,11 +33,14 @@ WaveSelectorOptionButton::WaveSelectorOptionButton (RumblixAudioProcessorEditor&
 {
     setButtonText (caption);
 
-    const auto normal = recoloured (icon, ThemePalette::textSecondary);
-    const auto over = recoloured (icon, ThemePalette::textPrimary);
-    const auto normalOn = recoloured (icon, colour);
-    // No down or over-on images: a selected button keeps its colour while hovered.
-    setImages (normal.get(), over.get(), nullptr, nullptr, normalOn.get());
+    if (icon != nullptr)
+    {
+        const auto normal = recoloured (icon, ThemePalette::textSecondary);
+        const auto over = recoloured (icon, ThemePalette::textPrimary);
+        const auto normalOn = recoloured (icon, colour);
+        // No down or over-on images: a selected button keeps its colour while hovered.
+        setImages (normal.get(), over.get(), nullptr, nullptr, normalOn.get());
+    }
 
     setColour (juce::DrawableButton::backgroundOnColourId, juce::Colour (0x00ffffff));
     setClickingTogglesState (true);

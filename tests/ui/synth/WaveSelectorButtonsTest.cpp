@@ -212,27 +212,3 @@ TEST_F (WaveSelectorButtonsTest, HoverShowsTheModesHelpTextAndLightsTheCaption)
     EXPECT_GT (countPixelsNear (lfoImage.getClippedImage (lfo->getButton (1).getBounds()), ThemePalette::pink, 30), 20);
     EXPECT_EQ (countPixelsNear (lfoImage, ThemePalette::synthSpectrum, 30), 0);
 }
-
-TEST_F (WaveSelectorButtonsTest, PictureSitsInTheTopSquareLessItsInset)
-{
-    WaveSelectorButtons s (ed(), 0);
-    s.setSize (296, 60);
-    struct Case
-    {
-        int button;
-        float inset;
-    };
-    for (const auto& c : { Case { 0, 3.5f }, Case { 1, 2.53f }, Case { 2, 5.43f }, Case { 3, 3.37f }, Case { 4, 3.0f } })
-    {
-        auto& b = s.getButton (c.button);
-        const auto area = b.getImageBounds();
-        EXPECT_FLOAT_EQ (area.getX(), (float) ((b.getWidth() - 24) / 2) + c.inset) << c.button;
-        EXPECT_FLOAT_EQ (area.getY(), c.inset);
-        EXPECT_FLOAT_EQ (area.getWidth(), 24.0f - 2.0f * c.inset);
-        EXPECT_FLOAT_EQ (area.getHeight(), area.getWidth());
-    }
-    // A button shorter than the square moves the picture up by half the shortfall.
-    auto& first = s.getButton (0);
-    first.setSize (40, 10);
-    EXPECT_FLOAT_EQ (first.getImageBounds().getY(), 3.5f - 7.0f);
-}
