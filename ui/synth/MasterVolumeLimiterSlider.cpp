@@ -119,6 +119,8 @@ MasterVolumeLimiterSlider::MasterVolumeLimiterSlider (RumblixAudioProcessorEdito
     if (levelParam != nullptr)
         levelRange = RangeHelpers::normRangeFromFloatToDouble (levelParam->getNormalisableRange());
 
+    // The meter starts from the values of now, not from 0 dB.
+    updateMeterValues();
     updateTimer();
     e.getProcessor().getMacroManager().addListener (this, true);
 }
