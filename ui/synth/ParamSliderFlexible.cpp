@@ -188,10 +188,7 @@ void ParamSliderFlexible::paint (juce::Graphics& g)
 void ParamSliderFlexible::refreshBadge (const juce::String& onlyLetter)
 {
     badge->updateLabel();
-    if (parameter != nullptr && badge->isAssigned && (onlyLetter.isEmpty() || badge->labelText == onlyLetter))
-        badge->show (true);
-    else
-        badge->hide (false, false);
+    badge->showIf (parameter != nullptr && badge->isAssigned && (onlyLetter.isEmpty() || badge->labelText == onlyLetter));
 }
 
 void ParamSliderFlexible::mouseEnter (const juce::MouseEvent&)

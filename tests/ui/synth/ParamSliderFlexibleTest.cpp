@@ -1,5 +1,6 @@
 #include "ui/synth/ParamSliderFlexible.h"
 
+#include "engine/processor/MacroManager.h"
 #include "engine/processor/ParamManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "shared/identifiers/ThemePalette.h"
@@ -7,6 +8,7 @@
 #include "support/GuiFixture.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/foundation/ParamPopMenu.h"
+#include "ui/main/macros/MacroDot.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +170,38 @@ TEST_F (ParamSliderFlexibleTest, AnUnknownIdentifierStillDrawsAndDragsButDrivesN
     pump();
     EXPECT_NEAR (loose.getThumb().getBounds().getCentreX(), 12 + 0.75 * 226, 1.0);
     EXPECT_GT (countPixelsUnlike (render (loose), juce::Colours::transparentBlack, 0.2f), 100);
+}
+
+TEST_F (ParamSliderFlexibleTest, TheBadgeFollowsHoverAndMacroMessagesForItsOwnMacro)
+{
+    auto& macros = processor().getMacroManager();
+    macros.assignParameterToMacro (detuneID, "macroB");
+    juce::Component panel;
+    panel.setSize (300, 100);
+    panel.addAndMakeVisible (*slider);
+    auto& badge = slider->getBadge();
+    EXPECT_EQ (badge.getTargetParent(), &panel);
+
+    hover (*slider, juce::Point<float> (60, 12));
+    EXPECT_TRUE (badge.isPopupShowing()) << "hover shows the letter of the macro that drives it";
+    EXPECT_EQ (badge.labelText, "B");
+    exit (*slider);
+    tick (1.0);
+    EXPECT_TRUE (pumpUntil ([&badge] { return ! badge.isPopupShowing(); }, 2000));
+
+    postMacroMessage (28, "A");
+    EXPECT_FALSE (badge.isPopupShowing());
+    postMacroMessage (28, "B");
+    EXPECT_TRUE (badge.isPopupShowing());
+    postMacroMessage (29);
+    EXPECT_TRUE (pumpUntil ([&badge] { return ! badge.isPopupShowing(); }, 2000)) << "hides after its delay";
+    postMacroMessage (32);
+    EXPECT_TRUE (badge.isPopupShowing());
+    postMacroMessage (33);
+    EXPECT_TRUE (pumpUntil ([&badge] { return ! badge.isPopupShowing(); }, 2000));
+
+    macros.removeParameterFromMacro (detuneID, "macroB");
+    panel.removeChildComponent (slider.get());
 }
 
 TEST_F (ParamSliderFlexibleTest, GalleryAtRestAndHovered)
