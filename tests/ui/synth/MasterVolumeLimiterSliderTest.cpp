@@ -2,6 +2,8 @@
 
 #include "engine/processor/ParamManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
+#include "engine/processor/SynthManager.h"
+#include "tools/render/OfflineRender.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "support/GuiFixture.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
@@ -225,6 +227,31 @@ TEST_F (MasterVolumeLimiterSliderTest, RepaintsOnlyForMovesBeyondTheThresholds)
     EXPECT_FALSE (column->updateMeterValues());
     column->values["l-gainR_ch1"] = 0.002f;
     EXPECT_TRUE (column->updateMeterValues());
+}
+
+TEST_F (MasterVolumeLimiterSliderTest, ReadsTheRealOutputAndLimiterValues)
+{
+    MasterVolumeLimiterSlider real (ed(), levelID, thresholdID, "master2-master0-Output1-mag", "master2-master0-Output1-mag",
+                                    "master2-master0-Output1-rms0", "master2-master0-Output1-rms1",
+                                    "master2-master0-Limiter1-gainR_ch0", "master2-master0-Limiter1-gainR_ch1");
+    OfflineRender::prepare (processor(), 44100.0, 256, 2);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 110), 0);
+    OfflineRender::render (processor(), midi, 8192, 256, 2);
+
+    EXPECT_TRUE (real.updateMeterValues());
+    auto& synth = processor().getSynthManager();
+    const auto& values = real.getMeterValues();
+    const float rms0 = synth.getModuleValue ("master2-master0-Output1-rms0");
+    ASSERT_GT (rms0, 0.001f) << "the note sounds";
+    EXPECT_NEAR (values[2], 20.0f * std::log10 (rms0), 1.0e-3f);
+    EXPECT_NEAR (values[0], 20.0f * std::log10 (synth.getModuleValue ("master2-master0-Output1-mag")), 1.0e-3f);
+    EXPECT_EQ (values[4], synth.getModuleValue ("master2-master0-Limiter1-gainR_ch0"));
+
+    juce::MidiBuffer off;
+    off.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+    OfflineRender::render (processor(), off, 44100, 256, 2);
+    processor().releaseResources();
 }
 
 TEST_F (MasterVolumeLimiterSliderTest, Gallery)
