@@ -77,7 +77,7 @@ FXModuleBase::FXModuleBase (RumblixAudioProcessorEditor& e, ModuleInfo info, boo
                             std::function<void()> onDragEndedHook, std::function<void (FXModuleBase*)> onAddAfterHook,
                             std::function<void (FXModuleBase*)> onRemoveHook,
                             std::function<void (FXModuleBase*)> onDraggingHook)
-    : editor (e),
+    : InnerPanel (e, info.displayName, ThemePalette::accent, false),
       moduleInfo (std::move (info)),
       getModules (std::move (getModulesHook)),
       onMoveTo (std::move (onMoveToHook)),
@@ -366,9 +366,7 @@ void FXModuleBase::resized()
 
 void FXModuleBase::paint (juce::Graphics& g)
 {
-    const auto card = getLocalBounds().reduced (cardInset).toFloat();
-    g.setColour (ThemePalette::innerPanelBackground);
-    g.fillRoundedRectangle (card, cardCorner);
+    InnerPanel::paint (g);
 
     if (controls != nullptr)
     {

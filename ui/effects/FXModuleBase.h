@@ -7,6 +7,7 @@
 #include "ui/foundation/FXControls.h"
 #include "ui/foundation/IconButtonWithHover.h"
 #include "ui/foundation/ORVPopupLNF.h"
+#include "ui/synth/InnerPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -26,9 +27,10 @@ class RumblixAudioProcessorEditor;
     the row to propose the new order. Switching the power fades the controls, posts
     message 24 and asks the effect manager to update its slot modules.
     The row owns every frame and sets all seven hooks; an empty hook does nothing.
+    The card itself is the InnerPanel's; its title is never drawn.
     Pixels; message thread only.
 */
-class FXModuleBase : public juce::Component, public juce::Timer, public ModuleOnParamComponent::Listener
+class FXModuleBase : public InnerPanel, public juce::Timer, public ModuleOnParamComponent::Listener
 {
 public:
     using ModuleList = std::vector<std::unique_ptr<FXModuleBase>>;
@@ -63,6 +65,7 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void paint (juce::Graphics& g) override;
+    void drawTitle (juce::Graphics&, juce::Rectangle<int>) override {}
     void resized() override;
     void parentSizeChanged() override { resized(); }
     void timerCallback() override;
@@ -81,7 +84,7 @@ public:
     juce::Rectangle<int> getBandArea() const;
 
     AnimationBackdrop backdrop;
-    RumblixAudioProcessorEditor& editor;
+    using InnerPanel::editor;
     ModuleInfo moduleInfo;
     std::function<ModuleList*()> getModules;
     std::function<bool (FXModuleBase*, FXModuleBase*)> onMoveTo;

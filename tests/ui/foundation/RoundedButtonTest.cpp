@@ -192,6 +192,9 @@ TEST_F (RoundedButtonTest, TextColourByStyle)
 
 TEST_F (RoundedButtonTest, TextIsDrawnInTheTextColourWithTheSemiBoldFont)
 {
+    // Glyphs cached by earlier tests for an equal font from another typeface object
+    // would be drawn instead of this font's own: count this font's pixels.
+    juce::RenderingHelpers::SoftwareRendererSavedState::clearGlyphCache();
     auto button = make ("Save Preset", 0, 140, 30);
     button->hoverRamp.value = 0.0f;
     const auto image = paintOver (*button);
