@@ -59,6 +59,7 @@ const NamedResource resourcesTheProgramReads[] = {
     RUMBLIX_NAMED (on_off_icon_main_svg),
     RUMBLIX_NAMED (synth_icon_svg),
     RUMBLIX_NAMED (sample_icon_svg),
+    RUMBLIX_NAMED (tectra_icon_svg),
     RUMBLIX_NAMED (effect_distortion_icon_medium_svg),
     RUMBLIX_NAMED (effect_tape_icon_medium_svg),
     RUMBLIX_NAMED (effect_crusher_icon_medium_svg),
