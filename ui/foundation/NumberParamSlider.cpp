@@ -148,7 +148,7 @@ void NumberParamSlider::hideHelp()
 
 bool NumberParamSlider::isHighlighted() const
 {
-    return hovered || isMouseButtonDown();
+    return hovered || highlighted || isMouseButtonDown();
 }
 
 void NumberParamSlider::handleMessage (const orv::Message& message)

@@ -42,6 +42,8 @@ public:
 
     std::function<void (bool)> onHover;
     std::string_view helpText;
+    /** Set by an owner to draw the slider as if the pointer were over it (repaint after). */
+    bool highlighted = false;
 
     void handleMessage (const orv::Message& message) override;
     juce::Rectangle<int> getHighlightArea (juce::Component* relativeTo) override;
