@@ -43,6 +43,9 @@ public:
     bool isEditingValue() const;
 
     const std::vector<std::unique_ptr<ParamRow>>& getRows() const noexcept { return rows; }
+    /** The list's width without badges (100 px unless the owner widens it for long names). */
+    void setListWidth (int newWidth) noexcept { width = newWidth; }
+    int getListWidth() const noexcept { return width; }
 
 private:
     void labelTextChanged (juce::Label*) override {}

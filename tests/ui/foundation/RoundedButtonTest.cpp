@@ -192,6 +192,8 @@ TEST_F (RoundedButtonTest, TextColourByStyle)
 
 TEST_F (RoundedButtonTest, TextIsDrawnInTheTextColourWithTheSemiBoldFont)
 {
+    // Glyphs cached by earlier drawing can land a fraction of a pixel apart: start afresh.
+    juce::Typeface::clearTypefaceCache();
     auto button = make ("Save Preset", 0, 140, 30);
     button->hoverRamp.value = 0.0f;
     const auto image = paintOver (*button);

@@ -1,0 +1,7 @@
+#include "FrequencyLegendOverlay.h"
+
+FrequencyLegendOverlay::FrequencyLegendOverlay (RumblixAudioProcessorEditor& ed) : editor (ed)
+{
+}
+
+FrequencyLegendOverlay::~FrequencyLegendOverlay() = default;
