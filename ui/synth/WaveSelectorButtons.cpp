@@ -4,6 +4,7 @@
 #include "engine/processor/ParamManager.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
+#include "ui/synth/SuperSawOptionButton.h"
 
 #include <cmath>
 #include <vector>
@@ -47,8 +48,12 @@ std::vector<ButtonSpec> buttonsFor (int mode)
 std::unique_ptr<WaveSelectorOptionButton> makeButton (RumblixAudioProcessorEditor& editor, const ButtonSpec& spec,
                                                       int mode, juce::Colour colour)
 {
-    const auto icon = juce::Drawable::createFromImageData (spec.svg, (size_t) spec.svgSize);
     const bool lfo = mode == WaveSelectorButtons::lfoMode;
+    // The oscillator's Super button carries the options popup's arrow.
+    if (! lfo && juce::String (spec.caption) == "Super")
+        return std::make_unique<SuperSawOptionButton> (editor, colour, 1);
+
+    const auto icon = juce::Drawable::createFromImageData (spec.svg, (size_t) spec.svgSize);
     return std::make_unique<WaveSelectorOptionButton> (editor, spec.caption, icon.get(), colour, lfo ? 2 : 1,
                                                        spec.inset, lfo ? spec.lfoHelp : spec.oscillatorHelp);
 }

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Starts the real standalone app on the synth page (zoom 0.9) on the current X display and
+# checks in screenshots of its window that the page's cards stand where the page's grid
+# puts them (the Filter card's colour, the 16 px gap between cards, the Sound title in the
+# Synth colour); then clicks the Sound panel's "Sample" tab with xdotool and checks that
+# the Sample tab shows its title in the sampler colour. HOME, XDG folders and the data
+# folder point at a temporary folder.
+#
+#   standalone_synth_page.sh <app> <x11 probe> [folder for the screenshots]
+. "$(dirname "${BASH_SOURCE[0]}")/app_test_env.sh" "$@"
+command -v xdotool >/dev/null || { echo "xdotool is missing"; exit 1; }
+printf '<?xml version="1.0" encoding="UTF-8"?>\n<GlobalSettings openPanel="0" interfaceZoom="0.9"/>\n' \
+    >"$RUMBLIX_DATA_DIR/settings.xml"
+
+start_app synth-page-start
+
+# near <shot> <x> <y> <w> <h> <rrggbb>: pixels of that area (main-window pixels, scaled
+# to the window below the menu bar) within 24 of the colour in red, green and blue.
+near() {
+    python3 - "$1" "$(scaled "$2")" "$(($(scaled "$3") + menu))" "$(scaled "$4")" "$(scaled "$5")" "$6" <<'PY'
+import sys
+path, x0, y0, w, h, hexcolour = sys.argv[1], *map(int, sys.argv[2:6]), sys.argv[6]
+target = [int(hexcolour[i:i + 2], 16) for i in (0, 2, 4)]
+data = open(path, 'rb').read()
+parts = data.split(maxsplit=4)
+width, height = int(parts[1]), int(parts[2])
+pixels = parts[4]
+count = 0
+for y in range(y0, min(y0 + h, height)):
+    for x in range(x0, min(x0 + w, width)):
+        i = (y * width + x) * 3
+        if all(abs(pixels[i + k] - target[k]) <= 24 for k in range(3)):
+            count += 1
+print(count)
+PY
+}
+
+# The page starts at (56, 56) of the main window.
+card=2d2f34; gap=1d1d1f; synth=00ba61; sampler=ff8a00
+shot="$shots/synth-page-start.ppm"
+[ "$(near "$shot" 120 620 120 60 $card)" -ge 5000 ] || fail "no Filter card at (120, 620)"
+[ "$(near "$shot" 400 620 120 60 $card)" -ge 5000 ] || fail "no Mixer card at (400, 620)"
+[ "$(near "$shot" 554 380 8 200 $gap)" -ge 1000 ] || fail "no gap between the Mod card and the effects row"
+[ "$(near "$shot" 88 84 100 24 $synth)" -ge 20 ] || fail "no Sound title in the Synth colour"
+[ "$(near "$shot" 88 84 100 24 $sampler)" -lt 5 ] || fail "the sampler colour shows before the Sample tab is chosen"
+
+# The "Sample" tab button sits at about (426, 97) of the main window.
+xdotool mousemove --window "$window" "$(scaled 426)" "$(($(scaled 97) + menu))" click 1 || fail "xdotool could not click"
+sleep 1.5
+"$probe" shot "$window" "$shots/synth-page-sample.ppm" >/dev/null || fail "the window went blank on the Sample tab"
+[ "$(near "$shots/synth-page-sample.ppm" 88 84 218 24 $sampler)" -ge 20 ] || fail "no Sample tab title after the click"
+[ "$(near "$shots/synth-page-sample.ppm" 88 84 100 24 $synth)" -lt 5 ] || fail "the Synth title still shows"
+
+kill -TERM "$pid"
+for _ in $(seq 1 80); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
+kill -0 "$pid" 2>/dev/null && fail "the app did not quit"
+pid=""
+echo "the synth page's cards at zoom 0.9; a click on \"Sample\" showed the Sample tab"
+exit 0
