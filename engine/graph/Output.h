@@ -16,7 +16,8 @@ class FloatParam;
     smoothing and measures the result for the editor's meters and animations.
 
     Audio thread: process, processBypassed, reset. The published values ("level",
-    "rms0", "rms1", "animation", "mag") are atomics read from any thread through getValue.
+    "rms0", "rms1", "animation", "mag") are atomics read from any thread through getValue;
+    the held peak "mag" only rises on the audio thread and is cleared by clearPeak.
 */
 class Output : public ModuleBase, public ParamProvider
 {
@@ -30,6 +31,10 @@ public:
     void process (int numSamples) override;
     void processBypassed (int numSamples) override;
     float getValue (const juce::String& name) override;
+
+    /** Lowers the held peak "mag" to 0 (any thread; the audio thread raises it again
+        from the next block on). */
+    void clearPeak() noexcept { mag.exchange (0.0f); }
 
     /** The published "animation" value, for readers that resolve it once. */
     const std::atomic<float>& getAnimationValue() const noexcept { return animation; }

@@ -66,10 +66,18 @@ void addFloat (ParameterLayout& layout, const ModuleInfo& info, const char* shor
                const char* rangeType, float start, float end, float defaultValue, FloatText text,
                const char* modInput, bool isAutomatable, int versionHint)
 {
+    addFloat (layout, info, shortId, name, RangeHelpers::makeRange (rangeType, start, end), defaultValue, text, modInput,
+              isAutomatable, versionHint);
+}
+
+void addFloat (ParameterLayout& layout, const ModuleInfo& info, const char* shortId, const char* name,
+               juce::NormalisableRange<float> range, float defaultValue, FloatText text,
+               const char* modInput, bool isAutomatable, int versionHint)
+{
     auto pair = pairFor (text);
     layout.add (std::make_unique<orv::FloatParam> (info.getParamID (shortId),
                                                    makeParameterName (info, name),
-                                                   RangeHelpers::makeRange (rangeType, start, end),
+                                                   std::move (range),
                                                    versionHint,
                                                    defaultValue,
                                                    juce::String(),

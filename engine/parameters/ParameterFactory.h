@@ -42,6 +42,11 @@ void addFloat (ParameterLayout& layout, const ModuleInfo& info, const char* shor
                const char* rangeType, float start, float end, float defaultValue, FloatText text,
                const char* modInput = nonMod, bool isAutomatable = automatable, int versionHint = 1);
 
+/** As above with a ready-made range. */
+void addFloat (ParameterLayout& layout, const ModuleInfo& info, const char* shortId, const char* name,
+               juce::NormalisableRange<float> range, float defaultValue, FloatText text,
+               const char* modInput = nonMod, bool isAutomatable = automatable, int versionHint = 1);
+
 void addInt (ParameterLayout& layout, const ModuleInfo& info, const char* shortId, const char* name,
              int minValue, int maxValue, int defaultValue, IntText text,
              const char* modInput = nonMod, bool isAutomatable = automatable);

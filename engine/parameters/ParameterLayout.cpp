@@ -1,6 +1,7 @@
 #include "ParameterLayout.h"
 
 #include "ParameterFactory.h"
+#include "RangeHelpers.h"
 
 using namespace ParameterFactory;
 
@@ -158,7 +159,17 @@ void addSamplerParameters (ParameterLayout& layout, const ModuleInfo& info)
 
 void addLimiterParameters (ParameterLayout& layout, const ModuleInfo& info)
 {
-    addFloat (layout, info, "threshold", "Thres", "decibel", -60.0f, 3.0f, 0.0f, FloatText::decibel);
+    if (! info.perVoice)
+    {
+        // The master limiter works as a maximizer whose threshold shares the output
+        // level's scale (one decibel curve for both on the volume column), from -20 dB up.
+        addFloat (layout, info, "threshold", "Thres", RangeHelpers::withPinnedStart (RangeHelpers::makeRange ("decibel", -60.0f, 3.0f), -20.0f),
+                  0.0f, FloatText::decibel);
+    }
+    else
+    {
+        addFloat (layout, info, "threshold", "Thres", "decibel", -60.0f, 3.0f, 0.0f, FloatText::decibel);
+    }
     addBool (layout, info, "bypass", "Bypass", false);
     addFloat (layout, info, "width", "Width", "percentage", 0.0f, 1.0f, 0.0f, FloatText::percentRounded);
     addBool (layout, info, "bypassCh0", "On-Off", true);

@@ -96,6 +96,17 @@ juce::NormalisableRange<float> makeRange (const juce::String& rangeType, float s
     return { start, end, 0.0f, 1.0f, false };
 }
 
+juce::NormalisableRange<float> withPinnedStart (juce::NormalisableRange<float> curve, float floor)
+{
+    auto from0to1 = [curve] (float start, float end, float proportion)
+    { return juce::jlimit (start, end, curve.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, proportion))); };
+
+    auto to0to1 = [curve] (float start, float end, float value)
+    { return juce::jlimit (0.0f, 1.0f, curve.convertTo0to1 (juce::jlimit (start, end, value))); };
+
+    return { floor, curve.end, from0to1, to0to1 };
+}
+
 juce::NormalisableRange<double> normRangeFromFloatToDouble (juce::NormalisableRange<float> range)
 {
     // Each function keeps its own copy of the float range and follows the start and

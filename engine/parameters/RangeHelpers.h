@@ -19,6 +19,12 @@ juce::NormalisableRange<float> makeRange (const juce::String& rangeType, float s
 
 juce::NormalisableRange<double> normRangeFromFloatToDouble (juce::NormalisableRange<float> range);
 
+/** A range over floor..curve.end that keeps the curve's mapping: a proportion gives
+    the curve's value, raised to the floor when below it (the proportions under the
+    floor all mean the floor), and a value gives the curve's proportion of it, limited
+    to floor..end first. No snapping. */
+juce::NormalisableRange<float> withPinnedStart (juce::NormalisableRange<float> curve, float floor);
+
 /** Skew that puts -5 dB at the middle of a start..end decibel range; 1 when -5 lies
     outside the range (the formula gives no finite positive skew there). */
 float decibelSkew (float start, float end);

@@ -57,6 +57,8 @@ const NamedResource resourcesTheProgramReads[] = {
     RUMBLIX_NAMED (plusicon_svg),
     RUMBLIX_NAMED (grabdotsicon_svg),
     RUMBLIX_NAMED (on_off_icon_main_svg),
+    RUMBLIX_NAMED (master_slider_maximizer_handle_left_svg),
+    RUMBLIX_NAMED (master_slider_maximizer_handle_right_svg),
     RUMBLIX_NAMED (synth_icon_svg),
     RUMBLIX_NAMED (sample_icon_svg),
     RUMBLIX_NAMED (wave_sine_svg),       RUMBLIX_NAMED (wave_triangle_svg),  RUMBLIX_NAMED (wave_saw_svg),

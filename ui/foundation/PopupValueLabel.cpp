@@ -66,3 +66,16 @@ void PopupValueLabel::editorHidden (juce::Label*, juce::TextEditor&)
     if (! isMouseOverOrDragging (false))
         startHiding();
 }
+
+void PopupValueLabel::setTextFunction (std::function<juce::String (float)> valueToText)
+{
+    if (attachment != nullptr && valueToText != nullptr)
+        attachment->valueToText = std::move (valueToText);
+}
+
+void PopupValueLabel::refreshText()
+{
+    if (attachment != nullptr && parameter != nullptr)
+        valueLabel.setText (attachment->getTextForValue (parameter->convertFrom0to1 (parameter->getValue())),
+                            juce::dontSendNotification);
+}

@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 /** A hover popup of one parameter's value as editable text (54 x 25 px, Book 15,
@@ -34,6 +35,12 @@ public:
 
     juce::RangedAudioParameter* getParameter() const noexcept { return parameter; }
     juce::Label& getValueLabel() noexcept { return valueLabel; }
+
+    /** Formats the shown value (a real parameter value) in place of the parameter's
+        own text, from the next refresh on. */
+    void setTextFunction (std::function<juce::String (float)> valueToText);
+    /** Shows the parameter's current value again; nothing without a parameter. */
+    void refreshText();
 
 private:
     void labelTextChanged (juce::Label*) override {}

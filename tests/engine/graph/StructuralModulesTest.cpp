@@ -99,6 +99,20 @@ TEST_P (OutputFixture, MetersRiseAtOnceFallSlowlyAndThePeakOnlyGrows)
     EXPECT_EQ (sample (output, "out1"), 0.0f);
 }
 
+TEST_P (OutputFixture, AClearedPeakRisesAgainToTheNextBlocksPeak)
+{
+    render (20);
+    engine.feed ("master2-master0-Output1-in0", 0.25f);
+    engine.feed ("master2-master0-Output1-in1", 0.25f);
+    render (2);
+    EXPECT_NEAR (output.getValue ("mag"), 0.5f, 1e-3f) << "held";
+
+    output.clearPeak();
+    EXPECT_EQ (output.getValue ("mag"), 0.0f);
+    render (1);
+    EXPECT_NEAR (output.getValue ("mag"), 0.25f, 1e-3f);
+}
+
 INSTANTIATE_TEST_SUITE_P (Rates, OutputFixture, ::testing::Values (44100.0, 48000.0));
 
 TEST (SlotNode, FadesOutSwapsInASilentBlockAndFadesBackIn)

@@ -129,7 +129,7 @@ const Spot spots[] = {
     { "master2-master0-MasterEQ1-freq_2", "master: EQ-1 | F2", Kind::Float, 20.0f, 20000.0f, 20.0f, false, "freq_2ModIn", 1 },
     { "master2-master0-MasterEQ1-q_3", "master: EQ-1 | Q3", Kind::Float, 0.05f, 8.0f, 0.05f, false, "q_3ModIn", 1 },
     { "master2-master0-MasterEQ1-type_1", "master: EQ-1 | Type1", Kind::Choice, 0.0f, 3.0f, 3.0f, false, "NA", 1 },
-    { "master2-master0-Limiter1-threshold", "master: Limiter-1 | Thres", Kind::Float, -60.0f, 3.0f, 0.0f, true, "NonModParam", 1 },
+    { "master2-master0-Limiter1-threshold", "master: Limiter-1 | Thres", Kind::Float, -20.0f, 3.0f, 0.0f, true, "NonModParam", 1 },
     { "master2-master0-Output1-level", "master: Output-1 | Main Vol", Kind::Float, -60.0f, 3.0f, 0.0f, true, "NonModParam", 1 },
     { "settings3-settings0-Synth1-voicing", "settings: Settings-1 | Voice", Kind::Choice, 0.0f, 1.0f, 0.0f, false, "NA", 1 },
 };
@@ -212,6 +212,25 @@ TEST_F (ParameterLayoutTest, SpotChecksOfNamesRangesDefaultsAndFlags)
         EXPECT_FLOAT_EQ (range.end, s.end);
         EXPECT_NEAR (p.convertFrom0to1 (p.getDefaultValue()), s.defaultValue, 1.0e-4f);
     }
+}
+
+TEST_F (ParameterLayoutTest, TheMasterThresholdSharesTheLevelCurveAndPinsLowProportionsAtMinusTwenty)
+{
+    auto& threshold = param ("master2-master0-Limiter1-threshold");
+    auto& level = param ("master2-master0-Output1-level");
+    const auto& curve = level.getNormalisableRange();
+    const float floorProportion = level.convertTo0to1 (-20.0f);
+
+    for (float p : { 0.0f, 0.05f, floorProportion * 0.5f, floorProportion - 0.001f })
+        EXPECT_FLOAT_EQ (threshold.convertFrom0to1 (p), -20.0f) << p;
+    for (float p : { floorProportion + 0.01f, 0.5f, 0.8f, 0.95f, 1.0f })
+        EXPECT_NEAR (threshold.convertFrom0to1 (p), curve.convertFrom0to1 (p), 1.0e-4f) << p;
+    for (float dB : { -20.0f, -6.0f, 0.0f, 2.1f, 3.0f })
+        EXPECT_NEAR (threshold.convertTo0to1 (dB), level.convertTo0to1 (dB), 1.0e-6f) << dB;
+    EXPECT_NEAR (threshold.convertTo0to1 (-60.0f), floorProportion, 1.0e-6f) << "values below the floor are limited first";
+
+    auto& voiceThreshold = param ("synth0-voice0-Limiter2-threshold");
+    EXPECT_FLOAT_EQ (voiceThreshold.getNormalisableRange().start, -60.0f) << "only the master limiter changes";
 }
 
 TEST_F (ParameterLayoutTest, ClassRulesHoldForEveryParameter)
