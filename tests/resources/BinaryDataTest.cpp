@@ -39,6 +39,7 @@ const NamedResource resourcesTheProgramReads[] = {
     RUMBLIX_NAMED (closexicon_svg),      RUMBLIX_NAMED (ButtonArrowTopRight_svg),
     RUMBLIX_NAMED (handle_shadow_png),   RUMBLIX_NAMED (slider_shadow_3_slice_2x_png),
     RUMBLIX_NAMED (SliderBGx4_png),
+    RUMBLIX_NAMED (mixer_slider_background_4x_png),
     RUMBLIX_NAMED (knob_shadow_png),     RUMBLIX_NAMED (linecursorbig_png),
     RUMBLIX_NAMED (stepper_arrows_small_svg),
     RUMBLIX_NAMED (Blob_Displace_vertex_glsl), RUMBLIX_NAMED (Blob_frag_glsl),

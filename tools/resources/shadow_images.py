@@ -13,6 +13,10 @@ SliderBGx4.png (416 x 48): the track of a parameter slider at four times its 104
 size: a pill of the control background colour 8 units high from x 1 to 101 (centre
 line y 8), darker along its top edge.
 
+mixer_slider_background_4x.png (608 x 48): the bar behind a mixer strip's volume
+slider at four times its 152 x 12 size: a pill of the control background colour
+filling the picture, darker along its top edge.
+
 knob_shadow.png (76 x 76): the soft shadow under a knob's cap, a disc of radius 28
 moved 4 pixels down from the centre, blurred; the knob scales it to 19/14 of its cap.
 
@@ -85,6 +89,16 @@ def slider_background(x, y):
     return (int(round(0x25 * shade)), int(round(0x26 * shade)), int(round(0x2C * shade)), alpha_byte(inside))
 
 
+def mixer_slider_background(x, y):
+    # Units of a quarter pixel: ends of radius 24 centred at x 24 and 584 on row 24; a
+    # copy moved 6 down and blurred lights the inside, leaving the top edge dark.
+    px, py = x + 0.5, y + 0.5
+    inside = min(1.0, max(0.0, 0.5 - pill_distance(px, py, 24.0, 584.0, 24.0, 24.0)))
+    lit = blurred_coverage(pill_distance(px, py - 6.0, 24.0, 584.0, 24.0, 24.0), 5.0)
+    shade = 1.0 - 0.45 * (1.0 - lit)
+    return (int(round(0x25 * shade)), int(round(0x26 * shade)), int(round(0x2C * shade)), alpha_byte(inside))
+
+
 def knob_shadow(x, y):
     # A disc of radius 28, 4 pixels below the centre, blurred with sigma 4, at most 60 % black.
     distance = math.hypot(x + 0.5 - 38.0, y + 0.5 - 42.0) - 28.0
@@ -104,6 +118,7 @@ IMAGES = {
     "handle_shadow.png": (56, 56, handle_shadow),
     "slider_shadow_3_slice_2x.png": (180, 24, slider_shadow),
     "SliderBGx4.png": (416, 48, slider_background),
+    "mixer_slider_background_4x.png": (608, 48, mixer_slider_background),
     "knob_shadow.png": (76, 76, knob_shadow),
     "linecursorbig.png": (28, 11, line_cursor),
 }

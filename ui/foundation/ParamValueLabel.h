@@ -31,6 +31,13 @@ public:
     void fadeChanged() override { repaint(); }
     /** The colour of the underline (the accent by default). */
     void setUnderlineColour (juce::Colour colour) { underlineColour = colour; repaint(); }
+    /** The text colours at rest and under the pointer. */
+    void setTextColours (juce::Colour idle, juce::Colour hover)
+    {
+        idleTextColour = idle;
+        hoverTextColour = hover;
+        repaint();
+    }
 
     /** Starts the underline from full width shrinking (the knob's exit). */
     void startUnderlineOut();

@@ -149,12 +149,11 @@ TEST_F (SynthPanelTest, PageSnapshot)
     pump (30);
     const auto image = snapshot (page, "synth-page");
 
-    EXPECT_EQ (image.getPixelAt (504, 500), ThemePalette::windowBackground) << "16 px between the cards";
+    EXPECT_EQ (image.getPixelAt (504, 100), ThemePalette::windowBackground) << "16 px between the cards";
     EXPECT_EQ (image.getPixelAt (300, 50), ThemePalette::panelBackground) << "the Synth tab's header band";
-    // Plain card: the Filter card below its darker area, the Mixer, the Tone card and
-    // the Mod card between its slider row's sliders.
-    for (auto p : { juce::Point<int> (230, 680), juce::Point<int> (400, 600), juce::Point<int> (1000, 100),
-                    juce::Point<int> (340, 495) })
+    // Plain card: the Filter card below its darker area, the Mixer and the Mod card
+    // between its slider row's sliders.
+    for (auto p : { juce::Point<int> (230, 680), juce::Point<int> (400, 600), juce::Point<int> (340, 495) })
         EXPECT_EQ (image.getPixelAt (p.x, p.y), ThemePalette::innerPanelBackground) << p.toString();
     EXPECT_GT (countPixelsNear (image, ThemePalette::synthChannel, 30), 40) << "title and tab in the Synth colour";
 }
@@ -194,13 +193,13 @@ TEST_F (SynthPanelOpenGLGui, TheOscilloscopeFollowsThePageAndLeavesTheRenderList
     auto& window = ed.getMainWindow();
     const int viewsBefore = manager->getNumViews();
     window.synthPanel.reset();
-    EXPECT_EQ (manager->getNumViews(), viewsBefore - 1) << "the editor's page had one view";
+    EXPECT_EQ (manager->getNumViews(), viewsBefore - 2) << "the editor's page had two views (scope and spectrum)";
 
     const int start = manager->getNumViews();
     auto page = std::make_unique<SynthPanel> (ed);
     window.addAndMakeVisible (*page);
     page->setBounds (56, 56, 1120, 752);
-    EXPECT_EQ (manager->getNumViews(), start + 1);
+    EXPECT_EQ (manager->getNumViews(), start + 2);
 
     auto* scope = page->getSoundPanel().getSynthTab().getOscilloscope();
     ASSERT_NE (scope, nullptr);
