@@ -69,6 +69,11 @@ public:
     std::atomic<int> phaseResetMode { 1 };
     std::atomic<int> tuningScale { 1 };
 
+    /** The tabs last shown on the Sound and Mod panels, so that a reopened editor shows
+        them again; kept for the processor's life only (not in "settings.xml"). */
+    int soundTabIndex = 0;
+    int modTabIndex = 0;
+
 private:
     void listenToTuning();
 

@@ -61,6 +61,7 @@ const NamedResource resourcesTheProgramReads[] = {
     RUMBLIX_NAMED (sample_icon_svg),
     RUMBLIX_NAMED (wave_sine_svg),       RUMBLIX_NAMED (wave_triangle_svg),  RUMBLIX_NAMED (wave_saw_svg),
     RUMBLIX_NAMED (wave_square_svg),     RUMBLIX_NAMED (wave_super_svg),     RUMBLIX_NAMED (wave_noise_svg),
+    RUMBLIX_NAMED (tectra_icon_svg),
     RUMBLIX_NAMED (effect_distortion_icon_medium_svg),
     RUMBLIX_NAMED (effect_tape_icon_medium_svg),
     RUMBLIX_NAMED (effect_crusher_icon_medium_svg),

@@ -5,3 +5,9 @@ MixerControl::MixerControl (RumblixAudioProcessorEditor&, const juce::String& /*
 }
 
 MixerControl::~MixerControl() = default;
+
+void MixerControl::setHelpTexts (const juce::String& volumeHelp, const juce::String& muteHelp)
+{
+    volumeHelpText = volumeHelp;
+    muteHelpText = muteHelp;
+}

@@ -7,10 +7,12 @@
 #include "engine/processor/SettingsManager.h"
 #include "shared/identifiers/BlobIDs.h"
 #include "shared/identifiers/SettingsIDs.h"
+#include "ui/visualisers/opengl/RenderView.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -143,11 +145,28 @@ TEST_F (RumblixAudioProcessorEditorTest, PaintsTheMainWindowOverTheWholeEditor)
     RumblixAudioProcessorEditor editor (processor);
     const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
 
+    // OpenGL views draw through the context only; a software snapshot leaves them empty.
+    juce::RectangleList<int> glViews;
+    std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (! child->isVisible())
+                continue;
+            if (dynamic_cast<OpenGLUtil::RenderView*> (child) != nullptr)
+                glViews.add (editor.getLocalArea (child, child->getLocalBounds()));
+            collect (*child);
+        }
+    };
+    collect (editor);
+
     // No black editor background shows anywhere; the title's pixels are there.
     int black = 0, accent = 0;
     for (int y = 0; y < image.getHeight(); y += 2)
         for (int x = 0; x < image.getWidth(); x += 2)
         {
+            if (glViews.containsPoint ({ x, y }))
+                continue;
             const auto pixel = image.getPixelAt (x, y);
             black += pixel.getBrightness() < 0.02f ? 1 : 0;
             accent += (pixel.getRed() > 200 && pixel.getGreen() > 150 && pixel.getBlue() < 80) ? 1 : 0;

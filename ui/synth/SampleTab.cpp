@@ -1,0 +1,175 @@
+#include "SampleTab.h"
+
+#include "engine/processor/Message.h"
+#include "engine/processor/MessageId.h"
+#include "engine/processor/ParamManager.h"
+#include "engine/processor/RumblixAudioProcessor.h"
+#include "engine/processor/SynthManager.h"
+#include "engine/voice/Sampler.h"
+#include "library/PresetManager.h"
+#include "library/SampleManager.h"
+#include "shared/identifiers/ThemePalette.h"
+#include "ui/editor/RumblixAudioProcessorEditor.h"
+#include "ui/foundation/LabelParameterAttachment.h"
+#include "ui/foundation/LookAndFeel.h"
+#include "ui/samples/LoadSampleDialog.h"
+#include "ui/samples/MissingSampleDialog.h"
+#include "ui/samples/SampleEditor.h"
+
+namespace
+{
+const char* const valueParameterIds[] = { "synth0-voice0-Sampler1-start", "synth0-voice0-Sampler1-end",
+                                          "synth0-voice0-Sampler1-loop_start", "synth0-voice0-Sampler1-loop_end" };
+
+void styleLabel (juce::Label& label)
+{
+    label.setFont (orv::LookAndFeel::getFont (orv::LookAndFeel::heading));
+    label.setJustificationType (juce::Justification::left);
+    label.setColour (juce::Label::textColourId, ThemePalette::samplerChannel);
+    label.setBorderSize ({ 0, 0, 0, 0 });
+}
+
+/** Message 9 has no name of its own in the table; the sample views follow it too. */
+constexpr int sampleViewMessage9 = 9;
+} // namespace
+
+SampleTab::SampleTab (RumblixAudioProcessorEditor& owner) : editor (&owner)
+{
+    styleLabel (titleLabel);
+    titleLabel.setText ("Sound", juce::dontSendNotification);
+    addAndMakeVisible (titleLabel);
+
+    auto& params = owner.getProcessor().getParamManager();
+    for (size_t i = 0; i < valueLabels.size(); ++i)
+    {
+        auto& entry = valueLabels[i];
+        styleLabel (entry.label);
+        // A parameter missing from the map leaves its label unbound.
+        if (auto* parameter = params.getParameter (valueParameterIds[i]))
+        {
+            entry.attachment = std::make_unique<orv::LabelParameterAttachment> (*parameter, entry.label, false, nullptr);
+            entry.attachment->onParameterUpdate = [this, index = (int) i] { showValueLabel (index); };
+        }
+        addChildComponent (entry.label);
+    }
+
+    sampleEditor = std::make_unique<SampleEditor> (owner);
+    addAndMakeVisible (*sampleEditor);
+    missingDialog = std::make_unique<MissingSampleDialog> (owner);
+    addAndMakeVisible (*missingDialog);
+    loadDialog = std::make_unique<LoadSampleDialog> (owner);
+    loadDialog->setName ("Sample Selector");
+    addAndMakeVisible (*loadDialog);
+
+    auto& processor = owner.getProcessor();
+    processor.getSynthManager().addListener (this, false);
+    processor.getPresetManager().addListener (this, false);
+    processor.getSampleManager().addListener (this, false);
+    updateSampleView();
+}
+
+SampleTab::~SampleTab()
+{
+    auto& processor = editor->getProcessor();
+    processor.getSynthManager().removeListener (this);
+    processor.getPresetManager().removeListener (this);
+    processor.getSampleManager().removeListener (this);
+    stopTimer();
+}
+
+void SampleTab::handleMessage (const orv::Message& message)
+{
+    switch (message.id)
+    {
+        case MessageId::sampleChanged:
+        case MessageId::presetApplied:
+        case MessageId::sampleCleared:
+        case sampleViewMessage9:
+        case MessageId::sampleListLoaded:
+        case MessageId::sampleMissing:
+            break;
+        default:
+            return;
+    }
+
+    // Direct delivery runs on the sender's thread, which may be a manager's pool:
+    // components change on the message thread only.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        updateSampleView();
+        return;
+    }
+
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<SampleTab> (this)]
+                                     {
+                                         if (safe != nullptr)
+                                             safe->updateSampleView();
+                                     });
+}
+
+void SampleTab::updateSampleView()
+{
+    auto& processor = editor->getProcessor();
+    auto* sampler = processor.getSynthManager().sampler;
+    sampleLoaded = sampler != nullptr && sampler->hasSampleLoaded();
+    sampleMissing = processor.getSampleManager().sampleNotFound.load();
+
+    const bool showEditor = sampleLoaded && ! sampleMissing;
+    sampleEditor->setVisible (showEditor);
+    missingDialog->setVisible (sampleMissing);
+    loadDialog->setVisible (! showEditor && ! sampleMissing);
+    repaint();
+}
+
+bool SampleTab::isInterestedInFileDrag (const juce::StringArray&)
+{
+    return false;
+}
+
+void SampleTab::filesDropped (const juce::StringArray&, int, int) {}
+
+void SampleTab::showValueLabel (int index)
+{
+    if (! juce::isPositiveAndBelow (index, (int) valueLabels.size()) || ! isMouseButtonDown (true))
+        return;
+
+    titleLabel.setVisible (false);
+    for (size_t i = 0; i < valueLabels.size(); ++i)
+        valueLabels[i].label.setVisible ((int) i == index);
+    startTimer (valueLabelMs);
+}
+
+void SampleTab::timerCallback()
+{
+    titleLabel.setVisible (true);
+    for (auto& entry : valueLabels)
+        entry.label.setVisible (false);
+    stopTimer();
+}
+
+void SampleTab::paint (juce::Graphics& g)
+{
+    g.setColour (ThemePalette::panelBackground);
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    if (sampleLoaded && ! sampleMissing)
+    {
+        juce::Path band;
+        band.addRoundedRectangle (0.0f, 0.0f, w, juce::jmin (h, 216.0f), 8.0f, 8.0f, true, true, false, false);
+        g.fillPath (band);
+    }
+    else
+    {
+        g.fillRoundedRectangle (0.0f, 0.0f, w, h, 8.0f);
+    }
+}
+
+void SampleTab::resized()
+{
+    titleLabel.setBounds (labelArea);
+    for (auto& entry : valueLabels)
+        entry.label.setBounds (labelArea);
+    const auto all = getLocalBounds();
+    sampleEditor->setBounds (all);
+    missingDialog->setBounds (all);
+    loadDialog->setBounds (all);
+}

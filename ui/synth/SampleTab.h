@@ -1,0 +1,85 @@
+#pragma once
+
+#include "engine/processor/MessageListener.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <memory>
+
+class LoadSampleDialog;
+class MissingSampleDialog;
+class RumblixAudioProcessorEditor;
+class SampleEditor;
+
+namespace orv
+{
+class LabelParameterAttachment;
+}
+
+/** The Sample tab of the Sound panel: the title "Sound" in the sampler colour, which
+    a value label of the sampler's start, end and loop points replaces for 2 s after a
+    change made with a mouse button held over the tab, and exactly one of the sample
+    editor, the missing-sample dialog and the empty state with the sample selector.
+
+    Message thread. The synth, preset and sample managers may send their sample
+    messages from other threads (their pools); handleMessage then moves the view
+    update to the message thread.
+*/
+class SampleTab : public juce::Component,
+                  public orv::MessageListener,
+                  public juce::Timer,
+                  public juce::FileDragAndDropTarget
+{
+public:
+    explicit SampleTab (RumblixAudioProcessorEditor& editor);
+    ~SampleTab() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** Messages 1, 4, 8, 9, 17 and 27 update the view; the rest are ignored. Any thread. */
+    void handleMessage (const orv::Message& message) override;
+
+    /** Reads the sample state and shows exactly one of the three views. */
+    void updateSampleView();
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    /** Shows value label index (0..3) in place of the title while a mouse button is held
+        over the tab, for 2000 ms after the last change. */
+    void showValueLabel (int index);
+
+    bool isSampleLoaded() const noexcept { return sampleLoaded; }
+    bool isSampleMissing() const noexcept { return sampleMissing; }
+    juce::Label& getTitleLabel() noexcept { return titleLabel; }
+    juce::Label& getValueLabel (int index) noexcept { return valueLabels[(size_t) index].label; }
+    SampleEditor& getSampleEditor() noexcept { return *sampleEditor; }
+    LoadSampleDialog& getLoadDialog() noexcept { return *loadDialog; }
+    MissingSampleDialog& getMissingDialog() noexcept { return *missingDialog; }
+
+    /** Brings the title back after the value labels' 2000 ms. */
+    void timerCallback() override;
+
+    static constexpr int valueLabelMs = 2000;
+
+private:
+    struct ValueLabel
+    {
+        std::unique_ptr<orv::LabelParameterAttachment> attachment;
+        juce::Label label;
+    };
+
+    RumblixAudioProcessorEditor* editor;
+    bool sampleLoaded = false;
+    bool sampleMissing = false;
+    juce::Label titleLabel;
+    std::array<ValueLabel, 4> valueLabels;
+    juce::Rectangle<int> labelArea { 16, 12, 218, 24 };
+    std::unique_ptr<SampleEditor> sampleEditor;
+    std::unique_ptr<LoadSampleDialog> loadDialog;
+    std::unique_ptr<MissingSampleDialog> missingDialog;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleTab)
+};
