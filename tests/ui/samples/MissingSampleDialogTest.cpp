@@ -126,6 +126,7 @@ TEST_F (MissingSampleDialogTest, RelinkOpensAFreshChooserAndTakesOnlyExistingFil
         dialog->relinkChosenFile (chosen);
     EXPECT_EQ (state(), before);
 
+    library().getChildFile ("Imported/found.wav").deleteFile(); // from an earlier run
     dialog->relinkChosenFile (sources.wav ("found.wav"));
     EXPECT_EQ (row ("chooser").local_path, "/Imported/found.wav");
     EXPECT_FALSE (samples().sampleNotFound.load());

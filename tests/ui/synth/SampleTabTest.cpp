@@ -272,9 +272,12 @@ TEST_F (SampleTabTest, HostileDropsChangeNeitherLibraryNorSampler)
 TEST_F (SampleTabTest, AFolderDroppedTwiceIsImportedOnceUnderTheTagOfItsName)
 {
     SampleTab tab (ed());
-    sources.wav ("Snare Hits (Vol. 3)/snare a.wav", 55.0);
-    sources.wav ("Snare Hits (Vol. 3)/more/snare b.wav", 60.0);
-    const auto folder = sources.folder.getChildFile ("Snare Hits (Vol. 3)");
+    // A name of its own in each run: the tag stays in the library once made.
+    const auto name = "Snare Hits (Vol. " + juce::String (juce::Random::getSystemRandom().nextInt (1000000)) + ")";
+    const auto tag = SampleManager::makeTagName (name);
+    sources.wav (name + "/snare a.wav", 55.0);
+    sources.wav (name + "/more/snare b.wav", 60.0);
+    const auto folder = sources.folder.getChildFile (name);
     const auto waitForImport = [this]
     {
         while (samples().getNumPoolJobs() > 0)
@@ -287,9 +290,10 @@ TEST_F (SampleTabTest, AFolderDroppedTwiceIsImportedOnceUnderTheTagOfItsName)
     waitForImport();
     forgetRowsOf ({ "snare a.wav", "snare b.wav" });
     EXPECT_EQ (sources.rowsToRemove.size(), 2);
-    EXPECT_TRUE (samples().getTagNames().contains ("SnareHits_Vol_3_"));
+    EXPECT_TRUE (tag.startsWith ("SnareHits_Vol_") && tag.endsWith ("_"));
+    EXPECT_TRUE (samples().getTagNames().contains (tag));
     for (const auto& uuid : sources.rowsToRemove)
-        EXPECT_EQ (samples().getSample (samples().getIndexForUuid (uuid)).primaryTag, "SnareHits_Vol_3_");
+        EXPECT_EQ (samples().getSample (samples().getIndexForUuid (uuid)).primaryTag, tag);
 
     // Once the tag exists, the folder is not imported again.
     const auto rows = samples().getNumSamples();
