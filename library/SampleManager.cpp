@@ -503,11 +503,20 @@ void SampleManager::importDirOfSamples (const juce::File& folder)
     if (tag.isEmpty() || store == nullptr || store->tagExists (tag))
         return;
 
-    if (getCopySetting() == "1" && getSamplesFolder() != juce::File())
-        FileManager::createFolder (getSamplesFolder().getChildFile ("Imported").getChildFile (tag));
-
+    // A folder without audio files leaves no trace in the library.
     if (files.isEmpty())
         return;
+
+    {
+        // Reserved until the import's last job has added the tag.
+        const juce::ScopedLock lock (importingLock);
+        if (importingTags.contains (tag))
+            return;
+        importingTags.add (tag);
+    }
+
+    if (getCopySetting() == "1" && getSamplesFolder() != juce::File())
+        FileManager::createFolder (getSamplesFolder().getChildFile ("Imported").getChildFile (tag));
 
     // The import's own count of jobs still to finish: the last one adds the tag and
     // reloads the list, whatever else the pool runs.
@@ -522,6 +531,10 @@ void SampleManager::importDirOfSamples (const juce::File& folder)
                                                   return;
                                               if (auto* tagStore = getStore())
                                                   tagStore->ensureTag (tag);
+                                              {
+                                                  const juce::ScopedLock lock (importingLock);
+                                                  importingTags.removeString (tag);
+                                              }
                                               loadSampleList (orv::MessageBroadcaster::postedToBoth);
                                           }),
                      true);

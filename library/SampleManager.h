@@ -117,8 +117,8 @@ public:
     juce::Array<orv::Sample*> importSampleFile (const juce::StringArray& paths);
 
     /** Imports every WAV/AIFF file below the folder on the pool under one tag made from
-        the folder's name; nothing when the tag exists or the folder has no file
-        directly inside. The last job of the import adds the tag and reloads the list.
+        the folder's name; nothing when the tag exists, an import of that tag is still
+        running, or the folder has no file directly inside. The last job of the import adds the tag and reloads the list.
         Message thread. */
     void importDirOfSamples (const juce::File& folder);
 
@@ -199,6 +199,10 @@ private:
     std::unique_ptr<orv::Sample> previewOwned;
     juce::CriticalSection poolLock;
     std::unique_ptr<juce::ThreadPool> pool;
+    // Tags of folder imports still running: a second drop of the same folder is refused
+    // before the first import has added its tag.
+    juce::CriticalSection importingLock;
+    juce::StringArray importingTags;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleManager)
 };

@@ -524,6 +524,33 @@ TEST_F (SampleManagerTest, AFolderImportAddsItsTagOnceAndNothingTheSecondTime)
     EXPECT_EQ (samples.getNumSamples(), 3);
 }
 
+TEST_F (SampleManagerTest, ASecondDropOfAFolderBeforeItsImportFinishedImportsNothing)
+{
+    auto& samples = makeManager();
+    const auto folder = sources.getChildFile ("Kick Drums (Vol. 2)");
+    writeSine ("Kick Drums (Vol. 2)/one.wav", 55.0);
+    writeSine ("Kick Drums (Vol. 2)/two.wav", 110.0);
+
+    // Every pool thread held: both drops are queued before any of their jobs runs.
+    std::promise<void> gate;
+    auto open = gate.get_future().share();
+    auto& pool = samples.getPool();
+    for (int i = 0; i < pool.getNumThreads(); ++i)
+        pool.addJob ([open] { open.wait(); });
+    samples.importDirOfSamples (folder);
+    samples.importDirOfSamples (folder);
+    gate.set_value();
+    waitForPool();
+
+    EXPECT_EQ (samples.getNumSamples(), 2);
+    EXPECT_TRUE (samples.getTagNames().contains ("KickDrums_Vol_2_"));
+
+    // Once the tag exists, a new drop is refused as well; the reservation is gone.
+    samples.importDirOfSamples (folder);
+    waitForPool();
+    EXPECT_EQ (samples.getNumSamples(), 2);
+}
+
 TEST_F (SampleManagerTest, FoldersWithoutFilesAtTheTopImportNothing)
 {
     auto& samples = makeManager();

@@ -62,6 +62,7 @@ const NamedResource resourcesTheProgramReads[] = {
     RUMBLIX_NAMED (master_slider_maximizer_handle_right_svg),
     RUMBLIX_NAMED (synth_icon_svg),
     RUMBLIX_NAMED (sample_icon_svg),
+    RUMBLIX_NAMED (sample_missing_icon_svg), RUMBLIX_NAMED (glass_search_icon_svg), RUMBLIX_NAMED (trash_delete_icon_svg),
     RUMBLIX_NAMED (wave_sine_svg),       RUMBLIX_NAMED (wave_triangle_svg),  RUMBLIX_NAMED (wave_saw_svg),
     RUMBLIX_NAMED (wave_square_svg),     RUMBLIX_NAMED (wave_super_svg),     RUMBLIX_NAMED (wave_noise_svg),
     RUMBLIX_NAMED (tectra_icon_svg),

@@ -15,6 +15,9 @@ public:
     SampleComboBox (RumblixAudioProcessorEditor&, const juce::String& componentName);
     ~SampleComboBox() override;
 
+    /** Brings the menu up to date with the library (nothing yet in the stand-in). */
+    void refreshMenu() {}
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleComboBox)
 };

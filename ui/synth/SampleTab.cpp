@@ -29,6 +29,22 @@ void styleLabel (juce::Label& label)
     label.setBorderSize ({ 0, 0, 0, 0 });
 }
 
+/** An existing folder with at least one file directly inside (any name). */
+bool isFolderWithFiles (const juce::File& file)
+{
+    return file.isDirectory() && file.getNumberOfChildFiles (juce::File::findFiles, "*") > 0;
+}
+
+juce::File fileOfPath (const juce::String& path)
+{
+    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+}
+
+void setDragCursor (juce::MouseCursor::StandardCursorType type)
+{
+    juce::Desktop::getInstance().getMainMouseSource().showMouseCursor (type);
+}
+
 /** Message 9 has no name of its own in the table; the sample views follow it too. */
 constexpr int sampleViewMessage9 = 9;
 } // namespace
@@ -58,7 +74,6 @@ SampleTab::SampleTab (RumblixAudioProcessorEditor& owner) : editor (&owner)
     missingDialog = std::make_unique<MissingSampleDialog> (owner);
     addAndMakeVisible (*missingDialog);
     loadDialog = std::make_unique<LoadSampleDialog> (owner);
-    loadDialog->setName ("Sample Selector");
     addAndMakeVisible (*loadDialog);
 
     auto& processor = owner.getProcessor();
@@ -112,7 +127,25 @@ void SampleTab::updateSampleView()
     auto& processor = editor->getProcessor();
     auto* sampler = processor.getSynthManager().sampler;
     sampleLoaded = sampler != nullptr && sampler->hasSampleLoaded();
-    sampleMissing = processor.getSampleManager().sampleNotFound.load();
+    auto& samples = processor.getSampleManager();
+    sampleMissing = samples.sampleNotFound.load();
+
+    if (sampleMissing)
+    {
+        // A uuid no longer in the list gives the default record.
+        orv::SampleDescriptor missing;
+        {
+            const juce::ScopedLock lock (samples.listLock);
+            for (const auto& entry : samples.sampleList)
+                if (entry.uuid == samples.missingSampleUuid)
+                {
+                    missing = entry;
+                    break;
+                }
+        }
+        missingDialog->missingSample = missing;
+        missingDialog->repaint();
+    }
 
     const bool showEditor = sampleLoaded && ! sampleMissing;
     sampleEditor->setVisible (showEditor);
@@ -121,12 +154,56 @@ void SampleTab::updateSampleView()
     repaint();
 }
 
-bool SampleTab::isInterestedInFileDrag (const juce::StringArray&)
+bool SampleTab::isInterestedInFileDrag (const juce::StringArray& files)
 {
+    for (const auto& path : files)
+    {
+        const auto file = fileOfPath (path);
+        const auto extension = file.getFileExtension().toLowerCase();
+        if (extension == ".wav" || extension == ".aiff" || extension == ".aif" || isFolderWithFiles (file))
+            return true;
+    }
     return false;
 }
 
-void SampleTab::filesDropped (const juce::StringArray&, int, int) {}
+void SampleTab::fileDragEnter (const juce::StringArray&, int, int)
+{
+    setDragCursor (juce::MouseCursor::CopyingCursor);
+}
+
+void SampleTab::fileDragMove (const juce::StringArray&, int, int)
+{
+    setDragCursor (juce::MouseCursor::CopyingCursor);
+}
+
+void SampleTab::fileDragExit (const juce::StringArray&)
+{
+    setDragCursor (juce::MouseCursor::NormalCursor);
+}
+
+void SampleTab::filesDropped (const juce::StringArray& files, int, int)
+{
+    auto& samples = editor->getProcessor().getSampleManager();
+
+    if (files.size() == 1 && isFolderWithFiles (fileOfPath (files[0])))
+    {
+        samples.importDirOfSamples (fileOfPath (files[0]));
+        return;
+    }
+
+    if (files.isEmpty())
+        return;
+
+    if (! sampleMissing)
+    {
+        // The manager keeps the sample it made current; the others are ours to delete.
+        for (auto* imported : samples.importSampleFile (files))
+            if (imported != samples.currentSample.get())
+                delete imported;
+    }
+    else
+        missingDialog->relinkSample (fileOfPath (files[0]));
+}
 
 void SampleTab::showValueLabel (int index)
 {

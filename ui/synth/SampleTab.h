@@ -44,7 +44,14 @@ public:
     /** Reads the sample state and shows exactly one of the three views. */
     void updateSampleView();
 
+    /** True when a path ends in .wav, .aiff or .aif (any case), or is a folder holding
+        a file directly. */
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragMove (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    /** One folder holding files: imported under a tag made from its name. Otherwise
+        the files are imported, or, while a sample is missing, the first relinks it. */
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     /** Shows value label index (0..3) in place of the title while a mouse button is held

@@ -11,7 +11,11 @@
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/samples/LoadSampleDialog.h"
 #include "ui/samples/MissingSampleDialog.h"
+#include "ui/samples/SampleComboBox.h"
 #include "ui/samples/SampleEditor.h"
+#include "tests/ui/samples/SampleTestFiles.h"
+#include "support/AudioCallbackThread.h"
+#include "OfflineRender.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +29,34 @@ class SampleTabTest : public rumblix::test::GuiFixture
 protected:
     void TearDown() override
     {
+        processor().getSynthManager().clearSample();
         processor().getSampleManager().sampleNotFound = false;
         GuiFixture::TearDown();
     }
     RumblixAudioProcessorEditor& ed() { return dynamic_cast<RumblixAudioProcessorEditor&> (editor()); }
+
+    SampleManager& samples() { return processor().getSampleManager(); }
+    SynthManager& synth() { return processor().getSynthManager(); }
+    juce::String state() { return rumblix::test::libraryState (samples(), synth()); }
+
+    /** Rows whose name is one of the files' names, to be removed after the test. */
+    void forgetRowsOf (const juce::StringArray& names)
+    {
+        samples().loadSampleList (orv::MessageBroadcaster::direct);
+        for (int i = 0; i < samples().getNumSamples(); ++i)
+            if (names.contains (samples().getSample (i).name))
+                sources.rowsToRemove.add (samples().getSample (i).uuid);
+    }
+
+    /** Makes the row's file missing and loads it: the tab shows the missing view. */
+    void loadMissing (const juce::String& uuid)
+    {
+        sources.addRow (uuid, "/Imported/" + uuid + ".wav");
+        samples().loadSampleList (orv::MessageBroadcaster::direct);
+        synth().loadSampleByUuid (uuid, -1, false);
+    }
+
+    rumblix::test::SampleSources sources;
 
     static int shownViews (SampleTab& tab)
     {
@@ -44,7 +72,7 @@ TEST_F (SampleTabTest, ShowsExactlyOneViewAndFollowsSampleMessages)
     tab.setSize (480, 280);
     EXPECT_EQ (shownViews (tab), 1);
     EXPECT_TRUE (tab.getLoadDialog().isVisible()) << "no sample at start";
-    EXPECT_EQ (tab.getLoadDialog().getName(), "Sample Selector");
+    EXPECT_EQ (tab.getLoadDialog().getSampleSelector().getName(), "Sample Selector");
     for (juce::Component* view : { (juce::Component*) &tab.getSampleEditor(), (juce::Component*) &tab.getLoadDialog(),
                                    (juce::Component*) &tab.getMissingDialog() })
         EXPECT_EQ (view->getBounds(), tab.getLocalBounds());
@@ -124,4 +152,182 @@ TEST_F (SampleTabTest, PaintsTheWholeCardWithoutASample)
     EXPECT_EQ (image.getPixelAt (240, 260), ThemePalette::panelBackground);
     EXPECT_GT (countPixelsNear (image.getClippedImage ({ 16, 12, 218, 24 }), ThemePalette::samplerChannel, 40), 20)
         << "the title \"Sound\"";
+}
+
+TEST_F (SampleTabTest, AcceptsDropsOfAudioFilesAndOfFoldersHoldingFiles)
+{
+    SampleTab tab (ed());
+    const auto withFile = sources.folder.getChildFile ("With File");
+    sources.wav ("With File/notes.txt");
+    const auto onlySub = sources.folder.getChildFile ("Only Sub");
+    sources.wav ("Only Sub/deep/kick.wav");
+    const auto empty = sources.folder.getChildFile ("Empty");
+    empty.createDirectory();
+    const auto path = [this] (const char* name) { return sources.folder.getChildFile (name).getFullPathName(); };
+
+    const struct
+    {
+        juce::StringArray paths;
+        bool accepted;
+    } cases[] = {
+        { { path ("a.wav") }, true },
+        { { path ("a.WAV") }, true },
+        { { path ("a.Aiff") }, true },
+        { { path ("a.aif") }, true },
+        { { path ("a.flac") }, false },
+        { { path ("a.flac"), path ("b.wav") }, true },
+        { { path ("a.mp3") }, false },
+        { { path ("wav") }, false },
+        { { withFile.getFullPathName() }, true },
+        { { onlySub.getFullPathName() }, false }, // the check is not recursive
+        { { empty.getFullPathName() }, false },
+        { { empty.getFullPathName(), path ("x.aiff") }, true },
+        { {}, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (tab.isInterestedInFileDrag (c.paths), c.accepted) << c.paths.joinIntoString (" + ");
+}
+
+TEST_F (SampleTabTest, DroppedFilesAreImportedAndTheFirstIsLoaded)
+{
+    SampleTab tab (ed());
+    tab.setSize (480, 280);
+    const auto first = sources.wav ("drop one.wav", 55.0);
+    const auto second = sources.wav ("drop two.wav", 110.0);
+
+    // A folder dropped together with files is skipped by the import.
+    tab.filesDropped ({ first.getFullPathName(), sources.folder.getFullPathName(), second.getFullPathName() }, 10, 10);
+    forgetRowsOf ({ "drop one.wav", "drop two.wav" });
+    EXPECT_EQ (sources.rowsToRemove.size(), 2);
+    ASSERT_NE (samples().currentSample, nullptr);
+    EXPECT_EQ (samples().currentSample->descriptor.name, "drop one.wav");
+    ASSERT_TRUE (pumpUntil ([&] { return tab.getSampleEditor().isVisible(); }, 2000));
+    EXPECT_EQ (shownViews (tab), 1);
+}
+
+TEST_F (SampleTabTest, TheMissingViewGetsTheLibraryEntryAndDropsRelinkIt)
+{
+    SampleTab tab (ed());
+    tab.setSize (480, 280);
+    loadMissing ("tab-missing");
+    ASSERT_TRUE (tab.getMissingDialog().isVisible());
+    EXPECT_EQ (tab.getMissingDialog().missingSample.uuid, "tab-missing");
+    EXPECT_EQ (tab.getMissingDialog().missingSample.local_path, "/Imported/tab-missing.wav");
+    snapshot (tab, "sample-tab-missing");
+
+    // A single folder holding files is imported as a folder: the panel stays.
+    sources.wav ("Relink Folder/one.wav");
+    tab.filesDropped ({ sources.folder.getChildFile ("Relink Folder").getFullPathName() }, 0, 0);
+    while (samples().getNumPoolJobs() > 0)
+        pump (10);
+    pump (20);
+    forgetRowsOf ({ "one.wav" });
+    EXPECT_TRUE (tab.getMissingDialog().isVisible());
+
+    // Files relink to the first one, whatever its type; nothing is imported.
+    const auto rows = samples().getNumSamples();
+    const auto take = sources.wav ("take.wav");
+    tab.filesDropped ({ take.getFullPathName(), sources.wav ("other.wav").getFullPathName() }, 0, 0);
+    ASSERT_TRUE (pumpUntil ([&] { return tab.getSampleEditor().isVisible(); }, 2000));
+    EXPECT_EQ (samples().getNumSamples(), rows);
+    EXPECT_EQ (samples().getSample (samples().getIndexForUuid ("tab-missing")).local_path, "/Imported/take.wav");
+    FileManager::getInstance()->samplesFolder.getChildFile ("Imported/take.wav").deleteFile();
+
+    // A missing uuid no longer in the list gives the default record.
+    samples().missingSampleUuid = "no-such-row";
+    samples().sampleNotFound = true;
+    tab.updateSampleView();
+    EXPECT_EQ (tab.getMissingDialog().missingSample.uuid, "");
+    EXPECT_EQ (tab.getMissingDialog().missingSample.name, "not-set");
+}
+
+TEST_F (SampleTabTest, HostileDropsChangeNeitherLibraryNorSampler)
+{
+    SampleTab tab (ed());
+    const auto hostile = sources.hostileFiles();
+    ASSERT_GE (hostile.size(), 5);
+
+    for (const bool whileMissing : { false, true })
+    {
+        if (whileMissing)
+            loadMissing ("hostile-drop");
+        ASSERT_EQ (tab.isSampleMissing(), whileMissing);
+        const auto before = state();
+        for (const auto& file : hostile)
+        {
+            tab.filesDropped ({ file.getFullPathName() }, 0, 0);
+            EXPECT_EQ (state(), before) << file.getFileName() << (whileMissing ? " (missing)" : "");
+        }
+        // All at once, too.
+        juce::StringArray all;
+        for (const auto& file : hostile)
+            all.add (file.getFullPathName());
+        tab.filesDropped (all, 0, 0);
+        EXPECT_EQ (state(), before) << "all at once" << (whileMissing ? " (missing)" : "");
+        EXPECT_EQ (tab.isSampleMissing(), whileMissing);
+    }
+    EXPECT_FALSE (samples().lastImportProblems.isEmpty()) << "the reasons are kept";
+}
+
+TEST_F (SampleTabTest, AFolderDroppedTwiceIsImportedOnceUnderTheTagOfItsName)
+{
+    SampleTab tab (ed());
+    // A name of its own in each run: the tag stays in the library once made.
+    const auto name = "Snare Hits (Vol. " + juce::String (juce::Random::getSystemRandom().nextInt (1000000)) + ")";
+    const auto tag = SampleManager::makeTagName (name);
+    sources.wav (name + "/snare a.wav", 55.0);
+    sources.wav (name + "/more/snare b.wav", 60.0);
+    const auto folder = sources.folder.getChildFile (name);
+    const auto waitForImport = [this]
+    {
+        while (samples().getNumPoolJobs() > 0)
+            pump (10);
+        pump (30);
+    };
+
+    tab.filesDropped ({ folder.getFullPathName() }, 0, 0);
+    tab.filesDropped ({ folder.getFullPathName() }, 0, 0); // before the first has finished
+    waitForImport();
+    forgetRowsOf ({ "snare a.wav", "snare b.wav" });
+    EXPECT_EQ (sources.rowsToRemove.size(), 2);
+    EXPECT_TRUE (tag.startsWith ("SnareHits_Vol_") && tag.endsWith ("_"));
+    EXPECT_TRUE (samples().getTagNames().contains (tag));
+    for (const auto& uuid : sources.rowsToRemove)
+        EXPECT_EQ (samples().getSample (samples().getIndexForUuid (uuid)).primaryTag, tag);
+
+    // Once the tag exists, the folder is not imported again.
+    const auto rows = samples().getNumSamples();
+    tab.filesDropped ({ folder.getFullPathName() }, 0, 0);
+    waitForImport();
+    samples().loadSampleList (orv::MessageBroadcaster::direct);
+    EXPECT_EQ (samples().getNumSamples(), rows);
+}
+
+TEST_F (SampleTabTest, ConcurrentRenderingThroughImportPreviewRelinkAndDeletionAllocatesNothing)
+{
+    SampleTab tab (ed());
+    OfflineRender::prepare (processor(), 48000.0, 256, 2);
+    AudioCallbackThread audio (processor(), 256);
+
+    // Import by drop: the sampler gets the sample while the callback plays.
+    tab.filesDropped ({ sources.wav ("render import.wav", 55.0).getFullPathName() }, 0, 0);
+    forgetRowsOf ({ "render import.wav" });
+    ASSERT_NE (samples().currentSample, nullptr);
+
+    // Preview of the imported row, mixed in by the callback.
+    samples().loadSampleForPreview (samples().currentSample->descriptor, 48000, 0.5);
+    pumpUntil ([this] { return samples().getNumPoolJobs() == 0; }, 3000);
+    pump (60);
+
+    // Relink of a missing sample, then forgetting it.
+    loadMissing ("render-relink");
+    ASSERT_TRUE (tab.isSampleMissing());
+    tab.filesDropped ({ sources.wav ("render relink.wav", 80.0).getFullPathName() }, 0, 0);
+    pump (40);
+    EXPECT_TRUE (synth().sampler->hasSampleLoaded());
+    tab.getMissingDialog().forgetSample();
+    pump (40);
+
+    audio.stop();
+    EXPECT_EQ (audio.allocations(), 0u);
 }

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Starts the real standalone app on the synth page (zoom 0.9) on the current X display,
+# clicks the Sound panel's "Sample" tab with XTest and checks that the empty sample state
+# appears: its orange title where the Synth tab showed none. HOME, XDG folders and the
+# data folder point at a temporary folder (an empty library, no sample loaded).
+#
+#   standalone_sample_tab.sh <app> <x11 probe> [folder for the screenshots]
+. "$(dirname "${BASH_SOURCE[0]}")/app_test_env.sh" "$@"
+printf '<?xml version="1.0" encoding="UTF-8"?>\n<GlobalSettings openPanel="0" interfaceZoom="0.9"/>\n' \
+    >"$RUMBLIX_DATA_DIR/settings.xml"
+
+start_app sample-tab-before
+
+# orange <shot> <x> <y> <w> <h>: pixels of the sampler orange (0xff8a00) in that area,
+# given in main-window pixels and scaled to the window below the menu bar.
+orange() {
+    python3 - "$1" "$(scaled "$2")" "$(($(scaled "$3") + menu))" "$(scaled "$4")" "$(scaled "$5")" <<'PY'
+import sys
+path, x0, y0, w, h = sys.argv[1], *map(int, sys.argv[2:])
+data = open(path, "rb").read()
+parts, pos = [], 0
+while len(parts) < 4:
+    while data[pos:pos + 1].isspace():
+        pos += 1
+    if data[pos:pos + 1] == b"#":
+        pos = data.index(b"\n", pos)
+        continue
+    end = pos
+    while not data[end:end + 1].isspace():
+        end += 1
+    parts.append(data[pos:end])
+    pos = end
+width, height = int(parts[1]), int(parts[2])
+pixels = data[pos + 1:]
+count = 0
+for y in range(max(0, y0), min(height, y0 + h)):
+    for x in range(max(0, x0), min(width, x0 + w)):
+        r, g, b = pixels[(y * width + x) * 3:(y * width + x) * 3 + 3]
+        count += abs(r - 255) + abs(g - 138) + abs(b) < 60
+print(count)
+PY
+}
+
+# The Sample tab's title line "Let's load a sample!": the tab fills (72, 72, 480, 280) of
+# the main window, the title's line starts 116 px down it.
+title="72 182 480 40"
+[ "$(orange "$shots/sample-tab-before.ppm" $title)" -lt 50 ] || fail "the empty sample state shows before the click"
+
+# The "Sample" button of the Sound panel's tab bar (main-window pixels).
+"$probe" click "$window" "$(scaled 424)" "$(($(scaled 96) + menu))" || fail "no XTest on this display"
+sleep 1.5
+"$probe" shot "$window" "$shots/sample-tab-after.ppm" >/dev/null || fail "the window went blank on the Sample tab"
+n="$(orange "$shots/sample-tab-after.ppm" $title)"
+[ "$n" -ge 150 ] || fail "no \"Let's load a sample!\" title after clicking \"Sample\" ($n orange pixels)"
+
+kill -TERM "$pid"
+for _ in $(seq 1 80); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
+kill -0 "$pid" 2>/dev/null && fail "the app did not quit"
+pid=""
+echo "clicked \"Sample\": the empty sample state showed ($n orange title pixels)"
+exit 0
