@@ -15,7 +15,8 @@ class VCA;
 /** One voice group's note state and the modules note input drives.
 
     Written by note input and the preset reset on the audio thread; hasSample and
-    sampleUuid by the sample state on the message thread.
+    sampleUuid by the sample state on the message thread. held is atomic so that
+    displays may read it from any thread.
 */
 class Voice
 {
@@ -36,7 +37,7 @@ public:
     orv::VCA* vca = nullptr;
     orv::Sampler* sampler = nullptr;
     std::vector<std::unique_ptr<ModuleBase>>& modules;
-    bool held = false;
+    std::atomic<bool> held { false };
     juce::uint32 age = 0;
     int note = -1;
 

@@ -199,6 +199,7 @@ void Sampler::clearSample()
     const juce::ScopedLock lock (sampleLock);
     hasSample = false;
     resetPlayback();
+    publishedPosition.store (0.0f, std::memory_order_relaxed);
 }
 
 void Sampler::setRootNote (int rootNote)
@@ -409,7 +410,10 @@ void Sampler::process (int numSamples)
     const float pitchOffset = 2.0f * pitchParam->convertTo0to1 (pitchParam->get()) - 1.0f;
 
     if (! hasSample)
+    {
+        publishedPosition.store (0.0f, std::memory_order_relaxed);
         return; // both outputs already hold zeros; a trigger in this block is ignored
+    }
 
     float* left = outLeft->getWritePointer (0);
     float* right = outRight->getWritePointer (0);
@@ -558,6 +562,9 @@ void Sampler::process (int numSamples)
 
         lastEnvelopeValue = envelopeValue;
     }
+
+    publishedPosition.store (record.length > 0 ? static_cast<float> (playPosition / static_cast<double> (record.length)) : 0.0f,
+                             std::memory_order_relaxed);
 }
 
 } // namespace orv

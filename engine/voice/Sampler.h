@@ -75,6 +75,10 @@ public:
     void setEnvelopeReference (orv::ADSR* envelope) noexcept;
     orv::ADSR* getEnvelopeReference() const noexcept { return envelopeReference.load(); }
 
+    /** The play position as a fraction of the sample's length, 0 without a sample;
+        published once per block. Any thread, lock-free. */
+    float getPlayPositionFraction() const noexcept { return publishedPosition.load (std::memory_order_relaxed); }
+
     /** Whether a sample is set. Takes the sample lock. */
     bool hasSampleLoaded();
 
@@ -163,6 +167,7 @@ private:
     std::atomic<bool> pointsDirty { true };
     std::atomic<bool> resetPending { false };
     std::atomic<orv::ADSR*> envelopeReference { nullptr };
+    std::atomic<float> publishedPosition { 0.0f };
 
     juce::CriticalSection sampleLock;
 

@@ -111,6 +111,8 @@ const NamedResource resourcesTheProgramReads[] = {
     RUMBLIX_NAMED (preset_pack_default_image_png),
     RUMBLIX_NAMED (drag_audio_file_svg),     RUMBLIX_NAMED (logo_xl_svg),
     RUMBLIX_NAMED (dragmove_svg),
+    RUMBLIX_NAMED (sampler_loop_icon_svg), RUMBLIX_NAMED (sampler_zeroCrossMatching_svg),
+    RUMBLIX_NAMED (sampler_zeroCrossNotMatching_svg), RUMBLIX_NAMED (magnifier_png),
     RUMBLIX_NAMED (synthpanelicon_svg),      RUMBLIX_NAMED (macropanelicon_svg),
     RUMBLIX_NAMED (settingspanelicon_svg),   RUMBLIX_NAMED (macroediticon_svg),
     RUMBLIX_NAMED (record_icon_svg),

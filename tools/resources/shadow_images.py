@@ -23,6 +23,10 @@ moved 4 pixels down from the centre, blurred; the knob scales it to 19/14 of its
 linecursorbig.png (28 x 11): the drag cursor of the number sliders, a white
 horizontal bar with a dark rim whose centre (14, 5) is the hot spot.
 
+magnifier.png (100 x 100): the zoom cursor of the sample waveform, a magnifying glass:
+a thick black ring (centre (38, 38), radius 30, 10 wide) with a white inner edge, a
+faintly white lens and a short black handle towards the lower right.
+
 Standard library only (zlib and struct for the PNG); the output is the same byte for
 byte on every run.
 """
@@ -114,6 +118,23 @@ def line_cursor(x, y):
     return (0, 0, 0, 0)
 
 
+def magnifier(x, y):
+    px, py = x + 0.5, y + 0.5
+    r = math.hypot(px - 38.0, py - 38.0)
+    # The handle: a 14-wide bar along the diagonal from the ring to (92, 92).
+    t = ((px - 38.0) + (py - 38.0)) / 2.0
+    off = abs((px - 38.0) - (py - 38.0)) / math.sqrt(2.0)
+    if 30.0 < t * math.sqrt(2.0) < 76.0 and off <= 7.0:
+        return (0, 0, 0, 255)
+    if 25.0 <= r <= 35.0:
+        return (0, 0, 0, 255)
+    if 21.0 <= r < 25.0:
+        return (255, 255, 255, 255)
+    if r < 21.0:
+        return (255, 255, 255, 40)
+    return (0, 0, 0, 0)
+
+
 IMAGES = {
     "handle_shadow.png": (56, 56, handle_shadow),
     "slider_shadow_3_slice_2x.png": (180, 24, slider_shadow),
@@ -121,6 +142,7 @@ IMAGES = {
     "mixer_slider_background_4x.png": (608, 48, mixer_slider_background),
     "knob_shadow.png": (76, 76, knob_shadow),
     "linecursorbig.png": (28, 11, line_cursor),
+    "magnifier.png": (100, 100, magnifier),
 }
 
 
