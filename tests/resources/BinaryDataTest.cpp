@@ -69,6 +69,7 @@ const NamedResource resourcesTheProgramReads[] = {
     RUMBLIX_NAMED (effect_noise_icon_medium_svg),
     RUMBLIX_NAMED (effect_vintage_icon_medium_svg),
     RUMBLIX_NAMED (preset_bar_favorite_icon_filled_svg),
+    RUMBLIX_NAMED (speaker_svg),
     RUMBLIX_NAMED (preset_bar_favorite_icon_unfilled_svg),
     RUMBLIX_NAMED (preset_bar_left_icon_large_svg),
     RUMBLIX_NAMED (preset_bar_left_icon_svg),
