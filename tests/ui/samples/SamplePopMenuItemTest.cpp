@@ -210,3 +210,60 @@ TEST_F (SampleMenuGui, TheShownMenuListsTheLibraryBySubmenu)
     juce::PopupMenu::dismissAllActiveMenus();
     pump (50);
 }
+
+TEST_F (SampleMenuGui, APressOnARowsButtonsChoosesNothing)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    addSample ("Only Fav", "Imported", true, true);
+    reloadList();
+
+    SampleComboBox box (ed(), "Sample Selector");
+    box.setBounds (0, 0, 260, 32);
+    box.rebuildMenu();
+    hover (box);
+
+    auto findRow = []() -> SamplePopMenuItem*
+    {
+        for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+            if (auto* c = juce::Desktop::getInstance().getComponent (i))
+                for (auto* r : c->getChildren())
+                    for (auto* item : r->getChildren())
+                        if (auto* row = dynamic_cast<SamplePopMenuItem*> (item); row != nullptr && row->isShowing())
+                            return row;
+        return nullptr;
+    };
+
+    for (bool edgePress : { true, false })
+    {
+        SCOPED_TRACE (edgePress ? "press on the star" : "press on the name");
+        box.setSelectedId (0, juce::dontSendNotification);
+        box.showPopup();
+        // Open a submenu holding the sample's row with the keyboard.
+        juce::Component* menuWindow = nullptr;
+        ASSERT_TRUE (pumpUntil ([&]
+                                {
+                                    menuWindow = juce::Component::getCurrentlyModalComponent();
+                                    return menuWindow != nullptr;
+                                }));
+        for (auto k : { juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::rightKey })
+        {
+            menuWindow->keyPressed (juce::KeyPress (k));
+            pump (20);
+        }
+        SamplePopMenuItem* row = nullptr;
+        ASSERT_TRUE (pumpUntil ([&] { return (row = findRow()) != nullptr; }, 2000));
+
+        ASSERT_NE (row->getItem(), nullptr);
+        const int rowId = row->getItem()->itemID;
+        if (edgePress)
+            row->mouseDown (eventFor (*row, juce::Point<float> ((float) row->getWidth() - 10.0f, 15.0f)));
+        row->triggerMenuItem();
+        pump (100);
+
+        EXPECT_EQ (box.getSelectedId(), edgePress ? 0 : rowId);
+        juce::PopupMenu::dismissAllActiveMenus();
+        pump (50);
+    }
+}
