@@ -92,6 +92,7 @@ const NamedResource resourcesTheProgramReads[] = {
     RUMBLIX_NAMED (filter_type_bandpass_svg),
     RUMBLIX_NAMED (filter_type_highpass_svg),
     RUMBLIX_NAMED (preset_bar_favorite_icon_filled_svg),
+    RUMBLIX_NAMED (speaker_svg),
     RUMBLIX_NAMED (preset_bar_favorite_icon_unfilled_svg),
     RUMBLIX_NAMED (preset_bar_left_icon_large_svg),
     RUMBLIX_NAMED (preset_bar_left_icon_svg),

@@ -1,7 +1,450 @@
 #include "SampleComboBox.h"
 
-SampleComboBox::SampleComboBox (RumblixAudioProcessorEditor&, const juce::String& componentName) : juce::ComboBox (componentName)
+#include "SamplePopMenuItem.h"
+#include "engine/processor/SettingsManager.h"
+#include "engine/processor/SynthManager.h"
+#include "engine/voice/Sampler.h"
+#include "library/PersistentStore.h"
+#include "library/SampleManager.h"
+#include "library/SqlRecordSet.h"
+#include "shared/identifiers/ThemePalette.h"
+#include "ui/editor/RumblixAudioProcessorEditor.h"
+#include "ui/main/HelpComponent.h"
+#include "ui/main/MainWindow.h"
+
+namespace
 {
+constexpr const char* helpText = "Selects the sample to load";
+constexpr const char* importedTag = "Imported";
+} // namespace
+
+SampleComboBox::SampleComboBox (RumblixAudioProcessorEditor& ed, const juce::String& componentName)
+    : juce::ComboBox (componentName), editor (ed)
+{
+    lookAndFeel.setColour (juce::ComboBox::focusedOutlineColourId, ThemePalette::samplerChannel);
+    lookAndFeel.setColour (juce::PopupMenu::highlightedTextColourId, ThemePalette::samplerChannel);
+    lookAndFeel.setColour (juce::ComboBox::textColourId, ThemePalette::textSecondary);
+    setLookAndFeel (&lookAndFeel);
+
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setEditableText (false);
+    setTextWhenNoChoicesAvailable ("ERROR : No options available!");
+
+    // Kept unclamped: the id must name the entry that was really selected.
+    onChange = [this] { lastSelectedId = juce::jmax (0, getSelectedId()); };
+    addListener (this);
+
+    chooseFiles = [this] (std::function<void (const juce::Array<juce::File>&)> done)
+    {
+        fileChooser = std::make_unique<juce::FileChooser> (
+            "Please select the samples you want to load...",
+            juce::File::getSpecialLocation (juce::File::userHomeDirectory), "*.wav; *.aif; *.AIFF; *.mp3; *.aac; *.mp4", true);
+        const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+                         | juce::FileBrowserComponent::canSelectMultipleItems;
+        fileChooser->launchAsync (flags, [done] (const juce::FileChooser& chooser) { done (chooser.getResults()); });
+    };
 }
 
-SampleComboBox::~SampleComboBox() = default;
+SampleComboBox::~SampleComboBox()
+{
+    removeListener (this);
+    tagMenus.clear();
+    setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+void SampleComboBox::refreshMenu()
+{
+    if (menuBuilt)
+        menuOutOfDate = true;
+    else
+        rebuildMenu();
+}
+
+void SampleComboBox::rebuildMenu()
+{
+    menuBuilt = true;
+    menuOutOfDate = false;
+    const auto rememberedText = getText();
+    clear (juce::dontSendNotification);
+    tagMenus.clear();
+
+    auto& samples = editor.getProcessor().getSampleManager();
+    for (auto& tag : samples.getTagNames())
+        tagMenus.push_back (std::make_unique<TagSubMenuPair> (tag));
+
+    auto findTag = [this] (const juce::String& tag) -> TagSubMenuPair*
+    {
+        for (auto& pair : tagMenus)
+            if (pair->tag == tag)
+                return pair.get();
+        return nullptr;
+    };
+
+    std::vector<orv::SampleDescriptor> rows;
+    {
+        const juce::ScopedLock sl (samples.listLock);
+        rows = samples.sampleList;
+    }
+    sampleCount = (int) rows.size();
+    const auto current = currentDescriptor();
+
+    importedMenu = std::make_unique<TagSubMenuPair> ("Imported Samples");
+
+    for (int i = 0; i < sampleCount; ++i)
+    {
+        const auto& d = rows[(size_t) i];
+        const auto file = samples.getSampleFile (d);
+
+        if (file == juce::File() || ! file.existsAsFile())
+        {
+            if (auto* pair = findTag (d.primaryTag))
+                pair->menu.addItem (i + 1, d.name + " - missing!", true, false);
+            continue;
+        }
+
+        auto row = std::make_unique<SamplePopMenuItem> (editor, d.name, d);
+        row->onButtonAreaPress = [safe = juce::WeakReference<SampleComboBox> (this)]
+        {
+            if (safe != nullptr)
+                safe->ignoreMenuResult();
+        };
+
+        TagSubMenuPair* target = nullptr;
+        bool mayMark = true;
+
+        if (d.primaryTag == importedTag)
+        {
+            target = importedMenu.get();
+            if (current.primaryTag == d.primaryTag)
+                target->containsCurrentSample = true;
+        }
+        else if (d.primaryTag != current.primaryTag)
+        {
+            target = findTag (d.primaryTag);
+            mayMark = false;
+        }
+        else
+        {
+            target = findTag (d.primaryTag);
+            if (target != nullptr)
+                target->containsCurrentSample = true;
+        }
+
+        if (target == nullptr)
+            continue;
+
+        if (mayMark && d.uuid == current.uuid)
+            row->markAsCurrentSample();
+
+        target->menu.addCustomItem (i + 1, std::move (row), nullptr, d.name);
+    }
+
+    recentStartId = sampleCount + 3;
+    const auto recent = samples.getRecentSamples();
+    recentCount = (int) recent.size();
+    recentMenu = std::make_unique<TagSubMenuPair> ("Recent Samples");
+    for (int k = 0; k < recentCount; ++k)
+        recentMenu->menu.addItem (recentStartId + k, juce::String (k + 1) + ".  " + recent[(size_t) k].name, true, false);
+
+    auto* root = getRootMenu();
+    root->addSubMenu (recentMenu->tag, recentMenu->menu);
+    root->addSeparator();
+
+    favouriteStartId = recentStartId + recentCount;
+    favourites = readFavourites();
+    favouriteCount = (int) favourites.size();
+    favouriteMenu = std::make_unique<TagSubMenuPair> ("Favorite Samples");
+    for (int k = 0; k < favouriteCount; ++k)
+    {
+        const auto& d = favourites[(size_t) k];
+        auto row = std::make_unique<SamplePopMenuItem> (editor, d.name, d);
+        row->onButtonAreaPress = [safe = juce::WeakReference<SampleComboBox> (this)]
+        {
+            if (safe != nullptr)
+                safe->ignoreMenuResult();
+        };
+        if (d.uuid == current.uuid)
+            row->markAsCurrentSample();
+        favouriteMenu->menu.addCustomItem (favouriteStartId + k, std::move (row), nullptr, d.name + " ");
+    }
+    root->addSubMenu (favouriteMenu->tag, favouriteMenu->menu);
+    root->addSeparator();
+
+    root->addSubMenu (importedMenu->tag, importedMenu->menu, true, std::unique_ptr<juce::Drawable>(),
+                      importedMenu->containsCurrentSample);
+    root->addSeparator();
+
+    for (auto& pair : tagMenus)
+        if (pair->tag != importedTag)
+            root->addSubMenu (pair->tag, pair->menu, true, std::unique_ptr<juce::Drawable>(), pair->containsCurrentSample);
+
+    clearItemId = sampleCount + 1;
+    if (samplerHoldsSample())
+    {
+        root->addSeparator();
+        root->addItem (clearItemId, "Clear Current Sample");
+    }
+
+    importItemId = sampleCount + 2;
+    root->addSeparator();
+    root->addItem (importItemId, "Import Samples");
+
+    if (rememberedText.isNotEmpty())
+        setText (rememberedText, juce::dontSendNotification);
+}
+
+std::vector<orv::SampleDescriptor> SampleComboBox::readFavourites() const
+{
+    std::vector<orv::SampleDescriptor> result;
+    auto* store = PersistentStore::getInstance();
+    if (store == nullptr || store->database.getResultCode() != SqlDatabase::resultOk)
+        return result;
+
+    const auto fields = PersistentStore::createSamplesFieldSet();
+    SqlRecordSet set (store->database, *fields);
+    if (! set.query ("SELECT * FROM samples WHERE is_favorite = 1"))
+        return result;
+
+    for (auto& record : set.records)
+        result.push_back (PersistentStore::sampleFromRecord (&record));
+    return result;
+}
+
+//==============================================================================
+void SampleComboBox::mouseEnter (const juce::MouseEvent& e)
+{
+    juce::ComboBox::mouseEnter (e);
+    editor.getMainWindow().showHelpTip (helpText);
+    grabKeyboardFocus();
+}
+
+void SampleComboBox::mouseExit (const juce::MouseEvent& e)
+{
+    juce::ComboBox::mouseExit (e);
+    HelpComponent::hideHelpTip (editor.getMainWindow().getHelpComponent());
+}
+
+bool SampleComboBox::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    if (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
+        return juce::ComboBox::keyPressed (key);
+
+    const int id = getSelectedId();
+    const int code = key.getKeyCode();
+
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::leftKey)
+    {
+        if (id >= 2 && sampleCount >= id - 1)
+        {
+            keyboardStep = true;
+            return juce::ComboBox::keyPressed (key);
+        }
+        return true;
+    }
+
+    if (code == juce::KeyPress::downKey || code == juce::KeyPress::rightKey)
+    {
+        if (id >= 0 && id < sampleCount)
+        {
+            keyboardStep = true;
+            return juce::ComboBox::keyPressed (key);
+        }
+        return true;
+    }
+
+    if (code == juce::KeyPress::backspaceKey || code == juce::KeyPress::deleteKey)
+    {
+        editor.getProcessor().getSynthManager().clearSample();
+        return true;
+    }
+
+    return juce::ComboBox::keyPressed (key);
+}
+
+void SampleComboBox::showPopup()
+{
+    if (menuOutOfDate)
+        rebuildMenu();
+
+    // As juce::ComboBox::showPopup, except that a press on a row's buttons chooses nothing.
+    auto menu = *getRootMenu();
+    if (menu.getNumItems() > 0)
+    {
+        const int selectedId = getSelectedId();
+        for (juce::PopupMenu::MenuItemIterator iterator (menu, true); iterator.next();)
+        {
+            auto& item = iterator.getItem();
+            if (item.itemID != 0)
+                item.isTicked = (item.itemID == selectedId);
+        }
+    }
+    else
+    {
+        menu.addItem (1, getTextWhenNoChoicesAvailable(), false, false);
+    }
+
+    ignoreNextMenuResult = false;
+    menu.setLookAndFeel (&lookAndFeel);
+    juce::Label* label = nullptr;
+    for (auto* child : getChildren())
+        if ((label = dynamic_cast<juce::Label*> (child)) != nullptr)
+            break;
+    jassert (label != nullptr);
+
+    menu.showMenuAsync (lookAndFeel.getOptionsForComboBoxPopupMenu (*this, *label),
+                        [safe = juce::WeakReference<SampleComboBox> (this)] (int result)
+                        {
+                            if (safe == nullptr)
+                                return;
+                            safe->hidePopup();
+                            const bool ignore = std::exchange (safe->ignoreNextMenuResult, false);
+                            if (result != 0 && ! ignore)
+                                safe->setSelectedId (result);
+                        });
+}
+
+//==============================================================================
+void SampleComboBox::comboBoxChanged (juce::ComboBox* box)
+{
+    if (box != this)
+        return;
+
+    const bool fromKeyboard = std::exchange (keyboardStep, false);
+    const int id = getSelectedId();
+    auto& synth = editor.getProcessor().getSynthManager();
+
+    if (id == 0 || id == clearItemId)
+    {
+        synth.clearSample();
+    }
+    else if (id == importItemId)
+    {
+        importSamples();
+    }
+    else if (id >= 1 && id <= sampleCount)
+    {
+        if (synth.loadSampleByIndex (id - 1))
+            if (auto* store = PersistentStore::getInstance())
+                store->addRecentSample (currentDescriptor());
+    }
+    else if (id >= recentStartId && id < recentStartId + recentCount)
+    {
+        loadRecentSample (id - recentStartId);
+    }
+    else if (id >= favouriteStartId && id < favouriteStartId + favouriteCount)
+    {
+        const auto k = (size_t) (id - favouriteStartId);
+        if (k < favourites.size())
+            synth.loadSampleByUuid (favourites[k].uuid, rootNoteFromText (favourites[k].midiNote), false);
+    }
+    else
+    {
+        setSelectedId (lastSelectedId, juce::dontSendNotification);
+    }
+
+    if (fromKeyboard && SettingsManager::isPlaySamplePreviewsOn (editor.getProcessor().getSettingsManager().state))
+        previewCurrentSample();
+}
+
+void SampleComboBox::loadRecentSample (int index)
+{
+    auto* store = PersistentStore::getInstance();
+    if (store == nullptr)
+        return;
+
+    const auto recent = store->getRecentSamples();
+    if (index < 0 || index >= (int) recent.size())
+        return;
+
+    const auto& entry = recent[(size_t) index];
+    editor.getProcessor().getSynthManager().loadSampleByUuid (entry.uuid, rootNoteFromText (entry.midiNote), false);
+}
+
+int SampleComboBox::rootNoteFromText (const juce::String& midiNote)
+{
+    const auto text = midiNote.trim();
+    if (text.isEmpty() || text.length() > 3 || ! text.containsOnly ("0123456789"))
+        return -1;
+
+    const int note = text.getIntValue();
+    return note <= 127 ? note : -1;
+}
+
+//==============================================================================
+void SampleComboBox::importSamples()
+{
+    if (chooseFiles == nullptr)
+    {
+        restoreSelection();
+        return;
+    }
+
+    // The chooser answers later, after onChange stored the import entry: keep the
+    // selection from before so that a cancel or a failure can go back to it.
+    const int previousId = lastSelectedId;
+    chooseFiles ([safe = juce::WeakReference<SampleComboBox> (this), previousId] (const juce::Array<juce::File>& files)
+    {
+        if (safe != nullptr)
+        {
+            safe->lastSelectedId = previousId;
+            safe->finishImport (files);
+        }
+    });
+}
+
+void SampleComboBox::finishImport (const juce::Array<juce::File>& files)
+{
+    if (files.isEmpty())
+    {
+        restoreSelection();
+        return;
+    }
+
+    juce::StringArray paths;
+    for (auto& file : files)
+        paths.add (file.getFullPathName());
+
+    auto& samples = editor.getProcessor().getSampleManager();
+    const auto loaded = samples.importSampleFile (paths);
+
+    // The first file's sample belongs to the manager, any other one to us.
+    for (int i = 1; i < loaded.size(); ++i)
+        std::unique_ptr<orv::Sample> { loaded[i] };
+
+    auto* first = loaded.isEmpty() ? nullptr : loaded.getFirst();
+    if (first == nullptr || ! editor.getProcessor().getSynthManager().setSample (first, false))
+        restoreSelection();
+}
+
+void SampleComboBox::restoreSelection()
+{
+    setSelectedId (lastSelectedId, juce::dontSendNotification);
+}
+
+void SampleComboBox::previewCurrentSample()
+{
+    editor.getProcessor().getSampleManager().loadSampleForPreview (currentDescriptor(), getSampleRate(), 2.0);
+}
+
+int SampleComboBox::getSampleRate() const
+{
+    return (int) editor.getProcessor().getSampleRate();
+}
+
+orv::SampleDescriptor SampleComboBox::currentDescriptor() const
+{
+    auto* sampler = editor.getProcessor().getSynthManager().sampler;
+    if (sampler == nullptr)
+        return {};
+
+    const juce::ScopedLock sl (sampler->getSampleLock());
+    return sampler->getSampleRecord().descriptor;
+}
+
+bool SampleComboBox::samplerHoldsSample() const
+{
+    auto* sampler = editor.getProcessor().getSynthManager().sampler;
+    return sampler != nullptr && sampler->hasSampleLoaded();
+}

@@ -1,23 +1,104 @@
 #pragma once
 
+#include "MinimalComboBoxLAFWithCustomSelectionArea.h"
+#include "TagSubMenuPair.h"
+#include "engine/voice/SampleDescriptor.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 class RumblixAudioProcessorEditor;
 
-/** The sampler's sample chooser, its popup the sample library menu. For now an empty stand-in with the final constructor, so its owner can be
-    laid out around it.
+/** The sampler's sample chooser: a combo box whose popup is the sample library menu
+    (recent, favourite and imported samples, one submenu per tag, "Clear Current
+    Sample", "Import Samples"). Choosing an entry clears the sampler, imports files
+    through a chooser or loads a sample; the arrow keys step through the library
+    (previewing 2 s of each when "playSamplePreviews" is on); Backspace and Delete
+    clear the sampler.
 
-    Message thread only.
+    Item ids: library rows 1..sampleCount, clear sampleCount + 1, import + 2, then
+    the recent entries, then the favourites; a choice is read against the menu last
+    built. Message thread only.
 */
-class SampleComboBox : public juce::ComboBox
+class SampleComboBox : public juce::ComboBox, public juce::ComboBox::Listener
 {
 public:
-    SampleComboBox (RumblixAudioProcessorEditor&, const juce::String& componentName);
+    /** Hands the chosen files to the callback (empty when cancelled). */
+    using FileChooserFunction = std::function<void (std::function<void (const juce::Array<juce::File>&)>)>;
+
+    SampleComboBox (RumblixAudioProcessorEditor& editor, const juce::String& componentName);
     ~SampleComboBox() override;
 
     /** Brings the menu up to date with the library (nothing yet in the stand-in). */
     void refreshMenu() {}
+    /** Rebuilds at once the first time, afterwards only marks the menu as stale for
+        the next popup. */
+    void refreshMenu();
+    /** Fills the menu from the library and sets the item ids. */
+    void rebuildMenu();
+    /** Loads entry index of the recent list as it is now; nothing when out of range. */
+    void loadRecentSample (int index);
+
+    void mouseEnter (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void showPopup() override;
+    void comboBoxChanged (juce::ComboBox* box) override;
+
+    /** The root note to load a library row with: its MIDI note text when that is a
+        whole number 0..127, else -1 (keep the sample's own). */
+    static int rootNoteFromText (const juce::String& midiNote);
+
+    /** Opens the import chooser; replaced by tests. The default is an asynchronous
+        JUCE file chooser. */
+    FileChooserFunction chooseFiles;
+
+    /** A popup row calls this when a press lands in its button area: the menu's
+        result is then not taken as a choice. */
+    void ignoreMenuResult() noexcept { ignoreNextMenuResult = true; }
+
+    bool keyboardStep = false;
+    bool menuBuilt = false;
+    bool menuOutOfDate = false;
+    int sampleCount = 0;
+    int clearItemId = 0;
+    int importItemId = 0;
+    int recentStartId = 0;
+    int recentCount = 0;
+    int favouriteStartId = 0;
+    int favouriteCount = 0;
+    int lastSelectedId = 0;
 
 private:
+    void importSamples();
+    void finishImport (const juce::Array<juce::File>& files);
+    void restoreSelection();
+    void previewCurrentSample();
+    /** A copy of the descriptor of the sample the sampler holds (taken under its lock). */
+    orv::SampleDescriptor currentDescriptor() const;
+    bool samplerHoldsSample() const;
+    int getSampleRate() const;
+    std::vector<orv::SampleDescriptor> readFavourites() const;
+
+    RumblixAudioProcessorEditor& editor;
+
+public:
+    std::vector<std::unique_ptr<TagSubMenuPair>> tagMenus;
+
+private:
+    MinimalComboBoxLAFWithCustomSelectionArea lookAndFeel;
+
+public:
+    std::unique_ptr<TagSubMenuPair> recentMenu, favouriteMenu, importedMenu;
+    std::vector<orv::SampleDescriptor> favourites;
+
+private:
+    bool ignoreNextMenuResult = false;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (SampleComboBox)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleComboBox)
 };

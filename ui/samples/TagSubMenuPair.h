@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** One submenu of the sample menu: a tag of the library (or "Recent Samples",
+    "Favorite Samples", "Imported Samples"), its rows, and whether one of them is the
+    sample the sampler holds (the submenu is then shown ticked). Owned by the sample
+    chooser and replaced at each menu rebuild. Message thread only.
+*/
+class TagSubMenuPair
+{
+public:
+    explicit TagSubMenuPair (const juce::String& tagName) : tag (tagName) {}
+    virtual ~TagSubMenuPair() = default;
+
+    juce::String tag;
+    juce::PopupMenu menu;
+    bool containsCurrentSample = false;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (TagSubMenuPair)
+};
