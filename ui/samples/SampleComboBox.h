@@ -32,8 +32,6 @@ public:
     SampleComboBox (RumblixAudioProcessorEditor& editor, const juce::String& componentName);
     ~SampleComboBox() override;
 
-    /** Brings the menu up to date with the library (nothing yet in the stand-in). */
-    void refreshMenu() {}
     /** Rebuilds at once the first time, afterwards only marks the menu as stale for
         the next popup. */
     void refreshMenu();
