@@ -60,6 +60,8 @@ const NamedResource resourcesTheProgramReads[] = {
     RUMBLIX_NAMED (synth_icon_svg),
     RUMBLIX_NAMED (sample_icon_svg),
     RUMBLIX_NAMED (effect_distortion_icon_medium_svg),
+    RUMBLIX_NAMED (effect_distortion_icon_filled_svg), RUMBLIX_NAMED (effect_distortion_icon_filled_stretched_svg),
+    RUMBLIX_NAMED (side_chain_icon_svg),
     RUMBLIX_NAMED (effect_tape_icon_medium_svg),
     RUMBLIX_NAMED (effect_crusher_icon_medium_svg),
     RUMBLIX_NAMED (effect_compressor_icon_medium_svg),
