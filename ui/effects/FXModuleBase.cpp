@@ -1,5 +1,8 @@
 #include "FXModuleBase.h"
 
+#include "CompressorCtrls.h"
+#include "TubeDistortionCtrls.h"
+
 #include "BinaryData.h"
 #include "engine/processor/FXManager.h"
 #include "engine/processor/Message.h"
@@ -161,10 +164,32 @@ FXModuleBase::~FXModuleBase()
         onOffStrip->removeListener (this);
 }
 
+std::unique_ptr<FXControls> FXModuleBase::makeControls (RumblixAudioProcessorEditor& e, const ModuleInfo& info,
+                                                        const bool& effectOn)
+{
+    const auto& type = info.typeName;
+    if (type == "TubeDistortion")
+        return std::make_unique<TubeDistortionCtrls> (e, info, effectOn);
+    if (type == "Compressor")
+        return std::make_unique<CompressorCtrls> (e, info, effectOn);
+    return nullptr;
+}
+
 void FXModuleBase::createControls()
 {
-    // The effect panels are built by type here; until a type has one, the frame shows
-    // no controls (as for an unknown type).
+    const bool effectOn = onOffStrip != nullptr && onOffStrip->onParam != nullptr && onOffStrip->onParam->getValue() != 0.0f;
+    auto panel = makeControls (editor, moduleInfo, effectOn);
+    if (panel == nullptr)
+        return;
+
+    if (controls != nullptr)
+        removeChildComponent (controls.get());
+    controls = std::move (panel);
+    addAndMakeVisible (*controls);
+    controls->fadingComps.push_back (&grabButton);
+    controls->fadingComps.push_back (&removeButton);
+    controls->setFadeNow (effectOn ? 0.0f : 1.0f, effectOn ? 1 : 0);
+    repaint();
 }
 
 //==============================================================================
