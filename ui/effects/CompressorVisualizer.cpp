@@ -29,7 +29,7 @@ CompressorVisualizer::~CompressorVisualizer()
 
 void CompressorVisualizer::updateTimer()
 {
-    if (isShowing())
+    if (InViewWatcher::isInView (*this))
     {
         if (! isTimerRunning())
             startTimer (intervalMs);

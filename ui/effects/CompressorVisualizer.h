@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/foundation/FadingComp.h"
+#include "ui/main/InViewWatcher.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -30,8 +31,6 @@ public:
     void timerCallback() override;
     void paint (juce::Graphics& g) override;
     void resized() override;
-    void visibilityChanged() override { updateTimer(); }
-    void parentHierarchyChanged() override { updateTimer(); }
     void fadeChanged() override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
@@ -58,6 +57,8 @@ private:
     float previousReductionY = 0.0f;
     juce::Image history;
     bool inGesture = false;
+    // Starts the timer when the display comes into view, stops it when it leaves.
+    InViewWatcher viewWatcher { *this, [this] { updateTimer(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CompressorVisualizer)
 };

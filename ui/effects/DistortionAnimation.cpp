@@ -61,7 +61,7 @@ DistortionAnimation::~DistortionAnimation()
 
 void DistortionAnimation::updateTimer()
 {
-    if (isShowing())
+    if (InViewWatcher::isInView (*this))
     {
         if (! isTimerRunning())
             startTimer (intervalMs);

@@ -2,6 +2,7 @@
 
 #include "ui/foundation/Drawable.h"
 #include "ui/foundation/FadingComp.h"
+#include "ui/main/InViewWatcher.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -32,8 +33,6 @@ public:
     void timerCallback() override;
     void paint (juce::Graphics& g) override;
     void resized() override;
-    void visibilityChanged() override { updateTimer(); }
-    void parentHierarchyChanged() override { updateTimer(); }
     void fadeChanged() override;
 
     float getLevel() const noexcept { return level; }
@@ -61,6 +60,8 @@ private:
     std::unique_ptr<orv::Drawable> icon, halo, outerHalo;
     juce::Rectangle<float> iconArea, haloArea, outerHaloArea;
     juce::Colour currentColour;
+    // Starts the timer when the display comes into view, stops it when it leaves.
+    InViewWatcher viewWatcher { *this, [this] { updateTimer(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DistortionAnimation)
 };

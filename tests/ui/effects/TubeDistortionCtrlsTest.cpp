@@ -144,3 +144,27 @@ TEST_F (TubeDistortionCtrlsTest, OnPanelShowsAccentAndOffPanelNone)
     EXPECT_EQ (countPixelsNear (off, ThemePalette::accent, 30), 0);
     EXPECT_GT (countPixelsNear (off, ThemePalette::mutedB, 12), 300) << "the grey bolt";
 }
+
+TEST_F (TubeDistortionCtrlsTest, AnimationPollsOnlyWhileInView)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+    auto& p = build (true);
+    EXPECT_FALSE (p.animation.isTimerRunning()) << "not on screen";
+
+    juce::Component window;
+    window.setSize (300, 320);
+    window.addChildComponent (p);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    p.setVisible (true);
+    EXPECT_TRUE (p.animation.isTimerRunning());
+
+    window.setVisible (false); // a hidden ancestor stops it too
+    EXPECT_FALSE (p.animation.isTimerRunning());
+    window.setVisible (true);
+    EXPECT_TRUE (p.animation.isTimerRunning());
+    window.removeChildComponent (&p);
+    EXPECT_FALSE (p.animation.isTimerRunning());
+    window.removeFromDesktop();
+}
