@@ -97,6 +97,8 @@ void CompressorVisualizer::timerCallback()
 void CompressorVisualizer::paint (juce::Graphics& g)
 {
     g.fillAll (ThemePalette::panelBackground);
+    // Scaled by the zoom, a nearest-pixel copy keeps the 1 px trace crisp and cheap.
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.drawImageAt (history, 0, 0);
 }
 

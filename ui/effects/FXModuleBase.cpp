@@ -1,7 +1,12 @@
 #include "FXModuleBase.h"
 
 #include "CompressorCtrls.h"
+#include "CrusherCtrls.h"
+#include "NoiseCtrls.h"
+#include "PedalsCtrls.h"
+#include "TapeDriveCtrls.h"
 #include "TubeDistortionCtrls.h"
+#include "WaveshaperCtrls.h"
 
 #include "BinaryData.h"
 #include "engine/processor/FXManager.h"
@@ -167,12 +172,27 @@ FXModuleBase::~FXModuleBase()
 std::unique_ptr<FXControls> FXModuleBase::makeControls (RumblixAudioProcessorEditor& e, const ModuleInfo& info,
                                                         const bool& effectOn)
 {
+    using Builder = void (*) (std::unique_ptr<FXControls>&, RumblixAudioProcessorEditor&, const ModuleInfo&, const bool&);
     const auto& type = info.typeName;
+    std::unique_ptr<FXControls> panel;
     if (type == "TubeDistortion")
-        return std::make_unique<TubeDistortionCtrls> (e, info, effectOn);
-    if (type == "Compressor")
-        return std::make_unique<CompressorCtrls> (e, info, effectOn);
-    return nullptr;
+        panel = std::make_unique<TubeDistortionCtrls> (e, info, effectOn);
+    else if (type == "TapeDrive")
+        panel = std::make_unique<TapeDriveCtrls> (e, info, effectOn);
+    else if (type == "Crusher")
+        panel = std::make_unique<CrusherCtrls> (e, info, effectOn);
+    else if (type == "Compressor")
+        panel = std::make_unique<CompressorCtrls> (e, info, effectOn);
+    else
+    {
+        const std::pair<const char*, Builder> builders[] = { { "Waveshaper", makeWaveshaperControls },
+                                                             { "Noise", makeNoiseControls },
+                                                             { "Pedals", makePedalsControls } };
+        for (const auto& [name, build] : builders)
+            if (type == name)
+                build (panel, e, info, effectOn);
+    }
+    return panel;
 }
 
 void FXModuleBase::createControls()

@@ -10,6 +10,11 @@
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/effects/CompressorCtrls.h"
+#include "ui/effects/CrusherCtrls.h"
+#include "ui/effects/NoiseCtrls.h"
+#include "ui/effects/PedalsCtrls.h"
+#include "ui/effects/TapeDriveCtrls.h"
+#include "ui/effects/WaveshaperCtrls.h"
 #include "ui/effects/FXModuleBase.h"
 #include "ui/effects/TubeDistortionCtrls.h"
 
@@ -111,7 +116,7 @@ TEST_F (FXModuleBaseTest, LaysOutHeaderFootAndPanelOfA256By330Frame)
     EXPECT_EQ (f.removeButton.getBounds(), juce::Rectangle<int> (206, 29, 20, 20));
     EXPECT_EQ (f.dryWetControls.getBounds(), juce::Rectangle<int> (24, 282, 168, 24));
     EXPECT_EQ (f.addButton.getBounds(), juce::Rectangle<int> (208, 282, 24, 24));
-    EXPECT_EQ (f.controls, nullptr) << "no tape panel yet";
+    ASSERT_NE (dynamic_cast<TapeDriveCtrls*> (f.controls.get()), nullptr);
 
     f.controls = std::make_unique<PlainPanel> (ed(), f.getModuleInfo());
     f.addAndMakeVisible (*f.controls);
@@ -321,8 +326,10 @@ TEST_F (FXModuleBaseTest, BuildsThePanelOfEachTypeFadedFromItsSwitch)
     using Check = std::function<bool (FXControls*)>;
     const auto is = [] (auto* typed) { return Check ([] (FXControls* c) { return dynamic_cast<decltype (typed)> (c) != nullptr; }); };
     const std::vector<std::pair<juce::String, Check>> table {
-        { "TubeDistortion", is ((TubeDistortionCtrls*) nullptr) },
-        { "Compressor", is ((CompressorCtrls*) nullptr) },
+        { "TubeDistortion", is ((TubeDistortionCtrls*) nullptr) }, { "TapeDrive", is ((TapeDriveCtrls*) nullptr) },
+        { "Crusher", is ((CrusherCtrls*) nullptr) },               { "Compressor", is ((CompressorCtrls*) nullptr) },
+        { "Waveshaper", is ((WaveshaperCtrls*) nullptr) },         { "Noise", is ((NoiseCtrls*) nullptr) },
+        { "Pedals", is ((PedalsCtrls*) nullptr) },
     };
     for (const auto& [type, check] : table)
         for (const bool on : { true, false })
