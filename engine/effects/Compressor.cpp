@@ -151,6 +151,7 @@ void Compressor::reset()
 {
     levelMeter.setCurrentAndTargetValue (0.0f);
     reductionMeter.setCurrentAndTargetValue (0.0f);
+    publishMeters();
     mix0.setCurrentAndTargetValue (drywetCh0Param->get());
     mix1.setCurrentAndTargetValue (drywetCh1Param->get());
 }
@@ -295,17 +296,23 @@ void Compressor::process (int numSamples)
     }
     levelMeter.getNextValue();
     reductionMeter.getNextValue();
+    publishMeters();
+}
+
+void Compressor::publishMeters() noexcept
+{
+    const float level = levelMeter.getCurrentValue();
+    publishedLevel.store (level > 0.0f ? juce::jmax (20.0f * std::log10 (level), floorDb) : floorDb,
+                          std::memory_order_relaxed);
+    publishedReduction.store (reductionMeter.getCurrentValue(), std::memory_order_relaxed);
 }
 
 float Compressor::getValue (const juce::String& name)
 {
     if (name == "maxGR")
-        return reductionMeter.getCurrentValue();
+        return publishedReduction.load (std::memory_order_relaxed);
     if (name == "maxRMS")
-    {
-        const float level = levelMeter.getCurrentValue();
-        return level > 0.0f ? juce::jmax (20.0f * std::log10 (level), floorDb) : floorDb;
-    }
+        return publishedLevel.load (std::memory_order_relaxed);
     return 0.0f;
 }
 } // namespace orv

@@ -4,6 +4,8 @@
 #include "SlotEffectModule.h"
 #include "engine/graph/Delay.h"
 
+#include <atomic>
+
 class NodeManager;
 class ParamManager;
 
@@ -24,7 +26,8 @@ class IntParam;
 
     Bound at construction (message thread); prepare and reset on the message thread
     (or between blocks); process and processBypassed on the audio thread, which never
-    allocates; getValue from any thread (reads smoothed floats).
+    allocates; getValue from any thread (reads the meters the audio thread publishes
+    once per block as atomics).
 */
 class Compressor : public SlotEffectModule
 {
@@ -69,6 +72,12 @@ private:
     Delay detectorDelay;
 
     juce::SmoothedValue<float> levelMeter, reductionMeter, mix0, mix1;
+
+    // The meters as last published for the display (dB).
+    std::atomic<float> publishedReduction { 0.0f };
+    std::atomic<float> publishedLevel { -100.0f };
+
+    void publishMeters() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Compressor)
 };

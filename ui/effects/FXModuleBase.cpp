@@ -1,5 +1,13 @@
 #include "FXModuleBase.h"
 
+#include "CompressorCtrls.h"
+#include "CrusherCtrls.h"
+#include "NoiseCtrls.h"
+#include "PedalsCtrls.h"
+#include "TapeDriveCtrls.h"
+#include "TubeDistortionCtrls.h"
+#include "WaveshaperCtrls.h"
+
 #include "BinaryData.h"
 #include "engine/processor/FXManager.h"
 #include "engine/processor/Message.h"
@@ -161,10 +169,47 @@ FXModuleBase::~FXModuleBase()
         onOffStrip->removeListener (this);
 }
 
+std::unique_ptr<FXControls> FXModuleBase::makeControls (RumblixAudioProcessorEditor& e, const ModuleInfo& info,
+                                                        const bool& effectOn)
+{
+    using Builder = void (*) (std::unique_ptr<FXControls>&, RumblixAudioProcessorEditor&, const ModuleInfo&, const bool&);
+    const auto& type = info.typeName;
+    std::unique_ptr<FXControls> panel;
+    if (type == "TubeDistortion")
+        panel = std::make_unique<TubeDistortionCtrls> (e, info, effectOn);
+    else if (type == "TapeDrive")
+        panel = std::make_unique<TapeDriveCtrls> (e, info, effectOn);
+    else if (type == "Crusher")
+        panel = std::make_unique<CrusherCtrls> (e, info, effectOn);
+    else if (type == "Compressor")
+        panel = std::make_unique<CompressorCtrls> (e, info, effectOn);
+    else
+    {
+        const std::pair<const char*, Builder> builders[] = { { "Waveshaper", makeWaveshaperControls },
+                                                             { "Noise", makeNoiseControls },
+                                                             { "Pedals", makePedalsControls } };
+        for (const auto& [name, build] : builders)
+            if (type == name)
+                build (panel, e, info, effectOn);
+    }
+    return panel;
+}
+
 void FXModuleBase::createControls()
 {
-    // The effect panels are built by type here; until a type has one, the frame shows
-    // no controls (as for an unknown type).
+    const bool effectOn = onOffStrip != nullptr && onOffStrip->onParam != nullptr && onOffStrip->onParam->getValue() != 0.0f;
+    auto panel = makeControls (editor, moduleInfo, effectOn);
+    if (panel == nullptr)
+        return;
+
+    if (controls != nullptr)
+        removeChildComponent (controls.get());
+    controls = std::move (panel);
+    addAndMakeVisible (*controls);
+    controls->fadingComps.push_back (&grabButton);
+    controls->fadingComps.push_back (&removeButton);
+    controls->setFadeNow (effectOn ? 0.0f : 1.0f, effectOn ? 1 : 0);
+    repaint();
 }
 
 //==============================================================================

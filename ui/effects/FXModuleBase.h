@@ -108,8 +108,14 @@ public:
     juce::PopupMenu replaceMenu;
     ORVPopupLNF menuLook;
 
+    /** The controls panel of the module's type, built with its fade applied from
+        effectOn; null for a type without one. */
+    static std::unique_ptr<FXControls> makeControls (RumblixAudioProcessorEditor& editor, const ModuleInfo& info,
+                                                     const bool& effectOn);
+
 private:
-    /** Builds the effect's controls panel for its type; none until the panels exist. */
+    /** Builds the panel of the module's type (if any) as a visible child, fading with
+        the grab and remove buttons. */
     void createControls();
     void startFades (bool on);
 

@@ -3,6 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace orv
 {
@@ -33,6 +35,15 @@ public:
     /** Replaces the colour set by the previous call (black at first) by newColour. */
     void setColour (juce::Colour newColour);
 
+    /** Recolours the parts drawn in sourceColour (a colour of the original drawing):
+        the colour last put in their place (at first sourceColour itself) becomes
+        newColour. Each source colour is followed separately, so a drawing of several
+        colours keeps them apart however often it is recoloured. */
+    void setColour (juce::Colour sourceColour, juce::Colour newColour);
+    /** The colour now standing in for a source colour (the source colour itself until
+        it is recoloured). */
+    juce::Colour getColourFor (juce::Colour sourceColour) const;
+
     /** The colour the icon shows now: the last colour set, or black. */
     juce::Colour getColour() const noexcept { return recoloured ? lastColour : baseColour; }
     bool isRecoloured() const noexcept { return recoloured; }
@@ -48,6 +59,8 @@ private:
     juce::Colour baseColour { baseColourArgb };
     bool recoloured = false;
     juce::Colour lastColour;
+    // Source colour -> the colour now in its place, for per-source recolouring.
+    std::vector<std::pair<juce::uint32, juce::Colour>> sourceColours;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Drawable)
 };

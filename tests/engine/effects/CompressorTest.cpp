@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -124,6 +126,35 @@ TEST (Compressor, MetersStartSilentAndBypassPassesTheSynthPair)
 
     rig.driver.run (64);
     EXPECT_NEAR (rig.compressor.getValue ("maxRMS"), 20.0f * std::log10 (0.3f), 1e-3f); // 0.1 + 0.2
+}
+
+TEST (Compressor, ConcurrentMeterReadsSeeOnlyPublishedBlockValues)
+{
+    CompressorRig rig (48000.0, { { "threshold", -30.0f }, { "ratio", 8.0f } });
+    for (int c = 0; c < 4; ++c)
+        rig.driver.setConstantInput ("in" + juce::String (c), 0.8f);
+
+    std::atomic<bool> rendering { true };
+    std::thread renderThread ([&] {
+        for (int b = 0; b < 300; ++b)
+            rig.driver.run (64);
+        rendering = false;
+    });
+
+    bool sane = true, sawReduction = false;
+    while (rendering.load())
+    {
+        const float gr = rig.compressor.getValue ("maxGR");
+        const float rms = rig.compressor.getValue ("maxRMS");
+        sane = sane && std::isfinite (gr) && gr <= 0.0f && std::isfinite (rms) && rms >= -100.0f && rms <= 10.0f;
+        sawReduction = sawReduction || gr < -1.0f;
+        std::this_thread::yield();
+    }
+    renderThread.join();
+
+    EXPECT_TRUE (sane);
+    EXPECT_TRUE (sawReduction || rig.compressor.getValue ("maxGR") < -1.0f);
+    EXPECT_NEAR (rig.compressor.getValue ("maxRMS"), 20.0f * std::log10 (1.6f), 0.1f); // 0.8 + 0.8
 }
 
 class CompressorConformance : public ::testing::TestWithParam<double>

@@ -9,7 +9,14 @@
 #include "engine/processor/SynthManager.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
+#include "ui/effects/CompressorCtrls.h"
+#include "ui/effects/CrusherCtrls.h"
+#include "ui/effects/NoiseCtrls.h"
+#include "ui/effects/PedalsCtrls.h"
+#include "ui/effects/TapeDriveCtrls.h"
+#include "ui/effects/WaveshaperCtrls.h"
 #include "ui/effects/FXModuleBase.h"
+#include "ui/effects/TubeDistortionCtrls.h"
 
 namespace
 {
@@ -109,7 +116,7 @@ TEST_F (FXModuleBaseTest, LaysOutHeaderFootAndPanelOfA256By330Frame)
     EXPECT_EQ (f.removeButton.getBounds(), juce::Rectangle<int> (206, 29, 20, 20));
     EXPECT_EQ (f.dryWetControls.getBounds(), juce::Rectangle<int> (24, 282, 168, 24));
     EXPECT_EQ (f.addButton.getBounds(), juce::Rectangle<int> (208, 282, 24, 24));
-    EXPECT_EQ (f.controls, nullptr) << "no effect panels yet";
+    ASSERT_NE (dynamic_cast<TapeDriveCtrls*> (f.controls.get()), nullptr);
 
     f.controls = std::make_unique<PlainPanel> (ed(), f.getModuleInfo());
     f.addAndMakeVisible (*f.controls);
@@ -312,4 +319,45 @@ TEST_F (FXModuleBaseTest, WheelOverAFrameReachesTheRowEvenWhenNotDraggable)
     ASSERT_EQ (row.deltas.size(), 1u);
     EXPECT_GT (row.deltas[0], 0.0f);
     EXPECT_EQ (frame->getPosition(), juce::Point<int> (0, 0));
+}
+
+TEST_F (FXModuleBaseTest, BuildsThePanelOfEachTypeFadedFromItsSwitch)
+{
+    using Check = std::function<bool (FXControls*)>;
+    const auto is = [] (auto* typed) { return Check ([] (FXControls* c) { return dynamic_cast<decltype (typed)> (c) != nullptr; }); };
+    const std::vector<std::pair<juce::String, Check>> table {
+        { "TubeDistortion", is ((TubeDistortionCtrls*) nullptr) }, { "TapeDrive", is ((TapeDriveCtrls*) nullptr) },
+        { "Crusher", is ((CrusherCtrls*) nullptr) },               { "Compressor", is ((CompressorCtrls*) nullptr) },
+        { "Waveshaper", is ((WaveshaperCtrls*) nullptr) },         { "Noise", is ((NoiseCtrls*) nullptr) },
+        { "Pedals", is ((PedalsCtrls*) nullptr) },
+    };
+    for (const auto& [type, check] : table)
+        for (const bool on : { true, false })
+        {
+            const juce::String id = "fx1-fx0-" + type + "1";
+            set (*onParam (id), on ? 1.0f : 0.0f);
+            auto frame = makeFrame (id);
+            frame->setSize (256, 416);
+            ASSERT_NE (frame->controls, nullptr) << type;
+            auto& panel = *frame->controls;
+            EXPECT_TRUE (check (&panel)) << type;
+            EXPECT_EQ (panel.getParentComponent(), frame.get()) << type;
+            EXPECT_TRUE (panel.isVisible()) << type;
+            EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (16, 65, 224, 295)) << type;
+            const auto& fading = panel.fadingComps;
+            ASSERT_GE (fading.size(), 2u);
+            EXPECT_EQ (fading[fading.size() - 2], &frame->grabButton) << type;
+            EXPECT_EQ (fading.back(), &frame->removeButton) << type;
+            EXPECT_EQ (panel.fadeAmount, on ? 0.0f : 1.0f) << type;
+            EXPECT_EQ (frame->removeButton.getFadeAmount(), on ? 0.0f : 1.0f) << type;
+            if (! on)
+                snapshot (*frame, "fx-frame-" + type.toLowerCase() + "-off");
+            else
+                snapshot (*frame, "fx-frame-" + type.toLowerCase());
+            set (*onParam (id), 1.0f);
+        }
+
+    // A type without a panel (the output stage, say) gives none.
+    EXPECT_EQ (FXModuleBase::makeControls (ed(), infoOf ("master2-master0-Output1"), true), nullptr);
+    EXPECT_EQ (makeFrame ("master2-master0-Output1")->controls, nullptr);
 }

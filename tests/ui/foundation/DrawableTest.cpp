@@ -96,3 +96,23 @@ TEST (Drawable, ACopyIsRecolouredIndependentlyOfItsSource)
     EXPECT_EQ (centreAndEdge (original, edge), juce::Colours::black);
     EXPECT_EQ (centreAndEdge (*copy, edge), juce::Colours::red);
 }
+
+TEST (Drawable, EachSourceColourIsRecolouredOnItsOwn)
+{
+    auto icon = makeSquare();
+    ASSERT_NE (icon, nullptr);
+    const juce::Colour white (0xffffffff), black (0xff000000);
+
+    // Two rounds, as a fade recolours both parts again and again.
+    for (auto round : { std::pair<juce::uint32, juce::uint32> { 0xffff0000, 0xff00ff00 }, { 0xff0000ff, 0xff808080 } })
+    {
+        icon->setColour (black, juce::Colour (round.first));
+        icon->setColour (white, juce::Colour (round.second));
+        juce::Colour edge;
+        EXPECT_EQ (centreAndEdge (*icon, edge).getARGB(), round.first);
+        EXPECT_EQ (edge.getARGB(), round.second);
+        EXPECT_EQ (icon->getColourFor (black).getARGB(), round.first);
+        EXPECT_EQ (icon->getColourFor (white).getARGB(), round.second);
+    }
+    EXPECT_EQ (icon->getColourFor (juce::Colour (0xff123456)).getARGB(), 0xff123456u) << "an untouched source is itself";
+}

@@ -1,0 +1,223 @@
+#include "support/EffectPanelHost.h"
+#include "support/GuiFixture.h"
+#include "engine/effects/Pedals.h"
+#include "engine/processor/ParamManager.h"
+#include "engine/processor/RumblixAudioProcessor.h"
+#include "engine/processor/SynthManager.h"
+#include "shared/identifiers/ThemePalette.h"
+#include "ui/editor/RumblixAudioProcessorEditor.h"
+#include "ui/foundation/TwoParamSlider.h"
+#include "ui/effects/PedalsCtrls.h"
+
+namespace
+{
+/** A short impulse in the format the file's extension names (WAV or AIFF). */
+void writeAudio (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    juce::AudioFormat& format = file.hasFileExtension ("aiff;aif") ? static_cast<juce::AudioFormat&> (aiff) : wav;
+    file.deleteFile();
+    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (file), 48000.0, 1, 24, {}, 0));
+    juce::AudioBuffer<float> impulse (1, 64);
+    impulse.clear();
+    impulse.setSample (0, 0, 1.0f);
+    writer->writeFromAudioSampleBuffer (impulse, 0, 64);
+}
+
+struct PedalsCtrlsTest : public rumblix::test::GuiFixture
+{
+    void SetUp() override
+    {
+        pedals = PedalsCtrls::findPedalsModule (ed(), "fx1-fx0-Pedals1");
+        ASSERT_NE (pedals, nullptr);
+        type = dynamic_cast<juce::AudioParameterChoice*> (processor().getParamManager().getParameter ("fx1-fx0-Pedals1-type"));
+        ASSERT_NE (type, nullptr);
+        clearImpulses();
+        type->setValueNotifyingHost (type->convertTo0to1 (1.0f));
+        sources = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("pedal-drops", "");
+        sources.createDirectory();
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        clearImpulses();
+        sources.deleteRecursively();
+        if (type != nullptr)
+            type->setValueNotifyingHost (static_cast<juce::AudioProcessorParameter*> (type)->getDefaultValue());
+        GuiFixture::TearDown();
+    }
+    void clearImpulses()
+    {
+        orv::Pedals::getImpulsesFolder().deleteRecursively();
+        pedals->scanUserImpulses();
+    }
+    RumblixAudioProcessorEditor& ed() { return dynamic_cast<RumblixAudioProcessorEditor&> (editor()); }
+    ModuleInfo info() { return pedals->getInfo(); }
+    PedalsCtrls& make (bool on = true)
+    {
+        std::unique_ptr<FXControls> built;
+        makePedalsControls (built, ed(), info(), on);
+        panel.reset (dynamic_cast<PedalsCtrls*> (built.release()));
+        panel->setSize (224, 295);
+        return *panel;
+    }
+    juce::File audioSource (const juce::String& name)
+    {
+        const auto file = sources.getChildFile (name);
+        writeAudio (file);
+        return file;
+    }
+    juce::String impulseFiles() const
+    {
+        juce::StringArray names;
+        for (const auto& f : orv::Pedals::getImpulsesFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            names.add (f.getFileName());
+        names.sort (true);
+        return names.joinIntoString (", ");
+    }
+
+    orv::Pedals* pedals = nullptr;
+    juce::AudioParameterChoice* type = nullptr;
+    juce::File sources;
+    std::unique_ptr<PedalsCtrls> panel;
+};
+} // namespace
+
+TEST_F (PedalsCtrlsTest, LaysOutTheDrawingChooserAndKnob)
+{
+    auto& p = make();
+    EXPECT_EQ (p.topAreaHeight, 160);
+    EXPECT_EQ (p.animation.getBounds(), juce::Rectangle<int> (0, 0, 224, 97));
+    EXPECT_EQ (p.typeBox.getY(), 97);
+    EXPECT_EQ (p.typeBox.getHeight(), 31);
+    EXPECT_EQ (p.typeBox.getX(), (224 - p.typeBox.getWidth()) / 2);
+    EXPECT_EQ (p.amountKnob.getBounds(), juce::Rectangle<int> (76, 184, 72, 108));
+    EXPECT_EQ (p.getDropArea(), juce::Rectangle<int> (0, 0, 224, 160));
+    EXPECT_EQ (p.getOverlayIconArea(), juce::Rectangle<float> (76.0f, 44.0f, 72.0f, 72.0f)) << "72 px centred at (112, 80)";
+    EXPECT_EQ (p.amountKnob.getShownName(), "Amount");
+
+    const std::vector<FadingComp*> order { p.cutSlider.get(), &p.animation, &p.amountKnob, &p.typeBox };
+    EXPECT_EQ (p.fadingComps, order);
+
+    p.setSize (224, 120);
+    EXPECT_EQ (p.amountKnob.getHeight(), 0) << "no room below the top area";
+}
+
+TEST_F (PedalsCtrlsTest, DroppingCabTwiceAddsTwoPedalsAndSelectsEach)
+{
+    auto& p = make();
+    const auto cab = audioSource ("Cab.wav");
+    const juce::StringArray drop { cab.getFullPathName() };
+    ASSERT_TRUE (p.isInterestedInFileDrag (drop));
+
+    p.fileDragEnter (drop, 10, 10);
+    EXPECT_EQ (p.getDropState(), PedalsCtrls::dragging);
+    p.filesDropped (drop, 10, 10);
+    EXPECT_EQ (impulseFiles(), "Cab.wav");
+    EXPECT_EQ (p.getDropState(), PedalsCtrls::copied);
+    EXPECT_EQ (type->getIndex(), 32);
+    ASSERT_TRUE (pumpUntil ([&] { return p.typeBox.getText() == "Cab"; }, 2000));
+
+    p.fileDragEnter (drop, 10, 10);
+    p.filesDropped (drop, 10, 10);
+    EXPECT_EQ (impulseFiles(), "Cab.wav, Cab_1.wav");
+    EXPECT_EQ (type->getIndex(), 33);
+    ASSERT_TRUE (pumpUntil ([&] { return p.typeBox.getText() == "Cab_1"; }, 2000));
+    EXPECT_EQ (p.typeBox.getNumItems(), 15);
+
+    rumblix::test::EffectPanelHost host (p);
+    const auto shown = snapshot (host, "pedals-panel-dropped");
+    EXPECT_GT (countPixelsNear (shown, ThemePalette::accent, 10), 30) << "the check mark";
+    EXPECT_TRUE (pumpUntil ([&] { return p.getDropState() == PedalsCtrls::noOverlay; }, 3000)) << "the mark goes after 1.5 s";
+}
+
+TEST_F (PedalsCtrlsTest, OnlyTheFirstReadableAudioFileOfADropIsCopied)
+{
+    auto& p = make();
+    const auto text = sources.getChildFile ("notes.txt");
+    text.replaceWithText ("not audio");
+    const auto folder = sources.getChildFile ("Folder.wav");
+    folder.createDirectory();
+    const auto fake = sources.getChildFile ("Fake.wav");
+    fake.replaceWithText ("RIFF but not really");
+    const auto first = audioSource ("First.aiff"), second = audioSource ("Second.wav");
+    p.filesDropped ({ text.getFullPathName(), folder.getFullPathName(), sources.getChildFile ("Missing.wav").getFullPathName(),
+                      fake.getFullPathName(), first.getFullPathName(), second.getFullPathName() },
+                    0, 0);
+    EXPECT_EQ (impulseFiles(), "First.aiff");
+
+    struct Case
+    {
+        const char* what;
+        juce::StringArray paths;
+        bool interested;
+    };
+    const Case cases[] = {
+        { "only non-audio names", { text.getFullPathName(), sources.getChildFile ("x.mp3").getFullPathName() }, false },
+        { "one audio name among others", { text.getFullPathName(), "/a/B.FLAC" }, true },
+        { "letter case is ignored", { "/x/y.AIF" }, true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (p.isInterestedInFileDrag (c.paths), c.interested) << c.what;
+
+    // A drop of nothing usable leaves the folder and the choice alone and clears the overlay.
+    const int before = type->getIndex();
+    p.fileDragEnter ({ fake.getFullPathName() }, 0, 0);
+    p.filesDropped ({ fake.getFullPathName(), text.getFullPathName() }, 0, 0);
+    EXPECT_EQ (p.getDropState(), PedalsCtrls::noOverlay);
+    EXPECT_EQ (impulseFiles(), "First.aiff");
+    EXPECT_EQ (type->getIndex(), before);
+
+    p.fileDragEnter ({ first.getFullPathName() }, 0, 0);
+    p.fileDragExit ({ first.getFullPathName() });
+    EXPECT_EQ (p.getDropState(), PedalsCtrls::noOverlay);
+}
+
+TEST_F (PedalsCtrlsTest, AFailedCopyIsReportedAndShowsNoCheckMark)
+{
+    auto& p = make();
+    const auto cab = audioSource ("Cab.wav");
+    // A file where the impulse folder should be: the folder cannot be made.
+    orv::Pedals::getImpulsesFolder().deleteRecursively();
+    const auto blocked = orv::Pedals::getImpulsesFolder();
+    blocked.deleteRecursively();
+    ASSERT_TRUE (blocked.replaceWithText ("in the way"));
+
+    testing::internal::CaptureStderr();
+    p.fileDragEnter ({ cab.getFullPathName() }, 0, 0);
+    p.filesDropped ({ cab.getFullPathName() }, 0, 0);
+    const auto err = testing::internal::GetCapturedStderr();
+
+    EXPECT_NE (err.find ("Pedals: could not copy"), std::string::npos) << err;
+    EXPECT_EQ (p.getDropState(), PedalsCtrls::noOverlay);
+    EXPECT_EQ (type->getIndex(), 1);
+    blocked.deleteFile();
+}
+
+TEST_F (PedalsCtrlsTest, OverlayAndOffStateDrawings)
+{
+    auto& on = make();
+    rumblix::test::EffectPanelHost host (on);
+    const auto plain = snapshot (host, "pedals-panel-on");
+    EXPECT_GT (countPixelsNear (plain, ThemePalette::accent, 10), 300) << "the pedal drawing";
+
+    on.fileDragEnter ({ "/x/a.wav" }, 0, 0);
+    const auto dragging = snapshot (host, "pedals-panel-dragging");
+    // The overlay hides the drawing and the chooser: inside the drop area only the
+    // band colour and the plus icon remain.
+    const auto top = dragging.getClippedImage ({ 0, 0, 224, 160 });
+    const int band = countPixelsNear (top, ThemePalette::panelBackground, 3);
+    const int icon = countPixelsNear (top, ThemePalette::accent, 60);
+    EXPECT_GT (icon, 20);
+    EXPECT_GT (band + icon, 224 * 160 * 95 / 100);
+    on.fileDragExit ({});
+
+    panel.reset();
+    auto& off = make (false);
+    rumblix::test::EffectPanelHost offHost (off);
+    const auto faded = snapshot (offHost, "pedals-panel-off");
+    EXPECT_EQ (off.animation.getIcon()->getAlpha(), 0.0f);
+    EXPECT_EQ (off.typeBox.getCurrentColour(), ThemePalette::mutedB);
+    EXPECT_EQ (countPixelsNear (faded, ThemePalette::accent, 30), 0) << "nothing accent when off";
+}
