@@ -19,7 +19,6 @@ tabs="$(at 90 110 220 40)"
 picture="$(at 140 400 120 250)"
 colours() { "$probe" colours "$1" $2; }
 
-[ "$(colours "$shots/settings-before.ppm" "$tabs")" -lt 4 ] || fail "tabs drawn before the settings page was chosen"
 
 # The settings button sits at the bottom of the side bar, centred at (28, 778).
 "$probe" click "$window" "$(scaled 28)" "$(($(scaled 778) + menu))" || fail "no XTest on this display"

@@ -17,23 +17,25 @@ start_app slide-before
 # The macro edit button's centre in main-window pixels is (1147, 28); the dialog slides
 # in over the right 410 pixels below the top bar.
 dialog="$(scaled 780) $(($(scaled 150) + menu)) $(scaled 380) $(scaled 500)"
-[ "$("$probe" colours "$shots/slide-before.ppm" $dialog)" -lt 4 ] || fail "the macro edit dialog's area is not empty before the click"
-# wait_for <shot name> <test>: shots every half second for up to 6 s until the test holds.
+cp "$shots/slide-before.ppm" "$shots/slide-page.ppm"
+# wait_for <shot name> <test>: shots every half second for up to 6 s until the test holds
+# on the share of the dialog's area that still looks as the synth page did.
 wait_for() {
     local name="$1" test="$2"
     for _ in $(seq 1 12); do
         sleep 0.5
         "$probe" shot "$window" "$shots/$name.ppm" >/dev/null || fail "the window went blank ($name)"
-        n="$("$probe" colours "$shots/$name.ppm" $dialog)"
+        n="$("$probe" same "$shots/slide-page.ppm" "$shots/$name.ppm" $dialog)"
         [ "$n" $test ] && return 0
     done
     return 1
 }
 sleep 1 # a freshly mapped window may miss a click that comes too early
 "$probe" click "$window" "$(scaled 1147)" "$(($(scaled 28) + menu))" || fail "no XTest on this display"
-wait_for macro-edit-open "-ge 16" || fail "no macro edit dialog with its picture after the click"
+wait_for macro-edit-open "-lt 50" || fail "no macro edit dialog over the page after the click"
+[ "$("$probe" colours "$shots/macro-edit-open.ppm" $dialog)" -ge 16 ] || fail "the macro edit dialog shows no picture"
 "$probe" click "$window" "$(scaled 1147)" "$(($(scaled 28) + menu))"
-wait_for slide-before "-lt 4" || fail "the macro edit dialog stayed after the second click"
+wait_for slide-before "-ge 90" || fail "the macro edit dialog stayed after the second click"
 sleep 0.5
 "$probe" shot "$window" "$shots/slide-before.ppm" >/dev/null || fail "the window went blank after closing the dialog"
 

@@ -107,8 +107,9 @@ TEST_F (FXPanelTest, SnapshotOfTheRowWithFourFrames)
     commit (four); // the strip reads the switches when the row is rebuilt
     const auto image = snapshot (*panel, "effects-row");
     EXPECT_EQ (image.getWidth(), 992);
-    // Four cards, each with its name in the accent-coloured header.
-    EXPECT_GT (countPixelsNear (image, ThemePalette::innerPanelBackground, 6), 4 * 150 * 200);
+    // Four cards (their controls cover part of each), each with its name in the
+    // accent-coloured header.
+    EXPECT_GT (countPixelsNear (image, ThemePalette::innerPanelBackground, 6), 4 * 100 * 150);
     EXPECT_EQ (panel->getStrip().getEntries().size(), 4u);
     EXPECT_GT (countPixelsNear (image.getClippedImage ({ 0, 325, 992, 45 }), ThemePalette::accent, 30), 20)
         << "the icons of the effects that are on";

@@ -183,15 +183,17 @@ TEST_F (SampleEditPopMenuGui, ShownMenuListsTheRows)
                          { mainWindow.getScreenX() + 300, mainWindow.getScreenY() + 300, 1, 1 }),
                      [] (int) {});
 
+    // The menu's window, painted as soon as it shows (other desktop windows come and go).
     juce::Component* window = nullptr;
-    ASSERT_TRUE (pumpUntil ([&]
+    const auto findMenu = [&]
     {
+        window = nullptr;
         for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
             if (auto* c = juce::Desktop::getInstance().getComponent (i); c != nullptr && c != mainWindow.getTopLevelComponent() && c->isShowing() && c->getWidth() < 600)
                 return (window = c) != nullptr;
         return false;
-    }));
-    pump (100);
+    };
+    ASSERT_TRUE (pumpUntil (findMenu));
     const auto image = snapshot (*window, "sample-edit-menu");
     EXPECT_GT (countPixelsUnlike (image, ThemePalette::windowBackground), 100); // the rows' text
 
