@@ -2,8 +2,10 @@
 # Starts the real standalone app on the synth page (zoom 0.9) on the current X display and
 # checks in screenshots of its window that the page's cards stand where the page's grid
 # puts them (the Filter card's colour, the 16 px gap between cards, the Sound title in the
-# Synth colour); then clicks the Sound panel's "Sample" tab with xdotool and checks that
-# the Sample tab shows its title in the sampler colour. HOME, XDG folders and the data
+# Synth colour, the Tone card, the volume handle, the mixer strips); then clicks with
+# xdotool the Sound panel's "Sample" tab (its title in the sampler colour), the Mod panel's
+# "LFO" tab (title and controls in the LFO colour) and the Super button's arrow (the
+# options card over the page). HOME, XDG folders and the data
 # folder point at a temporary folder.
 #
 #   standalone_synth_page.sh <app> <x11 probe> [folder for the screenshots]
@@ -51,9 +53,39 @@ sleep 1.5
 [ "$(near "$shots/synth-page-sample.ppm" 88 84 218 24 $sampler)" -ge 20 ] || fail "no Sample tab title after the click"
 [ "$(near "$shots/synth-page-sample.ppm" 88 84 100 24 $synth)" -lt 5 ] || fail "the Synth title still shows"
 
+# The Mod panel's "LFO" tab sits at about (477, 390); its title turns the LFO colour.
+lfo=ff6aa9; vol=3a71ff
+[ "$(near "$shots/synth-page-sample.ppm" 88 378 60 30 $vol)" -ge 20 ] || fail "no Mod title in the envelope colour"
+xdotool mousemove --window "$window" "$(scaled 477)" "$(($(scaled 390) + menu))" click 1 || fail "xdotool could not click"
+sleep 1.5
+"$probe" shot "$window" "$shots/synth-page-lfo.ppm" >/dev/null || fail "the window went blank on the LFO tab"
+[ "$(near "$shots/synth-page-lfo.ppm" 88 378 60 30 $lfo)" -ge 20 ] || fail "no LFO tab (title colour) after the click"
+[ "$(near "$shots/synth-page-lfo.ppm" 72 400 440 130 $lfo)" -ge 200 ] || fail "no LFO controls after the click"
+
+# The Tone card, the master volume column (its grey handle) and the three mixer strips
+# in their channel colours.
+shot="$shots/synth-page-lfo.ppm"
+[ "$(near "$shot" 640 84 300 20 25292d)" -ge 3000 ] || fail "no Tone card header"
+[ "$(near "$shot" 1076 160 60 60 c8c8c8)" -ge 20 ] || fail "no master volume handle"
+for c in 00ba61 ff8a00 b545ed; do
+    [ "$(near "$shot" 340 620 200 140 $c)" -ge 20 ] || fail "no mixer strip in #$c"
+done
+
+# Back on the "Synth" tab (about (359, 97)), the Super button's arrow sits at about
+# (350, 334); a click opens the options card over the page.
+xdotool mousemove --window "$window" "$(scaled 359)" "$(($(scaled 97) + menu))" click 1 || fail "xdotool could not click"
+sleep 1.5
+"$probe" shot "$window" "$shots/synth-page-before-super.ppm" >/dev/null || fail "the window went blank"
+xdotool mousemove --window "$window" "$(scaled 350)" "$(($(scaled 334) + menu))" click 1 || fail "xdotool could not click"
+sleep 1.5
+"$probe" shot "$window" "$shots/synth-page-super.ppm" >/dev/null || fail "the window went blank with the Super options"
+# shellcheck disable=SC2046
+[ "$("$probe" same "$shots/synth-page-before-super.ppm" "$shots/synth-page-super.ppm" $(scaled 56) $(($(scaled 120) + menu)) $(scaled 600) $(scaled 400))" -lt 85 ] \
+    || fail "no Super options card after the click on its arrow"
+
 kill -TERM "$pid"
 for _ in $(seq 1 80); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
 kill -0 "$pid" 2>/dev/null && fail "the app did not quit"
 pid=""
-echo "the synth page's cards at zoom 0.9; a click on \"Sample\" showed the Sample tab"
+echo "the synth page's cards at zoom 0.9; clicks showed the Sample and LFO tabs and the Super options"
 exit 0
