@@ -50,6 +50,18 @@ void SlotNode::process (int numSamples)
 
     copyChannels (0, 3, numSamples);
     float g = gain.load (std::memory_order_relaxed);
+    blockStartGain.store (g, std::memory_order_relaxed);
+
+    if (fadeLeader != nullptr && ! hasPendingSwap() && ! isHoldingSilence())
+    {
+        // The leader ran earlier in this block: repeat its ramp here.
+        const float from = fadeLeader->blockStartGain.load (std::memory_order_relaxed);
+        const float to = fadeLeader->gain.load (std::memory_order_relaxed);
+        if (from < 1.0f || to < 1.0f)
+            for (auto* out : outputBuffers)
+                out->applyGainRamp (0, numSamples, from, to);
+        return;
+    }
 
     if (isHoldingSilence())
     {

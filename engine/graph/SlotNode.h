@@ -45,6 +45,13 @@ public:
 
     float getGain() const noexcept { return gain.load (std::memory_order_relaxed); }
 
+    /** Makes this node (the chain's last) apply the fade the given node (the first)
+        carries out, block for block: effects further down the chain keep ringing (tails,
+        delay lines) while their input is faded, and would otherwise be cut off unfaded
+        by the change. The leader must be processed before this node in every block.
+        Message thread, before audio runs. */
+    void followFadeOf (const SlotNode* leader) noexcept { fadeLeader = leader; }
+
 private:
     static constexpr int idle = 0;
     static constexpr int pending = 1;
@@ -54,6 +61,8 @@ private:
     void runSwap() noexcept;
 
     std::atomic<float> gain { 1.0f };
+    std::atomic<float> blockStartGain { 1.0f }; // the gain at the start of the last block
+    const SlotNode* fadeLeader = nullptr;
     std::atomic<int> swapState { idle };
     std::atomic<bool> holding { false };
     std::function<void()> swapFunction;

@@ -58,6 +58,9 @@ FXManager::FXManager (ParamManager& paramManager, NodeManager& nodeManager, Audi
         DefaultConnections::wireEffectChain (*fx, nodes);
     }
     firstSlotNode = dynamic_cast<orv::SlotNode*> (graph.getModule ("fx1-fx0-SlotNode1"));
+    if (auto* lastSlotNode = dynamic_cast<orv::SlotNode*> (graph.getModule ("fx1-fx0-SlotNode4"));
+        lastSlotNode != nullptr && lastSlotNode != firstSlotNode)
+        lastSlotNode->followFadeOf (firstSlotNode);
 
     updateSlotModules();
     writeSlotState();

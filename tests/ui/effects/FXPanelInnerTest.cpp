@@ -524,11 +524,10 @@ TEST_F (FXPanelInnerAudioTest, ConcurrentRenderOfAHeldNoteStaysSmoothAndAllocati
     expectNoJumps();
 }
 
-// Removing either of two effects switches the second slot's effect off. Only the first
-// slot's output is faded around a commit, and now and then the output then steps by
-// three to five times the steady sound's largest step (seen 0.06 to 0.093 against
-// 0.012 to 0.02). The row only proposes the edit: this waits for the effect manager.
-TEST_F (FXPanelInnerAudioTest, DISABLED_ConcurrentRemovalFromTwoEffectsDoesNotClick)
+// Removing either of two effects switches the second slot's effect off while it may
+// still ring: the fade around the commit must cover the end of the chain too, or the
+// output steps by several times the steady sound's largest step.
+TEST_F (FXPanelInnerAudioTest, ConcurrentRemovalFromTwoEffectsDoesNotClick)
 {
     startAudio();
     for (int round = 0; round < 4; ++round)
@@ -536,7 +535,7 @@ TEST_F (FXPanelInnerAudioTest, DISABLED_ConcurrentRemovalFromTwoEffectsDoesNotCl
         edit ([&] { pick ("Waveshaper"); });
         edit ([&] {
             frame (0).addButton.triggerClick();
-        pump();
+            pump();
             pick ("Tape");
         });
         edit ([&] { frame ((size_t) round % 2).removeButton.triggerClick(); });
