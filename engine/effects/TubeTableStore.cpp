@@ -242,8 +242,11 @@ juce::Result TubeTableStore::writeTables (const juce::File& folder, int rateInde
     {
         std::vector<float> table (which == 0 ? plate : cathode);
         const auto file = folder.getChildFile (fileName (rateIndex, variant, which));
-        if (! FileManager::createFolder (file.getParentDirectory()))
-            return juce::Result::fail ("cannot create " + file.getParentDirectory().getFullPathName());
+        // Made here rather than through the file manager: this runs on the store's own
+        // thread, which must not touch a file manager another thread may be deleting.
+        const auto models = file.getParentDirectory();
+        if (! models.isDirectory() && (models.createDirectory().failed() || ! models.isDirectory()))
+            return juce::Result::fail ("cannot create " + models.getFullPathName());
         if (! isLittleEndian())
             swapBytes (table);
         // Written beside the target and renamed, so a reader never sees half a file.
