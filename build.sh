@@ -56,12 +56,13 @@ case "$mode" in
         exec "$build_dir/Rumblix_artefacts/Release/Standalone/Rumblix"
         ;;
     test)
-        # The tests that race threads against each other also run under ThreadSanitizer.
+        # The tests that race threads against each other also run under ThreadSanitizer
+        # (on a virtual screen too: some of them drive the editor while audio renders).
         tsan_dir="${build_dir}-tsan"
         cmake -S "$here" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
             -DRUMBLIX_SANITIZER=thread -DRUMBLIX_BUILD_BENCHMARKS=OFF
         cmake --build "$tsan_dir" -j "$jobs" --target rumblix_tests
-        TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+        TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" xvfb-run -a -s "-screen 0 1920x1080x24" \
             "$tsan_dir/tests/rumblix_tests" --gtest_filter='*Concurrent*' --gtest_brief=1
 
         # Tests whose suites end in "Gui" read the X pointer, which every test on the
