@@ -34,8 +34,9 @@ public:
     std::unique_ptr<ParamKnob> releaseKnob;
     std::unique_ptr<ParamKnob> outputKnob;
     std::unique_ptr<XYParamControl> thresholdPad;
-    std::unique_ptr<juce::ButtonParameterAttachment> sidechainAttachment;
     orv::RoundedButton sidechainButton;
+    // After the button: the attachment detaches from it when destroyed.
+    std::unique_ptr<juce::ButtonParameterAttachment> sidechainAttachment;
     std::unique_ptr<CompressorVisualizer> visualiser;
 
     /** The pad's current theme colours (line, thumb fill, thumb text). */
