@@ -74,8 +74,9 @@ public:
 private:
     struct ValueLabel
     {
-        std::unique_ptr<orv::LabelParameterAttachment> attachment;
         juce::Label label;
+        // After the label: the attachment detaches from it when destroyed.
+        std::unique_ptr<orv::LabelParameterAttachment> attachment;
     };
 
     RumblixAudioProcessorEditor* editor;
