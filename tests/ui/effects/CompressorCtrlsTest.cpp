@@ -1,5 +1,5 @@
 #include "support/GestureLog.h"
-#include "support/GuiFixture.h"
+#include "EffectCtrlsFixture.h"
 #include "engine/processor/ParamManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "engine/processor/SynthManager.h"
@@ -11,30 +11,13 @@
 
 namespace
 {
-struct CompressorCtrlsTest : public rumblix::test::GuiFixture
+struct CompressorCtrlsTest : public EffectCtrlsFixture<CompressorCtrls>
 {
-    const juce::String moduleId = "fx1-fx0-Compressor1";
+    CompressorCtrlsTest() : EffectCtrlsFixture ("fx1-fx0-Compressor1", { "threshold", "sidechainon" }) {}
 
-    void TearDown() override
+    void connect (CompressorCtrls& p) override
     {
-        panel.reset();
-        for (auto* p : { param ("threshold"), param ("sidechainon") })
-            if (p != nullptr)
-                p->setValueNotifyingHost (p->getDefaultValue());
-        GuiFixture::TearDown();
-    }
-    RumblixAudioProcessorEditor& ed() { return dynamic_cast<RumblixAudioProcessorEditor&> (editor()); }
-    juce::RangedAudioParameter* param (const char* suffix)
-    {
-        return processor().getParamManager().getParameter (moduleId + "-" + suffix);
-    }
-    CompressorCtrls& build (bool on, int w = 224, int h = 295)
-    {
-        auto* module = processor().getSynthManager().getGraph().getModule (moduleId);
-        panel = std::make_unique<CompressorCtrls> (ed(), module->getInfo(), on);
-        panel->setSize (w, h);
-        panel->visualiser->readValue = [this] (const juce::String& path) { return values[path]; };
-        return *panel;
+        p.visualiser->readValue = [this] (const juce::String& path) { return values[path]; };
     }
     /** The pixel colour of the history image. */
     juce::Colour at (int x, int y) const { return panel->visualiser->getHistory().getPixelAt (x, y); }
@@ -43,13 +26,13 @@ struct CompressorCtrlsTest : public rumblix::test::GuiFixture
         const float h = static_cast<float> (panel->visualiser->getHeight());
         return (1.0f - param ("threshold")->convertTo0to1 (value)) * (h - 70.0f) + 15.0f;
     }
+    using EffectCtrlsFixture::param;
     juce::RangedAudioParameter* param (const char* suffix) const
     {
-        return const_cast<CompressorCtrlsTest*> (this)->param (suffix);
+        return const_cast<CompressorCtrlsTest*> (this)->EffectCtrlsFixture::param (suffix);
     }
 
     std::map<juce::String, float> values;
-    std::unique_ptr<CompressorCtrls> panel;
 };
 } // namespace
 

@@ -1,5 +1,5 @@
-#include "support/GuiFixture.h"
 #include "engine/processor/ParamManager.h"
+#include "EffectCtrlsFixture.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "engine/processor/SynthManager.h"
 #include "shared/identifiers/ThemePalette.h"
@@ -13,31 +13,11 @@
 
 namespace
 {
-struct CrusherCtrlsTest : public rumblix::test::GuiFixture
+struct CrusherCtrlsTest : public EffectCtrlsFixture<CrusherCtrls>
 {
-    const juce::String moduleId = "fx1-fx0-Crusher1";
+    CrusherCtrlsTest() : EffectCtrlsFixture ("fx1-fx0-Crusher1", { "decimation", "bitmode" }) {}
 
-    void TearDown() override
-    {
-        panel.reset();
-        for (auto* p : { param ("decimation"), param ("bitmode") })
-            if (p != nullptr)
-                p->setValueNotifyingHost (p->getDefaultValue());
-        GuiFixture::TearDown();
-    }
-    RumblixAudioProcessorEditor& ed() { return dynamic_cast<RumblixAudioProcessorEditor&> (editor()); }
-    juce::RangedAudioParameter* param (const char* suffix)
-    {
-        return processor().getParamManager().getParameter (moduleId + "-" + suffix);
-    }
-    CrusherCtrls& build (bool on, int w = 224, int h = 295)
-    {
-        auto* module = processor().getSynthManager().getGraph().getModule (moduleId);
-        panel = std::make_unique<CrusherCtrls> (ed(), module->getInfo(), on);
-        panel->setSize (w, h);
-        panel->animation.readValue = [this] { return liveValue; };
-        return *panel;
-    }
+    void connect (CrusherCtrls& p) override { p.animation.readValue = [this] { return liveValue; }; }
 
     /** The path's vertices, in order. */
     static std::vector<juce::Point<float>> pointsOf (const juce::Path& path)
@@ -49,7 +29,6 @@ struct CrusherCtrlsTest : public rumblix::test::GuiFixture
     }
 
     float liveValue = 0.0f;
-    std::unique_ptr<CrusherCtrls> panel;
 };
 } // namespace
 

@@ -1,5 +1,5 @@
-#include "support/GuiFixture.h"
 #include "engine/processor/ParamManager.h"
+#include "EffectCtrlsFixture.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "engine/processor/SynthManager.h"
 #include "shared/identifiers/ThemePalette.h"
@@ -10,34 +10,13 @@
 
 namespace
 {
-struct TubeDistortionCtrlsTest : public rumblix::test::GuiFixture
+struct TubeDistortionCtrlsTest : public EffectCtrlsFixture<TubeDistortionCtrls>
 {
-    const juce::String moduleId = "fx1-fx0-TubeDistortion1";
+    TubeDistortionCtrlsTest() : EffectCtrlsFixture ("fx1-fx0-TubeDistortion1", { "type", "crunch" }) {}
 
-    void TearDown() override
-    {
-        panel.reset();
-        for (auto* p : { param ("type"), param ("crunch") })
-            if (p != nullptr)
-                p->setValueNotifyingHost (p->getDefaultValue());
-        GuiFixture::TearDown();
-    }
-    RumblixAudioProcessorEditor& ed() { return dynamic_cast<RumblixAudioProcessorEditor&> (editor()); }
-    juce::RangedAudioParameter* param (const char* suffix)
-    {
-        return processor().getParamManager().getParameter (moduleId + "-" + suffix);
-    }
-    TubeDistortionCtrls& build (bool on, int w = 224, int h = 295)
-    {
-        auto* module = processor().getSynthManager().getGraph().getModule (moduleId);
-        panel = std::make_unique<TubeDistortionCtrls> (ed(), module->getInfo(), on);
-        panel->setSize (w, h);
-        panel->animation.readValue = [this] { return liveValue; };
-        return *panel;
-    }
+    void connect (TubeDistortionCtrls& p) override { p.animation.readValue = [this] { return liveValue; }; }
 
     float liveValue = 0.0f;
-    std::unique_ptr<TubeDistortionCtrls> panel;
 };
 } // namespace
 

@@ -1,5 +1,5 @@
-#include "support/GuiFixture.h"
 #include "engine/processor/ParamManager.h"
+#include "EffectCtrlsFixture.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "engine/processor/SynthManager.h"
 #include "shared/identifiers/ThemePalette.h"
@@ -11,31 +11,11 @@
 
 namespace
 {
-struct WaveshaperCtrlsTest : public rumblix::test::GuiFixture
+struct WaveshaperCtrlsTest : public EffectCtrlsFixture<WaveshaperCtrls>
 {
-    const juce::String moduleId = "fx1-fx0-Waveshaper1";
+    WaveshaperCtrlsTest() : EffectCtrlsFixture ("fx1-fx0-Waveshaper1", { "drive", "type" }) {}
 
-    void TearDown() override
-    {
-        panel.reset();
-        for (auto* p : { param ("drive"), param ("type") })
-            if (p != nullptr)
-                p->setValueNotifyingHost (p->getDefaultValue());
-        GuiFixture::TearDown();
-    }
-    RumblixAudioProcessorEditor& ed() { return dynamic_cast<RumblixAudioProcessorEditor&> (editor()); }
-    juce::RangedAudioParameter* param (const char* suffix)
-    {
-        return processor().getParamManager().getParameter (moduleId + "-" + suffix);
-    }
-    WaveshaperCtrls& build (bool on, int w = 224, int h = 295)
-    {
-        auto* module = processor().getSynthManager().getGraph().getModule (moduleId);
-        panel = std::make_unique<WaveshaperCtrls> (ed(), module->getInfo(), on);
-        panel->setSize (w, h);
-        panel->display->readValue = [this] { return liveValue; };
-        return *panel;
-    }
+    void connect (WaveshaperCtrls& p) override { p.display->readValue = [this] { return liveValue; }; }
     void setParam (const char* suffix, float value)
     {
         auto* p = param (suffix);
@@ -43,7 +23,6 @@ struct WaveshaperCtrlsTest : public rumblix::test::GuiFixture
     }
 
     float liveValue = 0.0f;
-    std::unique_ptr<WaveshaperCtrls> panel;
 };
 
 /** Samples one transfer curve across 201 inputs. */
