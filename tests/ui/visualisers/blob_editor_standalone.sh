@@ -6,22 +6,14 @@
 # HOME, XDG folders and the data folder point at a temporary folder.
 #
 #   blob_editor_standalone.sh <app> <x11 probe> <folder for the screenshots>
-set -u
-app="$1"
-probe="$2"
-shots="$3"
-[ -n "${DISPLAY:-}" ] || { echo "no DISPLAY"; exit 1; }
+# Arguments, the private home and data folder, the exit trap and fail come from the
+# app tests' shared start-up.
+. "$(dirname "${BASH_SOURCE[0]}")/../../app/standalone/app_test_env.sh" "$@"
 command -v xdotool >/dev/null || { echo "xdotool is missing"; exit 1; }
-
-work="$(mktemp -d)"
-pid=""
-trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/share" RUMBLIX_DATA_DIR="$work/data"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$RUMBLIX_DATA_DIR" "$shots"
+mkdir -p "$shots"
+log="$work/app.log"
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<GlobalSettings openPanel="1" interfaceZoom="0.9"/>\n' \
     >"$RUMBLIX_DATA_DIR/settings.xml"
-
-fail() { echo "FAIL: $*"; cat "$work/app.log"; exit 1; }
 scaled() { awk "BEGIN { print int($1 * 0.9 + 0.5) }"; }
 
 "$app" >"$work/app.log" 2>&1 &
