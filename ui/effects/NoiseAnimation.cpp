@@ -36,6 +36,7 @@ NoiseAnimation::NoiseAnimation (RumblixAudioProcessorEditor& e, Parameters param
     };
     std::sort (particles.begin(), particles.end(), [&] (const auto& a, const auto& b) { return distance (a) < distance (b); });
 
+    cloud.ensureStorageAllocated (numParticles);
     inView = std::make_unique<InViewWatcher> (*this, [this] { updateRunning(); });
     updateRunning();
 }
@@ -61,6 +62,12 @@ float NoiseAnimation::realValue (const juce::RangedAudioParameter* p)
 
 void NoiseAnimation::animationUpdate (double)
 {
+    // A window closing reports no visibility change: the first tick off screen stops.
+    if (! InViewWatcher::isInView (*this))
+    {
+        stopTimer();
+        return;
+    }
     updateLevel (output.update (editor.getProcessor().getSynthManager()));
 }
 
@@ -101,7 +108,9 @@ void NoiseAnimation::paint (juce::Graphics& g)
     const float amount = realValue (params.amount);
     const int count = getParticleCount();
     const float spread = std::max (0.3f, L) * (2.0f * (1.0f - amount) + 1.2f);
-    g.setColour (c.withMultipliedAlpha (L));
+    // Each particle is a 2 x 2 dot; at that size an antialiased square reads as a round
+    // dot and costs a fraction of an ellipse's path. Overlaps add up as separate dots.
+    cloud.clear(); // keeps its storage
     for (int i = 0; i < count; ++i)
     {
         // The jitter is drawn even at silence, so a frame uses the generator the same
@@ -113,6 +122,11 @@ void NoiseAnimation::paint (juce::Graphics& g)
         const auto& p = particles[(size_t) i];
         const float x = spread * (static_cast<float> (p.first) - cx) + cx + L * jx;
         const float y = spread * (static_cast<float> (p.second) - cy) + cy + L * jy;
-        g.fillEllipse (x, y, 2.0f, 2.0f);
+        cloud.addWithoutMerging ({ x, y, 2.0f, 2.0f });
+    }
+    if (! cloud.isEmpty())
+    {
+        g.setColour (c.withMultipliedAlpha (L));
+        g.fillRectList (cloud);
     }
 }

@@ -65,6 +65,7 @@ private:
     std::array<std::pair<int, int>, numParticles> particles {};
     EffectOutputLevel output;
     float level = 0.0f;
+    juce::RectangleList<float> cloud; // reused each frame, so its storage is kept
     std::unique_ptr<InViewWatcher> inView;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NoiseAnimation)

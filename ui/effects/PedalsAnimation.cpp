@@ -40,6 +40,12 @@ void PedalsAnimation::updateRunning()
 
 void PedalsAnimation::animationUpdate (double)
 {
+    // A window closing reports no visibility change: the first tick off screen stops.
+    if (! InViewWatcher::isInView (*this))
+    {
+        stopTimer();
+        return;
+    }
     output.update (editor.getProcessor().getSynthManager());
     placeIcon();
     repaint();

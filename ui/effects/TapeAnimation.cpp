@@ -78,6 +78,12 @@ void TapeAnimation::updateRunning()
 
 void TapeAnimation::animationUpdate (double elapsedSeconds)
 {
+    // A window closing reports no visibility change: the first tick off screen stops.
+    if (! InViewWatcher::isInView (*this))
+    {
+        stopTimer();
+        return;
+    }
     output.update (editor.getProcessor().getSynthManager());
     advance (elapsedSeconds);
 }

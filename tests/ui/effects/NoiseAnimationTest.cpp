@@ -1,3 +1,4 @@
+#include "support/EffectPanelHost.h"
 #include "support/GuiFixture.h"
 #include "engine/processor/ParamManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
@@ -154,4 +155,11 @@ TEST_F (NoiseAnimationTest, SilenceShowsOnlyTheRestingDotAndLoudnessSpreadsTheCl
     const auto offImage = render (*animation);
     EXPECT_EQ (countPixelsNear (offImage, ThemePalette::accent, 30), 0) << "faded particles are grey";
     writeSnapshot (loudImage, "noise-animation-loud");
+}
+
+TEST_F (NoiseAnimationTest, TicksOnlyWhileShowing)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+    rumblix::test::expectTicksOnlyWhileShowing (*animation, *animation);
 }

@@ -1,5 +1,6 @@
 #include "support/EffectPanelHost.h"
 #include "support/GuiFixture.h"
+#include "engine/processor/ParamManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "engine/processor/SynthManager.h"
 #include "shared/identifiers/ThemePalette.h"
@@ -72,10 +73,21 @@ TEST_F (NoiseCtrlsTest, KnobsCarryTheirTextsAndEverythingFadesWithTheSwitch)
     for (auto* c : off->fadingComps)
         EXPECT_EQ (c->getFadeAmount(), 1.0f);
 
+    // Switched on with full returns, the cloud shows in the snapshot.
+    auto& params = processor().getParamManager();
+    std::vector<std::pair<juce::RangedAudioParameter*, float>> saved;
+    for (const char* s : { "on", "drywetCh0", "drywetCh1" })
+    {
+        auto* p = params.getParameter (FXControls::makeParamID (info(), s));
+        saved.emplace_back (p, p->getValue());
+        p->setValueNotifyingHost (1.0f);
+    }
     rumblix::test::EffectPanelHost onHost (*on), offHost (*off);
     on->animation.updateWithOutput (0.3f);
     const auto onImage = snapshot (onHost, "noise-panel-on");
     const auto offImage = snapshot (offHost, "noise-panel-off");
     EXPECT_GT (countPixelsNear (onImage, ThemePalette::accent, 30), 50);
     EXPECT_EQ (countPixelsNear (offImage, ThemePalette::accent, 30), 0);
+    for (auto& [p, v] : saved)
+        p->setValueNotifyingHost (v);
 }

@@ -1,3 +1,4 @@
+#include "support/EffectPanelHost.h"
 #include "support/GuiFixture.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
@@ -53,4 +54,13 @@ TEST_F (PedalsAnimationTest, DrawingVanishesWhenTheEffectIsOff)
     EXPECT_EQ (animation.getIcon()->getAlpha(), 0.0f);
     const auto off = render (animation);
     EXPECT_EQ (countPixelsNear (off, ThemePalette::panelBackground, 2), 224 * 97) << "only the band colour is left";
+}
+
+TEST_F (PedalsAnimationTest, TicksOnlyWhileShowing)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+    PedalsAnimation animation (ed());
+    animation.setSize (224, 97);
+    rumblix::test::expectTicksOnlyWhileShowing (animation, animation);
 }

@@ -1,3 +1,4 @@
+#include "support/EffectPanelHost.h"
 #include "support/GuiFixture.h"
 #include "engine/processor/ParamManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
@@ -107,4 +108,11 @@ TEST_F (TapeAnimationTest, DeckAndCogsSitCentredAndGreyOutWhenOff)
         EXPECT_EQ (countPixelsNear (image, ThemePalette::accent, 8) > 0, c.fade == 0.0f) << c.fade;
         EXPECT_GT (countPixelsNear (image, juce::Colour (c.body), 6), 500) << "deck body " << c.fade;
     }
+}
+
+TEST_F (TapeAnimationTest, TicksOnlyWhileShowing)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+    rumblix::test::expectTicksOnlyWhileShowing (*animation, *animation);
 }
