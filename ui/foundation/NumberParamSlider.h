@@ -60,6 +60,9 @@ public:
 
     juce::RangedAudioParameter* getParameter() const noexcept { return parameter; }
     juce::Label& getValueLabel() noexcept { return valueLabel; }
+    /** The typed-value binding of the value label (null when unbound); an owner may
+        replace its text functions. */
+    orv::LabelParameterAttachment* getLabelAttachment() noexcept { return labelAttachment.get(); }
     MacroDot& getBadge() noexcept { return *badge; }
     juce::Rectangle<int> getArrowArea() const noexcept { return arrowArea; }
     const juce::String& getDisplayName() const noexcept { return displayName; }

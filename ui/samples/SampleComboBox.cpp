@@ -311,6 +311,7 @@ void SampleComboBox::comboBoxChanged (juce::ComboBox* box)
     if (box != this)
         return;
 
+    uuidBeforeChange = samplerHoldsSample() ? currentDescriptor().uuid : juce::String();
     const bool fromKeyboard = std::exchange (keyboardStep, false);
     const int id = getSelectedId();
     auto& synth = editor.getProcessor().getSynthManager();
@@ -346,6 +347,9 @@ void SampleComboBox::comboBoxChanged (juce::ComboBox* box)
 
     if (fromKeyboard && SettingsManager::isPlaySamplePreviewsOn (editor.getProcessor().getSettingsManager().state))
         previewCurrentSample();
+
+    if (id != importItemId && onChoiceHandled)
+        onChoiceHandled();
 }
 
 void SampleComboBox::loadRecentSample (int index)
@@ -395,6 +399,14 @@ void SampleComboBox::importSamples()
 }
 
 void SampleComboBox::finishImport (const juce::Array<juce::File>& files)
+{
+    uuidBeforeChange = samplerHoldsSample() ? currentDescriptor().uuid : juce::String();
+    importFiles (files);
+    if (onChoiceHandled)
+        onChoiceHandled();
+}
+
+void SampleComboBox::importFiles (const juce::Array<juce::File>& files)
 {
     if (files.isEmpty())
     {

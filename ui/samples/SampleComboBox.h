@@ -54,6 +54,13 @@ public:
         JUCE file chooser. */
     FileChooserFunction chooseFiles;
 
+    /** The uuid of the sample the sampler held when the last choice began ("" when
+        it held none). */
+    juce::String uuidBeforeChange;
+    /** Called once a choice has been acted on (an import when its chooser answered),
+        so that the sampler may hold another sample now. */
+    std::function<void()> onChoiceHandled;
+
     /** A popup row calls this when a press lands in its button area: the menu's
         result is then not taken as a choice. */
     void ignoreMenuResult() noexcept { ignoreNextMenuResult = true; }
@@ -73,6 +80,7 @@ public:
 private:
     void importSamples();
     void finishImport (const juce::Array<juce::File>& files);
+    void importFiles (const juce::Array<juce::File>& files);
     void restoreSelection();
     void previewCurrentSample();
     /** A copy of the descriptor of the sample the sampler holds (taken under its lock). */
