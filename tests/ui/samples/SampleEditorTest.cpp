@@ -181,12 +181,31 @@ TEST_F (SampleEditorTest, ControlsAreBoundToTheSamplerPathAndNamed)
         EXPECT_EQ (slider->getParameter(), param (id)) << id;
 
     // The toggles write their parameters.
-    click (e.keyFollowButton);
-    pump (30);
-    EXPECT_EQ (param ("synth0-voice0-Sampler1-keyfollow")->getValue(), e.keyFollowButton.getToggleState() ? 1.0f : 0.0f);
-    click (e.loopButton);
-    EXPECT_EQ (param ("synth0-voice0-Sampler1-loop_on")->getValue(), 1.0f);
-    param ("synth0-voice0-Sampler1-keyfollow")->setValueNotifyingHost (param ("synth0-voice0-Sampler1-keyfollow")->getDefaultValue());
+    for (auto [button, id] : { std::pair<juce::Button*, const char*> { &e.keyFollowButton, "synth0-voice0-Sampler1-keyfollow" },
+                               { &e.loopButton, "synth0-voice0-Sampler1-loop_on" } })
+    {
+        const auto before = param (id)->getValue();
+        click (*button);
+        EXPECT_EQ (param (id)->getValue(), before != 0.0f ? 0.0f : 1.0f) << id;
+        click (*button);
+        EXPECT_EQ (param (id)->getValue(), before) << id;
+    }
+
+    // The fade sliders light their shapes on the overlay while the pointer is over them.
+    const std::pair<NumberParamSlider*, bool SampleEditorOverlay::*> hovers[] = {
+        { e.attackSlider.get(), &SampleEditorOverlay::attackHovered },
+        { e.decaySlider.get(), &SampleEditorOverlay::decayHovered },
+        { e.crossFadeSlider.get(), &SampleEditorOverlay::crossFadeHovered },
+    };
+    param ("synth0-voice0-Sampler1-loop_on")->setValueNotifyingHost (1.0f);
+    pumpUntil ([&] { return e.crossFadeSlider->isVisible(); }, 2000);
+    for (auto [slider, flag] : hovers)
+    {
+        hover (*slider);
+        EXPECT_TRUE ((*e.overlay).*flag) << slider->getDisplayName();
+        hover (*e.pitchSlider);
+        EXPECT_FALSE ((*e.overlay).*flag) << slider->getDisplayName();
+    }
 }
 
 //==============================================================================
@@ -522,4 +541,18 @@ TEST_F (SampleEditorTest, SampleTabShowsTheEditorWithALoadedStereoSample)
         << "\"Stereo\"";
     EXPECT_GT (countPixelsUnlike (image.getClippedImage (e.sampleSelector->getBounds()), ThemePalette::panelBackground), 20)
         << "the sample's name in the chooser";
+
+    // Looping on: the cross-fade slider and the loop handles show.
+    param ("synth0-voice0-Sampler1-loop_start")->setValueNotifyingHost (0.3f);
+    param ("synth0-voice0-Sampler1-loop_end")->setValueNotifyingHost (0.7f);
+    param ("synth0-voice0-Sampler1-cross_fade_amt")->setValueNotifyingHost (0.3f);
+    param ("synth0-voice0-Sampler1-loop_on")->setValueNotifyingHost (1.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return e.crossFadeSlider->isVisible() && e.crossFadeSlider->getAlpha() == 1.0f; }, 3000));
+    tick (1.0); // the loop toggle's own animation
+    const auto looping = snapshot (*tab, "sample-editor-loop");
+    EXPECT_GT (countPixelsNear (looping.getClippedImage (e.crossFadeSlider->getBounds().translated (e.getX(), e.getY())),
+                                ThemePalette::samplerChannel, 60),
+               10)
+        << "the cross-fade value";
+    EXPECT_TRUE (e.overlay->loopStartHandle.isVisible());
 }
