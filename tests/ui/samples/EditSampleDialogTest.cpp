@@ -232,19 +232,26 @@ TEST_F (EditSampleDialogTest, SavingUnderTheSameTagRewritesTheRowInPlaceAndKeeps
     EXPECT_TRUE (onStack());
 }
 
-TEST_F (EditSampleDialogTest, OnlyTheUserSourceBecomesTheDesignersOnSave)
+TEST_F (EditSampleDialogTest, SaveStoresTheNameAsTypedAndChangesOnlyTheUserSource)
 {
-    for (const auto& [before, after] : { std::pair<juce::String, juce::String> { "user", "VizizUvevoviv" },
-                                         { "factory", "factory" }, { "VizizUvevoviv", "VizizUvevoviv" } })
+    struct Case
     {
-        auto d = addSample ("S " + before, "Imported");
-        d.source = before;
+        const char* source;
+        const char* expectedSource;
+        const char* name;
+    };
+    for (const auto& c : { Case { "user", "VizizUvevoviv", "" }, Case { "factory", "factory", "a'); DROP TABLE samples;--" },
+                           Case { "VizizUvevoviv", "VizizUvevoviv", "100%_ \"quoted\"" } })
+    {
+        auto d = addSample (juce::String ("S ") + c.source, "Imported");
+        d.source = c.source;
         samples().updateSample (d);
         load (d);
         open();
-        save ("Imported", "");
-        EXPECT_EQ (row (d.uuid).source, after) << before;
-        EXPECT_EQ (row (d.uuid).name, "") << "an empty name is saved as empty";
+        save ("Imported", c.name);
+        EXPECT_TRUE (dialog->isShowingDone()) << c.name;
+        EXPECT_EQ (row (d.uuid).source, c.expectedSource) << c.source;
+        EXPECT_EQ (row (d.uuid).name, c.name) << "stored as typed, an empty name as empty";
     }
 }
 
