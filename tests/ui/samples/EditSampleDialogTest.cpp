@@ -483,9 +483,13 @@ TEST_F (EditSampleDialogTest, AClickOutsideThePanelClosesThisDialogOnly)
         w.actionListenerCallback ("hide saveas dialog");
     }
 
-    // A real click on the dim area.
+    // Real clicks: on the help text and an empty corner of the panel nothing happens,
+    // on the dim area the dialog closes.
     w.showDialog (dialog);
     settle();
+    click (*dialog, dialog->helpLabel->getBounds().getCentre().toFloat());
+    click (*dialog, juce::Point<float> (p.getX() + 5.0f, p.getBottom() - 5.0f));
+    EXPECT_TRUE (onStack());
     click (*dialog, juce::Point<float> (20.0f, 400.0f));
     EXPECT_FALSE (onStack());
 }
