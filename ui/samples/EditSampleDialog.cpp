@@ -129,7 +129,7 @@ juce::String EditSampleDialog::helpText()
            + "1) Select a tag for the sample, this will be the heading it will show up under.\n"
            + "2) Give it a descriptive display name.\n"
            + "3) Press \"Save\" to copy the audio file to the factory bank.\n"
-           + "4) \"Delete\" removes a sample from Rumblix, there is no going back!!\n";
+           + "4) \"Delete\" removes a sample from Rumbla, there is no going back!!\n";
 }
 
 //==============================================================================
