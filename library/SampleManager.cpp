@@ -138,9 +138,12 @@ juce::File SampleManager::getSampleFile (const orv::SampleDescriptor& descriptor
     return file.isAChildOf (samples) ? file : juce::File();
 }
 
-void SampleManager::updateSample (const orv::SampleDescriptor& descriptor)
+bool SampleManager::updateSample (const orv::SampleDescriptor& descriptor)
 {
-    if (auto* store = getStore(); store != nullptr && store->database.isOpen())
+    bool updated = false;
+
+    // An empty uuid names no sample (rows without one would all match).
+    if (auto* store = getStore(); store != nullptr && store->database.isOpen() && descriptor.uuid.isNotEmpty())
     {
         const auto fields = PersistentStore::createSamplesFieldSet();
         SqlTable table (store->database, "samples", *fields);
@@ -154,15 +157,20 @@ void SampleManager::updateSample (const orv::SampleDescriptor& descriptor)
             if (const auto* key = row->getValue (keyField->name); key == nullptr || ! key->parseInt64 (rowId))
                 rowId = 0;
             record.setString (keyField->name, juce::String (rowId));
-            table.updateRecord (record);
+            updated = table.updateRecord (record);
         }
     }
 
     loadSampleList (orv::MessageBroadcaster::postedAndDirect);
+    return updated;
 }
 
 juce::Result SampleManager::deleteSample (const orv::SampleDescriptor& descriptor, bool deleteFile)
 {
+    // An empty uuid names no sample: "uuid = ''" would remove every row without one.
+    if (descriptor.uuid.isEmpty())
+        return juce::Result::fail ("The sample has no uuid; nothing was deleted");
+
     auto result = juce::Result::ok();
 
     if (deleteFile)
@@ -171,8 +179,10 @@ juce::Result SampleManager::deleteSample (const orv::SampleDescriptor& descripto
         const auto samples = getSamplesFolder();
         const auto name = descriptor.name.quoted();
 
-        // Only the library's own copies go; a user's original file or a folder never does.
-        if (file == juce::File() || samples == juce::File() || ! file.isAChildOf (samples))
+        // Only the library's own copies go; a user's original file (even one that lies
+        // inside "Samples"), a file reached through a link, or a folder never does.
+        if (file == juce::File() || samples == juce::File() || descriptor.original_path.isNotEmpty()
+            || ! SafePaths::isInside (file, samples))
             result = juce::Result::fail ("The file of " + name + " is not in the sample library and was kept");
         else if (file.isDirectory())
             result = juce::Result::fail ("The file of " + name + " is a folder and was kept");

@@ -77,12 +77,15 @@ public:
         the folder itself) gives an empty File: the sample counts as missing. */
     juce::File getSampleFile (const orv::SampleDescriptor& descriptor) const;
 
-    /** Rewrites the row with the descriptor's uuid (its row id kept), then reloads. */
-    void updateSample (const orv::SampleDescriptor& descriptor);
+    /** Rewrites the row with the descriptor's uuid (its row id kept), then reloads.
+        True when such a row was rewritten; an empty uuid changes nothing. */
+    bool updateSample (const orv::SampleDescriptor& descriptor);
 
-    /** Removes the sample's row and, when asked, its file: only a file inside
-        "Samples", never a folder. The current preset's reference to this sample is
-        removed. Fails (the row still removed) when the file could not be deleted. */
+    /** Removes the sample's row and, when asked, its file: only a file strictly inside
+        "Samples" reached without a symbolic link, never a folder nor a file named by
+        the original path. The current preset's reference to this sample is removed.
+        Fails (the row still removed) when the file was kept or could not be deleted;
+        fails doing nothing for an empty uuid. */
     juce::Result deleteSample (const orv::SampleDescriptor& descriptor, bool deleteFile);
 
     /** Every tag name, in name order; empty when the database is not open. */

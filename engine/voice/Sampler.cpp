@@ -194,6 +194,14 @@ void Sampler::setSample (const Sample& source)
     }
 }
 
+void Sampler::setDescriptor (const SampleDescriptor& source)
+{
+    // Copied before the lock is taken; the old strings are freed after it is released.
+    SampleDescriptor descriptor (source);
+    const juce::ScopedLock lock (sampleLock);
+    std::swap (record.descriptor, descriptor);
+}
+
 void Sampler::clearSample()
 {
     const juce::ScopedLock lock (sampleLock);

@@ -60,6 +60,10 @@ public:
         play position and playing flag stay. Message thread; takes the sample lock. */
     void setSample (const Sample& source);
 
+    /** Replaces the record's library descriptor (a renamed or moved sample); the audio,
+        markers and root note stay. Message thread; takes the sample lock. */
+    void setDescriptor (const SampleDescriptor& descriptor);
+
     /** No sample: silence, playback reset. Message thread; takes the sample lock. */
     void clearSample();
 

@@ -295,6 +295,14 @@ TEST_F (SampleManagerTest, DeletionIsConfinedToFilesOfTheLibrary)
     const auto outside = writeSine ("original.wav", 110.0);
     const auto inside = samplesFolder().getChildFile ("Imported/own.wav");
     ASSERT_TRUE (outside.copyFileTo (inside));
+    // A user's file that happens to lie in "Samples", and a file behind a linked folder.
+    const auto usersInside = samplesFolder().getChildFile ("Imported/users.wav");
+    ASSERT_TRUE (outside.copyFileTo (usersInside));
+    const auto elsewhere = dataFolder.getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    const auto behindLink = elsewhere.getChildFile ("linked.wav");
+    ASSERT_TRUE (outside.copyFileTo (behindLink));
+    ASSERT_TRUE (elsewhere.createSymbolicLink (samplesFolder().getChildFile ("Linked"), true));
 
     struct Case
     {
@@ -308,6 +316,8 @@ TEST_F (SampleManagerTest, DeletionIsConfinedToFilesOfTheLibrary)
         { addRow ("folder", "/Imported"), samplesFolder().getChildFile ("Imported"), false },
         { addRow ("library", ""), samplesFolder(), false },
         { addRow ("escape", "/../Rumblix.db"), dataFolder.getChildFile ("Rumblix.db"), false },
+        { addRow ("user's inside", "/Imported/users.wav", usersInside.getFullPathName()), usersInside, false },
+        { addRow ("linked", "/Linked/linked.wav"), behindLink, false },
     };
     auto& samples = makeManager();
     ASSERT_EQ (samples.getNumSamples(), (int) cases.size());
@@ -322,6 +332,26 @@ TEST_F (SampleManagerTest, DeletionIsConfinedToFilesOfTheLibrary)
     EXPECT_EQ (samples.getNumSamples(), 0);
 }
 
+TEST_F (SampleManagerTest, AnEmptyUuidNamesNoSampleToDeleteOrUpdate)
+{
+    makeManager();
+    const auto file = samplesFolder().getChildFile ("Imported/blank.wav");
+    ASSERT_TRUE (writeSine ("blank.wav", 110.0).copyFileTo (file));
+    auto blank = addRow ("", "/Imported/blank.wav");
+    addRow ("", "/Imported/other.wav");
+    auto& samples = makeManager();
+    ASSERT_EQ (samples.getNumSamples(), 2);
+
+    EXPECT_TRUE (samples.deleteSample (blank, true).failed());
+    EXPECT_EQ (samples.getNumSamples(), 2) << "no row goes";
+    EXPECT_TRUE (file.existsAsFile()) << "no file goes";
+
+    blank.name = "renamed";
+    EXPECT_FALSE (samples.updateSample (blank));
+    EXPECT_NE (samples.getSample (0).name, "renamed");
+    EXPECT_NE (samples.getSample (1).name, "renamed");
+}
+
 TEST_F (SampleManagerTest, DeletingKeepsTheFileWhenAskedAndOnlyTheNamedRow)
 {
     auto& samples = makeManager();
@@ -330,7 +360,7 @@ TEST_F (SampleManagerTest, DeletingKeepsTheFileWhenAskedAndOnlyTheNamedRow)
     ASSERT_NE (imported[0], nullptr);
     auto row = samples.getSample (0);
     row.uuid = "it's";
-    samples.updateSample (row); // no row has that uuid: nothing changes
+    EXPECT_FALSE (samples.updateSample (row)); // no row has that uuid: nothing changes
     EXPECT_EQ (samples.getSample (0).uuid, imported[0]->descriptor.uuid);
 
     addRow ("it's", "/Imported/x.wav");
