@@ -56,6 +56,10 @@ SampleEditor::SampleEditor (RumblixAudioProcessorEditor& editorToUse)
                                                      crossFadeId, reverseId, waveformView.get());
     overlay->onEditMenu = [this] (const juce::MouseEvent& e) { showEditMenu (e); };
     addAndMakeVisible (*overlay);
+    // The start-up preset was applied before this editor existed: keep the markers in
+    // order from now on, not only after the next preset load.
+    if (loopOnParam != nullptr)
+        loopOnParam->addListener (overlay->loopOnListener.get());
 
     sampleSelector = std::make_unique<SampleComboBox> (editor, "Sample Selector");
     sampleSelector->onChoiceHandled = [this] { comboBoxChanged (sampleSelector.get()); };

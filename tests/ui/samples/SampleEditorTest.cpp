@@ -445,7 +445,8 @@ TEST_F (SampleEditorTest, MessagesRefreshOnTheMessageThreadAndPresetLoadsDetachT
     EXPECT_FALSE (e.sampleSelector->menuOutOfDate) << "nothing changed off the message thread";
     EXPECT_TRUE (pumpUntil ([&] { return e.sampleSelector->menuOutOfDate; }, 2000));
 
-    // Loop order: attached by an applied preset, detached while one loads.
+    // Loop order: attached from the start, detached while a preset loads and attached
+    // again once it is applied.
     auto* start = param ("synth0-voice0-Sampler1-start");
     auto* loopStart = param ("synth0-voice0-Sampler1-loop_start");
     auto* loopOn = param ("synth0-voice0-Sampler1-loop_on");
@@ -458,6 +459,9 @@ TEST_F (SampleEditorTest, MessagesRefreshOnTheMessageThreadAndPresetLoadsDetachT
         return loopStart->getValue();
     };
     auto& presets = processor().getPresetManager();
+    EXPECT_FLOAT_EQ (switchLoopOnWithStartAfterLoopStart(), 0.5f) << "attached at construction";
+    presets.sendDirect (orv::Message (MessageId::presetLoadStarted));
+    EXPECT_FLOAT_EQ (switchLoopOnWithStartAfterLoopStart(), 0.0f) << "detached while a preset loads";
     presets.sendDirect (orv::Message (MessageId::presetApplied));
     EXPECT_FLOAT_EQ (switchLoopOnWithStartAfterLoopStart(), 0.5f) << "attached: loop start pulled to the start";
     presets.sendDirect (orv::Message (MessageId::presetApplied));
