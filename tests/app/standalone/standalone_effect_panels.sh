@@ -26,9 +26,11 @@ row_x=552
 row_y=352
 deadline=20 # seconds a step may take on a slow machine
 
-click_at() { # <x> <y> in main-window pixels
+# click_at <x> <y> in main-window pixels; then the pointer rests in the gap between the
+# Sound and Mod cards, so no hover look or tooltip covers what the next check reads.
+click_at() {
     xdotool mousemove --window "$window" "$(scaled "$1")" "$(($(scaled "$2") + menu))" click 1 \
-        || fail "xdotool could not click"
+        mousemove --window "$window" "$(scaled 300)" "$(($(scaled 359) + menu))" || fail "xdotool could not click"
 }
 
 # zoomed <v>: a non-negative main-window coordinate at zoom 0.9, as "scaled" gives it
