@@ -59,13 +59,11 @@ check() {
 # threshold pad and the input bar its history starts with at the display's left edge,
 # the pedal drawing with one knob in the middle (none at the left), the tape machine's
 # grey body and yellow reels.
-frame_common="3,100,10,250,1d1d1f,1800 20,300,216,60,2d2f34,5000"
-declare -A panel=(
-    [Distortion]="96,75,64,95,fcc400,500 96,75,64,95,515457,0,100 30,250,60,50,3f3f41,200 96,250,60,50,3f3f41,200"
-    [Compressor]="96,75,64,95,a88711,400 96,75,64,95,fcc400,0,200 18,210,5,35,505457,60"
-    [Pedals]="96,75,64,95,fcc400,800 30,250,60,50,3f3f41,0,20"
-    [Tape]="96,75,64,95,515457,1500 96,75,64,95,fcc400,200"
-)
+frame=("3,100,10,250,1d1d1f,1800" "20,300,216,60,2d2f34,5000")
+distortion=("96,75,64,95,fcc400,500" "96,75,64,95,515457,0,100" "30,250,60,50,3f3f41,200" "96,250,60,50,3f3f41,200")
+compressor=("96,75,64,95,a88711,400" "96,75,64,95,fcc400,0,200" "18,210,5,35,505457,60")
+pedals=("96,75,64,95,fcc400,800" "30,250,60,50,3f3f41,0,20")
+tape=("96,75,64,95,515457,1500" "96,75,64,95,fcc400,200")
 # The menu's title "Add Effect" in the secondary text colour.
 menu_title="32,32,100,24,92969e,20"
 
@@ -101,7 +99,7 @@ pick() {
 # Slot 1, row not scrolled: the menu, then Distortion.
 expect menu-in-slot-1 "$row_x" "$menu_title"
 pick "$row_x" 40 148 Distortion
-expect distortion-in-slot-1 "$row_x" $frame_common ${panel[Distortion]}
+expect distortion-in-slot-1 "$row_x" "${frame[@]}" "${distortion[@]}"
 
 # Each frame's "+" sits at (208, 368, 24, 24) of it and opens the menu in the next slot.
 plus() { click_at $(($1 + 220)) $((row_y + 380)); }
@@ -110,28 +108,28 @@ plus() { click_at $(($1 + 220)) $((row_y + 380)); }
 plus "$row_x"
 expect menu-in-slot-2 $((row_x + 240)) "$menu_title"
 pick $((row_x + 240)) 232 148 Compressor
-expect compressor-in-slot-2 $((row_x + 240)) $frame_common ${panel[Compressor]}
+expect compressor-in-slot-2 $((row_x + 240)) "${frame[@]}" "${compressor[@]}"
 
 # Slot 3 (row x 480): the row grows to 752 px and the view moves to its right end (128);
 # with three frames it is 736 px wide and the view keeps as far as it can (112).
 plus $((row_x + 240))
 expect menu-in-slot-3 $((row_x + 480 - 128)) "$menu_title"
 pick $((row_x + 480 - 128)) 168 321 Pedals
-expect pedals-in-slot-3 $((row_x + 480 - 112)) $frame_common ${panel[Pedals]}
-expect compressor-beside-pedals $((row_x + 240 - 112)) ${panel[Compressor]}
+expect pedals-in-slot-3 $((row_x + 480 - 112)) "${frame[@]}" "${pedals[@]}"
+expect compressor-beside-pedals $((row_x + 240 - 112)) "${compressor[@]}"
 
 # Slot 4 (row x 720): 992 px, view 368; with four frames 976 px, view 352.
 plus $((row_x + 480 - 112))
 expect menu-in-slot-4 $((row_x + 720 - 368)) "$menu_title"
 pick $((row_x + 720 - 368)) 104 148 Tape
-expect tape-in-slot-4 $((row_x + 720 - 352)) $frame_common ${panel[Tape]}
-expect pedals-beside-tape $((row_x + 480 - 352)) $frame_common ${panel[Pedals]}
+expect tape-in-slot-4 $((row_x + 720 - 352)) "${frame[@]}" "${tape[@]}"
+expect pedals-beside-tape $((row_x + 480 - 352)) "${frame[@]}" "${pedals[@]}"
 
 # The navigation strip spans (10, 411, 604, 35) of the effects panel: a press left of
 # its view outline jumps the view to the row's start.
 click_at $((row_x + 10)) $((row_y + 428))
-expect distortion-after-scrolling-back "$row_x" $frame_common ${panel[Distortion]}
-expect compressor-after-scrolling-back $((row_x + 240)) $frame_common ${panel[Compressor]}
+expect distortion-after-scrolling-back "$row_x" "${frame[@]}" "${distortion[@]}"
+expect compressor-after-scrolling-back $((row_x + 240)) "${frame[@]}" "${compressor[@]}"
 
 kill -TERM "$pid"
 for _ in $(seq 1 80); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
