@@ -14,6 +14,9 @@
 //   rumblix_x11_probe colours <in.ppm> <x> <y> <w> <h>
 //                                           prints the number of distinct colours in that
 //                                           area of a shot (clipped to it)
+//   rumblix_x11_probe near <in.ppm> <x> <y> <w> <h> <rrggbb> <tolerance>
+//                                           prints how many pixels of that area are within
+//                                           the tolerance of the colour in red, green and blue
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -153,12 +156,13 @@ bool readShot (const char* path, Shot& shot)
     int maxValue = 0;
     bool ok = std::fscanf (in, "P6 %d %d %d", &shot.width, &shot.height, &maxValue) == 3 && std::fgetc (in) != EOF
            && shot.width > 0 && shot.height > 0 && maxValue == 255;
-    unsigned char rgb[3];
-    for (long i = 0; ok && i < (long) shot.width * shot.height; ++i)
-    {
-        ok = std::fread (rgb, 1, 3, in) == 3;
-        shot.pixels.push_back (((unsigned long) rgb[0] << 16) | ((unsigned long) rgb[1] << 8) | rgb[2]);
-    }
+    // One read for the whole raster: the scripts poll shots, so this runs often.
+    const size_t count = ok ? (size_t) shot.width * (size_t) shot.height : 0;
+    std::vector<unsigned char> rgb (count * 3);
+    ok = ok && std::fread (rgb.data(), 1, rgb.size(), in) == rgb.size();
+    shot.pixels.resize (ok ? count : 0);
+    for (size_t i = 0; i < shot.pixels.size(); ++i)
+        shot.pixels[i] = ((unsigned long) rgb[3 * i] << 16) | ((unsigned long) rgb[3 * i + 1] << 8) | rgb[3 * i + 2];
     std::fclose (in);
     return ok;
 }
@@ -180,6 +184,29 @@ int countColours (const char* path, int x, int y, int w, int h)
             if (inside (px, py, x, y, w, h))
                 ++colours[shot.pixels[(size_t) py * (size_t) shot.width + (size_t) px]];
     std::printf ("%zu\n", colours.size());
+    return 0;
+}
+
+int countNear (const char* path, int x, int y, int w, int h, unsigned long colour, int tolerance)
+{
+    Shot shot;
+    if (!readShot (path, shot))
+        return 1;
+
+    const auto channel = [] (unsigned long pixel, int shift) { return (int) ((pixel >> shift) & 0xff); };
+    long count = 0;
+    for (int py = 0; py < shot.height; ++py)
+        for (int px = 0; px < shot.width; ++px)
+        {
+            if (!inside (px, py, x, y, w, h))
+                continue;
+            const unsigned long pixel = shot.pixels[(size_t) py * (size_t) shot.width + (size_t) px];
+            bool close = true;
+            for (int shift : { 16, 8, 0 })
+                close = close && std::abs (channel (pixel, shift) - channel (colour, shift)) <= tolerance;
+            count += close ? 1 : 0;
+        }
+    std::printf ("%ld\n", count);
     return 0;
 }
 
@@ -241,13 +268,18 @@ int main (int argc, char** argv)
 {
     if (argc < 3)
     {
-        std::fprintf (stderr, "usage: %s prepare <seconds> | find <title> | shot <id> <out.ppm> | close <id> | click <id> <x> <y> | same <a.ppm> <b.ppm> <x> <y> <w> <h> | colours <in.ppm> <x> <y> <w> <h>\n", argv[0]);
+        std::fprintf (stderr, "usage: %s prepare <seconds> | find <title> | shot <id> <out.ppm> | close <id> | click <id> <x> <y> | same <a.ppm> <b.ppm> <x> <y> <w> <h> | colours <in.ppm> <x> <y> <w> <h> | near <in.ppm> <x> <y> <w> <h> <rrggbb> <tolerance>\n", argv[0]);
         return 64;
     }
 
     if (std::string (argv[1]) == "colours")
         return argc >= 7 ? countColours (argv[2], std::atoi (argv[3]), std::atoi (argv[4]), std::atoi (argv[5]),
                                          std::atoi (argv[6]))
+                         : 64;
+
+    if (std::string (argv[1]) == "near")
+        return argc >= 9 ? countNear (argv[2], std::atoi (argv[3]), std::atoi (argv[4]), std::atoi (argv[5]),
+                                      std::atoi (argv[6]), std::strtoul (argv[7], nullptr, 16), std::atoi (argv[8]))
                          : 64;
 
     if (std::string (argv[1]) == "same")
