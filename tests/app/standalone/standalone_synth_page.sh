@@ -45,6 +45,10 @@ shot="$shots/synth-page-start.ppm"
 [ "$(near "$shot" 554 380 8 200 $gap)" -ge 1000 ] || fail "no gap between the Mod card and the effects row"
 [ "$(near "$shot" 88 84 100 24 $synth)" -ge 20 ] || fail "no Sound title in the Synth colour"
 [ "$(near "$shot" 88 84 100 24 $sampler)" -lt 5 ] || fail "the sampler colour shows before the Sample tab is chosen"
+# The oscilloscope and the spectrum draw through OpenGL into their own places in the
+# zoomed window: none of the context's black clear colour shows through.
+[ "$(near "$shot" 72 110 480 154 000000)" -lt 50 ] || fail "the oscilloscope is not drawn in its place (black shows)"
+[ "$(near "$shot" 568 125 400 220 000000)" -lt 50 ] || fail "the spectrum is not drawn in its place (black shows)"
 
 # The "Sample" tab button sits at about (426, 97) of the main window.
 xdotool mousemove --window "$window" "$(scaled 426)" "$(($(scaled 97) + menu))" click 1 || fail "xdotool could not click"

@@ -40,6 +40,8 @@ ContextManager::ContextManager()
 
 ContextManager::~ContextManager()
 {
+    if (auto* topLevel = topLevelComponent.exchange (nullptr))
+        topLevel->removeComponentListener (this);
     stopTimer();
     context.detach();
     context.setRenderer (nullptr);
@@ -47,7 +49,12 @@ ContextManager::~ContextManager()
 
 void ContextManager::attachTo (juce::Component& topLevel)
 {
-    topLevelComponent.store (&topLevel);
+    if (auto* previous = topLevelComponent.exchange (&topLevel); previous != &topLevel)
+    {
+        if (previous != nullptr)
+            previous->removeComponentListener (this);
+        topLevel.addComponentListener (this);
+    }
     topLevel.repaint();
 
     if (context.getTargetComponent() != &topLevel)
@@ -216,6 +223,24 @@ void ContextManager::openGLContextClosing()
     }
 
     contextCreated.exchange (false);
+}
+
+void ContextManager::componentMovedOrResized (juce::Component&, bool, bool)
+{
+    // Also called for a new transform of the top-level component: each view's rectangle
+    // in the context depends on it. The list changes only on this thread.
+    for (auto* view : views)
+        if (view != nullptr)
+            view->resized();
+}
+
+void ContextManager::componentBeingDeleted (juce::Component& component)
+{
+    if (topLevelComponent.load() == &component)
+    {
+        component.removeComponentListener (this);
+        topLevelComponent.store (nullptr);
+    }
 }
 
 void ContextManager::timerCallback()

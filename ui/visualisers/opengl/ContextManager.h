@@ -22,10 +22,12 @@ class RenderView;
     removeView, queueJob, the timer and the GL-information getters on the message thread;
     newOpenGLContextCreated, renderOpenGL, openGLContextClosing and the jobs on the
     render thread. viewsLock guards the view list and the jobs and is held by the render
-    thread for a whole frame.
+    thread for a whole frame. A new transform of the top-level component (the zoom) moves
+    no view inside it, so the manager watches it and lays every view out again.
 */
 class ContextManager : private juce::OpenGLRenderer,
-                       private juce::Timer
+                       private juce::Timer,
+                       private juce::ComponentListener
 {
 public:
     using Job = std::function<void (juce::OpenGLContext&)>;
@@ -64,6 +66,8 @@ private:
     void renderOpenGL() override;
     void openGLContextClosing() override;
     void timerCallback() override;
+    void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
+    void componentBeingDeleted (juce::Component& component) override;
 
     void readImplementationStrings();
 

@@ -91,6 +91,37 @@ TEST (RenderView, BoundsAreFlippedToABottomLeftOriginAndScaled)
     }
 }
 
+TEST (RenderView, ANewZoomOfTheTopLevelLaysTheViewsOutAgain)
+{
+    // The editor zooms by giving the top-level component a transform after its views
+    // were laid out; the views themselves do not move inside it.
+    Window window;
+    OpenGLUtil::ContextManager manager;
+    manager.attachTo (window.top);
+    manager.addView (window.view);
+    window.view.setBounds (10, 20, 100, 50);
+    const auto changesBefore = window.view.boundsChanges;
+
+    window.top.setTransform (juce::AffineTransform::scale (0.9f));
+    EXPECT_EQ (window.view.getGLBounds(), juce::Rectangle<float> (9.0f, 0.9f * 230.0f - 1.0f, 90.0f, 47.0f));
+    EXPECT_GT (window.view.boundsChanges, changesBefore);
+
+    window.top.setTransform ({});
+    EXPECT_EQ (window.view.getGLBounds(), juce::Rectangle<float> (10, 229, 100, 52));
+    manager.stopRendering();
+}
+
+TEST (ContextManager, OutlivesItsTopLevelComponent)
+{
+    OpenGLUtil::ContextManager manager;
+    {
+        Window window;
+        manager.attachTo (window.top);
+        manager.stopRendering();
+    }
+    EXPECT_EQ (manager.getTopLevelComponent(), nullptr);
+}
+
 TEST (RenderView, AViewResizedBeforeRegistrationKeepsEmptyRectangles)
 {
     Window window;
