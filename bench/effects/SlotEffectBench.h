@@ -41,6 +41,8 @@ public:
     }
 
     void feed (const char* port, float value) { engine.feed (nodeId (port), value); }
+    /** Feeds silence instead of the sine on input channel c (0-3). */
+    void silence (size_t c) { std::fill (cycle[c].begin(), cycle[c].end(), 0.0f); }
 
     void run (benchmark::State& state)
     {

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <limits>
 #include <mutex>
 #include <set>
 
@@ -47,8 +48,26 @@ constexpr int minWorkLength = 2048;
 // keeps that transform small (a 2048-sample block would cost two 4096-point transforms
 // per channel for every 64 samples); the convolution itself is the same.
 constexpr int convolutionBlock = 64;
+// The response is split into a zero-latency head (transformed in convolutionBlock
+// steps) and a tail transformed in blocks of this many samples. Each tail block costs
+// one multiply-add pass per block of response, so a longer head means fewer, larger
+// tail passes; around a thousand samples balances the head's short transforms against
+// the tail's passes for responses of half a second to a second.
+constexpr int convolutionHead = 1024;
+// A pair whose convolution has been fed only zeros for the response's length plus
+// this margin (the head's and the tail's buffered blocks) holds only zeros.
+constexpr int convolutionDrainMargin = 4 * convolutionHead + 4096;
 
 float valueOr (orv::FloatParam* p, float fallback) noexcept { return p != nullptr ? p->get() : fallback; }
+
+/** True when every sample is exactly zero (a NaN is not). */
+bool isSilent (const float* x, int n) noexcept
+{
+    bool silent = true;
+    for (int i = 0; i < n; ++i)
+        silent = silent && x[i] == 0.0f;
+    return silent;
+}
 
 std::atomic<Pedals::ResourceLookup> resourceLookup { &BinaryData::getNamedResource };
 
@@ -107,7 +126,7 @@ Pedals::Pedals (ParamManager& params, NodeManager& nodes, const ModuleInfo& modu
     : SlotEffectModule (moduleInfo)
 {
     for (auto& convolution : convolutions)
-        convolution = std::make_unique<juce::dsp::Convolution> (juce::dsp::Convolution::NonUniform { 256 }, loaderQueue);
+        convolution = std::make_unique<juce::dsp::Convolution> (juce::dsp::Convolution::NonUniform { convolutionHead }, loaderQueue);
     typeFade.setCurrentAndTargetValue (1.0f);
 
     ModuleBinder bind (*this, &params, nodes);
@@ -278,6 +297,8 @@ orvnn::Model* Pedals::getModel (int channel, int modelNumber) const noexcept
 
 bool Pedals::setUpType (int t, bool mayWait)
 {
+    // A new response is to be installed: the pairs run until it has taken over.
+    silentRuns.fill (0);
     if (t >= 0 && t < firstModelType)
     {
         activeSource = loadBuiltInImpulse (t) ? Source::impulse : Source::dry;
@@ -441,6 +462,7 @@ void Pedals::processChannelPair (int pair, float amount, int n) noexcept
     const auto p = static_cast<size_t> (pair);
     auto& work = workBuffers[p];
     const size_t a = 2 * p, b = 2 * p + 1;
+    convolutionResting[p] = false;
     orvdsp::copy (work.getWritePointer (0), inputBuffers[a]->getReadPointer (0), n);
     orvdsp::copy (work.getWritePointer (1), inputBuffers[b]->getReadPointer (0), n);
 
@@ -468,18 +490,34 @@ void Pedals::processChannelPair (int pair, float amount, int n) noexcept
     }
     else if (activeSource == Source::impulse)
     {
-        if (amount > 0.0f)
+        // Silence in, with nothing left of earlier sound inside the convolution, gives
+        // exactly zero out (the drive keeps zero at zero): the pair rests until sound
+        // comes back. A newly installed response starts the count again.
+        const int irSize = convolutions[p]->getCurrentIRSize();
+        if (irSize != convolutionIrSizes[p])
         {
-            const float drive = std::exp2 (7.0f * amount);
-            for (int ch = 0; ch < 2; ++ch)
-                shapeBlock (work.getWritePointer (ch), n, drive);
+            convolutionIrSizes[p] = irSize;
+            silentRuns[p] = 0;
         }
+        const bool silent = isSilent (work.getReadPointer (0), n) && isSilent (work.getReadPointer (1), n);
+        convolutionResting[p] = silent && silentRuns[p] >= irSize + convolutionDrainMargin;
+        silentRuns[p] = silent ? juce::jmin (silentRuns[p] + n, std::numeric_limits<int>::max() / 2) : 0;
+
         juce::dsp::AudioBlock<float> block (work.getArrayOfWritePointers(), 2, static_cast<size_t> (n));
         juce::dsp::ProcessContextReplacing<float> context (block);
-        for (int start = 0; start < n; start += convolutionBlock)
+        if (! convolutionResting[p])
         {
-            auto part = block.getSubBlock (static_cast<size_t> (start), static_cast<size_t> (juce::jmin (convolutionBlock, n - start)));
-            convolutions[p]->process (juce::dsp::ProcessContextReplacing<float> (part));
+            if (amount > 0.0f)
+            {
+                const float drive = std::exp2 (7.0f * amount);
+                for (int ch = 0; ch < 2; ++ch)
+                    shapeBlock (work.getWritePointer (ch), n, drive);
+            }
+            for (int start = 0; start < n; start += convolutionBlock)
+            {
+                auto part = block.getSubBlock (static_cast<size_t> (start), static_cast<size_t> (juce::jmin (convolutionBlock, n - start)));
+                convolutions[p]->process (juce::dsp::ProcessContextReplacing<float> (part));
+            }
         }
         const float db = impulseGainDb.load();
         impulseGains[p].setGainLinear (db <= -100.0f ? 0.0f : juce::Decibels::decibelsToGain (db, -100.0f));

@@ -76,6 +76,9 @@ public:
     };
     Source getActiveSource() const noexcept { return activeSource; }
     int getLoadedType() const noexcept { return loadedType; }
+    /** True when the pair's (0 or 1) last block skipped the convolution: its input and
+        everything the convolution still held were silent. */
+    bool isConvolutionResting (int pair) const noexcept { return convolutionResting[(size_t) pair]; }
     juce::Array<juce::File> getUserImpulses();
     /** Model instance of a channel (0-3) and model number, or nullptr. */
     orvnn::Model* getModel (int channel, int modelNumber) const noexcept;
@@ -119,6 +122,11 @@ private:
     std::array<float, 2> previousAmount { 0.8f, 0.8f };
     juce::Array<juce::File> userImpulses;
     std::array<orvnn::Model*, 4> blockModels {};
+    // Per pair: zero samples fed to the convolution in a row, the response size they
+    // count against, and whether the last block skipped it.
+    std::array<int, 2> silentRuns {};
+    std::array<int, 2> convolutionIrSizes {};
+    std::array<bool, 2> convolutionResting {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Pedals)
 };

@@ -154,3 +154,81 @@ TEST (Pedals, ShortBlockConvolutionMatchesTheLongBlockConvolution)
         EXPECT_LT (worst, 1.0e-4f);
     }
 }
+
+TEST (Pedals, SilentPairRestsItsConvolutionAndComesBackAsTheUnskippedForm)
+{
+    // A pair fed silence for longer than the response lets its convolution rest; the
+    // output must stay what the always-running plain form gives (exact silence while
+    // resting, within the same float-rounding bound as above once sound comes back),
+    // and a pair that is never silent never rests.
+    constexpr double rate = 48000.0;
+    constexpr int block = 64;
+    GraphTestProcessor engine;
+    auto& module = engine.module<orv::Pedals> ("fx1-fx0-Pedals1");
+    ModuleSignalDriver driver { engine, module };
+    for (const auto& [name, value] : { std::pair<const char*, float> { "type", 0.0f }, { "low", 6.0f },
+                                       { "high", 20000.0f }, { "drywetCh0", 1.0f }, { "drywetCh1", 1.0f } })
+        driver.setParameter (name, value);
+    const float amount = driver.setParameter ("amount", 0.5f);
+    module.prepare (rate, block);
+    std::array<LongBlockPair, 2> reference { LongBlockPair (rate, amount), LongBlockPair (rate, amount) };
+    std::this_thread::sleep_for (std::chrono::milliseconds (500)); // both responses load in the background
+
+    // Pair A: a sine, 1.5 s of silence (longer than the one-second response and the
+    // partitions' delays), the sine again. Pair B: quiet noise on in3 throughout.
+    const auto soundUntil = static_cast<juce::int64> (0.25 * rate), silentUntil = static_cast<juce::int64> (1.75 * rate);
+    const auto total = static_cast<juce::int64> (2.5 * rate);
+    juce::Random random (11);
+    auto input = [&] (size_t port, juce::int64 i) {
+        if (port < 2)
+            return i < soundUntil || i >= silentUntil ? 0.4f * static_cast<float> (std::sin (0.05 * static_cast<double> (i) * (1.0 + (double) port))) : 0.0f;
+        return port == 3 ? 0.01f * (random.nextFloat() - 0.5f) : 0.0f;
+    };
+
+    float* in[4];
+    const float* out[4];
+    for (size_t k = 0; k < 4; ++k)
+    {
+        in[k] = driver.inputNode ("in" + juce::String (k)).buffer.getWritePointer (0);
+        out[k] = module.getOutputs().at ("out" + std::to_string (k))->getReadPointer (0);
+    }
+
+    const auto compareFrom = soundUntil; // past both crossfades from the empty response
+    float worst = 0.0f, worstWhileResting = 0.0f, level = 0.0f;
+    int restingBlocks = 0, restingBlocksOfB = 0, restingWithSound = 0;
+    float expected[4][block];
+    for (juce::int64 done = 0; done < total; done += block)
+    {
+        for (size_t k = 0; k < 4; ++k)
+            for (int i = 0; i < block; ++i)
+                in[k][i] = expected[k][i] = input (k, done + i);
+
+        module.process (block);
+        reference[0].process (expected[0], expected[1], block);
+        reference[1].process (expected[2], expected[3], block);
+
+        const bool resting = module.isConvolutionResting (0);
+        restingBlocks += resting ? 1 : 0;
+        restingBlocksOfB += module.isConvolutionResting (1) ? 1 : 0;
+        restingWithSound += resting && done >= silentUntil ? 1 : 0;
+        if (done >= compareFrom)
+            for (size_t k = 0; k < 4; ++k)
+                for (int i = 0; i < block; ++i)
+                {
+                    const float error = std::abs (out[k][i] - expected[k][i]);
+                    worst = std::max (worst, error);
+                    if (resting && k < 2)
+                        worstWhileResting = std::max (worstWhileResting, error);
+                    level = std::max (level, std::abs (expected[k][i]));
+                    ASSERT_TRUE (std::isfinite (out[k][i]));
+                }
+    }
+    // Rests for the silence past the response (about 0.35 s of the 1.5 s), never with sound.
+    EXPECT_GT (restingBlocks, static_cast<int> (0.25 * rate / block));
+    EXPECT_LT (restingBlocks, static_cast<int> (0.5 * rate / block));
+    EXPECT_EQ (restingWithSound, 0);
+    EXPECT_EQ (restingBlocksOfB, 0);
+    EXPECT_GT (level, 0.1f);
+    EXPECT_LT (worstWhileResting, 1.0e-6f);
+    EXPECT_LT (worst, 1.0e-4f);
+}
