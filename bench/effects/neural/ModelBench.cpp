@@ -46,3 +46,31 @@ static void BM_ModelLstm20StepPortable (benchmark::State& state)
     benchLstm20Step (state, false);
 }
 BENCHMARK (BM_ModelLstm20StepPortable);
+
+// Two channels of the same model stepped together, as the pedal steps a pair; items are
+// time steps of the pair, so the time per item compares with one channel's step above.
+static void BM_ModelLstm20PairStep (benchmark::State& state)
+{
+    int size = 0;
+    const char* data = BinaryData::getNamedResource ("Crunch_Lo_json", size);
+    const std::string text (data, static_cast<size_t> (size));
+    auto a = orvnn::Model::fromText (text);
+    auto b = orvnn::Model::fromText (text);
+    float input[64];
+    for (int i = 0; i < 64; ++i)
+        input[i] = 0.5f * std::sin (0.05f * static_cast<float> (i));
+
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (float x : input)
+        {
+            float ya = 0.0f, yb = 0.0f;
+            orvnn::Model::forwardPair (*a, *b, x, -x, ya, yb);
+            sum += ya + yb;
+        }
+        benchmark::DoNotOptimize (sum);
+    }
+    state.SetItemsProcessed (state.iterations() * 64);
+}
+BENCHMARK (BM_ModelLstm20PairStep);

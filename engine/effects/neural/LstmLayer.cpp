@@ -120,6 +120,74 @@ ORVNN_WIDE inline void productWide (const float* __restrict frame, int rows, con
     for (int b = 0; b < vectors; ++b)
         _mm256_storeu_ps (out + 8 * b, sums[b]);
 }
+
+/** productWide for two frames and their own weights at once: each channel's sums in the
+    same order as its own sweep, the two independent chains interleaved. */
+template <int vectors>
+ORVNN_WIDE inline void productPairWide (const float* __restrict frameA, const float* __restrict frameB, int rows, const float* __restrict weightsA,
+                                        const float* __restrict weightsB, int columns, const float* __restrict biasA,
+                                        const float* __restrict biasB, float* __restrict outA, float* __restrict outB) noexcept
+{
+    __m256 sumsA[vectors], sumsB[vectors];
+#pragma GCC unroll 8
+    for (int b = 0; b < vectors; ++b)
+    {
+        sumsA[b] = _mm256_loadu_ps (biasA + 8 * b);
+        sumsB[b] = _mm256_loadu_ps (biasB + 8 * b);
+    }
+    for (int r = 0; r < rows; ++r, weightsA += columns, weightsB += columns)
+    {
+        const __m256 va = _mm256_broadcast_ss (frameA + r);
+        const __m256 vb = _mm256_broadcast_ss (frameB + r);
+#pragma GCC unroll 8
+        for (int b = 0; b < vectors; ++b)
+        {
+            sumsA[b] = _mm256_fmadd_ps (va, _mm256_loadu_ps (weightsA + 8 * b), sumsA[b]);
+            sumsB[b] = _mm256_fmadd_ps (vb, _mm256_loadu_ps (weightsB + 8 * b), sumsB[b]);
+        }
+    }
+#pragma GCC unroll 8
+    for (int b = 0; b < vectors; ++b)
+    {
+        _mm256_storeu_ps (outA + 8 * b, sumsA[b]);
+        _mm256_storeu_ps (outB + 8 * b, sumsB[b]);
+    }
+}
+
+/** productPairWide over `count` vectors from `start` (floats), at most 6 vectors a pass
+    (12 sums and 2 broadcasts fill the 16 registers). */
+ORVNN_WIDE inline void productPairWide (const float* frameA, const float* frameB, int rows, const float* weightsA, const float* weightsB, int columns,
+                                        const float* biasA, const float* biasB, float* outA, float* outB) noexcept
+{
+    int start = 0;
+    int left = columns / 8;
+    while (left > 0)
+    {
+        // Two equal passes rather than a full one and a thin one.
+        const int count = left > 12 ? 6 : (left > 6 ? (left + 1) / 2 : left);
+        const float *wa = weightsA + start, *wb = weightsB + start, *ba = biasA + start, *bb = biasB + start;
+        float *oa = outA + start, *ob = outB + start;
+        switch (count)
+        {
+            case 1: productPairWide<1> (frameA, frameB, rows, wa, wb, columns, ba, bb, oa, ob); break;
+            case 2: productPairWide<2> (frameA, frameB, rows, wa, wb, columns, ba, bb, oa, ob); break;
+            case 3: productPairWide<3> (frameA, frameB, rows, wa, wb, columns, ba, bb, oa, ob); break;
+            case 4: productPairWide<4> (frameA, frameB, rows, wa, wb, columns, ba, bb, oa, ob); break;
+            case 5: productPairWide<5> (frameA, frameB, rows, wa, wb, columns, ba, bb, oa, ob); break;
+            default: productPairWide<6> (frameA, frameB, rows, wa, wb, columns, ba, bb, oa, ob); break;
+        }
+        start += 8 * count;
+        left -= count;
+    }
+}
+
+/** The sum of a vector's 8 lanes. */
+ORVNN_WIDE inline float sumLanes (__m256 v) noexcept
+{
+    __m128 half = _mm_add_ps (_mm256_castps256_ps128 (v), _mm256_extractf128_ps (v, 1));
+    half = _mm_add_ps (half, _mm_movehl_ps (half, half));
+    return _mm_cvtss_f32 (_mm_add_ss (half, _mm_movehdup_ps (half)));
+}
 #endif
 } // namespace
 
@@ -170,6 +238,14 @@ LstmLayer::LstmLayer (int numInputs, int width, const std::vector<float>& inputK
     std::fill_n (keep.begin(), width, 1.0f);
     cellMul.assign (static_cast<size_t> (span), -2.0f);
     cellAdd.assign (static_cast<size_t> (span), 1.0f);
+    outWeights.assign (static_cast<size_t> (span), 0.0f);
+}
+
+void LstmLayer::foldOutput (const float* denseWeights, float denseBias)
+{
+    std::copy_n (denseWeights, outSize, outWeights.begin());
+    outBias = denseBias;
+    folded = true;
 }
 
 void LstmLayer::AlignedFloats::assign (size_t n, float value)
@@ -239,8 +315,48 @@ void LstmLayer::forwardPortable() noexcept
         h[k] = zo[k] * (1.0f - 2.0f / (fastmath::expInRange (e[k]) + 1.0f));
 }
 
+float LstmLayer::foldedOutputPortable() const noexcept
+{
+    // Padding units of h are 0; four partial sums, added pairwise.
+    const float* h = frame.data() + inSize;
+    const float* w = outWeights.data();
+    float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
+    for (int k = 0; k < padded; k += 4)
+    {
+        s0 += h[k] * w[k];
+        s1 += h[k + 1] * w[k + 1];
+        s2 += h[k + 2] * w[k + 2];
+        s3 += h[k + 3] * w[k + 3];
+    }
+    return ((s0 + s1) + (s2 + s3)) + outBias;
+}
+
+float LstmLayer::step() noexcept
+{
+    if (wide)
+        return stepWide();
+    forwardPortable();
+    return foldedOutputPortable();
+}
+
+bool LstmLayer::canPair (const LstmLayer& a, const LstmLayer& b) noexcept
+{
+    return ORVNN_HAS_WIDE_PATH && &a != &b && a.wide && b.wide && a.inSize == b.inSize && a.outSize == b.outSize;
+}
+
+void LstmLayer::stepPair (LstmLayer& a, LstmLayer& b, float& ya, float& yb) noexcept
+{
+    if (canPair (a, b))
+    {
+        stepPairWide (a, b, ya, yb);
+        return;
+    }
+    ya = a.step();
+    yb = b.step();
+}
+
 #if ORVNN_HAS_WIDE_PATH
-ORVNN_WIDE void LstmLayer::forwardWide() noexcept
+ORVNN_WIDE void LstmLayer::gatesWide() noexcept
 {
     const float* x = frame.data();
     const int rows = inSize + outSize;
@@ -267,12 +383,13 @@ ORVNN_WIDE void LstmLayer::forwardWide() noexcept
         case 11: productWide<11> (x, rows, w + start, columns, b + start, z + start); break;
         default: break;
     }
+}
 
-    // The gates: sigmoid for input, forget and output, tanh for the cell candidate (per-column constants).
-    squashWide (z, gateMul.data(), gateAdd.data(), columns / 8);
-
+ORVNN_WIDE void LstmLayer::cellWide() noexcept
+{
     // The cell, in groups of 8 units; a group reaching past the width reads the next gate
     // block there, and `keep` holds those lanes of the cell (so of h) at 0.
+    const float* z = gates.data();
     float* c = cell.data();
     float* e = cellExp.data();
     const float* kept = keep.data();
@@ -285,13 +402,70 @@ ORVNN_WIDE void LstmLayer::forwardWide() noexcept
         _mm256_store_ps (c + k, next);
         _mm256_store_ps (e + k, _mm256_mul_ps (next, _mm256_set1_ps (2.0f * 1.44269504088896341f)));
     }
-    squashWide (e, cellMul.data(), cellAdd.data(), span / 8);
+}
 
+ORVNN_WIDE float LstmLayer::hiddenWide() noexcept
+{
+    // h = o tanh(c) into the frame, and the folded dense output from it on the way
+    // (its weights are 0 when nothing is folded and past the width).
+    const float* z = gates.data() + 3 * padded;
+    const float* e = cellExp.data();
+    const float* ow = outWeights.data();
     float* h = frame.data() + inSize;
+    __m256 sum = _mm256_setzero_ps();
     for (int k = 0; k < span; k += 8)
-        _mm256_storeu_ps (h + k, _mm256_mul_ps (_mm256_loadu_ps (z + 3 * padded + k), _mm256_load_ps (e + k)));
+    {
+        const __m256 hk = _mm256_mul_ps (_mm256_loadu_ps (z + k), _mm256_load_ps (e + k));
+        _mm256_storeu_ps (h + k, hk);
+        sum = _mm256_fmadd_ps (hk, _mm256_load_ps (ow + k), sum);
+    }
+    return sumLanes (sum) + outBias;
+}
+
+ORVNN_WIDE void LstmLayer::forwardWide() noexcept
+{
+    gatesWide();
+    // The gates: sigmoid for input, forget and output, tanh for the cell candidate (per-column constants).
+    squashWide (gates.data(), gateMul.data(), gateAdd.data(), columns / 8);
+    cellWide();
+    squashWide (cellExp.data(), cellMul.data(), cellAdd.data(), span / 8);
+    hiddenWide();
+}
+
+ORVNN_WIDE float LstmLayer::stepWide() noexcept
+{
+    gatesWide();
+    squashWide (gates.data(), gateMul.data(), gateAdd.data(), columns / 8);
+    cellWide();
+    squashWide (cellExp.data(), cellMul.data(), cellAdd.data(), span / 8);
+    return hiddenWide();
+}
+
+ORVNN_WIDE void LstmLayer::stepPairWide (LstmLayer& a, LstmLayer& b, float& ya, float& yb) noexcept
+{
+    // Stage by stage, a's and b's independent chains next to each other.
+    productPairWide (a.frame.data(), b.frame.data(), a.inSize + a.outSize, a.weights.data(), b.weights.data(), a.columns, a.biases.data(),
+                     b.biases.data(), a.gates.data(), b.gates.data());
+    squashWide (a.gates.data(), a.gateMul.data(), a.gateAdd.data(), a.columns / 8);
+    squashWide (b.gates.data(), b.gateMul.data(), b.gateAdd.data(), b.columns / 8);
+    a.cellWide();
+    b.cellWide();
+    squashWide (a.cellExp.data(), a.cellMul.data(), a.cellAdd.data(), a.span / 8);
+    squashWide (b.cellExp.data(), b.cellMul.data(), b.cellAdd.data(), b.span / 8);
+    ya = a.hiddenWide();
+    yb = b.hiddenWide();
 }
 #else
 void LstmLayer::forwardWide() noexcept { forwardPortable(); }
+float LstmLayer::stepWide() noexcept
+{
+    forwardPortable();
+    return foldedOutputPortable();
+}
+void LstmLayer::stepPairWide (LstmLayer& a, LstmLayer& b, float& ya, float& yb) noexcept
+{
+    ya = a.stepWide();
+    yb = b.stepWide();
+}
 #endif
 } // namespace orvnn

@@ -18,8 +18,14 @@ namespace orvnn
     nonlinearities then run as array sweeps. Two code paths agree to float rounding
     (both well within 2e-5 of exact arithmetic): AVX2/FMA when the processor has it
     (see CpuFeatures.h, chosen at construction), SSE2 otherwise.
-    Built on the message thread; forward and reset run on the audio thread and never
-    allocate.
+
+    A following one-output dense layer can be folded in (foldOutput): step then takes
+    the input straight into the frame and returns that output, computed as h is
+    stored, with no copies between the layers. stepPair runs two layers of the same
+    shape side by side (their gate products in one sweep), each channel with the
+    same arithmetic as its own step, so the results are the same to the bit.
+    Built on the message thread (foldOutput too); forward, step, stepPair and reset run
+    on the audio thread and never allocate.
 */
 class LstmLayer : public Layer
 {
@@ -31,6 +37,19 @@ public:
 
     /** True when this layer runs the AVX2/FMA path. */
     bool usesWideVectors() const noexcept { return wide; }
+
+    /** Takes in a dense layer of one output after this one: outSize weights and a bias. */
+    void foldOutput (const float* denseWeights, float denseBias);
+    bool hasFoldedOutput() const noexcept { return folded; }
+
+    /** The input frame to fill before step (inSize values; kept from step to step). */
+    float* stepInput() noexcept { return frame.data(); }
+    /** One time step from the values in stepInput(); returns the folded output. */
+    float step() noexcept;
+    /** True when stepPair can run a and b side by side (else it steps them one after the other). */
+    static bool canPair (const LstmLayer& a, const LstmLayer& b) noexcept;
+    /** One time step of two layers with folded outputs, which are returned in ya and yb. */
+    static void stepPair (LstmLayer& a, LstmLayer& b, float& ya, float& yb) noexcept;
 
 private:
     /** Floats starting on a 32-byte boundary, so whole AVX loads of rows never straddle cache lines. */
@@ -52,6 +71,12 @@ private:
 
     void forwardPortable() noexcept;
     void forwardWide() noexcept;
+    float foldedOutputPortable() const noexcept;
+    float stepWide() noexcept;
+    static void stepPairWide (LstmLayer& a, LstmLayer& b, float& ya, float& yb) noexcept;
+    void gatesWide() noexcept;
+    void cellWide() noexcept;
+    float hiddenWide() noexcept;
 
     bool wide = false;
     int padded = 0;              // units per gate block after padding
@@ -68,5 +93,8 @@ private:
     AlignedFloats cellExp;  // span, scratch
     AlignedFloats keep;     // span: 1 for the width's units, 0 past it
     AlignedFloats cellMul, cellAdd; // span: the wide path's tanh constants
+    AlignedFloats outWeights; // span: the folded dense weights, 0 past the width
+    float outBias = 0.0f;
+    bool folded = false;
 };
 } // namespace orvnn
