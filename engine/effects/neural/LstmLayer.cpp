@@ -12,6 +12,7 @@
  #include <immintrin.h>
  #define ORVNN_HAS_WIDE_PATH 1
  #define ORVNN_WIDE __attribute__ ((target ("avx2,fma")))
+ #define ORVNN_WIDEST __attribute__ ((target ("avx512f,avx2,fma")))
 #else
  #define ORVNN_HAS_WIDE_PATH 0
 #endif
@@ -188,11 +189,196 @@ ORVNN_WIDE inline float sumLanes (__m256 v) noexcept
     half = _mm_add_ps (half, _mm_movehl_ps (half, half));
     return _mm_cvtss_f32 (_mm_add_ss (half, _mm_movehdup_ps (half)));
 }
+/** squashWide on vectors of 16, each vector found through its own pointers. */
+template <int vectors>
+ORVNN_WIDEST inline void squashWidest (float* const* v, const float* const* mul, const float* const* add) noexcept
+{
+    // The same formula as squashWide, arranged for a short dependency chain (each vector's
+    // chain is what the next time step waits for): the integer part by rounding, 2^n by
+    // scaling 1 beside the polynomial, the polynomial in Estrin's form (three multiply-add
+    // levels instead of six), 1 + p 2^n in one multiply-add, and the Newton step folded
+    // into the final multiply-add. The all-lanes mask forms: the plain ones start from an
+    // undefined vector, which this compiler's headers make it warn about.
+    constexpr __mmask16 all = 0xffff;
+    constexpr int nearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+    const __m512 one = _mm512_set1_ps (1.0f), two = _mm512_set1_ps (2.0f);
+    __m512 t[vectors], n[vectors], q[vectors], p[vectors];
+#pragma GCC unroll 8
+    for (int k = 0; k < vectors; ++k)
+    {
+        t[k] = _mm512_maskz_min_ps (all, _mm512_maskz_max_ps (all, _mm512_loadu_ps (v[k]), _mm512_set1_ps (-126.0f)), _mm512_set1_ps (126.0f));
+        n[k] = _mm512_maskz_roundscale_ps (all, t[k], nearest);
+        t[k] = _mm512_sub_ps (t[k], n[k]); // the fraction f, |f| <= 1/2
+        n[k] = _mm512_maskz_scalef_ps (all, one, n[k]); // 2^n
+    }
+    // 2^f: the degree-5 fit of squashWide, c0 + c1 f + ... + c5 f^5 as
+    // (c0 + c1 f) + f^2 ((c2 + c3 f) + f^2 (c4 + c5 f)).
+#pragma GCC unroll 8
+    for (int k = 0; k < vectors; ++k)
+    {
+        const __m512 f2 = _mm512_mul_ps (t[k], t[k]);
+        const __m512 low = _mm512_fmadd_ps (t[k], _mm512_set1_ps (6.9314720671e-1f), _mm512_set1_ps (1.0000000755f));
+        const __m512 middle = _mm512_fmadd_ps (t[k], _mm512_set1_ps (5.5503272142e-2f), _mm512_set1_ps (2.4022107356e-1f));
+        const __m512 high = _mm512_fmadd_ps (t[k], _mm512_set1_ps (1.3400432164e-3f), _mm512_set1_ps (9.6760370978e-3f));
+        q[k] = _mm512_fmadd_ps (_mm512_fmadd_ps (high, f2, middle), f2, low);
+    }
+#pragma GCC unroll 8
+    for (int k = 0; k < vectors; ++k)
+        p[k] = _mm512_fmadd_ps (q[k], n[k], one); // 1 + 2^x
+#pragma GCC unroll 8
+    for (int k = 0; k < vectors; ++k)
+    {
+        // mul / d + add with r ~ 1 / d refined once: add + (mul r)(2 - d r).
+        const __m512 r = _mm512_maskz_rcp14_ps (all, p[k]);
+        const __m512 scaled = _mm512_mul_ps (_mm512_loadu_ps (mul[k]), r);
+        _mm512_storeu_ps (v[k], _mm512_fmadd_ps (scaled, _mm512_fnmadd_ps (p[k], r, two), _mm512_loadu_ps (add[k])));
+    }
+}
+
+/** squashWidest over `count` contiguous vectors, four at a time. */
+ORVNN_WIDEST inline void squashWidest (float* v, const float* mul, const float* add, int count) noexcept
+{
+    int n = 0;
+    for (; n + 4 <= count; n += 4)
+    {
+        float* const vs[] = { v + 16 * n, v + 16 * n + 16, v + 16 * n + 32, v + 16 * n + 48 };
+        const float* const ms[] = { mul + 16 * n, mul + 16 * n + 16, mul + 16 * n + 32, mul + 16 * n + 48 };
+        const float* const as[] = { add + 16 * n, add + 16 * n + 16, add + 16 * n + 32, add + 16 * n + 48 };
+        squashWidest<4> (vs, ms, as);
+    }
+    for (; n < count; ++n)
+    {
+        float* const vs[] = { v + 16 * n };
+        const float* const ms[] = { mul + 16 * n };
+        const float* const as[] = { add + 16 * n };
+        squashWidest<1> (vs, ms, as);
+    }
+}
+
+/** squashWidest over `count` vectors of each of two arrays, a's and b's side by side. */
+ORVNN_WIDEST inline void squashWidestPair (float* va, float* vb, const float* mulA, const float* mulB, const float* addA, const float* addB, int count) noexcept
+{
+    int n = 0;
+    for (; n + 2 <= count; n += 2)
+    {
+        float* const vs[] = { va + 16 * n, vb + 16 * n, va + 16 * n + 16, vb + 16 * n + 16 };
+        const float* const ms[] = { mulA + 16 * n, mulB + 16 * n, mulA + 16 * n + 16, mulB + 16 * n + 16 };
+        const float* const as[] = { addA + 16 * n, addB + 16 * n, addA + 16 * n + 16, addB + 16 * n + 16 };
+        squashWidest<4> (vs, ms, as);
+    }
+    if (n < count)
+    {
+        float* const vs[] = { va + 16 * n, vb + 16 * n };
+        const float* const ms[] = { mulA + 16 * n, mulB + 16 * n };
+        const float* const as[] = { addA + 16 * n, addB + 16 * n };
+        squashWidest<2> (vs, ms, as);
+    }
+}
+
+/** One frame's gate sums over `vectors` x 16 columns, or two frames' (each with its own
+    weights) side by side. Each column sums the even rows from the bias and the odd rows
+    from 0, then adds the two: half the dependency chain of one running sum. */
+template <int vectors, int frames>
+ORVNN_WIDEST inline void productWidest (const float* const* frame, int rows, const float* const* weights, int columns, const float* const* bias,
+                                        float* const* out) noexcept
+{
+    __m512 even[frames][vectors], odd[frames][vectors];
+#pragma GCC unroll 2
+    for (int f = 0; f < frames; ++f)
+    {
+#pragma GCC unroll 12
+        for (int b = 0; b < vectors; ++b)
+        {
+            even[f][b] = _mm512_loadu_ps (bias[f] + 16 * b);
+            odd[f][b] = _mm512_setzero_ps();
+        }
+    }
+    int r = 0;
+    for (; r + 2 <= rows; r += 2)
+    {
+#pragma GCC unroll 2
+        for (int f = 0; f < frames; ++f)
+        {
+            const float* w = weights[f] + r * columns;
+            const __m512 v0 = _mm512_set1_ps (frame[f][r]);
+            const __m512 v1 = _mm512_set1_ps (frame[f][r + 1]);
+#pragma GCC unroll 12
+            for (int b = 0; b < vectors; ++b)
+            {
+                even[f][b] = _mm512_fmadd_ps (v0, _mm512_loadu_ps (w + 16 * b), even[f][b]);
+                odd[f][b] = _mm512_fmadd_ps (v1, _mm512_loadu_ps (w + columns + 16 * b), odd[f][b]);
+            }
+        }
+    }
+    if (r < rows)
+    {
+#pragma GCC unroll 2
+        for (int f = 0; f < frames; ++f)
+        {
+            const __m512 v0 = _mm512_set1_ps (frame[f][r]);
+#pragma GCC unroll 12
+            for (int b = 0; b < vectors; ++b)
+                even[f][b] = _mm512_fmadd_ps (v0, _mm512_loadu_ps (weights[f] + r * columns + 16 * b), even[f][b]);
+        }
+    }
+#pragma GCC unroll 2
+    for (int f = 0; f < frames; ++f)
+    {
+#pragma GCC unroll 12
+        for (int b = 0; b < vectors; ++b)
+            _mm512_storeu_ps (out[f] + 16 * b, _mm512_add_ps (even[f][b], odd[f][b]));
+    }
+}
+
+/** productWidest over all columns, in passes of at most 12 vectors (one frame) or 6 (two). */
+template <int frames>
+ORVNN_WIDEST inline void productWidest (const float* const* frame, int rows, const float* const* weights, int columns, const float* const* bias,
+                                        float* const* out) noexcept
+{
+    constexpr int most = frames == 1 ? 12 : 6;
+    int left = columns / 16;
+    int start = 0;
+    while (left > 0)
+    {
+        const int count = left > 2 * most ? most : (left > most ? (left + 1) / 2 : left);
+        const float* w[frames];
+        const float* b[frames];
+        float* o[frames];
+        for (int f = 0; f < frames; ++f)
+        {
+            w[f] = weights[f] + start;
+            b[f] = bias[f] + start;
+            o[f] = out[f] + start;
+        }
+        switch (count)
+        {
+            case 1: productWidest<1, frames> (frame, rows, w, columns, b, o); break;
+            case 2: productWidest<2, frames> (frame, rows, w, columns, b, o); break;
+            case 3: productWidest<3, frames> (frame, rows, w, columns, b, o); break;
+            case 4: productWidest<4, frames> (frame, rows, w, columns, b, o); break;
+            case 5: productWidest<5, frames> (frame, rows, w, columns, b, o); break;
+            case 6: productWidest<6, frames> (frame, rows, w, columns, b, o); break;
+            case 7: productWidest<(7 < most ? 7 : most), frames> (frame, rows, w, columns, b, o); break;
+            case 8: productWidest<(8 < most ? 8 : most), frames> (frame, rows, w, columns, b, o); break;
+            case 9: productWidest<(9 < most ? 9 : most), frames> (frame, rows, w, columns, b, o); break;
+            case 10: productWidest<(10 < most ? 10 : most), frames> (frame, rows, w, columns, b, o); break;
+            case 11: productWidest<(11 < most ? 11 : most), frames> (frame, rows, w, columns, b, o); break;
+            default: productWidest<most, frames> (frame, rows, w, columns, b, o); break;
+        }
+        start += 16 * count;
+        left -= count;
+    }
+}
 #endif
 } // namespace
 
 LstmLayer::LstmLayer (int numInputs, int width, const std::vector<float>& inputKernel, const std::vector<float>& recurrentKernel, const std::vector<float>& bias)
-    : Layer (numInputs, width), wide (cpu::useWideVectors()), padded (padTo (width, wide ? 2 : 4)), columns (4 * padded), span (padTo (width, 8))
+    : Layer (numInputs, width),
+      wide (cpu::useWideVectors()),
+      widest (ORVNN_HAS_WIDE_PATH && cpu::useWidestVectors()),
+      padded (padTo (width, wide && ! widest ? 2 : 4)),
+      columns (4 * padded),
+      span (padTo (width, widest ? 16 : 8))
 {
     if (inputKernel.size() != static_cast<size_t> (numInputs * 4 * width) || recurrentKernel.size() != static_cast<size_t> (width * 4 * width)
         || bias.size() != static_cast<size_t> (4 * width))
@@ -230,8 +416,10 @@ LstmLayer::LstmLayer (int numInputs, int width, const std::vector<float>& inputK
                 row[j] *= gateScale.data()[j];
         }
     }
-    gates.assign (n + 8, 0.0f); // the wide cell update reads whole vectors past the last block
-    frame.assign (static_cast<size_t> (numInputs + span), 0.0f);
+    gates.assign (n + 16, 0.0f); // the wide cell update reads whole vectors past the last block
+    // h on a 64-byte boundary: its whole-vector stores are then never split across cache
+    // lines, and the next step's loads of single h values take them straight from the store.
+    frame.assign (static_cast<size_t> (numInputs + span), 0.0f, static_cast<size_t> (numInputs));
     cell.assign (static_cast<size_t> (span), 0.0f);
     cellExp.assign (static_cast<size_t> (span), 0.0f);
     keep.assign (static_cast<size_t> (span), 0.0f);
@@ -248,11 +436,11 @@ void LstmLayer::foldOutput (const float* denseWeights, float denseBias)
     folded = true;
 }
 
-void LstmLayer::AlignedFloats::assign (size_t n, float value)
+void LstmLayer::AlignedFloats::assign (size_t n, float value, size_t alignedIndex)
 {
-    store.assign (n + 8, value);
-    const auto address = reinterpret_cast<std::uintptr_t> (store.data());
-    first = store.data() + ((32 - address % 32) % 32) / sizeof (float);
+    store.assign (n + 16, value);
+    const auto address = reinterpret_cast<std::uintptr_t> (store.data() + alignedIndex % 16);
+    first = store.data() + ((64 - address % 64) % 64) / sizeof (float);
     count = n;
 }
 
@@ -274,7 +462,9 @@ void LstmLayer::forward (const float* input, float* output) noexcept
     for (int i = 0; i < inSize; ++i)
         x[i] = input[i];
 
-    if (wide)
+    if (widest)
+        forwardWidest();
+    else if (wide)
         forwardWide();
     else
         forwardPortable();
@@ -333,6 +523,8 @@ float LstmLayer::foldedOutputPortable() const noexcept
 
 float LstmLayer::step() noexcept
 {
+    if (widest)
+        return stepWidest();
     if (wide)
         return stepWide();
     forwardPortable();
@@ -341,14 +533,17 @@ float LstmLayer::step() noexcept
 
 bool LstmLayer::canPair (const LstmLayer& a, const LstmLayer& b) noexcept
 {
-    return ORVNN_HAS_WIDE_PATH && &a != &b && a.wide && b.wide && a.inSize == b.inSize && a.outSize == b.outSize;
+    return ORVNN_HAS_WIDE_PATH && &a != &b && a.wide && b.wide && a.widest == b.widest && a.inSize == b.inSize && a.outSize == b.outSize;
 }
 
 void LstmLayer::stepPair (LstmLayer& a, LstmLayer& b, float& ya, float& yb) noexcept
 {
     if (canPair (a, b))
     {
-        stepPairWide (a, b, ya, yb);
+        if (a.widest)
+            stepPairWidest (a, b, ya, yb);
+        else
+            stepPairWide (a, b, ya, yb);
         return;
     }
     ya = a.step();
@@ -455,8 +650,83 @@ ORVNN_WIDE void LstmLayer::stepPairWide (LstmLayer& a, LstmLayer& b, float& ya, 
     ya = a.hiddenWide();
     yb = b.hiddenWide();
 }
+ORVNN_WIDEST void LstmLayer::gatesWidest() noexcept
+{
+    const float* x[] = { frame.data() };
+    const float* w[] = { weights.data() };
+    const float* b[] = { biases.data() };
+    float* z[] = { gates.data() };
+    productWidest<1> (x, inSize + outSize, w, columns, b, z);
+}
+
+ORVNN_WIDEST void LstmLayer::cellWidest() noexcept
+{
+    // As cellWide, in groups of 16 units.
+    const float* z = gates.data();
+    float* c = cell.data();
+    float* e = cellExp.data();
+    const float* kept = keep.data();
+    for (int k = 0; k < span; k += 16)
+    {
+        const __m512 i = _mm512_loadu_ps (z + k);
+        const __m512 f = _mm512_loadu_ps (z + padded + k);
+        const __m512 g = _mm512_loadu_ps (z + 2 * padded + k);
+        const __m512 next = _mm512_mul_ps (_mm512_fmadd_ps (f, _mm512_load_ps (c + k), _mm512_mul_ps (i, g)), _mm512_load_ps (kept + k));
+        _mm512_store_ps (c + k, next);
+        _mm512_store_ps (e + k, _mm512_mul_ps (next, _mm512_set1_ps (2.0f * 1.44269504088896341f)));
+    }
+}
+
+ORVNN_WIDEST float LstmLayer::hiddenWidest() noexcept
+{
+    const float* z = gates.data() + 3 * padded;
+    const float* e = cellExp.data();
+    const float* ow = outWeights.data();
+    float* h = frame.data() + inSize;
+    __m512 sum = _mm512_setzero_ps();
+    for (int k = 0; k < span; k += 16)
+    {
+        const __m512 hk = _mm512_mul_ps (_mm512_loadu_ps (z + k), _mm512_load_ps (e + k));
+        _mm512_storeu_ps (h + k, hk);
+        sum = _mm512_fmadd_ps (hk, _mm512_load_ps (ow + k), sum);
+    }
+    // The halves added, then as sumLanes (through memory: this compiler's header forms of
+    // the extract warn, see squashWidest).
+    alignas (64) float lanes[16];
+    _mm512_store_ps (lanes, sum);
+    return sumLanes (_mm256_add_ps (_mm256_load_ps (lanes), _mm256_load_ps (lanes + 8))) + outBias;
+}
+
+ORVNN_WIDEST void LstmLayer::forwardWidest() noexcept { stepWidest(); }
+
+ORVNN_WIDEST float LstmLayer::stepWidest() noexcept
+{
+    gatesWidest();
+    squashWidest (gates.data(), gateMul.data(), gateAdd.data(), columns / 16);
+    cellWidest();
+    squashWidest (cellExp.data(), cellMul.data(), cellAdd.data(), span / 16);
+    return hiddenWidest();
+}
+
+ORVNN_WIDEST void LstmLayer::stepPairWidest (LstmLayer& a, LstmLayer& b, float& ya, float& yb) noexcept
+{
+    const float* x[] = { a.frame.data(), b.frame.data() };
+    const float* w[] = { a.weights.data(), b.weights.data() };
+    const float* bias[] = { a.biases.data(), b.biases.data() };
+    float* z[] = { a.gates.data(), b.gates.data() };
+    productWidest<2> (x, a.inSize + a.outSize, w, a.columns, bias, z);
+    squashWidestPair (a.gates.data(), b.gates.data(), a.gateMul.data(), b.gateMul.data(), a.gateAdd.data(), b.gateAdd.data(), a.columns / 16);
+    a.cellWidest();
+    b.cellWidest();
+    squashWidestPair (a.cellExp.data(), b.cellExp.data(), a.cellMul.data(), b.cellMul.data(), a.cellAdd.data(), b.cellAdd.data(), a.span / 16);
+    ya = a.hiddenWidest();
+    yb = b.hiddenWidest();
+}
 #else
 void LstmLayer::forwardWide() noexcept { forwardPortable(); }
+void LstmLayer::forwardWidest() noexcept { forwardPortable(); }
+float LstmLayer::stepWidest() noexcept { return stepWide(); }
+void LstmLayer::stepPairWidest (LstmLayer& a, LstmLayer& b, float& ya, float& yb) noexcept { stepPairWide (a, b, ya, yb); }
 float LstmLayer::stepWide() noexcept
 {
     forwardPortable();

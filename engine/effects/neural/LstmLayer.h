@@ -15,9 +15,10 @@ namespace orvnn
     on the SSE2 path; padding weights are 0, so padded units stay at 0) and the input
     and recurrent kernels are stacked into one contiguous matrix, so all 4H gate
     pre-activations come from one sweep over the frame [input, h]; the gate
-    nonlinearities then run as array sweeps. Two code paths agree to float rounding
-    (both well within 2e-5 of exact arithmetic): AVX2/FMA when the processor has it
-    (see CpuFeatures.h, chosen at construction), SSE2 otherwise.
+    nonlinearities then run as array sweeps. Three code paths agree to float rounding
+    (all well within 2e-5 of exact arithmetic), chosen at construction (see
+    CpuFeatures.h): AVX-512 (16 floats a vector), AVX2/FMA, and SSE2 where the
+    processor has neither.
 
     A following one-output dense layer can be folded in (foldOutput): step then takes
     the input straight into the frame and returns that output, computed as h is
@@ -35,8 +36,10 @@ public:
     void forward (const float* input, float* output) noexcept override;
     void reset() noexcept override;
 
-    /** True when this layer runs the AVX2/FMA path. */
+    /** True when this layer runs the AVX2/FMA path or the AVX-512 one. */
     bool usesWideVectors() const noexcept { return wide; }
+    /** True when this layer runs the AVX-512 path. */
+    bool usesWidestVectors() const noexcept { return widest; }
 
     /** Takes in a dense layer of one output after this one: outSize weights and a bias. */
     void foldOutput (const float* denseWeights, float denseBias);
@@ -52,11 +55,12 @@ public:
     static void stepPair (LstmLayer& a, LstmLayer& b, float& ya, float& yb) noexcept;
 
 private:
-    /** Floats starting on a 32-byte boundary, so whole AVX loads of rows never straddle cache lines. */
+    /** Floats placed on a 64-byte boundary, so whole vector loads of rows never straddle cache lines. */
     class AlignedFloats
     {
     public:
-        void assign (std::size_t n, float value);
+        /** n floats of `value`, element alignedIndex on the 64-byte boundary. */
+        void assign (std::size_t n, float value, std::size_t alignedIndex = 0);
         void assign (const std::vector<float>& values);
         float* data() noexcept { return first; }
         const float* data() const noexcept { return first; }
@@ -77,11 +81,18 @@ private:
     void gatesWide() noexcept;
     void cellWide() noexcept;
     float hiddenWide() noexcept;
+    void forwardWidest() noexcept;
+    float stepWidest() noexcept;
+    static void stepPairWidest (LstmLayer& a, LstmLayer& b, float& ya, float& yb) noexcept;
+    void gatesWidest() noexcept;
+    void cellWidest() noexcept;
+    float hiddenWidest() noexcept;
 
-    bool wide = false;
+    bool wide = false;           // AVX2/FMA or AVX-512: base-2 squashing, scaled weights
+    bool widest = false;         // AVX-512
     int padded = 0;              // units per gate block after padding
     int columns = 0;             // 4 * padded
-    int span = 0;                // width rounded up to a multiple of 8
+    int span = 0;                // width rounded up to a whole vector (8, or 16 on the widest path)
     AlignedFloats weights;  // (inSize + width) rows of columns: input rows, then recurrent rows
     AlignedFloats biases;   // columns
     AlignedFloats gateScale; // per column: -1 (sigmoid gates) or 2 (cell candidate, tanh)

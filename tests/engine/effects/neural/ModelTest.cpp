@@ -222,17 +222,32 @@ json embeddedModel (int index)
 }
 } // namespace
 
-/** Runs each test on both LSTM code paths: the wide one (where the processor has it) and the portable fallback. */
-class ModelOnEachPath : public ::testing::TestWithParam<bool>
+enum class Path
+{
+    widest,
+    wide,
+    portable
+};
+
+/** Runs each test on every LSTM code path: AVX-512 and AVX2/FMA (where the processor has
+    them) and the portable fallback. */
+class ModelOnEachPath : public ::testing::TestWithParam<Path>
 {
 protected:
     void SetUp() override
     {
-        if (GetParam() && ! orvnn::cpu::hasAvx2Fma())
+        if (GetParam() == Path::widest && ! orvnn::cpu::hasAvx512())
+            GTEST_SKIP() << "no AVX-512 on this processor";
+        if (GetParam() == Path::wide && ! orvnn::cpu::hasAvx2Fma())
             GTEST_SKIP() << "no AVX2/FMA on this processor";
-        orvnn::cpu::setWideVectorsAllowed (GetParam());
+        orvnn::cpu::setWideVectorsAllowed (GetParam() != Path::portable);
+        orvnn::cpu::setWidestVectorsAllowed (GetParam() == Path::widest);
     }
-    void TearDown() override { orvnn::cpu::setWideVectorsAllowed (true); }
+    void TearDown() override
+    {
+        orvnn::cpu::setWideVectorsAllowed (true);
+        orvnn::cpu::setWidestVectorsAllowed (true);
+    }
 
     /** Every LSTM layer of the model runs the path under test. */
     static void expectPath (const orvnn::Model& model)
@@ -241,13 +256,16 @@ protected:
         {
             if (const auto* lstm = dynamic_cast<const orvnn::LstmLayer*> (&model.getLayer (i)))
             {
-                EXPECT_EQ (lstm->usesWideVectors(), GetParam());
+                EXPECT_EQ (lstm->usesWideVectors(), GetParam() != Path::portable);
+                EXPECT_EQ (lstm->usesWidestVectors(), GetParam() == Path::widest);
             }
         }
     }
 };
 
-INSTANTIATE_TEST_SUITE_P (Model, ModelOnEachPath, ::testing::Values (true, false), [] (const auto& info) { return info.param ? "Wide" : "Portable"; });
+INSTANTIATE_TEST_SUITE_P (Model, ModelOnEachPath, ::testing::Values (Path::widest, Path::wide, Path::portable), [] (const auto& info) {
+    return info.param == Path::widest ? "Widest" : (info.param == Path::wide ? "Wide" : "Portable");
+});
 
 TEST_P (ModelOnEachPath, MatchesDoublePrecisionReferenceForEveryLayerTypeAndActivation)
 {
