@@ -36,54 +36,46 @@ void appendPaddedRows (std::vector<float>& result, const std::vector<float>& sou
 }
 
 #if ORVNN_HAS_WIDE_PATH
-/** 1 / d for d >= 1: the estimate refined by one Newton step (relative error ~1e-7), cheaper than a division. */
-ORVNN_WIDE inline __m256 reciprocal8 (__m256 d) noexcept
-{
-    const __m256 r = _mm256_rcp_ps (d);
-    return _mm256_mul_ps (r, _mm256_fnmadd_ps (d, r, _mm256_set1_ps (2.0f)));
-}
-
 /** v = mul / (1 + 2^v) + add over `vectors` x 8 floats: sigmoid or tanh by the constants,
     the argument's scale already applied. Written stage by stage across the vectors, so
-    their independent chains sit side by side for the scheduler. */
+    their independent chains sit side by side for the scheduler, and arranged for a short
+    chain (what the next time step waits for): the integer part n by rounding, 2^n from
+    its bits beside the polynomial, the polynomial in Estrin's form (three multiply-add
+    levels instead of six), 1 + p 2^n in one multiply-add, the Newton step of the
+    reciprocal folded into the final multiply-add. */
 template <int vectors>
 ORVNN_WIDE inline void squashWide (float* __restrict v, const float* __restrict mul, const float* __restrict add) noexcept
 {
-    const __m256 magic = _mm256_set1_ps (12582912.0f); // 1.5 x 2^23: adding it rounds to an integer
-    __m256 t[vectors], b[vectors], p[vectors];
+    const __m256 one = _mm256_set1_ps (1.0f), two = _mm256_set1_ps (2.0f);
+    __m256 t[vectors], scale[vectors], p[vectors];
 #pragma GCC unroll 8
-    for (int n = 0; n < vectors; ++n)
+    for (int k = 0; k < vectors; ++k)
     {
-        t[n] = _mm256_min_ps (_mm256_max_ps (_mm256_load_ps (v + 8 * n), _mm256_set1_ps (-126.0f)), _mm256_set1_ps (126.0f));
+        t[k] = _mm256_min_ps (_mm256_max_ps (_mm256_load_ps (v + 8 * k), _mm256_set1_ps (-126.0f)), _mm256_set1_ps (126.0f));
+        const __m256 n = _mm256_round_ps (t[k], _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+        t[k] = _mm256_sub_ps (t[k], n); // the fraction f, |f| <= 1/2
+        const __m256i bits = _mm256_slli_epi32 (_mm256_add_epi32 (_mm256_cvtps_epi32 (n), _mm256_set1_epi32 (127)), 23);
+        scale[k] = _mm256_castsi256_ps (bits); // 2^n
+    }
+    // 2^f: a degree-5 Chebyshev fit over |f| <= 1/2 (relative error below 2e-7),
+    // c0 + c1 f + ... + c5 f^5 as (c0 + c1 f) + f^2 ((c2 + c3 f) + f^2 (c4 + c5 f)).
+#pragma GCC unroll 8
+    for (int k = 0; k < vectors; ++k)
+    {
+        const __m256 f2 = _mm256_mul_ps (t[k], t[k]);
+        const __m256 low = _mm256_fmadd_ps (t[k], _mm256_set1_ps (6.9314720671e-1f), _mm256_set1_ps (1.0000000755f));
+        const __m256 middle = _mm256_fmadd_ps (t[k], _mm256_set1_ps (5.5503272142e-2f), _mm256_set1_ps (2.4022107356e-1f));
+        const __m256 high = _mm256_fmadd_ps (t[k], _mm256_set1_ps (1.3400432164e-3f), _mm256_set1_ps (9.6760370978e-3f));
+        p[k] = _mm256_fmadd_ps (_mm256_fmadd_ps (_mm256_fmadd_ps (high, f2, middle), f2, low), scale[k], one); // 1 + 2^x
     }
 #pragma GCC unroll 8
-    for (int n = 0; n < vectors; ++n)
-        b[n] = _mm256_add_ps (t[n], magic);
-#pragma GCC unroll 8
-    for (int n = 0; n < vectors; ++n)
-        t[n] = _mm256_sub_ps (t[n], _mm256_sub_ps (b[n], magic)); // the fraction f, |f| <= 1/2
-    // 2^f: a degree-5 Chebyshev fit over |f| <= 1/2 (relative error below 2e-7).
-    constexpr float coefficients[] = { 9.6760370978e-3f, 5.5503272142e-2f, 2.4022107356e-1f, 6.9314720671e-1f, 1.0000000755f };
-#pragma GCC unroll 8
-    for (int n = 0; n < vectors; ++n)
-        p[n] = _mm256_set1_ps (1.3400432164e-3f);
-#pragma GCC unroll 5
-    for (float c : coefficients)
+    for (int k = 0; k < vectors; ++k)
     {
-#pragma GCC unroll 8
-        for (int n = 0; n < vectors; ++n)
-            p[n] = _mm256_fmadd_ps (p[n], t[n], _mm256_set1_ps (c));
+        // mul / d + add with r ~ 1 / d refined once: add + (mul r)(2 - d r).
+        const __m256 r = _mm256_rcp_ps (p[k]);
+        const __m256 scaled = _mm256_mul_ps (_mm256_load_ps (mul + 8 * k), r);
+        _mm256_store_ps (v + 8 * k, _mm256_fmadd_ps (scaled, _mm256_fnmadd_ps (p[k], r, two), _mm256_load_ps (add + 8 * k)));
     }
-    const __m256 one = _mm256_set1_ps (1.0f);
-#pragma GCC unroll 8
-    for (int n = 0; n < vectors; ++n)
-    {
-        const __m256i bits = _mm256_slli_epi32 (_mm256_add_epi32 (_mm256_castps_si256 (b[n]), _mm256_set1_epi32 (127)), 23);
-        p[n] = _mm256_add_ps (one, _mm256_mul_ps (p[n], _mm256_castsi256_ps (bits)));
-    }
-#pragma GCC unroll 8
-    for (int n = 0; n < vectors; ++n)
-        _mm256_store_ps (v + 8 * n, _mm256_fmadd_ps (_mm256_load_ps (mul + 8 * n), reciprocal8 (p[n]), _mm256_load_ps (add + 8 * n)));
 }
 
 /** squashWide over `count` vectors, four at a time. */
@@ -193,12 +185,8 @@ ORVNN_WIDE inline float sumLanes (__m256 v) noexcept
 template <int vectors>
 ORVNN_WIDEST inline void squashWidest (float* const* v, const float* const* mul, const float* const* add) noexcept
 {
-    // The same formula as squashWide, arranged for a short dependency chain (each vector's
-    // chain is what the next time step waits for): the integer part by rounding, 2^n by
-    // scaling 1 beside the polynomial, the polynomial in Estrin's form (three multiply-add
-    // levels instead of six), 1 + p 2^n in one multiply-add, and the Newton step folded
-    // into the final multiply-add. The all-lanes mask forms: the plain ones start from an
-    // undefined vector, which this compiler's headers make it warn about.
+    // As squashWide, with 2^n by scaling 1. The all-lanes mask forms: the plain ones start
+    // from an undefined vector, which this compiler's headers make it warn about.
     constexpr __mmask16 all = 0xffff;
     constexpr int nearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
     const __m512 one = _mm512_set1_ps (1.0f), two = _mm512_set1_ps (2.0f);
@@ -699,7 +687,9 @@ ORVNN_WIDEST float LstmLayer::hiddenWidest() noexcept
 
 ORVNN_WIDEST void LstmLayer::forwardWidest() noexcept { stepWidest(); }
 
-ORVNN_WIDEST float LstmLayer::stepWidest() noexcept
+// Flattened (every helper inlined), so the scheduler sees the whole step, and for the
+// pair both channels' chains at once.
+__attribute__ ((flatten)) ORVNN_WIDEST float LstmLayer::stepWidest() noexcept
 {
     gatesWidest();
     squashWidest (gates.data(), gateMul.data(), gateAdd.data(), columns / 16);
@@ -708,7 +698,7 @@ ORVNN_WIDEST float LstmLayer::stepWidest() noexcept
     return hiddenWidest();
 }
 
-ORVNN_WIDEST void LstmLayer::stepPairWidest (LstmLayer& a, LstmLayer& b, float& ya, float& yb) noexcept
+__attribute__ ((flatten)) ORVNN_WIDEST void LstmLayer::stepPairWidest (LstmLayer& a, LstmLayer& b, float& ya, float& yb) noexcept
 {
     const float* x[] = { a.frame.data(), b.frame.data() };
     const float* w[] = { a.weights.data(), b.weights.data() };
