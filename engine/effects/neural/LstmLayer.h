@@ -12,7 +12,7 @@ namespace orvnn
     Weights come in the kit's layout: input kernel inSize x 4H, recurrent kernel
     H x 4H, bias 4H, each row holding the gate blocks input, forget, cell, output.
     Inside, every gate block is padded (to a multiple of 2 units on the AVX2 path, 4
-    on the SSE2 path; padding weights are 0, so padded units stay at 0) and the input
+    on the others; padding weights are 0, so padded units stay at 0) and the input
     and recurrent kernels are stacked into one contiguous matrix, so all 4H gate
     pre-activations come from one sweep over the frame [input, h]; the gate
     nonlinearities then run as array sweeps. Three code paths agree to float rounding

@@ -306,6 +306,10 @@ TEST_P (ModelOnEachPath, RunsEveryEmbeddedPedalModelLikeTheReference)
         auto model = orvnn::Model::fromJson (description);
         ASSERT_EQ (model->getNumLayers(), 2);
         expectPath (*model);
+        // The dense output is folded into the LSTM step: the comparison covers that form.
+        const auto* lstm = dynamic_cast<const orvnn::LstmLayer*> (&model->getLayer (0));
+        ASSERT_NE (lstm, nullptr);
+        EXPECT_TRUE (lstm->hasFoldedOutput());
         ReferenceModel reference (description);
         double worst = 0.0, peak = 0.0;
         for (int n = 0; n < 4800; ++n)
