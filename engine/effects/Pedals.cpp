@@ -481,8 +481,8 @@ void Pedals::processChannelPair (int pair, float amount, int n) noexcept
             const float fi = static_cast<float> (i) * invN;
             const float drive = g0 + fi * (g1 - g0);
             const float blend = from + fi * (amount - from);
-            const float y0 = modelA->forward (drive * x0[i]);
-            const float y1 = modelB->forward (drive * x1[i]);
+            float y0 = 0.0f, y1 = 0.0f;
+            orvnn::Model::forwardPair (*modelA, *modelB, drive * x0[i], drive * x1[i], y0, y1);
             x0[i] = x0[i] * (1.0f - blend) + y0 * blend;
             x1[i] = x1[i] * (1.0f - blend) + y1 * blend;
         }

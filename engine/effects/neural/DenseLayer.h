@@ -2,6 +2,7 @@
 
 #include "Layer.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace orvnn
@@ -19,6 +20,10 @@ public:
     DenseLayer (int numInputs, int numOutputs, std::vector<float> weightsByOutput, std::vector<float> bias);
 
     void forward (const float* input, float* output) noexcept override;
+
+    /** Output o's weights (inSize values) and bias. */
+    const float* getWeights (int o = 0) const noexcept { return weights.data() + o * inSize; }
+    float getBias (int o) const noexcept { return biases[static_cast<std::size_t> (o)]; }
 
 private:
     void forwardWide (const float* input, float* output) noexcept;

@@ -12,6 +12,7 @@
  #include <immintrin.h>
  #define ORVNN_HAS_WIDE_PATH 1
  #define ORVNN_WIDE __attribute__ ((target ("avx2,fma")))
+ #define ORVNN_WIDEST __attribute__ ((target ("avx512f,avx2,fma")))
 #else
  #define ORVNN_HAS_WIDE_PATH 0
 #endif
@@ -35,54 +36,46 @@ void appendPaddedRows (std::vector<float>& result, const std::vector<float>& sou
 }
 
 #if ORVNN_HAS_WIDE_PATH
-/** 1 / d for d >= 1: the estimate refined by one Newton step (relative error ~1e-7), cheaper than a division. */
-ORVNN_WIDE inline __m256 reciprocal8 (__m256 d) noexcept
-{
-    const __m256 r = _mm256_rcp_ps (d);
-    return _mm256_mul_ps (r, _mm256_fnmadd_ps (d, r, _mm256_set1_ps (2.0f)));
-}
-
 /** v = mul / (1 + 2^v) + add over `vectors` x 8 floats: sigmoid or tanh by the constants,
     the argument's scale already applied. Written stage by stage across the vectors, so
-    their independent chains sit side by side for the scheduler. */
+    their independent chains sit side by side for the scheduler, and arranged for a short
+    chain (what the next time step waits for): the integer part n by rounding, 2^n from
+    its bits beside the polynomial, the polynomial in Estrin's form (three multiply-add
+    levels instead of six), 1 + p 2^n in one multiply-add, the Newton step of the
+    reciprocal folded into the final multiply-add. */
 template <int vectors>
 ORVNN_WIDE inline void squashWide (float* __restrict v, const float* __restrict mul, const float* __restrict add) noexcept
 {
-    const __m256 magic = _mm256_set1_ps (12582912.0f); // 1.5 x 2^23: adding it rounds to an integer
-    __m256 t[vectors], b[vectors], p[vectors];
+    const __m256 one = _mm256_set1_ps (1.0f), two = _mm256_set1_ps (2.0f);
+    __m256 t[vectors], scale[vectors], p[vectors];
 #pragma GCC unroll 8
-    for (int n = 0; n < vectors; ++n)
+    for (int k = 0; k < vectors; ++k)
     {
-        t[n] = _mm256_min_ps (_mm256_max_ps (_mm256_load_ps (v + 8 * n), _mm256_set1_ps (-126.0f)), _mm256_set1_ps (126.0f));
+        t[k] = _mm256_min_ps (_mm256_max_ps (_mm256_load_ps (v + 8 * k), _mm256_set1_ps (-126.0f)), _mm256_set1_ps (126.0f));
+        const __m256 n = _mm256_round_ps (t[k], _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+        t[k] = _mm256_sub_ps (t[k], n); // the fraction f, |f| <= 1/2
+        const __m256i bits = _mm256_slli_epi32 (_mm256_add_epi32 (_mm256_cvtps_epi32 (n), _mm256_set1_epi32 (127)), 23);
+        scale[k] = _mm256_castsi256_ps (bits); // 2^n
+    }
+    // 2^f: a degree-5 Chebyshev fit over |f| <= 1/2 (relative error below 2e-7),
+    // c0 + c1 f + ... + c5 f^5 as (c0 + c1 f) + f^2 ((c2 + c3 f) + f^2 (c4 + c5 f)).
+#pragma GCC unroll 8
+    for (int k = 0; k < vectors; ++k)
+    {
+        const __m256 f2 = _mm256_mul_ps (t[k], t[k]);
+        const __m256 low = _mm256_fmadd_ps (t[k], _mm256_set1_ps (6.9314720671e-1f), _mm256_set1_ps (1.0000000755f));
+        const __m256 middle = _mm256_fmadd_ps (t[k], _mm256_set1_ps (5.5503272142e-2f), _mm256_set1_ps (2.4022107356e-1f));
+        const __m256 high = _mm256_fmadd_ps (t[k], _mm256_set1_ps (1.3400432164e-3f), _mm256_set1_ps (9.6760370978e-3f));
+        p[k] = _mm256_fmadd_ps (_mm256_fmadd_ps (_mm256_fmadd_ps (high, f2, middle), f2, low), scale[k], one); // 1 + 2^x
     }
 #pragma GCC unroll 8
-    for (int n = 0; n < vectors; ++n)
-        b[n] = _mm256_add_ps (t[n], magic);
-#pragma GCC unroll 8
-    for (int n = 0; n < vectors; ++n)
-        t[n] = _mm256_sub_ps (t[n], _mm256_sub_ps (b[n], magic)); // the fraction f, |f| <= 1/2
-    // 2^f: a degree-5 Chebyshev fit over |f| <= 1/2 (relative error below 2e-7).
-    constexpr float coefficients[] = { 9.6760370978e-3f, 5.5503272142e-2f, 2.4022107356e-1f, 6.9314720671e-1f, 1.0000000755f };
-#pragma GCC unroll 8
-    for (int n = 0; n < vectors; ++n)
-        p[n] = _mm256_set1_ps (1.3400432164e-3f);
-#pragma GCC unroll 5
-    for (float c : coefficients)
+    for (int k = 0; k < vectors; ++k)
     {
-#pragma GCC unroll 8
-        for (int n = 0; n < vectors; ++n)
-            p[n] = _mm256_fmadd_ps (p[n], t[n], _mm256_set1_ps (c));
+        // mul / d + add with r ~ 1 / d refined once: add + (mul r)(2 - d r).
+        const __m256 r = _mm256_rcp_ps (p[k]);
+        const __m256 scaled = _mm256_mul_ps (_mm256_load_ps (mul + 8 * k), r);
+        _mm256_store_ps (v + 8 * k, _mm256_fmadd_ps (scaled, _mm256_fnmadd_ps (p[k], r, two), _mm256_load_ps (add + 8 * k)));
     }
-    const __m256 one = _mm256_set1_ps (1.0f);
-#pragma GCC unroll 8
-    for (int n = 0; n < vectors; ++n)
-    {
-        const __m256i bits = _mm256_slli_epi32 (_mm256_add_epi32 (_mm256_castps_si256 (b[n]), _mm256_set1_epi32 (127)), 23);
-        p[n] = _mm256_add_ps (one, _mm256_mul_ps (p[n], _mm256_castsi256_ps (bits)));
-    }
-#pragma GCC unroll 8
-    for (int n = 0; n < vectors; ++n)
-        _mm256_store_ps (v + 8 * n, _mm256_fmadd_ps (_mm256_load_ps (mul + 8 * n), reciprocal8 (p[n]), _mm256_load_ps (add + 8 * n)));
 }
 
 /** squashWide over `count` vectors, four at a time. */
@@ -120,11 +113,260 @@ ORVNN_WIDE inline void productWide (const float* __restrict frame, int rows, con
     for (int b = 0; b < vectors; ++b)
         _mm256_storeu_ps (out + 8 * b, sums[b]);
 }
+
+/** productWide for two frames and their own weights at once: each channel's sums in the
+    same order as its own sweep, the two independent chains interleaved. */
+template <int vectors>
+ORVNN_WIDE inline void productPairWide (const float* __restrict frameA, const float* __restrict frameB, int rows, const float* __restrict weightsA,
+                                        const float* __restrict weightsB, int columns, const float* __restrict biasA,
+                                        const float* __restrict biasB, float* __restrict outA, float* __restrict outB) noexcept
+{
+    __m256 sumsA[vectors], sumsB[vectors];
+#pragma GCC unroll 8
+    for (int b = 0; b < vectors; ++b)
+    {
+        sumsA[b] = _mm256_loadu_ps (biasA + 8 * b);
+        sumsB[b] = _mm256_loadu_ps (biasB + 8 * b);
+    }
+    for (int r = 0; r < rows; ++r, weightsA += columns, weightsB += columns)
+    {
+        const __m256 va = _mm256_broadcast_ss (frameA + r);
+        const __m256 vb = _mm256_broadcast_ss (frameB + r);
+#pragma GCC unroll 8
+        for (int b = 0; b < vectors; ++b)
+        {
+            sumsA[b] = _mm256_fmadd_ps (va, _mm256_loadu_ps (weightsA + 8 * b), sumsA[b]);
+            sumsB[b] = _mm256_fmadd_ps (vb, _mm256_loadu_ps (weightsB + 8 * b), sumsB[b]);
+        }
+    }
+#pragma GCC unroll 8
+    for (int b = 0; b < vectors; ++b)
+    {
+        _mm256_storeu_ps (outA + 8 * b, sumsA[b]);
+        _mm256_storeu_ps (outB + 8 * b, sumsB[b]);
+    }
+}
+
+/** productPairWide over `count` vectors from `start` (floats), at most 6 vectors a pass
+    (12 sums and 2 broadcasts fill the 16 registers). */
+ORVNN_WIDE inline void productPairWide (const float* frameA, const float* frameB, int rows, const float* weightsA, const float* weightsB, int columns,
+                                        const float* biasA, const float* biasB, float* outA, float* outB) noexcept
+{
+    int start = 0;
+    int left = columns / 8;
+    while (left > 0)
+    {
+        // Two equal passes rather than a full one and a thin one.
+        const int count = left > 12 ? 6 : (left > 6 ? (left + 1) / 2 : left);
+        const float *wa = weightsA + start, *wb = weightsB + start, *ba = biasA + start, *bb = biasB + start;
+        float *oa = outA + start, *ob = outB + start;
+        switch (count)
+        {
+            case 1: productPairWide<1> (frameA, frameB, rows, wa, wb, columns, ba, bb, oa, ob); break;
+            case 2: productPairWide<2> (frameA, frameB, rows, wa, wb, columns, ba, bb, oa, ob); break;
+            case 3: productPairWide<3> (frameA, frameB, rows, wa, wb, columns, ba, bb, oa, ob); break;
+            case 4: productPairWide<4> (frameA, frameB, rows, wa, wb, columns, ba, bb, oa, ob); break;
+            case 5: productPairWide<5> (frameA, frameB, rows, wa, wb, columns, ba, bb, oa, ob); break;
+            default: productPairWide<6> (frameA, frameB, rows, wa, wb, columns, ba, bb, oa, ob); break;
+        }
+        start += 8 * count;
+        left -= count;
+    }
+}
+
+/** The sum of a vector's 8 lanes. */
+ORVNN_WIDE inline float sumLanes (__m256 v) noexcept
+{
+    __m128 half = _mm_add_ps (_mm256_castps256_ps128 (v), _mm256_extractf128_ps (v, 1));
+    half = _mm_add_ps (half, _mm_movehl_ps (half, half));
+    return _mm_cvtss_f32 (_mm_add_ss (half, _mm_movehdup_ps (half)));
+}
+/** squashWide on vectors of 16, each vector found through its own pointers. */
+template <int vectors>
+ORVNN_WIDEST inline void squashWidest (float* const* v, const float* const* mul, const float* const* add) noexcept
+{
+    // As squashWide, with 2^n by scaling 1. The all-lanes mask forms: the plain ones start
+    // from an undefined vector, which this compiler's headers make it warn about.
+    constexpr __mmask16 all = 0xffff;
+    constexpr int nearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+    const __m512 one = _mm512_set1_ps (1.0f), two = _mm512_set1_ps (2.0f);
+    __m512 t[vectors], n[vectors], q[vectors], p[vectors];
+#pragma GCC unroll 8
+    for (int k = 0; k < vectors; ++k)
+    {
+        t[k] = _mm512_maskz_min_ps (all, _mm512_maskz_max_ps (all, _mm512_loadu_ps (v[k]), _mm512_set1_ps (-126.0f)), _mm512_set1_ps (126.0f));
+        n[k] = _mm512_maskz_roundscale_ps (all, t[k], nearest);
+        t[k] = _mm512_sub_ps (t[k], n[k]); // the fraction f, |f| <= 1/2
+        n[k] = _mm512_maskz_scalef_ps (all, one, n[k]); // 2^n
+    }
+    // 2^f: the degree-5 fit of squashWide, c0 + c1 f + ... + c5 f^5 as
+    // (c0 + c1 f) + f^2 ((c2 + c3 f) + f^2 (c4 + c5 f)).
+#pragma GCC unroll 8
+    for (int k = 0; k < vectors; ++k)
+    {
+        const __m512 f2 = _mm512_mul_ps (t[k], t[k]);
+        const __m512 low = _mm512_fmadd_ps (t[k], _mm512_set1_ps (6.9314720671e-1f), _mm512_set1_ps (1.0000000755f));
+        const __m512 middle = _mm512_fmadd_ps (t[k], _mm512_set1_ps (5.5503272142e-2f), _mm512_set1_ps (2.4022107356e-1f));
+        const __m512 high = _mm512_fmadd_ps (t[k], _mm512_set1_ps (1.3400432164e-3f), _mm512_set1_ps (9.6760370978e-3f));
+        q[k] = _mm512_fmadd_ps (_mm512_fmadd_ps (high, f2, middle), f2, low);
+    }
+#pragma GCC unroll 8
+    for (int k = 0; k < vectors; ++k)
+        p[k] = _mm512_fmadd_ps (q[k], n[k], one); // 1 + 2^x
+#pragma GCC unroll 8
+    for (int k = 0; k < vectors; ++k)
+    {
+        // mul / d + add with r ~ 1 / d refined once: add + (mul r)(2 - d r).
+        const __m512 r = _mm512_maskz_rcp14_ps (all, p[k]);
+        const __m512 scaled = _mm512_mul_ps (_mm512_loadu_ps (mul[k]), r);
+        _mm512_storeu_ps (v[k], _mm512_fmadd_ps (scaled, _mm512_fnmadd_ps (p[k], r, two), _mm512_loadu_ps (add[k])));
+    }
+}
+
+/** squashWidest over `count` contiguous vectors, four at a time. */
+ORVNN_WIDEST inline void squashWidest (float* v, const float* mul, const float* add, int count) noexcept
+{
+    int n = 0;
+    for (; n + 4 <= count; n += 4)
+    {
+        float* const vs[] = { v + 16 * n, v + 16 * n + 16, v + 16 * n + 32, v + 16 * n + 48 };
+        const float* const ms[] = { mul + 16 * n, mul + 16 * n + 16, mul + 16 * n + 32, mul + 16 * n + 48 };
+        const float* const as[] = { add + 16 * n, add + 16 * n + 16, add + 16 * n + 32, add + 16 * n + 48 };
+        squashWidest<4> (vs, ms, as);
+    }
+    for (; n < count; ++n)
+    {
+        float* const vs[] = { v + 16 * n };
+        const float* const ms[] = { mul + 16 * n };
+        const float* const as[] = { add + 16 * n };
+        squashWidest<1> (vs, ms, as);
+    }
+}
+
+/** squashWidest over `count` vectors of each of two arrays, a's and b's side by side. */
+ORVNN_WIDEST inline void squashWidestPair (float* va, float* vb, const float* mulA, const float* mulB, const float* addA, const float* addB, int count) noexcept
+{
+    int n = 0;
+    for (; n + 2 <= count; n += 2)
+    {
+        float* const vs[] = { va + 16 * n, vb + 16 * n, va + 16 * n + 16, vb + 16 * n + 16 };
+        const float* const ms[] = { mulA + 16 * n, mulB + 16 * n, mulA + 16 * n + 16, mulB + 16 * n + 16 };
+        const float* const as[] = { addA + 16 * n, addB + 16 * n, addA + 16 * n + 16, addB + 16 * n + 16 };
+        squashWidest<4> (vs, ms, as);
+    }
+    if (n < count)
+    {
+        float* const vs[] = { va + 16 * n, vb + 16 * n };
+        const float* const ms[] = { mulA + 16 * n, mulB + 16 * n };
+        const float* const as[] = { addA + 16 * n, addB + 16 * n };
+        squashWidest<2> (vs, ms, as);
+    }
+}
+
+/** One frame's gate sums over `vectors` x 16 columns, or two frames' (each with its own
+    weights) side by side. Each column sums the even rows from the bias and the odd rows
+    from 0, then adds the two: half the dependency chain of one running sum. */
+template <int vectors, int frames>
+ORVNN_WIDEST inline void productWidest (const float* const* frame, int rows, const float* const* weights, int columns, const float* const* bias,
+                                        float* const* out) noexcept
+{
+    __m512 even[frames][vectors], odd[frames][vectors];
+#pragma GCC unroll 2
+    for (int f = 0; f < frames; ++f)
+    {
+#pragma GCC unroll 12
+        for (int b = 0; b < vectors; ++b)
+        {
+            even[f][b] = _mm512_loadu_ps (bias[f] + 16 * b);
+            odd[f][b] = _mm512_setzero_ps();
+        }
+    }
+    int r = 0;
+    for (; r + 2 <= rows; r += 2)
+    {
+#pragma GCC unroll 2
+        for (int f = 0; f < frames; ++f)
+        {
+            const float* w = weights[f] + r * columns;
+            const __m512 v0 = _mm512_set1_ps (frame[f][r]);
+            const __m512 v1 = _mm512_set1_ps (frame[f][r + 1]);
+#pragma GCC unroll 12
+            for (int b = 0; b < vectors; ++b)
+            {
+                even[f][b] = _mm512_fmadd_ps (v0, _mm512_loadu_ps (w + 16 * b), even[f][b]);
+                odd[f][b] = _mm512_fmadd_ps (v1, _mm512_loadu_ps (w + columns + 16 * b), odd[f][b]);
+            }
+        }
+    }
+    if (r < rows)
+    {
+#pragma GCC unroll 2
+        for (int f = 0; f < frames; ++f)
+        {
+            const __m512 v0 = _mm512_set1_ps (frame[f][r]);
+#pragma GCC unroll 12
+            for (int b = 0; b < vectors; ++b)
+                even[f][b] = _mm512_fmadd_ps (v0, _mm512_loadu_ps (weights[f] + r * columns + 16 * b), even[f][b]);
+        }
+    }
+#pragma GCC unroll 2
+    for (int f = 0; f < frames; ++f)
+    {
+#pragma GCC unroll 12
+        for (int b = 0; b < vectors; ++b)
+            _mm512_storeu_ps (out[f] + 16 * b, _mm512_add_ps (even[f][b], odd[f][b]));
+    }
+}
+
+/** productWidest over all columns, in passes of at most 12 vectors (one frame) or 6 (two). */
+template <int frames>
+ORVNN_WIDEST inline void productWidest (const float* const* frame, int rows, const float* const* weights, int columns, const float* const* bias,
+                                        float* const* out) noexcept
+{
+    constexpr int most = frames == 1 ? 12 : 6;
+    int left = columns / 16;
+    int start = 0;
+    while (left > 0)
+    {
+        const int count = left > 2 * most ? most : (left > most ? (left + 1) / 2 : left);
+        const float* w[frames];
+        const float* b[frames];
+        float* o[frames];
+        for (int f = 0; f < frames; ++f)
+        {
+            w[f] = weights[f] + start;
+            b[f] = bias[f] + start;
+            o[f] = out[f] + start;
+        }
+        switch (count)
+        {
+            case 1: productWidest<1, frames> (frame, rows, w, columns, b, o); break;
+            case 2: productWidest<2, frames> (frame, rows, w, columns, b, o); break;
+            case 3: productWidest<3, frames> (frame, rows, w, columns, b, o); break;
+            case 4: productWidest<4, frames> (frame, rows, w, columns, b, o); break;
+            case 5: productWidest<5, frames> (frame, rows, w, columns, b, o); break;
+            case 6: productWidest<6, frames> (frame, rows, w, columns, b, o); break;
+            case 7: productWidest<(7 < most ? 7 : most), frames> (frame, rows, w, columns, b, o); break;
+            case 8: productWidest<(8 < most ? 8 : most), frames> (frame, rows, w, columns, b, o); break;
+            case 9: productWidest<(9 < most ? 9 : most), frames> (frame, rows, w, columns, b, o); break;
+            case 10: productWidest<(10 < most ? 10 : most), frames> (frame, rows, w, columns, b, o); break;
+            case 11: productWidest<(11 < most ? 11 : most), frames> (frame, rows, w, columns, b, o); break;
+            default: productWidest<most, frames> (frame, rows, w, columns, b, o); break;
+        }
+        start += 16 * count;
+        left -= count;
+    }
+}
 #endif
 } // namespace
 
 LstmLayer::LstmLayer (int numInputs, int width, const std::vector<float>& inputKernel, const std::vector<float>& recurrentKernel, const std::vector<float>& bias)
-    : Layer (numInputs, width), wide (cpu::useWideVectors()), padded (padTo (width, wide ? 2 : 4)), columns (4 * padded), span (padTo (width, 8))
+    : Layer (numInputs, width),
+      wide (cpu::useWideVectors()),
+      widest (ORVNN_HAS_WIDE_PATH && cpu::useWidestVectors()),
+      padded (padTo (width, wide && ! widest ? 2 : 4)),
+      columns (4 * padded),
+      span (padTo (width, widest ? 16 : 8))
 {
     if (inputKernel.size() != static_cast<size_t> (numInputs * 4 * width) || recurrentKernel.size() != static_cast<size_t> (width * 4 * width)
         || bias.size() != static_cast<size_t> (4 * width))
@@ -162,21 +404,31 @@ LstmLayer::LstmLayer (int numInputs, int width, const std::vector<float>& inputK
                 row[j] *= gateScale.data()[j];
         }
     }
-    gates.assign (n + 8, 0.0f); // the wide cell update reads whole vectors past the last block
-    frame.assign (static_cast<size_t> (numInputs + span), 0.0f);
+    gates.assign (n + 16, 0.0f); // the wide cell update reads whole vectors past the last block
+    // h on a 64-byte boundary: its whole-vector stores are then never split across cache
+    // lines, and the next step's loads of single h values take them straight from the store.
+    frame.assign (static_cast<size_t> (numInputs + span), 0.0f, static_cast<size_t> (numInputs));
     cell.assign (static_cast<size_t> (span), 0.0f);
     cellExp.assign (static_cast<size_t> (span), 0.0f);
     keep.assign (static_cast<size_t> (span), 0.0f);
     std::fill_n (keep.begin(), width, 1.0f);
     cellMul.assign (static_cast<size_t> (span), -2.0f);
     cellAdd.assign (static_cast<size_t> (span), 1.0f);
+    outWeights.assign (static_cast<size_t> (span), 0.0f);
 }
 
-void LstmLayer::AlignedFloats::assign (size_t n, float value)
+void LstmLayer::foldOutput (const float* denseWeights, float denseBias)
 {
-    store.assign (n + 8, value);
-    const auto address = reinterpret_cast<std::uintptr_t> (store.data());
-    first = store.data() + ((32 - address % 32) % 32) / sizeof (float);
+    std::copy_n (denseWeights, outSize, outWeights.begin());
+    outBias = denseBias;
+    folded = true;
+}
+
+void LstmLayer::AlignedFloats::assign (size_t n, float value, size_t alignedIndex)
+{
+    store.assign (n + 16, value);
+    const auto address = reinterpret_cast<std::uintptr_t> (store.data() + alignedIndex % 16);
+    first = store.data() + ((64 - address % 64) % 64) / sizeof (float);
     count = n;
 }
 
@@ -198,7 +450,9 @@ void LstmLayer::forward (const float* input, float* output) noexcept
     for (int i = 0; i < inSize; ++i)
         x[i] = input[i];
 
-    if (wide)
+    if (widest)
+        forwardWidest();
+    else if (wide)
         forwardWide();
     else
         forwardPortable();
@@ -239,8 +493,53 @@ void LstmLayer::forwardPortable() noexcept
         h[k] = zo[k] * (1.0f - 2.0f / (fastmath::expInRange (e[k]) + 1.0f));
 }
 
+float LstmLayer::foldedOutputPortable() const noexcept
+{
+    // Padding units of h are 0; four partial sums, added pairwise.
+    const float* h = frame.data() + inSize;
+    const float* w = outWeights.data();
+    float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
+    for (int k = 0; k < padded; k += 4)
+    {
+        s0 += h[k] * w[k];
+        s1 += h[k + 1] * w[k + 1];
+        s2 += h[k + 2] * w[k + 2];
+        s3 += h[k + 3] * w[k + 3];
+    }
+    return ((s0 + s1) + (s2 + s3)) + outBias;
+}
+
+float LstmLayer::step() noexcept
+{
+    if (widest)
+        return stepWidest();
+    if (wide)
+        return stepWide();
+    forwardPortable();
+    return foldedOutputPortable();
+}
+
+bool LstmLayer::canPair (const LstmLayer& a, const LstmLayer& b) noexcept
+{
+    return ORVNN_HAS_WIDE_PATH && &a != &b && a.wide && b.wide && a.widest == b.widest && a.inSize == b.inSize && a.outSize == b.outSize;
+}
+
+void LstmLayer::stepPair (LstmLayer& a, LstmLayer& b, float& ya, float& yb) noexcept
+{
+    if (canPair (a, b))
+    {
+        if (a.widest)
+            stepPairWidest (a, b, ya, yb);
+        else
+            stepPairWide (a, b, ya, yb);
+        return;
+    }
+    ya = a.step();
+    yb = b.step();
+}
+
 #if ORVNN_HAS_WIDE_PATH
-ORVNN_WIDE void LstmLayer::forwardWide() noexcept
+ORVNN_WIDE void LstmLayer::gatesWide() noexcept
 {
     const float* x = frame.data();
     const int rows = inSize + outSize;
@@ -267,12 +566,13 @@ ORVNN_WIDE void LstmLayer::forwardWide() noexcept
         case 11: productWide<11> (x, rows, w + start, columns, b + start, z + start); break;
         default: break;
     }
+}
 
-    // The gates: sigmoid for input, forget and output, tanh for the cell candidate (per-column constants).
-    squashWide (z, gateMul.data(), gateAdd.data(), columns / 8);
-
+ORVNN_WIDE void LstmLayer::cellWide() noexcept
+{
     // The cell, in groups of 8 units; a group reaching past the width reads the next gate
     // block there, and `keep` holds those lanes of the cell (so of h) at 0.
+    const float* z = gates.data();
     float* c = cell.data();
     float* e = cellExp.data();
     const float* kept = keep.data();
@@ -285,13 +585,147 @@ ORVNN_WIDE void LstmLayer::forwardWide() noexcept
         _mm256_store_ps (c + k, next);
         _mm256_store_ps (e + k, _mm256_mul_ps (next, _mm256_set1_ps (2.0f * 1.44269504088896341f)));
     }
-    squashWide (e, cellMul.data(), cellAdd.data(), span / 8);
+}
 
+ORVNN_WIDE float LstmLayer::hiddenWide() noexcept
+{
+    // h = o tanh(c) into the frame, and the folded dense output from it on the way
+    // (its weights are 0 when nothing is folded and past the width).
+    const float* z = gates.data() + 3 * padded;
+    const float* e = cellExp.data();
+    const float* ow = outWeights.data();
     float* h = frame.data() + inSize;
+    __m256 sum = _mm256_setzero_ps();
     for (int k = 0; k < span; k += 8)
-        _mm256_storeu_ps (h + k, _mm256_mul_ps (_mm256_loadu_ps (z + 3 * padded + k), _mm256_load_ps (e + k)));
+    {
+        const __m256 hk = _mm256_mul_ps (_mm256_loadu_ps (z + k), _mm256_load_ps (e + k));
+        _mm256_storeu_ps (h + k, hk);
+        sum = _mm256_fmadd_ps (hk, _mm256_load_ps (ow + k), sum);
+    }
+    return sumLanes (sum) + outBias;
+}
+
+ORVNN_WIDE void LstmLayer::forwardWide() noexcept
+{
+    gatesWide();
+    // The gates: sigmoid for input, forget and output, tanh for the cell candidate (per-column constants).
+    squashWide (gates.data(), gateMul.data(), gateAdd.data(), columns / 8);
+    cellWide();
+    squashWide (cellExp.data(), cellMul.data(), cellAdd.data(), span / 8);
+    hiddenWide();
+}
+
+ORVNN_WIDE float LstmLayer::stepWide() noexcept
+{
+    gatesWide();
+    squashWide (gates.data(), gateMul.data(), gateAdd.data(), columns / 8);
+    cellWide();
+    squashWide (cellExp.data(), cellMul.data(), cellAdd.data(), span / 8);
+    return hiddenWide();
+}
+
+ORVNN_WIDE void LstmLayer::stepPairWide (LstmLayer& a, LstmLayer& b, float& ya, float& yb) noexcept
+{
+    // Stage by stage, a's and b's independent chains next to each other.
+    productPairWide (a.frame.data(), b.frame.data(), a.inSize + a.outSize, a.weights.data(), b.weights.data(), a.columns, a.biases.data(),
+                     b.biases.data(), a.gates.data(), b.gates.data());
+    squashWide (a.gates.data(), a.gateMul.data(), a.gateAdd.data(), a.columns / 8);
+    squashWide (b.gates.data(), b.gateMul.data(), b.gateAdd.data(), b.columns / 8);
+    a.cellWide();
+    b.cellWide();
+    squashWide (a.cellExp.data(), a.cellMul.data(), a.cellAdd.data(), a.span / 8);
+    squashWide (b.cellExp.data(), b.cellMul.data(), b.cellAdd.data(), b.span / 8);
+    ya = a.hiddenWide();
+    yb = b.hiddenWide();
+}
+ORVNN_WIDEST void LstmLayer::gatesWidest() noexcept
+{
+    const float* x[] = { frame.data() };
+    const float* w[] = { weights.data() };
+    const float* b[] = { biases.data() };
+    float* z[] = { gates.data() };
+    productWidest<1> (x, inSize + outSize, w, columns, b, z);
+}
+
+ORVNN_WIDEST void LstmLayer::cellWidest() noexcept
+{
+    // As cellWide, in groups of 16 units.
+    const float* z = gates.data();
+    float* c = cell.data();
+    float* e = cellExp.data();
+    const float* kept = keep.data();
+    for (int k = 0; k < span; k += 16)
+    {
+        const __m512 i = _mm512_loadu_ps (z + k);
+        const __m512 f = _mm512_loadu_ps (z + padded + k);
+        const __m512 g = _mm512_loadu_ps (z + 2 * padded + k);
+        const __m512 next = _mm512_mul_ps (_mm512_fmadd_ps (f, _mm512_load_ps (c + k), _mm512_mul_ps (i, g)), _mm512_load_ps (kept + k));
+        _mm512_store_ps (c + k, next);
+        _mm512_store_ps (e + k, _mm512_mul_ps (next, _mm512_set1_ps (2.0f * 1.44269504088896341f)));
+    }
+}
+
+ORVNN_WIDEST float LstmLayer::hiddenWidest() noexcept
+{
+    const float* z = gates.data() + 3 * padded;
+    const float* e = cellExp.data();
+    const float* ow = outWeights.data();
+    float* h = frame.data() + inSize;
+    __m512 sum = _mm512_setzero_ps();
+    for (int k = 0; k < span; k += 16)
+    {
+        const __m512 hk = _mm512_mul_ps (_mm512_loadu_ps (z + k), _mm512_load_ps (e + k));
+        _mm512_storeu_ps (h + k, hk);
+        sum = _mm512_fmadd_ps (hk, _mm512_load_ps (ow + k), sum);
+    }
+    // The halves added, then as sumLanes (through memory: this compiler's header forms of
+    // the extract warn, see squashWidest).
+    alignas (64) float lanes[16];
+    _mm512_store_ps (lanes, sum);
+    return sumLanes (_mm256_add_ps (_mm256_load_ps (lanes), _mm256_load_ps (lanes + 8))) + outBias;
+}
+
+ORVNN_WIDEST void LstmLayer::forwardWidest() noexcept { stepWidest(); }
+
+// Flattened (every helper inlined), so the scheduler sees the whole step, and for the
+// pair both channels' chains at once.
+__attribute__ ((flatten)) ORVNN_WIDEST float LstmLayer::stepWidest() noexcept
+{
+    gatesWidest();
+    squashWidest (gates.data(), gateMul.data(), gateAdd.data(), columns / 16);
+    cellWidest();
+    squashWidest (cellExp.data(), cellMul.data(), cellAdd.data(), span / 16);
+    return hiddenWidest();
+}
+
+__attribute__ ((flatten)) ORVNN_WIDEST void LstmLayer::stepPairWidest (LstmLayer& a, LstmLayer& b, float& ya, float& yb) noexcept
+{
+    const float* x[] = { a.frame.data(), b.frame.data() };
+    const float* w[] = { a.weights.data(), b.weights.data() };
+    const float* bias[] = { a.biases.data(), b.biases.data() };
+    float* z[] = { a.gates.data(), b.gates.data() };
+    productWidest<2> (x, a.inSize + a.outSize, w, a.columns, bias, z);
+    squashWidestPair (a.gates.data(), b.gates.data(), a.gateMul.data(), b.gateMul.data(), a.gateAdd.data(), b.gateAdd.data(), a.columns / 16);
+    a.cellWidest();
+    b.cellWidest();
+    squashWidestPair (a.cellExp.data(), b.cellExp.data(), a.cellMul.data(), b.cellMul.data(), a.cellAdd.data(), b.cellAdd.data(), a.span / 16);
+    ya = a.hiddenWidest();
+    yb = b.hiddenWidest();
 }
 #else
 void LstmLayer::forwardWide() noexcept { forwardPortable(); }
+void LstmLayer::forwardWidest() noexcept { forwardPortable(); }
+float LstmLayer::stepWidest() noexcept { return stepWide(); }
+void LstmLayer::stepPairWidest (LstmLayer& a, LstmLayer& b, float& ya, float& yb) noexcept { stepPairWide (a, b, ya, yb); }
+float LstmLayer::stepWide() noexcept
+{
+    forwardPortable();
+    return foldedOutputPortable();
+}
+void LstmLayer::stepPairWide (LstmLayer& a, LstmLayer& b, float& ya, float& yb) noexcept
+{
+    ya = a.stepWide();
+    yb = b.stepWide();
+}
 #endif
 } // namespace orvnn

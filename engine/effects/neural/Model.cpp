@@ -227,6 +227,17 @@ void Model::addLayer (std::unique_ptr<Layer> layer) { layers.push_back (std::mov
 
 void Model::finishBuild()
 {
+    if (layers.size() == 2)
+    {
+        auto* lstm = dynamic_cast<LstmLayer*> (layers[0].get());
+        const auto* dense = dynamic_cast<const DenseLayer*> (layers[1].get());
+        if (lstm != nullptr && dense != nullptr && dense->outSize == 1)
+        {
+            lstm->foldOutput (dense->getWeights(), dense->getBias (0));
+            folded = lstm;
+        }
+    }
+
     size_t total = static_cast<size_t> (inputSize);
     for (const auto& layer : layers)
     {
@@ -238,6 +249,11 @@ void Model::finishBuild()
 
 float Model::forward (const float* input) noexcept
 {
+    if (folded != nullptr)
+    {
+        std::copy_n (input, inputSize, folded->stepInput());
+        return folded->step();
+    }
     std::copy_n (input, inputSize, scratch.begin());
     const float* in = scratch.data();
     for (size_t i = 0; i < layers.size(); ++i)
@@ -251,6 +267,13 @@ float Model::forward (const float* input) noexcept
 
 float Model::forward (float input) noexcept
 {
+    if (folded != nullptr)
+    {
+        float* x = folded->stepInput();
+        x[0] = input;
+        std::fill (x + 1, x + inputSize, 0.0f);
+        return folded->step();
+    }
     scratch[0] = input;
     const float* in = scratch.data();
     for (size_t i = 0; i < layers.size(); ++i)
@@ -260,6 +283,23 @@ float Model::forward (float input) noexcept
         in = out;
     }
     return in[0];
+}
+
+void Model::forwardPair (Model& a, Model& b, float inputA, float inputB, float& outputA, float& outputB) noexcept
+{
+    if (a.folded == nullptr || b.folded == nullptr || &a == &b)
+    {
+        outputA = a.forward (inputA);
+        outputB = b.forward (inputB);
+        return;
+    }
+    float* xa = a.folded->stepInput();
+    float* xb = b.folded->stepInput();
+    xa[0] = inputA;
+    xb[0] = inputB;
+    std::fill (xa + 1, xa + a.inputSize, 0.0f);
+    std::fill (xb + 1, xb + b.inputSize, 0.0f);
+    LstmLayer::stepPair (*a.folded, *b.folded, outputA, outputB);
 }
 
 void Model::reset() noexcept

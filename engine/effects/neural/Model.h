@@ -10,6 +10,8 @@
 
 namespace orvnn
 {
+class LstmLayer;
+
 /** A sequential neural model read from the inference kit's JSON description and run
     one time step (one sample) at a time.
 
@@ -21,8 +23,13 @@ namespace orvnn
     a missing key or a weight array of the wrong shape makes fromJson throw a
     std::exception whose text names the problem; other keys are ignored.
 
+    A model that is one LSTM layer and a dense layer of one output (the pedal models'
+    shape) runs as that layer with the dense output folded in, and two such models of
+    the same width can be stepped together (forwardPair), which costs much less than
+    two steps; each result is the same as its model's own forward.
+
     Built on the message thread (all sizes fixed, all memory allocated there);
-    forward and reset run on the audio thread and never allocate.
+    forward, forwardPair and reset run on the audio thread and never allocate.
 */
 class Model
 {
@@ -36,6 +43,8 @@ public:
     float forward (const float* input) noexcept;
     /** One step with a single input value (the other inputs, if any, read 0). */
     float forward (float input) noexcept;
+    /** One step of each of two models, with a single input value each (as forward). */
+    static void forwardPair (Model& a, Model& b, float inputA, float inputB, float& outputA, float& outputB) noexcept;
     /** Clears the state of every layer. */
     void reset() noexcept;
 
@@ -49,6 +58,7 @@ private:
     void finishBuild();
 
     int inputSize = 0;
+    LstmLayer* folded = nullptr; // the whole model, when it is LSTM + one-output dense
     std::vector<std::unique_ptr<Layer>> layers;
     std::vector<size_t> outputOffsets; // where each layer's output starts in scratch
     std::vector<float> scratch;        // the input frame, then every layer's output

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <tuple>
 
 using nlohmann::json;
 
@@ -220,17 +222,32 @@ json embeddedModel (int index)
 }
 } // namespace
 
-/** Runs each test on both LSTM code paths: the wide one (where the processor has it) and the portable fallback. */
-class ModelOnEachPath : public ::testing::TestWithParam<bool>
+enum class Path
+{
+    widest,
+    wide,
+    portable
+};
+
+/** Runs each test on every LSTM code path: AVX-512 and AVX2/FMA (where the processor has
+    them) and the portable fallback. */
+class ModelOnEachPath : public ::testing::TestWithParam<Path>
 {
 protected:
     void SetUp() override
     {
-        if (GetParam() && ! orvnn::cpu::hasAvx2Fma())
+        if (GetParam() == Path::widest && ! orvnn::cpu::hasAvx512())
+            GTEST_SKIP() << "no AVX-512 on this processor";
+        if (GetParam() == Path::wide && ! orvnn::cpu::hasAvx2Fma())
             GTEST_SKIP() << "no AVX2/FMA on this processor";
-        orvnn::cpu::setWideVectorsAllowed (GetParam());
+        orvnn::cpu::setWideVectorsAllowed (GetParam() != Path::portable);
+        orvnn::cpu::setWidestVectorsAllowed (GetParam() == Path::widest);
     }
-    void TearDown() override { orvnn::cpu::setWideVectorsAllowed (true); }
+    void TearDown() override
+    {
+        orvnn::cpu::setWideVectorsAllowed (true);
+        orvnn::cpu::setWidestVectorsAllowed (true);
+    }
 
     /** Every LSTM layer of the model runs the path under test. */
     static void expectPath (const orvnn::Model& model)
@@ -239,13 +256,16 @@ protected:
         {
             if (const auto* lstm = dynamic_cast<const orvnn::LstmLayer*> (&model.getLayer (i)))
             {
-                EXPECT_EQ (lstm->usesWideVectors(), GetParam());
+                EXPECT_EQ (lstm->usesWideVectors(), GetParam() != Path::portable);
+                EXPECT_EQ (lstm->usesWidestVectors(), GetParam() == Path::widest);
             }
         }
     }
 };
 
-INSTANTIATE_TEST_SUITE_P (Model, ModelOnEachPath, ::testing::Values (true, false), [] (const auto& info) { return info.param ? "Wide" : "Portable"; });
+INSTANTIATE_TEST_SUITE_P (Model, ModelOnEachPath, ::testing::Values (Path::widest, Path::wide, Path::portable), [] (const auto& info) {
+    return info.param == Path::widest ? "Widest" : (info.param == Path::wide ? "Wide" : "Portable");
+});
 
 TEST_P (ModelOnEachPath, MatchesDoublePrecisionReferenceForEveryLayerTypeAndActivation)
 {
@@ -286,6 +306,10 @@ TEST_P (ModelOnEachPath, RunsEveryEmbeddedPedalModelLikeTheReference)
         auto model = orvnn::Model::fromJson (description);
         ASSERT_EQ (model->getNumLayers(), 2);
         expectPath (*model);
+        // The dense output is folded into the LSTM step: the comparison covers that form.
+        const auto* lstm = dynamic_cast<const orvnn::LstmLayer*> (&model->getLayer (0));
+        ASSERT_NE (lstm, nullptr);
+        EXPECT_TRUE (lstm->hasFoldedOutput());
         ReferenceModel reference (description);
         double worst = 0.0, peak = 0.0;
         for (int n = 0; n < 4800; ++n)
@@ -300,15 +324,66 @@ TEST_P (ModelOnEachPath, RunsEveryEmbeddedPedalModelLikeTheReference)
     }
 }
 
+TEST_P (ModelOnEachPath, PairStepGivesEachModelsOwnStepToTheBit)
+{
+    // Pairs as the pedal runs them (same description twice) and pairs that cannot be
+    // swept together (other widths, other shapes, the generic layer path): each output
+    // must equal what its model gives stepped alone.
+    Maker m;
+    const auto lstm20 = Maker::model (1, { m.lstm (1, 20), m.dense (20, 1) });
+    const std::vector<std::tuple<const char*, json, json>> cases = {
+        { "embedded width 20", embeddedModel (0), embeddedModel (0) },
+        { "embedded width 12", embeddedModel (4), embeddedModel (4) },
+        { "two sets of weights, width 20", lstm20, Maker::model (1, { m.lstm (1, 20), m.dense (20, 1) }) },
+        { "width 33 (two passes)", Maker::model (1, { m.lstm (1, 33), m.dense (33, 1) }), Maker::model (1, { m.lstm (1, 33), m.dense (33, 1) }) },
+        { "width 5, two inputs", Maker::model (2, { m.lstm (2, 5), m.dense (5, 1) }), Maker::model (2, { m.lstm (2, 5), m.dense (5, 1) }) },
+        { "widths 20 and 16", lstm20, embeddedModel (7) },
+        { "not foldable", Maker::model (1, { m.lstm (1, 9), m.dense (9, 2, "tanh") }), lstm20 },
+    };
+    for (const auto& [name, descriptionA, descriptionB] : cases)
+    {
+        SCOPED_TRACE (name);
+        auto pairA = orvnn::Model::fromJson (descriptionA), pairB = orvnn::Model::fromJson (descriptionB);
+        auto aloneA = orvnn::Model::fromJson (descriptionA), aloneB = orvnn::Model::fromJson (descriptionB);
+        expectPath (*pairA);
+        int mismatches = 0;
+        double peak = 0.0;
+        for (int n = 0; n < 2000; ++n)
+        {
+            const float x = 1.5f * std::sin (0.031f * static_cast<float> (n)), y = 0.7f * std::cos (0.017f * static_cast<float> (n));
+            float outA = 0.0f, outB = 0.0f;
+            orvnn::Model::forwardPair (*pairA, *pairB, x, y, outA, outB);
+            mismatches += (outA != aloneA->forward (x)) + (outB != aloneB->forward (y));
+            peak = std::max (peak, static_cast<double> (std::abs (outA)));
+            if (n == 1000)
+            {
+                pairA->reset();
+                pairB->reset();
+                aloneA->reset();
+                aloneB->reset();
+            }
+        }
+        EXPECT_EQ (mismatches, 0);
+        EXPECT_GT (peak, 0.05);
+    }
+}
+
 TEST (Model, ForwardAndResetNeverAllocate)
 {
     Maker m;
     auto model = orvnn::Model::fromJson (Maker::model (1, { m.conv (1, 3, 2, 3, "relu"), m.gru (3, 4), m.lstm (4, 20), m.batchnorm (20), m.dense (20, 1) }));
+    auto lstm = Maker::model (1, { m.lstm (1, 20), m.dense (20, 1) });
+    auto a = orvnn::Model::fromJson (lstm), b = orvnn::Model::fromJson (lstm);
     AllocationCounter::ScopedArm arm;
     float sum = 0.0f;
     for (int i = 0; i < 256; ++i)
-        sum += model->forward (0.01f * static_cast<float> (i));
+    {
+        float ya = 0.0f, yb = 0.0f;
+        orvnn::Model::forwardPair (*a, *b, 0.01f * static_cast<float> (i), 0.5f, ya, yb);
+        sum += model->forward (0.01f * static_cast<float> (i)) + a->forward (0.1f) + ya + yb;
+    }
     model->reset();
+    a->reset();
     EXPECT_EQ (arm.count(), 0u);
     EXPECT_TRUE (std::isfinite (sum));
 }
