@@ -19,6 +19,10 @@ mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$RUMBLIX_DATA_DIR"
 
 fail() { echo "FAIL: $*"; [ -f "${log:-}" ] && { echo "--- app output:"; cat "$log"; }; exit 1; }
 scaled() { awk "BEGIN { print int($1 * 0.9 + 0.5) }"; }
+# near <shot> <x> <y> <w> <h> <rrggbb> [tolerance]: pixels of that area (main-window
+# pixels, scaled to the window below the menu bar) within the tolerance (24 unless given)
+# of the colour in red, green and blue.
+near() { "$probe" near "$1" "$(scaled "$2")" "$(($(scaled "$3") + menu))" "$(scaled "$4")" "$(scaled "$5")" "$6" "${7:-24}"; }
 
 start_app() {
     local first="$1"

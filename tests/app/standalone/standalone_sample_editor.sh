@@ -93,36 +93,8 @@ PY
 
 start_app sample-editor-before
 
-# count <shot> <rgb hex> <x> <y> <w> <h>: pixels near the colour in that area, given in
-# main-window pixels and scaled to the window below the menu bar.
-count() {
-    python3 - "$1" "$2" "$(scaled "$3")" "$(($(scaled "$4") + menu))" "$(scaled "$5")" "$(scaled "$6")" <<'PY'
-import sys
-path, colour, x0, y0, w, h = sys.argv[1], sys.argv[2], *map(int, sys.argv[3:])
-want = bytes.fromhex(colour)
-data = open(path, "rb").read()
-parts, pos = [], 0
-while len(parts) < 4:
-    while data[pos:pos + 1].isspace():
-        pos += 1
-    if data[pos:pos + 1] == b"#":
-        pos = data.index(b"\n", pos)
-        continue
-    end = pos
-    while not data[end:end + 1].isspace():
-        end += 1
-    parts.append(data[pos:end])
-    pos = end
-width, height = int(parts[1]), int(parts[2])
-pixels = data[pos + 1:]
-n = 0
-for y in range(max(0, y0), min(height, y0 + h)):
-    for x in range(max(0, x0), min(width, x0 + w)):
-        p = pixels[(y * width + x) * 3:(y * width + x) * 3 + 3]
-        n += sum(abs(a - b) for a, b in zip(p, want)) < 50
-print(n)
-PY
-}
+# count <shot> <rrggbb> <x> <y> <w> <h>: pixels near the colour in that area.
+count() { near "$1" "$3" "$4" "$5" "$6" "$2" 30; }
 
 # The tab fills (72, 72, 480, 280) of the main window; its waveform band is 55 to 172
 # px down the tab, 22 to 458 px across.

@@ -11,35 +11,8 @@ printf '<?xml version="1.0" encoding="UTF-8"?>\n<GlobalSettings openPanel="0" in
 
 start_app sample-tab-before
 
-# orange <shot> <x> <y> <w> <h>: pixels of the sampler orange (0xff8a00) in that area,
-# given in main-window pixels and scaled to the window below the menu bar.
-orange() {
-    python3 - "$1" "$(scaled "$2")" "$(($(scaled "$3") + menu))" "$(scaled "$4")" "$(scaled "$5")" <<'PY'
-import sys
-path, x0, y0, w, h = sys.argv[1], *map(int, sys.argv[2:])
-data = open(path, "rb").read()
-parts, pos = [], 0
-while len(parts) < 4:
-    while data[pos:pos + 1].isspace():
-        pos += 1
-    if data[pos:pos + 1] == b"#":
-        pos = data.index(b"\n", pos)
-        continue
-    end = pos
-    while not data[end:end + 1].isspace():
-        end += 1
-    parts.append(data[pos:end])
-    pos = end
-width, height = int(parts[1]), int(parts[2])
-pixels = data[pos + 1:]
-count = 0
-for y in range(max(0, y0), min(height, y0 + h)):
-    for x in range(max(0, x0), min(width, x0 + w)):
-        r, g, b = pixels[(y * width + x) * 3:(y * width + x) * 3 + 3]
-        count += abs(r - 255) + abs(g - 138) + abs(b) < 60
-print(count)
-PY
-}
+# orange <shot> <x> <y> <w> <h>: pixels of the sampler orange (0xff8a00) in that area.
+orange() { near "$1" "$2" "$3" "$4" "$5" ff8a00 20; }
 
 # The Sample tab's title line "Let's load a sample!": the tab fills (72, 72, 480, 280) of
 # the main window, the title's line starts 116 px down it.

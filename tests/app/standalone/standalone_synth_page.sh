@@ -16,27 +16,6 @@ printf '<?xml version="1.0" encoding="UTF-8"?>\n<GlobalSettings openPanel="0" in
 
 start_app synth-page-start
 
-# near <shot> <x> <y> <w> <h> <rrggbb>: pixels of that area (main-window pixels, scaled
-# to the window below the menu bar) within 24 of the colour in red, green and blue.
-near() {
-    python3 - "$1" "$(scaled "$2")" "$(($(scaled "$3") + menu))" "$(scaled "$4")" "$(scaled "$5")" "$6" <<'PY'
-import sys
-path, x0, y0, w, h, hexcolour = sys.argv[1], *map(int, sys.argv[2:6]), sys.argv[6]
-target = [int(hexcolour[i:i + 2], 16) for i in (0, 2, 4)]
-data = open(path, 'rb').read()
-parts = data.split(maxsplit=4)
-width, height = int(parts[1]), int(parts[2])
-pixels = parts[4]
-count = 0
-for y in range(y0, min(y0 + h, height)):
-    for x in range(x0, min(x0 + w, width)):
-        i = (y * width + x) * 3
-        if all(abs(pixels[i + k] - target[k]) <= 24 for k in range(3)):
-            count += 1
-print(count)
-PY
-}
-
 # The page starts at (56, 56) of the main window.
 card=2d2f34; gap=1d1d1f; synth=00ba61; sampler=ff8a00
 shot="$shots/synth-page-start.ppm"
