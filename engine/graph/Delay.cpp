@@ -50,8 +50,8 @@ void Delay::applyPendingChange() noexcept
 
 void Delay::process (const juce::dsp::ProcessContextReplacing<float>& context)
 {
-    const juce::ScopedNoDenormals noDenormals;
-
+    // Only copies: no arithmetic that could meet a denormal, so the floating-point
+    // mode is left alone (setting it costs more than the copies of a short block).
     applyPendingChange();
 
     // Never prepared (or prepared with nothing to hold): pass the block through.
