@@ -38,6 +38,9 @@ void Delay::setDelayTimeAsync (float seconds) noexcept
 
 void Delay::applyPendingChange() noexcept
 {
+    // A plain read first: the exchange locks the bus, and nearly every block has no change.
+    if (pendingDelaySamples.load (std::memory_order_relaxed) == noChange)
+        return;
     const int pending = pendingDelaySamples.exchange (noChange);
     if (pending == noChange)
         return;
