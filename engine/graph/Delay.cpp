@@ -38,6 +38,9 @@ void Delay::setDelayTimeAsync (float seconds) noexcept
 
 void Delay::applyPendingChange() noexcept
 {
+    // A plain read first: the exchange locks the bus, and nearly every block has no change.
+    if (pendingDelaySamples.load (std::memory_order_relaxed) == noChange)
+        return;
     const int pending = pendingDelaySamples.exchange (noChange);
     if (pending == noChange)
         return;
@@ -50,8 +53,8 @@ void Delay::applyPendingChange() noexcept
 
 void Delay::process (const juce::dsp::ProcessContextReplacing<float>& context)
 {
-    const juce::ScopedNoDenormals noDenormals;
-
+    // Only copies: no arithmetic that could meet a denormal, so the floating-point
+    // mode is left alone (setting it costs more than the copies of a short block).
     applyPendingChange();
 
     // Never prepared (or prepared with nothing to hold): pass the block through.

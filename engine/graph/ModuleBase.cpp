@@ -121,7 +121,8 @@ void ModuleBase::sumInputs (int firstInput, int lastInput, int numSamples) noexc
         for (size_t k = 0; k < list.size(); ++k)
         {
             const auto& source = list[k];
-            if (source.module == nullptr || source.data == nullptr || ! source.module->isEnabled())
+            if (source.module == nullptr || source.data == nullptr || source.module->skippedThisPass
+                || ! source.module->isEnabled())
                 continue;
 
             if (out == nullptr)

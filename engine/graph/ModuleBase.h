@@ -99,6 +99,17 @@ public:
     virtual void setDelayTime (float seconds);
     virtual void setUseDelayedOutput (bool shouldUse);
 
+    /** Marks a module whose outputs only readers that skip disabled sources take, and
+        whose processBypassed does nothing else: while it is disabled the render pass
+        leaves it out. Message thread, before audio runs. */
+    void setSkippedWhileDisabled (bool shouldSkip) noexcept { skippedWhileDisabled = shouldSkip; }
+    bool isSkippedWhileDisabled() const noexcept { return skippedWhileDisabled; }
+
+    /** Set by the render pass (audio thread) when it left the module out in the current
+        sub-block: summing then treats it as disabled, so a module switched on after its
+        turn is not read before it has run. */
+    bool skippedThisPass = false;
+
     /** Fills each input node's buffer from the outputs connected to it; audio thread. */
     void sumInputs (int firstInput, int lastInput, int numSamples) noexcept;
     /** sumInputs over every input. */
@@ -129,6 +140,7 @@ protected:
     int oversamplingFactor = 0;
 
 private:
+    bool skippedWhileDisabled = false;
     std::vector<orv::ParamInfoProvider*> boundParams;
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> standInParams;
     std::vector<std::unique_ptr<Node>> standInNodes;

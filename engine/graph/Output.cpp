@@ -98,7 +98,15 @@ void Output::process (int numSamples)
     animation.store (numSamples > 0 ? e : 0.0f, std::memory_order_relaxed);
 
     gainSmoother.setTargetValue (levelDb > -60.0f ? std::pow (10.0f, levelDb * 0.05f) : 0.0f);
-    for (int i = 0; i < numSamples; ++i)
+    const bool gliding = gainSmoother.isSmoothing();
+    if (! gliding)
+    {
+        // At rest the gain is the same for every sample: one vector pass per channel.
+        const float g = gainSmoother.getCurrentValue();
+        juce::FloatVectorOperations::multiply (left, g, numSamples);
+        juce::FloatVectorOperations::multiply (right, g, numSamples);
+    }
+    for (int i = 0; gliding && i < numSamples; ++i)
     {
         const float g = gainSmoother.getCurrentValue();
         gainSmoother.skip (1);

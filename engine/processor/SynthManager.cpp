@@ -4,8 +4,10 @@
 #include "MessageId.h"
 #include "ParamManager.h"
 #include "engine/graph/Node.h"
+#include "engine/graph/Bypass.h"
 #include "engine/graph/NodeManager.h"
 #include "engine/graph/Output.h"
+#include "engine/effects/SlotEffectModule.h"
 #include "engine/parameters/ChoiceParam.h"
 #include "engine/parameters/ParamHelpers.h"
 #include "engine/voice/ADSR.h"
@@ -72,6 +74,12 @@ SynthManager::SynthManager (ParamManager& paramManager, NodeManager& nodes, Pres
 
     keyFollow = find<orv::KeyFollow> (graph, "synth0-voice0-KeyFollow1");
     listeners.add (this);
+
+    // The slot effects and bypasses feed only their slot's junction, which skips
+    // disabled sources; switched off, they only pass channels nobody reads.
+    for (auto* module : graph.getModuleList())
+        if (dynamic_cast<orv::SlotEffectModule*> (module) != nullptr || dynamic_cast<orv::Bypass*> (module) != nullptr)
+            module->setSkippedWhileDisabled (true);
 
     adsr1Release = params.getParameter ("synth0-voice0-ADSR1-release");
     adsr4Release = params.getParameter ("synth0-voice0-ADSR4-release");
@@ -255,9 +263,14 @@ void SynthManager::processGraph (AudioGraph::Level& level, int numSamples, bool 
     for (int g = 0; g < level.getNumGroups(); ++g)
         for (auto& module : level.getGroup (g)->modules)
         {
+            const bool enabled = module->isEnabled();
+            // A switched-off effect's outputs go only where disabled sources are skipped.
+            module->skippedThisPass = ! enabled && module->isSkippedWhileDisabled();
+            if (module->skippedThisPass)
+                continue;
             const int factor = module->getOversamplingFactor();
             const int n = factor >= 1 ? numSamples * factor : numSamples;
-            if (active && module->isEnabled())
+            if (active && enabled)
                 module->process (n);
             else
                 module->processBypassed (n);

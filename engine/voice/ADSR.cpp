@@ -4,6 +4,7 @@
 #include "engine/graph/ModuleBinder.h"
 #include "engine/graph/VectorOps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -169,7 +170,23 @@ void ADSR::process (int numSamples)
     int currentStage = stage.load (std::memory_order_relaxed);
     const bool levelBySustain = sustainLevelMode.load (std::memory_order_relaxed);
 
-    for (int i = 0; i < numSamples; ++i)
+    // Held in sustain with both smoothers at rest, every sample of the block is the
+    // same: the loop below would give exactly these values.
+    bool held = currentStage == Sustain && ! levelSmoother.isSmoothing() && ! sustainSmoother.isSmoothing();
+    for (int i = 0; held && i < numSamples; ++i)
+        held = orvdsp::triggerCode (trigger[i]) == 2;
+    if (held && numSamples > 0)
+    {
+        const float level = levelSmoother.getCurrentValue();
+        env = sustainSmoother.getNextValue();
+        const float value = env * level;
+        const float delayedValue = ! levelBySustain ? value : level * sustainSmoother.getCurrentValue() * env;
+        std::fill (out, out + numSamples, value);
+        std::fill (delayed, delayed + numSamples, delayedValue);
+        idle = false;
+    }
+
+    for (int i = 0; ! held && i < numSamples; ++i)
     {
         const float level = levelSmoother.getCurrentValue();
         levelSmoother.getNextValue();

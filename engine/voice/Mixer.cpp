@@ -191,6 +191,8 @@ void Mixer::process (int numSamples)
     {
         auto* out = outputBuffers[(size_t) k];
         const float open = 1.0f - muteSmoothers[(size_t) channelOf[k]].getCurrentValue();
+        if (open == 1.0f) // an open channel: the product would be the samples themselves
+            continue;
         orvdsp::scalarMultiply (out->getReadPointer (0), open, out->getWritePointer (0), out->getNumSamples());
     }
     for (auto& smoother : muteSmoothers)

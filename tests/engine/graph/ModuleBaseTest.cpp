@@ -57,6 +57,22 @@ TEST_F (SummingFixture, OnlyEnabledSourcesAreSummed)
     EXPECT_FLOAT_EQ (nodeSample (10), 2.0f);
 }
 
+TEST_F (SummingFixture, ASourceLeftOutOfThePassIsNotReadEvenWhenSwitchedOnSince)
+{
+    node.addConnection (connectionFrom (a, "aa"));
+    node.addConnection (connectionFrom (b, "bb"));
+
+    // Left out while off, then switched on before its reader ran: its outputs are
+    // from an older pass, so only the other source counts until it has run again.
+    b.skippedThisPass = true;
+    receiver.sumAllInputs (64);
+    EXPECT_FLOAT_EQ (nodeSample (10), 1.0f);
+
+    b.skippedThisPass = false;
+    receiver.sumAllInputs (64);
+    EXPECT_FLOAT_EQ (nodeSample (10), 3.0f);
+}
+
 TEST_F (SummingFixture, SumsOnlyTheRequestedSamples)
 {
     node.addConnection (connectionFrom (a, "aa"));

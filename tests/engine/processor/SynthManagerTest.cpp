@@ -320,3 +320,100 @@ TEST_F (SampleStateFixture, AReplacedStateReusesTheCurrentSampleAndKeepsTheTree)
     EXPECT_EQ (samples.currentSample->rootNote, 50);
     EXPECT_EQ ((int) synth->state.getChildWithName ("Sample")["note"], 50);
 }
+
+namespace
+{
+/** One engine as the fixture builds it, for comparing two renders side by side. */
+struct Engine
+{
+    Engine()
+    {
+        nodes.createNodes();
+        synth = std::make_unique<SynthManager> (processor.paramManager, nodes, &presets, &samples);
+        DefaultConnections::wireEffectChain (*synth->getGraph().findGroup ("fx0"), nodes);
+        DefaultConnections::makeDefaultConnections (nodes);
+        for (auto* module : synth->getGraph().getModuleList())
+            module->prepare (48000.0, 64);
+    }
+
+    /** The plain pass: every module runs, process when on, processBypassed otherwise. */
+    void renderPlain()
+    {
+        const bool active = synth->isFirstVoiceActive();
+        auto& graph = synth->getGraph();
+        for (auto* level : { graph.getLevel ("synth0"), graph.getLevel ("fx1"), graph.getLevel ("master2") })
+            for (int g = 0; g < level->getNumGroups(); ++g)
+                for (auto& module : level->getGroup (g)->modules)
+                {
+                    const int factor = module->getOversamplingFactor();
+                    const int n = factor >= 1 ? 64 * factor : 64;
+                    if (active && module->isEnabled())
+                        module->process (n);
+                    else
+                        module->processBypassed (n);
+                }
+    }
+
+    void render()
+    {
+        const bool active = synth->isFirstVoiceActive();
+        auto& graph = synth->getGraph();
+        for (auto* level : { graph.getLevel ("synth0"), graph.getLevel ("fx1"), graph.getLevel ("master2") })
+            synth->processGraph (*level, 64, active);
+    }
+
+    ModuleBase& module (const char* id) { return *synth->getGraph().getModule (id); }
+    const float* output (int channel)
+    {
+        return synth->getOutputBuffer ("master2-master0-Output1-out" + juce::String (channel))->getReadPointer (0);
+    }
+
+    ParamTestProcessor processor;
+    NodeManager nodes;
+    PresetManager presets;
+    SampleManager samples;
+    std::unique_ptr<SynthManager> synth;
+};
+} // namespace
+
+TEST (SynthManager, SwitchedOffSlotModulesAreLeftOutAndTheOutputIsTheSameAsThePlainPass)
+{
+    Engine skipping, plain;
+    // Slot 2 holds a switched-on crusher; the other slots pass through their bypasses.
+    for (auto* engine : { &skipping, &plain })
+    {
+        for (auto* bypass : { "fx1-fx0-Bypass1", "fx1-fx0-Bypass3", "fx1-fx0-Bypass4" })
+            engine->module (bypass).setEnabled (true);
+        engine->module ("fx1-fx0-Crusher2").setEnabled (true);
+        engine->module ("fx1-fx0-Bypass2").setEnabled (false);
+        engine->synth->noteOn (1, 40, 0, 1.0f);
+    }
+
+    double energy = 0.0;
+    for (int block = 0; block < 300; ++block)
+    {
+        if (block == 200)
+            for (auto* engine : { &skipping, &plain })
+                engine->synth->noteOff (40, 0);
+        skipping.render();
+        plain.renderPlain();
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < 64; ++i)
+            {
+                ASSERT_EQ (skipping.output (channel)[i], plain.output (channel)[i]) << "block " << block;
+                energy += (double) plain.output (channel)[i] * plain.output (channel)[i];
+            }
+    }
+    EXPECT_GT (energy, 1.0); // the note sounded through the chain
+
+    EXPECT_TRUE (skipping.module ("fx1-fx0-Crusher1").skippedThisPass);
+    EXPECT_TRUE (skipping.module ("fx1-fx0-Bypass2").skippedThisPass);
+    EXPECT_FALSE (skipping.module ("fx1-fx0-Crusher2").skippedThisPass);
+    EXPECT_FALSE (skipping.module ("fx1-fx0-Bypass1").skippedThisPass);
+    // Only the slot modules are ever left out: the voice's switches keep their rules.
+    juce::StringArray skippable;
+    for (auto* module : skipping.synth->getGraph().getModuleList())
+        if (module->isSkippedWhileDisabled() && ! module->getID().startsWith ("fx1-fx0-"))
+            skippable.add (module->getID());
+    EXPECT_TRUE (skippable.isEmpty()) << skippable.joinIntoString (", ");
+}
