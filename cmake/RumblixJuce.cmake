@@ -12,6 +12,9 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(RUMBLIX_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg)
 # JUCE's own FFT is the slow fallback; its FFTW engine carries the pedals' convolution.
 pkg_check_modules(RUMBLIX_FFTW REQUIRED IMPORTED_TARGET fftw3f)
+# The threads library's planner lock: our convolutions plan on their loader threads
+# while JUCE's FFTs plan on others, each behind its own lock.
+find_library(RUMBLIX_FFTW_THREADS fftw3f_threads REQUIRED)
 
 juce_add_plugin(Rumblix
     PRODUCT_NAME "Rumblix"
@@ -53,6 +56,7 @@ target_link_libraries(Rumblix
         juce::juce_recommended_config_flags
     PUBLIC
         PkgConfig::RUMBLIX_CODECS
+        ${RUMBLIX_FFTW_THREADS}
         PkgConfig::RUMBLIX_FFTW
         juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 

@@ -11,6 +11,7 @@
 #include "library/SafePaths.h"
 #include "shared/identifiers/FXModulePrefixes.h"
 
+#include <chrono>
 #include <cmath>
 #include <iostream>
 #include <limits>
@@ -43,20 +44,11 @@ constexpr int numModels = 10;
 constexpr int firstUserType = 32;
 constexpr int maxUserImpulses = 10;
 constexpr int minWorkLength = 2048;
-// The convolutions are fed at most this many samples per call. Their zero-latency head
-// transforms its whole block on every call, so a block as short as the graph's calls
-// keeps that transform small (a 2048-sample block would cost two 4096-point transforms
-// per channel for every 64 samples); the convolution itself is the same.
-constexpr int convolutionBlock = 64;
-// The response is split into a zero-latency head (transformed in convolutionBlock
-// steps) and a tail transformed in blocks of this many samples. Each tail block costs
-// one multiply-add pass per block of response, so a longer head means fewer, larger
-// tail passes; around a thousand samples balances the head's short transforms against
-// the tail's passes for responses of half a second to a second.
-constexpr int convolutionHead = 1024;
 // A pair whose convolution has been fed only zeros for the response's length plus
-// this margin (the head's and the tail's buffered blocks) holds only zeros.
-constexpr int convolutionDrainMargin = 4 * convolutionHead + 4096;
+// this margin (the partitions' buffered blocks) holds only zeros.
+constexpr int convolutionDrainMargin = 4 * PartitionedConvolver::tailBlock + 4096;
+// A newly built response fades in over this time, the replaced one out.
+constexpr double responseFadeSeconds = 0.05;
 
 float valueOr (orv::FloatParam* p, float fallback) noexcept { return p != nullptr ? p->get() : fallback; }
 
@@ -92,6 +84,88 @@ void reportSkippedOnce (const juce::File& file)
         reportLine ("Rumblix: skipped " + file.getFullPathName() + ": not a regular file");
 }
 
+/** A response file's or resource's samples, at most two channels, and its rate (0
+    when it cannot be read). */
+std::pair<juce::AudioBuffer<float>, double> readResponse (std::unique_ptr<juce::InputStream> stream)
+{
+    juce::AudioFormatManager manager;
+    manager.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (stream != nullptr ? manager.createReaderFor (std::move (stream)) : nullptr);
+    if (reader == nullptr)
+        return {};
+    const auto length = static_cast<int> (juce::jlimit<juce::int64> (0, std::numeric_limits<int>::max(), reader->lengthInSamples));
+    juce::AudioBuffer<float> buffer (juce::jlimit (1, 2, static_cast<int> (reader->numChannels)), length);
+    reader->read (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, length);
+    return { std::move (buffer), reader->sampleRate };
+}
+
+/** Leading and trailing samples below -80 dB on every channel removed (all silent:
+    one zero sample); nothing read gives a unit impulse. */
+juce::AudioBuffer<float> trimResponse (const juce::AudioBuffer<float>& buffer)
+{
+    const int channels = buffer.getNumChannels(), length = buffer.getNumSamples();
+    if (channels == 0 || length == 0)
+    {
+        juce::AudioBuffer<float> unit (1, 1);
+        unit.setSample (0, 0, 1.0f);
+        return unit;
+    }
+    const float threshold = juce::Decibels::decibelsToGain (-80.0f);
+    int begin = length, end = 0;
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        const float* x = buffer.getReadPointer (ch);
+        for (int i = 0; i < length; ++i)
+            if (std::abs (x[i]) >= threshold)
+            {
+                begin = juce::jmin (begin, i);
+                end = juce::jmax (end, i + 1);
+            }
+    }
+    if (begin >= end)
+    {
+        juce::AudioBuffer<float> silent (channels, 1);
+        silent.clear();
+        return silent;
+    }
+    juce::AudioBuffer<float> trimmed (channels, end - begin);
+    for (int ch = 0; ch < channels; ++ch)
+        trimmed.copyFrom (ch, 0, buffer, ch, begin, end - begin);
+    return trimmed;
+}
+
+/** The response at the stream's rate, its length scaled by the rates' ratio. */
+juce::AudioBuffer<float> resampleResponse (const juce::AudioBuffer<float>& buffer, double from, double to)
+{
+    if (! (from > 0.0) || from == to)
+        return buffer;
+    const double ratio = from / to;
+    juce::AudioBuffer<float> source (buffer);
+    juce::MemoryAudioSource memory (source, false);
+    juce::ResamplingAudioSource resampler (&memory, false, buffer.getNumChannels());
+    const int length = juce::roundToInt (juce::jmax (1.0, buffer.getNumSamples() / ratio));
+    resampler.setResamplingRatio (ratio);
+    resampler.prepareToPlay (length, from);
+    juce::AudioBuffer<float> result (buffer.getNumChannels(), length);
+    resampler.getNextAudioBlock ({ &result, 0, length });
+    return result;
+}
+
+/** Scales every channel so the loudest one's energy is 1/64 (left alone when near silent). */
+void normaliseResponse (juce::AudioBuffer<float>& buffer)
+{
+    float loudest = 0.0f;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        double sum = 0.0; // a float sum of a long response runs low by a part in a thousand
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            sum += (double) buffer.getSample (ch, i) * (double) buffer.getSample (ch, i);
+        loudest = juce::jmax (loudest, (float) sum);
+    }
+    if (loudest >= 1.0e-8f)
+        buffer.applyGain (0.125f / std::sqrt (loudest));
+}
+
 /** The impulse-response drive stage: soft, asymmetric, limited to +-1.2 before the 0.4 scale. */
 float shape (float x, float drive) noexcept
 {
@@ -122,11 +196,17 @@ void shapeBlock (float* x, int n, float drive) noexcept
 }
 } // namespace
 
+/** One built response: a convolution per channel (0-3; odd channels take the right
+    side of a stereo response) and the response's length. */
+struct Pedals::LoadedResponse
+{
+    std::array<PartitionedConvolver, 4> channels;
+    int size = 0;
+};
+
 Pedals::Pedals (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
     : SlotEffectModule (moduleInfo)
 {
-    for (auto& convolution : convolutions)
-        convolution = std::make_unique<juce::dsp::Convolution> (juce::dsp::Convolution::NonUniform { convolutionHead }, loaderQueue);
     typeFade.setCurrentAndTargetValue (1.0f);
 
     ModuleBinder bind (*this, &params, nodes);
@@ -143,9 +223,23 @@ Pedals::Pedals (ParamManager& params, NodeManager& nodes, const ModuleInfo& modu
     outputBuffers.push_back (bind.output ("out2"));
     outputBuffers.push_back (bind.output ("out3"));
     init();
+    loader = std::thread ([this] { runLoader(); });
 }
 
-Pedals::~Pedals() = default;
+Pedals::~Pedals()
+{
+    {
+        const std::lock_guard<std::mutex> lock (loaderMutex);
+        loaderStopping = true;
+    }
+    loaderWake.notify_all();
+    loader.join();
+    delete pendingResponse.exchange (nullptr);
+    for (auto& slot : retiredResponses)
+        delete slot.exchange (nullptr);
+    delete currentResponse;
+    delete fadingResponse;
+}
 
 void Pedals::setResourceLookup (ResourceLookup lookup) noexcept
 {
@@ -231,24 +325,151 @@ bool Pedals::loadBuiltInImpulse (int index)
         return false;
 
     impulseGainDb.exchange (impulseCorrectionDb (sampleRate));
-    const std::lock_guard<std::recursive_mutex> lock (impulseLock);
-    for (auto& convolution : convolutions)
-        convolution->loadImpulseResponse (it->second.first, static_cast<size_t> (it->second.second), juce::dsp::Convolution::Stereo::yes,
-                                          juce::dsp::Convolution::Trim::yes, 0, juce::dsp::Convolution::Normalise::yes);
+    requestResponse (it->second.first, it->second.second, -1);
     return true;
 }
 
-bool Pedals::loadUserImpulse (const juce::File& file)
+bool Pedals::loadUserImpulse (int index)
 {
+    const auto& file = userImpulses.getReference (index);
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return false;
 
     impulseGainDb.exchange (impulseCorrectionDb (sampleRate));
-    const std::lock_guard<std::recursive_mutex> lock (impulseLock);
-    for (auto& convolution : convolutions)
-        convolution->loadImpulseResponse (file, juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::yes, 0,
-                                          juce::dsp::Convolution::Normalise::yes);
+    requestResponse (nullptr, 0, index);
     return true;
+}
+
+// ---- response loading ----
+
+void Pedals::requestResponse (const void* data, int size, int userIndex) noexcept
+{
+    const unsigned sequence = requestSequence.load (std::memory_order_relaxed);
+    requestSequence.store (sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_release);
+    requestData.store (data, std::memory_order_relaxed);
+    requestSize.store (size, std::memory_order_relaxed);
+    requestUserIndex.store (userIndex, std::memory_order_relaxed);
+    requestRate.store (sampleRate, std::memory_order_relaxed);
+    requestSequence.store (sequence + 2, std::memory_order_release);
+}
+
+std::unique_ptr<Pedals::LoadedResponse> Pedals::buildRequestedResponse (const void* data, int size, int userIndex, double rate)
+{
+    std::unique_ptr<juce::InputStream> stream;
+    if (data != nullptr)
+    {
+        stream = std::make_unique<juce::MemoryInputStream> (data, static_cast<size_t> (juce::jmax (0, size)), false);
+    }
+    else
+    {
+        juce::File file;
+        {
+            const std::lock_guard<std::recursive_mutex> lock (impulseLock);
+            if (juce::isPositiveAndBelow (userIndex, userImpulses.size()))
+                file = userImpulses.getReference (userIndex);
+        }
+        if (file.existsAsFile())
+            stream = file.createInputStream();
+    }
+
+    auto [read, readRate] = readResponse (std::move (stream));
+    auto response = resampleResponse (trimResponse (read), readRate, rate);
+    normaliseResponse (response);
+
+    return makeResponse (response);
+}
+
+std::unique_ptr<Pedals::LoadedResponse> Pedals::makeResponse (const juce::AudioBuffer<float>& response)
+{
+    auto built = std::make_unique<LoadedResponse>();
+    built->size = response.getNumSamples();
+    for (int ch = 0; ch < 4; ++ch)
+        built->channels[(size_t) ch].load (response.getReadPointer (juce::jmin (response.getNumChannels() - 1, ch % 2)), built->size);
+    return built;
+}
+
+void Pedals::runLoader()
+{
+    unsigned handled = 0;
+    std::unique_lock<std::mutex> lock (loaderMutex);
+    while (! loaderStopping)
+    {
+        loaderWake.wait_for (lock, std::chrono::milliseconds (5));
+        if (loaderStopping)
+            break;
+        lock.unlock();
+        for (auto& slot : retiredResponses)
+            delete slot.exchange (nullptr, std::memory_order_acquire);
+        buildLatestRequest (handled);
+        lock.lock();
+    }
+}
+
+void Pedals::buildLatestRequest (unsigned& handled)
+{
+    const std::lock_guard<std::mutex> building (buildMutex);
+    const unsigned sequence = requestSequence.load (std::memory_order_acquire);
+    const void* data = requestData.load (std::memory_order_relaxed);
+    const int size = requestSize.load (std::memory_order_relaxed);
+    const int userIndex = requestUserIndex.load (std::memory_order_relaxed);
+    const double rate = requestRate.load (std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_acquire);
+    const bool whole = (sequence & 1u) == 0 && requestSequence.load (std::memory_order_relaxed) == sequence;
+    if (! whole || sequence == handled)
+        return;
+    handled = sequence;
+    try
+    {
+        auto built = buildRequestedResponse (data, size, userIndex, rate);
+        // A newer request is built on the next round instead.
+        if (requestSequence.load (std::memory_order_acquire) == sequence)
+            delete pendingResponse.exchange (built.release(), std::memory_order_acq_rel);
+    }
+    catch (const std::exception& e)
+    {
+        reportLine (juce::String ("Pedals: impulse response not loaded: ") + e.what());
+    }
+}
+
+bool Pedals::retireResponse (LoadedResponse* response) noexcept
+{
+    if (response == nullptr)
+        return true;
+    for (auto& slot : retiredResponses)
+    {
+        LoadedResponse* empty = nullptr;
+        if (slot.compare_exchange_strong (empty, response, std::memory_order_release, std::memory_order_relaxed))
+            return true;
+    }
+    return false;
+}
+
+void Pedals::installPendingResponse() noexcept
+{
+    if (pendingResponse.load (std::memory_order_relaxed) == nullptr)
+        return;
+    // A response still fading out goes back to the loader first; with every slot
+    // taken the new one waits a block.
+    if (responseFading)
+    {
+        bool free = false;
+        for (auto& slot : retiredResponses)
+            free = free || slot.load (std::memory_order_relaxed) == nullptr;
+        if (! free)
+            return;
+    }
+    auto* next = pendingResponse.exchange (nullptr, std::memory_order_acq_rel);
+    if (next == nullptr)
+        return;
+    if (responseFading)
+        retireResponse (fadingResponse); // only this thread fills the slots: one is free
+    fadingResponse = currentResponse;
+    currentResponse = next;
+    responseFading = true;
+    responseFade.setCurrentAndTargetValue (0.0f);
+    responseFade.setTargetValue (1.0f);
+    silentRuns.fill (0);
 }
 
 void Pedals::loadModels()
@@ -324,7 +545,7 @@ bool Pedals::setUpType (int t, bool mayWait)
         else if (! lock.try_lock())
             return false;
         const int k = t - firstUserType;
-        activeSource = k < userImpulses.size() && loadUserImpulse (userImpulses.getReference (k)) ? Source::impulse : Source::dry;
+        activeSource = k < userImpulses.size() && loadUserImpulse (k) ? Source::impulse : Source::dry;
         return true;
     }
     activeSource = Source::dry;
@@ -354,8 +575,30 @@ void Pedals::prepare (double newSampleRate, int blockSize)
 
     const int length = juce::jmax (blockSize, minWorkLength, orv::AudioBuffer::portLength);
     const juce::dsp::ProcessSpec spec { newSampleRate, static_cast<juce::uint32> (length), 2 };
-    for (auto& convolution : convolutions)
-        convolution->prepare ({ newSampleRate, static_cast<juce::uint32> (convolutionBlock), 2 });
+    // The audio thread is not running: finish a fade and start the response afresh.
+    if (responseFading)
+    {
+        delete fadingResponse;
+        fadingResponse = nullptr;
+        responseFading = false;
+    }
+    if (currentResponse != nullptr)
+        for (auto& convolver : currentResponse->channels)
+            convolver.reset();
+    // Until the first response is built the pairs run a unit response taken as recorded
+    // at 44.1 kHz, resampled and not normalised (it passes at the rates' ratio), as the
+    // convolutions always have.
+    if (currentResponse == nullptr)
+    {
+        juce::AudioBuffer<float> unit (1, 1);
+        unit.setSample (0, 0, 1.0f);
+        auto response = resampleResponse (unit, 44100.0, newSampleRate);
+        response.applyGain (static_cast<float> (44100.0 / newSampleRate));
+        currentResponse = makeResponse (response).release();
+    }
+    responseFade.reset (newSampleRate, responseFadeSeconds);
+    responseFade.setCurrentAndTargetValue (1.0f);
+    fadeRamp.setSize (1, length, false, false, true);
     for (auto& gain : impulseGains)
     {
         gain.prepare (spec);
@@ -363,7 +606,7 @@ void Pedals::prepare (double newSampleRate, int blockSize)
         gain.reset();
     }
     for (auto& buffer : workBuffers)
-        buffer.setSize (2, length, false, false, true);
+        buffer.setSize (4, length, false, false, true); // the pair, then the fading response's pair
     for (auto& f : lowCutFilters)
         f.prepare (newSampleRate);
     for (auto& f : highCutFilters)
@@ -379,7 +622,12 @@ void Pedals::prepare (double newSampleRate, int blockSize)
 
     loadModels();
     const int t = typeParam != nullptr ? typeParam->getIndex() : 0;
-    setUpType (t, true);
+    {
+        // What waits from before is stale: the request below replaces it.
+        const std::lock_guard<std::mutex> building (buildMutex);
+        delete pendingResponse.exchange (nullptr);
+        setUpType (t, true);
+    }
     loadedType = t;
     userListChanged.store (false);
 }
@@ -410,6 +658,11 @@ void Pedals::process (int numSamples)
     const float highHz = juce::jlimit (6.0f, 20000.0f, valueOr (highParam, 20000.0f) + inputBuffers[highModIn]->getSample (0, 0) * 20000.0f);
     const float amount = valueOr (amountParam, 0.8f);
 
+    installPendingResponse();
+    if (responseFading)
+        for (int i = 0; i < n; ++i)
+            fadeRamp.setSample (0, i, responseFade.getNextValue());
+
     blockModels.fill (nullptr);
     if (activeSource == Source::model)
         for (size_t ch = 0; ch < 4; ++ch)
@@ -417,6 +670,13 @@ void Pedals::process (int numSamples)
 
     processChannelPair (0, amount, n);
     processChannelPair (1, amount, n);
+    // Faded out: back to the loader (when every slot is taken, the next block tries
+    // again, the replaced response still run but weighted zero).
+    if (responseFading && ! responseFade.isSmoothing() && retireResponse (fadingResponse))
+    {
+        fadingResponse = nullptr;
+        responseFading = false;
+    }
     ButterworthFilter::processChains ({ &lowCutFilters[0], &lowCutFilters[1], &lowCutFilters[2], &lowCutFilters[3] },
                                       { &highCutFilters[0], &highCutFilters[1], &highCutFilters[2], &highCutFilters[3] },
                                       { outputBuffers[0]->getWritePointer (0), outputBuffers[1]->getWritePointer (0),
@@ -493,14 +753,9 @@ void Pedals::processChannelPair (int pair, float amount, int n) noexcept
         // Silence in, with nothing left of earlier sound inside the convolution, gives
         // exactly zero out (the drive keeps zero at zero): the pair rests until sound
         // comes back. A newly installed response starts the count again.
-        const int irSize = convolutions[p]->getCurrentIRSize();
-        if (irSize != convolutionIrSizes[p])
-        {
-            convolutionIrSizes[p] = irSize;
-            silentRuns[p] = 0;
-        }
+        const int irSize = currentResponse != nullptr ? currentResponse->size : 0;
         const bool silent = isSilent (work.getReadPointer (0), n) && isSilent (work.getReadPointer (1), n);
-        convolutionResting[p] = silent && silentRuns[p] >= irSize + convolutionDrainMargin;
+        convolutionResting[p] = ! responseFading && silent && silentRuns[p] >= irSize + convolutionDrainMargin;
         silentRuns[p] = silent ? juce::jmin (silentRuns[p] + n, std::numeric_limits<int>::max() / 2) : 0;
 
         juce::dsp::AudioBlock<float> block (work.getArrayOfWritePointers(), 2, static_cast<size_t> (n));
@@ -513,10 +768,25 @@ void Pedals::processChannelPair (int pair, float amount, int n) noexcept
                 for (int ch = 0; ch < 2; ++ch)
                     shapeBlock (work.getWritePointer (ch), n, drive);
             }
-            for (int start = 0; start < n; start += convolutionBlock)
+            // Without a response (not prepared yet) the pair passes through.
+            for (size_t ch = 0; ch < 2; ++ch)
             {
-                auto part = block.getSubBlock (static_cast<size_t> (start), static_cast<size_t> (juce::jmin (convolutionBlock, n - start)));
-                convolutions[p]->process (juce::dsp::ProcessContextReplacing<float> (part));
+                float* x = work.getWritePointer ((int) ch);
+                float* old = work.getWritePointer ((int) ch + 2);
+                if (responseFading)
+                {
+                    orvdsp::copy (old, x, n);
+                    if (fadingResponse != nullptr)
+                        fadingResponse->channels[a + ch].process (old, old, n);
+                }
+                if (currentResponse != nullptr)
+                    currentResponse->channels[a + ch].process (x, x, n);
+                if (responseFading)
+                {
+                    const float* g = fadeRamp.getReadPointer (0);
+                    for (int i = 0; i < n; ++i)
+                        x[i] = old[i] + g[i] * (x[i] - old[i]);
+                }
             }
         }
         const float db = impulseGainDb.load();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ButterworthFilter.h"
+#include "PartitionedConvolver.h"
 #include "SlotEffectModule.h"
 #include "neural/Model.h"
 
@@ -8,8 +9,10 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -35,8 +38,11 @@ class FloatParam;
     Threads: construction, init and scanUserImpulses on the message thread; prepare
     where the processor prepares (builds the models); process and processBypassed on
     the audio thread, which never allocates or waits: it only try-locks impulseLock
-    and, when the lock is busy, retries the type change on the next block. The
-    convolutions read and resample impulse responses on their own loader thread.
+    and, when the lock is busy, retries the type change on the next block. A loader
+    thread of the module's own reads, trims, resamples and normalises the requested
+    impulse response and builds its convolutions; the audio thread takes the built
+    response from a single lock-free slot and hands the one it replaces back through
+    a few more, so the loader frees it. A new response fades in over 50 ms.
 */
 class Pedals : public SlotEffectModule
 {
@@ -87,14 +93,31 @@ public:
     std::recursive_mutex impulseLock;
 
 private:
+    struct LoadedResponse;
+
     void initImpulseSources();
     bool loadBuiltInImpulse (int index);
-    bool loadUserImpulse (const juce::File& file);
+    /** The user list's entry index (under impulseLock). */
+    bool loadUserImpulse (int index);
     void loadModels();
     /** Sets up the source of type t; false when impulseLock was busy (retry later). */
     bool setUpType (int t, bool mayWait);
     /** A pair's wet signal into its outputs, before the cuts. */
     void processChannelPair (int pair, float amount, int n) noexcept;
+    /** Asks the loader for a response: embedded data, or the user list's entry userIndex
+        (read by the loader under impulseLock) when data is null. Any thread; lock-free. */
+    void requestResponse (const void* data, int size, int userIndex) noexcept;
+    /** The loader thread: builds the latest request, frees what the audio thread retired. */
+    void runLoader();
+    std::unique_ptr<LoadedResponse> buildRequestedResponse (const void* data, int size, int userIndex, double rate);
+    /** The convolutions for a response at the stream's rate (one or two channels). */
+    static std::unique_ptr<LoadedResponse> makeResponse (const juce::AudioBuffer<float>& response);
+    /** Builds the latest request unless handled already and leaves it for the audio thread. */
+    void buildLatestRequest (unsigned& handled);
+    /** Audio thread: takes a built response (the one fading out, if any, handed back). */
+    void installPendingResponse() noexcept;
+    /** Audio thread: hands a replaced response to the loader; false when no slot is free. */
+    bool retireResponse (LoadedResponse* response) noexcept;
 
     orv::FloatParam* amountParam = nullptr;
     orv::ChoiceParam* typeParam = nullptr;
@@ -103,8 +126,26 @@ private:
     orv::FloatParam* drywetCh0Param = nullptr;
     orv::FloatParam* drywetCh1Param = nullptr;
 
-    juce::dsp::ConvolutionMessageQueue loaderQueue;
-    std::array<std::unique_ptr<juce::dsp::Convolution>, 2> convolutions;
+    // Request slot (a sequence lock: odd while written), written where the type is set up.
+    std::atomic<unsigned> requestSequence { 0 };
+    std::atomic<const void*> requestData { nullptr };
+    std::atomic<int> requestSize { 0 }, requestUserIndex { -1 };
+    std::atomic<double> requestRate { 44100.0 };
+    // Built responses to the audio thread, replaced ones back to the loader.
+    std::atomic<LoadedResponse*> pendingResponse { nullptr };
+    std::array<std::atomic<LoadedResponse*>, 4> retiredResponses {};
+    // Audio thread: the running response (null: the pair passes through) and, while a
+    // new one fades in, the one it replaces.
+    LoadedResponse* currentResponse = nullptr;
+    LoadedResponse* fadingResponse = nullptr;
+    bool responseFading = false;
+    juce::SmoothedValue<float> responseFade;
+    juce::AudioBuffer<float> fadeRamp;
+    std::mutex buildMutex; // one build at a time; prepare clears what waits under it
+    std::mutex loaderMutex;
+    std::condition_variable loaderWake;
+    bool loaderStopping = false;
+    std::thread loader;
     std::array<juce::dsp::Gain<float>, 2> impulseGains;
     std::array<juce::AudioBuffer<float>, 2> workBuffers;
     std::array<ButterworthFilter, 4> lowCutFilters { ButterworthFilter (ButterworthFilter::highPass), ButterworthFilter (ButterworthFilter::highPass),
@@ -122,10 +163,9 @@ private:
     std::array<float, 2> previousAmount { 0.8f, 0.8f };
     juce::Array<juce::File> userImpulses;
     std::array<orvnn::Model*, 4> blockModels {};
-    // Per pair: zero samples fed to the convolution in a row, the response size they
-    // count against, and whether the last block skipped it.
+    // Per pair: zero samples fed to the convolution in a row (counted again from each
+    // newly installed response), and whether the last block skipped it.
     std::array<int, 2> silentRuns {};
-    std::array<int, 2> convolutionIrSizes {};
     std::array<bool, 2> convolutionResting {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Pedals)

@@ -1,0 +1,294 @@
+#include "PartitionedConvolver.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+namespace orv
+{
+namespace
+{
+// FFTW's planner is not thread-safe: every plan of ours is made and destroyed under
+// this lock, and FFTW's own planner lock is switched on once for plans made elsewhere
+// (JUCE's FFTs) on other threads.
+void makePlannerThreadSafe()
+{
+    static std::once_flag once;
+    std::call_once (once, [] { fftwf_make_planner_thread_safe(); });
+}
+
+// Switched on before main, ahead of any thread that plans.
+[[maybe_unused]] const bool plannerIsThreadSafe = (makePlannerThreadSafe(), true);
+
+std::mutex& plannerLock()
+{
+    makePlannerThreadSafe();
+    static std::mutex lock;
+    return lock;
+}
+
+constexpr std::size_t alignment = 64;
+constexpr int floatsPerLine = static_cast<int> (alignment / sizeof (float));
+
+int roundUpToLine (int n) { return (n + floatsPerLine - 1) / floatsPerLine * floatsPerLine; }
+
+// sum += x h over n complex values held as separate real and imaginary arrays.
+#define ORV_MULTIPLY_ACCUMULATE_BODY                                      \
+    for (int k = 0; k < n; ++k)                                           \
+    {                                                                     \
+        const float a = xr[k], b = xi[k], c = hr[k], d = hi[k];           \
+        sr[k] += a * c - b * d;                                           \
+        si[k] += a * d + b * c;                                           \
+    }
+
+void multiplyAccumulate (const float* __restrict xr, const float* __restrict xi, const float* __restrict hr, const float* __restrict hi,
+                         float* __restrict sr, float* __restrict si, int n) noexcept
+{
+    ORV_MULTIPLY_ACCUMULATE_BODY
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+ #define ORV_HAS_WIDE_PATH 1
+__attribute__ ((target ("avx2,fma"))) void multiplyAccumulateWide (const float* __restrict xr, const float* __restrict xi, const float* __restrict hr,
+                                                                   const float* __restrict hi, float* __restrict sr, float* __restrict si, int n) noexcept
+{
+    ORV_MULTIPLY_ACCUMULATE_BODY
+}
+#else
+ #define ORV_HAS_WIDE_PATH 0
+#endif
+#undef ORV_MULTIPLY_ACCUMULATE_BODY
+} // namespace
+
+void PartitionedConvolver::AlignedFree::operator() (float* p) const noexcept { std::free (p); }
+
+PartitionedConvolver::AlignedFloats PartitionedConvolver::allocate (std::size_t count)
+{
+    const std::size_t bytes = (std::max<std::size_t> (count, 1) * sizeof (float) + alignment - 1) / alignment * alignment;
+    auto* p = static_cast<float*> (std::aligned_alloc (alignment, bytes));
+    if (p == nullptr)
+        throw std::bad_alloc();
+    std::memset (p, 0, bytes);
+    return AlignedFloats (p);
+}
+
+bool PartitionedConvolver::hasWidePath() noexcept
+{
+#if ORV_HAS_WIDE_PATH
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+#else
+    return false;
+#endif
+}
+
+// ---- stage ----
+
+PartitionedConvolver::Stage::~Stage()
+{
+    const std::lock_guard<std::mutex> lock (plannerLock());
+    if (forward != nullptr)
+        fftwf_destroy_plan (forward);
+    if (inverse != nullptr)
+        fftwf_destroy_plan (inverse);
+}
+
+void PartitionedConvolver::Stage::build (const float* segment, int length, int blockSize)
+{
+    block = blockSize;
+    bins = block + 1;
+    stride = roundUpToLine (bins);
+    partitions = (length + block - 1) / block;
+    const auto spectra = static_cast<std::size_t> (partitions) * static_cast<std::size_t> (stride);
+    responseRe = allocate (spectra);
+    responseIm = allocate (spectra);
+    historyRe = allocate (spectra);
+    historyIm = allocate (spectra);
+    sumRe = allocate (static_cast<std::size_t> (stride));
+    sumIm = allocate (static_cast<std::size_t> (stride));
+    timeIn = allocate (static_cast<std::size_t> (2 * block));
+    spectrum = allocate (static_cast<std::size_t> (2 * stride));
+    timeOut = allocate (static_cast<std::size_t> (2 * block));
+    output = allocate (static_cast<std::size_t> (block));
+
+    {
+        // Out of place on aligned buffers: FFTW needs no scratch of its own when run.
+        const std::lock_guard<std::mutex> lock (plannerLock());
+        auto* complex = reinterpret_cast<fftwf_complex*> (spectrum.get());
+        forward = fftwf_plan_dft_r2c_1d (2 * block, timeIn.get(), complex, FFTW_ESTIMATE);
+        inverse = fftwf_plan_dft_c2r_1d (2 * block, complex, timeOut.get(), FFTW_ESTIMATE);
+    }
+    if (forward == nullptr || inverse == nullptr)
+        throw std::bad_alloc();
+
+    // Each partition's spectrum, zero-padded to twice the block, with the inverse
+    // transform's 1 / size folded in.
+    const float scale = 1.0f / static_cast<float> (2 * block);
+    for (int p = 0; p < partitions; ++p)
+    {
+        std::fill (timeIn.get(), timeIn.get() + 2 * block, 0.0f);
+        const int count = std::min (block, length - p * block);
+        std::copy (segment + p * block, segment + p * block + count, timeIn.get());
+        fftwf_execute (forward);
+        float* re = responseRe.get() + p * stride;
+        float* im = responseIm.get() + p * stride;
+        for (int k = 0; k < bins; ++k)
+        {
+            re[k] = spectrum[(size_t) (2 * k)] * scale;
+            im[k] = spectrum[(size_t) (2 * k + 1)] * scale;
+        }
+    }
+    clear();
+}
+
+void PartitionedConvolver::Stage::clear() noexcept
+{
+    const auto spectra = static_cast<std::size_t> (partitions) * static_cast<std::size_t> (stride);
+    std::fill (historyRe.get(), historyRe.get() + spectra, 0.0f);
+    std::fill (historyIm.get(), historyIm.get() + spectra, 0.0f);
+    std::fill (timeIn.get(), timeIn.get() + 2 * block, 0.0f);
+    std::fill (output.get(), output.get() + block, 0.0f);
+    newest = 0;
+}
+
+void PartitionedConvolver::Stage::runBlock (bool wide) noexcept
+{
+    fftwf_execute (forward);
+
+    newest = newest + 1 < partitions ? newest + 1 : 0;
+    float* xr = historyRe.get() + newest * stride;
+    float* xi = historyIm.get() + newest * stride;
+    for (int k = 0; k < bins; ++k)
+    {
+        xr[k] = spectrum[(size_t) (2 * k)];
+        xi[k] = spectrum[(size_t) (2 * k + 1)];
+    }
+
+    // The newest input block meets partition 0, the one before it partition 1, ...
+    std::fill (sumRe.get(), sumRe.get() + stride, 0.0f);
+    std::fill (sumIm.get(), sumIm.get() + stride, 0.0f);
+    int slot = newest;
+    for (int p = 0; p < partitions; ++p)
+    {
+        const float* hr = responseRe.get() + p * stride;
+        const float* hi = responseIm.get() + p * stride;
+        const float* sr = historyRe.get() + slot * stride;
+        const float* si = historyIm.get() + slot * stride;
+#if ORV_HAS_WIDE_PATH
+        if (wide)
+            multiplyAccumulateWide (sr, si, hr, hi, sumRe.get(), sumIm.get(), stride);
+        else
+#endif
+            multiplyAccumulate (sr, si, hr, hi, sumRe.get(), sumIm.get(), stride);
+        slot = slot > 0 ? slot - 1 : partitions - 1;
+    }
+    (void) wide;
+
+    for (int k = 0; k < bins; ++k)
+    {
+        spectrum[(size_t) (2 * k)] = sumRe[(size_t) k];
+        spectrum[(size_t) (2 * k + 1)] = sumIm[(size_t) k];
+    }
+    fftwf_execute (inverse);
+    std::copy (timeOut.get() + block, timeOut.get() + 2 * block, output.get());
+    // The block just read becomes the previous one.
+    std::copy (timeIn.get() + block, timeIn.get() + 2 * block, timeIn.get());
+}
+
+// ---- convolver ----
+
+PartitionedConvolver::PartitionedConvolver() { plannerLock(); }
+PartitionedConvolver::~PartitionedConvolver() = default;
+
+void PartitionedConvolver::load (const float* response, int length, bool allowWidePath)
+{
+    responseLength = std::max (0, length);
+    widePath = allowWidePath && hasWidePath();
+    taps = std::min (responseLength, directTaps);
+    direct = allocate (directTaps);
+    for (int j = 0; j < taps; ++j)
+        direct[(size_t) j] = response[j];
+    history = allocate (static_cast<std::size_t> (directTaps - 1 + headBlock));
+
+    head.reset();
+    tail.reset();
+    const int headEnd = std::min (responseLength, tailBlock);
+    if (headEnd > directTaps)
+    {
+        head = std::make_unique<Stage>();
+        head->build (response + directTaps, headEnd - directTaps, headBlock);
+    }
+    if (responseLength > tailBlock)
+    {
+        tail = std::make_unique<Stage>();
+        tail->build (response + tailBlock, responseLength - tailBlock, tailBlock);
+    }
+    reset();
+}
+
+void PartitionedConvolver::reset() noexcept
+{
+    if (history != nullptr)
+        std::fill (history.get(), history.get() + directTaps - 1 + headBlock, 0.0f);
+    for (auto* stage : { head.get(), tail.get() })
+        if (stage != nullptr)
+            stage->clear();
+    position = 0;
+}
+
+void PartitionedConvolver::process (const float* in, float* out, int n) noexcept
+{
+    if (history == nullptr)
+    {
+        std::fill (out, out + std::max (0, n), 0.0f);
+        return;
+    }
+
+    constexpr int past = directTaps - 1;
+    alignas (alignment) float chunkOut[headBlock];
+    for (int done = 0; done < n;)
+    {
+        // Chunks never cross a head block boundary (tail blocks are whole head blocks).
+        const int headPosition = position % headBlock;
+        const int c = std::min (n - done, headBlock - headPosition);
+        float* x = history.get();
+        std::copy (in + done, in + done + c, x + past);
+
+        std::fill (chunkOut, chunkOut + c, 0.0f);
+        for (int j = 0; j < taps; ++j)
+        {
+            const float h = direct[(size_t) j];
+            const float* xj = x + past - j;
+            for (int i = 0; i < c; ++i)
+                chunkOut[i] += h * xj[i];
+        }
+
+        if (head != nullptr)
+        {
+            std::copy (x + past, x + past + c, head->timeIn.get() + headBlock + headPosition);
+            const float* y = head->output.get() + headPosition;
+            for (int i = 0; i < c; ++i)
+                chunkOut[i] += y[i];
+        }
+        if (tail != nullptr)
+        {
+            const int tailPosition = position % tailBlock;
+            std::copy (x + past, x + past + c, tail->timeIn.get() + tailBlock + tailPosition);
+            const float* y = tail->output.get() + tailPosition;
+            for (int i = 0; i < c; ++i)
+                chunkOut[i] += y[i];
+        }
+
+        std::memmove (x, x + c, sizeof (float) * past);
+        std::copy (chunkOut, chunkOut + c, out + done);
+        done += c;
+        position = (position + c) % tailBlock;
+
+        if (head != nullptr && position % headBlock == 0)
+            head->runBlock (widePath);
+        if (tail != nullptr && position == 0)
+            tail->runBlock (widePath);
+    }
+}
+} // namespace orv
