@@ -13,6 +13,10 @@
 #include <thread>
 #include <vector>
 
+// The sanitizers bring their own allocator: replacing malloc beside theirs would break
+// every test of that build, so these tests run in the plain build only.
+#if ! defined (__SANITIZE_THREAD__) && ! defined (__SANITIZE_ADDRESS__)
+
 // Every heap allocation of the process passes through these (glibc lets an executable
 // replace its allocator's entry points); those a thread makes while it counts are
 // counted. operator new in the test binary goes through malloc as well.
@@ -178,3 +182,5 @@ TEST (Pedals, ProcessOnALoadedResponseAndSwappingResponsesAllocateNothing)
     EXPECT_EQ (module.getLoadedType(), 1);
     EXPECT_EQ (counted, 0u);
 }
+
+#endif
