@@ -605,19 +605,12 @@ ORVNN_WIDE float LstmLayer::hiddenWide() noexcept
     return sumLanes (sum) + outBias;
 }
 
-ORVNN_WIDE void LstmLayer::forwardWide() noexcept
-{
-    gatesWide();
-    // The gates: sigmoid for input, forget and output, tanh for the cell candidate (per-column constants).
-    squashWide (gates.data(), gateMul.data(), gateAdd.data(), columns / 8);
-    cellWide();
-    squashWide (cellExp.data(), cellMul.data(), cellAdd.data(), span / 8);
-    hiddenWide();
-}
+ORVNN_WIDE void LstmLayer::forwardWide() noexcept { stepWide(); }
 
 ORVNN_WIDE float LstmLayer::stepWide() noexcept
 {
     gatesWide();
+    // The gates: sigmoid for input, forget and output, tanh for the cell candidate (per-column constants).
     squashWide (gates.data(), gateMul.data(), gateAdd.data(), columns / 8);
     cellWide();
     squashWide (cellExp.data(), cellMul.data(), cellAdd.data(), span / 8);
