@@ -50,3 +50,17 @@ start_app() {
     height="${height%% *}"
     menu=$((height - 727))
 }
+
+# settle <shot name>: shots every half second (up to 10 s) until two in a row look the
+# same: the window has finished building and takes clicks.
+settle() {
+    local name="$1" previous="$work/settle-previous.ppm"
+    "$probe" shot "$window" "$previous" >/dev/null || fail "the window went blank"
+    for _ in $(seq 1 20); do
+        sleep 0.5
+        "$probe" shot "$window" "$shots/$name.ppm" >/dev/null || fail "the window went blank"
+        [ "$("$probe" same "$previous" "$shots/$name.ppm" 0 0 "${size%%x*}" "$((menu + 727))")" -ge 99 ] && return 0
+        cp "$shots/$name.ppm" "$previous"
+    done
+    return 0
+}

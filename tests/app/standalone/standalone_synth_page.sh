@@ -60,11 +60,15 @@ xdotool mousemove --window "$window" "$(scaled 359)" "$(($(scaled 97) + menu))" 
 sleep 1.5
 "$probe" shot "$window" "$shots/synth-page-before-super.ppm" >/dev/null || fail "the window went blank"
 xdotool mousemove --window "$window" "$(scaled 350)" "$(($(scaled 334) + menu))" click 1 || fail "xdotool could not click"
-sleep 1.5
-"$probe" shot "$window" "$shots/synth-page-super.ppm" >/dev/null || fail "the window went blank with the Super options"
-# shellcheck disable=SC2046
-[ "$("$probe" same "$shots/synth-page-before-super.ppm" "$shots/synth-page-super.ppm" $(scaled 56) $(($(scaled 120) + menu)) $(scaled 600) $(scaled 400))" -lt 85 ] \
-    || fail "no Super options card after the click on its arrow"
+# Polled for up to 8 s: a slow machine may take a while to build and fade in the card.
+shown=""
+for _ in $(seq 1 16); do
+    sleep 0.5
+    "$probe" shot "$window" "$shots/synth-page-super.ppm" >/dev/null || fail "the window went blank with the Super options"
+    # shellcheck disable=SC2046
+    [ "$("$probe" same "$shots/synth-page-before-super.ppm" "$shots/synth-page-super.ppm" $(scaled 56) $(($(scaled 120) + menu)) $(scaled 600) $(scaled 400))" -lt 85 ] && { shown=1; break; }
+done
+[ -n "$shown" ] || fail "no Super options card after the click on its arrow"
 
 kill -TERM "$pid"
 for _ in $(seq 1 80); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
