@@ -64,3 +64,13 @@ settle() {
     done
     return 0
 }
+
+# hover_click <x> <y>: the pointer rests on that point of the window first (the control
+# under it shows its hover look), then an XTest click; a press that arrives together
+# with the window's first pointer events can be lost.
+hover_click() {
+    command -v xdotool >/dev/null || fail "xdotool is missing"
+    xdotool mousemove --window "$window" "$1" "$2" || fail "xdotool could not move the pointer"
+    sleep 0.5
+    "$probe" click "$window" "$1" "$2" || fail "no XTest on this display"
+}

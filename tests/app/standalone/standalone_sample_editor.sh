@@ -104,7 +104,8 @@ before="$(count "$shots/sample-editor-before.ppm" ff7b42 $band)"
 
 # The "Sample" button of the Sound panel's tab bar (main-window pixels); polled, for a
 # slow machine.
-"$probe" click "$window" "$(scaled 424)" "$(($(scaled 96) + menu))" || fail "no XTest on this display"
+settle sample-editor-before
+hover_click "$(scaled 424)" "$(($(scaled 96) + menu))"
 n=0
 for _ in $(seq 1 20); do
     sleep 0.25

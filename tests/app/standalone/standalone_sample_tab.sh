@@ -20,7 +20,8 @@ title="72 182 480 40"
 [ "$(orange "$shots/sample-tab-before.ppm" $title)" -lt 50 ] || fail "the empty sample state shows before the click"
 
 # The "Sample" button of the Sound panel's tab bar (main-window pixels).
-"$probe" click "$window" "$(scaled 424)" "$(($(scaled 96) + menu))" || fail "no XTest on this display"
+settle sample-tab-before
+hover_click "$(scaled 424)" "$(($(scaled 96) + menu))"
 sleep 1.5
 "$probe" shot "$window" "$shots/sample-tab-after.ppm" >/dev/null || fail "the window went blank on the Sample tab"
 n="$(orange "$shots/sample-tab-after.ppm" $title)"

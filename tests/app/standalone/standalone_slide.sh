@@ -31,7 +31,7 @@ wait_for() {
     return 1
 }
 sleep 1 # a freshly mapped window may miss a click that comes too early
-"$probe" click "$window" "$(scaled 1147)" "$(($(scaled 28) + menu))" || fail "no XTest on this display"
+hover_click "$(scaled 1147)" "$(($(scaled 28) + menu))"
 wait_for macro-edit-open "-lt 50" || fail "no macro edit dialog over the page after the click"
 [ "$("$probe" colours "$shots/macro-edit-open.ppm" $dialog)" -ge 16 ] || fail "the macro edit dialog shows no picture"
 "$probe" click "$window" "$(scaled 1147)" "$(($(scaled 28) + menu))"
