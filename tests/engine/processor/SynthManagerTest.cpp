@@ -1,3 +1,4 @@
+#include "support/WavTestFile.h"
 #include "engine/graph/NodeManager.h"
 #include "engine/parameters/ParamTestProcessor.h"
 #include "engine/processor/DefaultConnections.h"
@@ -246,14 +247,7 @@ struct SampleStateFixture : SynthFixture
     SampleStateFixture()
     {
         file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("bass", ".wav");
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 1, 16, {}, 0));
-        juce::AudioBuffer<float> sine (1, 4800);
-        for (int i = 0; i < sine.getNumSamples(); ++i)
-            sine.setSample (0, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * 110.0f * (float) i / 48000.0f));
-        writer->writeFromAudioSampleBuffer (sine, 0, sine.getNumSamples());
-        writer.reset();
+        rumblix::test::writeWavFile (file, rumblix::test::sineBuffer (4800, 110.0, 48000.0), 48000.0);
 
         orv::SampleDescriptor descriptor;
         descriptor.name = "Bass";

@@ -1,3 +1,4 @@
+#include "support/WavTestFile.h"
 #include "SampleLibraryFixture.h"
 
 #include "engine/processor/Message.h"
@@ -109,10 +110,7 @@ protected:
             data.setSample (0, i, 0.8f * (float) std::sin (phase));
             data.setSample (1, i, std::sin (phase * 3.0) > 0.0 ? 0.4f : -0.4f);
         }
-        file.deleteFile();
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 2, 16, {}, 0));
-        writer->writeFromAudioSampleBuffer (data, 0, length);
+        rumblix::test::writeWavFile (file, data, 44100.0);
     }
 
     orv::SampleDescriptor addStereoSample (const juce::String& name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/WavTestFile.h"
 #include "engine/processor/FileManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "engine/processor/SynthManager.h"
@@ -52,14 +53,7 @@ protected:
     juce::File writeWav (const juce::File& file)
     {
         file.getParentDirectory().createDirectory();
-        const int length = 8820;
-        juce::AudioBuffer<float> data (1, length);
-        for (int i = 0; i < length; ++i)
-            data.setSample (0, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 110.0 * i / 44100.0));
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
-        writer->writeFromAudioSampleBuffer (data, 0, length);
+        rumblix::test::writeWavFile (file, rumblix::test::sineBuffer (8820, 110.0, 44100.0), 44100.0);
         writtenFiles.add (file);
         return file;
     }

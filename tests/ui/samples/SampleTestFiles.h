@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/WavTestFile.h"
 #include "engine/processor/FileManager.h"
 #include "engine/processor/SynthManager.h"
 #include "engine/voice/Sampler.h"
@@ -42,15 +43,8 @@ struct SampleSources
     {
         auto file = folder.getChildFile (relativePath);
         file.getParentDirectory().createDirectory();
-        file.deleteFile();
         const double rate = 44100.0;
-        const int length = (int) (rate * seconds);
-        juce::AudioBuffer<float> data (1, length);
-        for (int i = 0; i < length; ++i)
-            data.setSample (0, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate));
-        juce::WavAudioFormat format;
-        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (file), rate, 1, 16, {}, 0));
-        writer->writeFromAudioSampleBuffer (data, 0, length);
+        rumblix::test::writeWavFile (file, rumblix::test::sineBuffer ((int) (rate * seconds), frequency, rate), rate);
         return file;
     }
 
