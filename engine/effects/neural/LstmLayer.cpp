@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
  #include <immintrin.h>
@@ -357,6 +359,64 @@ ORVNN_WIDEST inline void productWidest (const float* const* frame, int rows, con
         left -= count;
     }
 }
+
+/** squashWidest's arithmetic on one vector held in a register. */
+ORVNN_WIDEST inline __m512 squashWidest (__m512 v, __m512 mul, __m512 add) noexcept
+{
+    constexpr __mmask16 all = 0xffff;
+    constexpr int nearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+    const __m512 one = _mm512_set1_ps (1.0f), two = _mm512_set1_ps (2.0f);
+    __m512 t = _mm512_maskz_min_ps (all, _mm512_maskz_max_ps (all, v, _mm512_set1_ps (-126.0f)), _mm512_set1_ps (126.0f));
+    __m512 n = _mm512_maskz_roundscale_ps (all, t, nearest);
+    t = _mm512_sub_ps (t, n);
+    n = _mm512_maskz_scalef_ps (all, one, n);
+    const __m512 f2 = _mm512_mul_ps (t, t);
+    const __m512 low = _mm512_fmadd_ps (t, _mm512_set1_ps (6.9314720671e-1f), _mm512_set1_ps (1.0000000755f));
+    const __m512 middle = _mm512_fmadd_ps (t, _mm512_set1_ps (5.5503272142e-2f), _mm512_set1_ps (2.4022107356e-1f));
+    const __m512 high = _mm512_fmadd_ps (t, _mm512_set1_ps (1.3400432164e-3f), _mm512_set1_ps (9.6760370978e-3f));
+    const __m512 q = _mm512_fmadd_ps (_mm512_fmadd_ps (high, f2, middle), f2, low);
+    const __m512 p = _mm512_fmadd_ps (q, n, one);
+    const __m512 r = _mm512_maskz_rcp14_ps (all, p);
+    const __m512 scaled = _mm512_mul_ps (mul, r);
+    return _mm512_fmadd_ps (scaled, _mm512_fnmadd_ps (p, r, two), add);
+}
+
+/** Columns start ... start + 15 of a row held as `count` vectors in registers (0 past the row). */
+template <int start, int count>
+ORVNN_WIDEST inline __m512 columnsAt (const __m512* row) noexcept
+{
+    constexpr int first = start / 16, shift = start % 16;
+    const __m512 low = first < count ? row[first < count ? first : 0] : _mm512_setzero_ps();
+    if constexpr (shift == 0)
+        return low;
+    else
+    {
+        const __m512 high = first + 1 < count ? row[first + 1 < count ? first + 1 : 0] : _mm512_setzero_ps();
+        return _mm512_castsi512_ps (_mm512_maskz_alignr_epi32 ((__mmask16) 0xffff, _mm512_castps_si512 (high), _mm512_castps_si512 (low), shift));
+    }
+}
+
+/** The sum of a vector's 16 lanes: its halves added, then as sumLanes. */
+ORVNN_WIDEST inline float sumLanes (__m512 v) noexcept
+{
+    // The all-lanes mask forms, as in squashWidest.
+    const __m256 low = _mm256_castpd_ps (_mm512_maskz_extractf64x4_pd ((__mmask8) 0xff, _mm512_castps_pd (v), 0));
+    const __m256 high = _mm256_castpd_ps (_mm512_maskz_extractf64x4_pd ((__mmask8) 0xff, _mm512_castps_pd (v), 1));
+    return sumLanes (_mm256_add_ps (low, high));
+}
+
+/** body (std::integral_constant<int, k>) for k = 0 ... count - 1, each k known when compiling. */
+template <typename Body, int... k>
+inline void forEachIndex (Body& body, std::integer_sequence<int, k...>) noexcept
+{
+    (body (std::integral_constant<int, k> {}), ...);
+}
+
+template <int count, typename Body>
+inline void forEachGroup (Body& body) noexcept
+{
+    forEachIndex (body, std::make_integer_sequence<int, count> {});
+}
 #endif
 } // namespace
 
@@ -366,7 +426,8 @@ LstmLayer::LstmLayer (int numInputs, int width, const std::vector<float>& inputK
       widest (ORVNN_HAS_WIDE_PATH && cpu::useWidestVectors()),
       padded (padTo (width, wide && ! widest ? 2 : 4)),
       columns (4 * padded),
-      span (padTo (width, widest ? 16 : 8))
+      span (padTo (width, widest ? 16 : 8)),
+      fixedWidth (widest && (width == 12 || width == 16 || width == 20) ? width : 0)
 {
     if (inputKernel.size() != static_cast<size_t> (numInputs * 4 * width) || recurrentKernel.size() != static_cast<size_t> (width * 4 * width)
         || bias.size() != static_cast<size_t> (4 * width))
@@ -678,12 +739,148 @@ ORVNN_WIDEST float LstmLayer::hiddenWidest() noexcept
     return sumLanes (_mm256_add_ps (_mm256_load_ps (lanes), _mm256_load_ps (lanes + 8))) + outBias;
 }
 
+
+// The whole step for the widths the embedded models have (12, 16, 20), with one frame
+// or two side by side: the gate sums, their squashing, the cell and h stay in registers.
+// Each value comes from the same operations in the same order as on the general path, so
+// the results are the same to the bit; what goes is the gates' trip through memory, whose
+// reads at the other gate blocks' offsets straddle the stores before them and stall. With
+// two frames and a short tail group, both tails are squashed in one vector.
+template <int width, int frames>
+__attribute__ ((flatten)) ORVNN_WIDEST void LstmLayer::stepFixedWidest (LstmLayer* const* layers, float* outputs) noexcept
+{
+    constexpr int padded = (width + 3) / 4 * 4;
+    constexpr int columns = 4 * padded;
+    constexpr int vectors = columns / 16;
+    constexpr int groups = (width + 15) / 16;
+    constexpr int tail = width % 16;
+    constexpr bool packTails = frames == 2 && tail > 0 && tail <= 8;
+    const int rows = layers[0]->inSize + width;
+
+    // The gate sums, as productWidest, one frame after the other: the second frame's
+    // sums then run while the first frame's are squashed.
+    __m512 z[frames][vectors];
+#pragma GCC unroll 2
+    for (int f = 0; f < frames; ++f)
+    {
+        const float* x = layers[f]->frame.data();
+        const float* w = layers[f]->weights.data();
+        __m512 even[vectors], odd[vectors];
+#pragma GCC unroll 8
+        for (int b = 0; b < vectors; ++b)
+        {
+            even[b] = _mm512_loadu_ps (layers[f]->biases.data() + 16 * b);
+            odd[b] = _mm512_setzero_ps();
+        }
+        int r = 0;
+        for (; r + 2 <= rows; r += 2)
+        {
+            const float* row = w + r * columns;
+            const __m512 v0 = _mm512_set1_ps (x[r]);
+            const __m512 v1 = _mm512_set1_ps (x[r + 1]);
+#pragma GCC unroll 8
+            for (int b = 0; b < vectors; ++b)
+            {
+                even[b] = _mm512_fmadd_ps (v0, _mm512_loadu_ps (row + 16 * b), even[b]);
+                odd[b] = _mm512_fmadd_ps (v1, _mm512_loadu_ps (row + columns + 16 * b), odd[b]);
+            }
+        }
+        if (r < rows)
+        {
+            const __m512 v0 = _mm512_set1_ps (x[r]);
+#pragma GCC unroll 8
+            for (int b = 0; b < vectors; ++b)
+                even[b] = _mm512_fmadd_ps (v0, _mm512_loadu_ps (w + r * columns + 16 * b), even[b]);
+        }
+#pragma GCC unroll 8
+        for (int b = 0; b < vectors; ++b)
+            z[f][b] = _mm512_add_ps (even[b], odd[b]);
+    }
+
+    // The gates: sigmoid for input, forget and output, tanh for the cell candidate.
+#pragma GCC unroll 2
+    for (int f = 0; f < frames; ++f)
+    {
+#pragma GCC unroll 8
+        for (int b = 0; b < vectors; ++b)
+            z[f][b] = squashWidest (z[f][b], _mm512_load_ps (layers[f]->gateMul.data() + 16 * b), _mm512_load_ps (layers[f]->gateAdd.data() + 16 * b));
+    }
+
+    // The cell, 16 units a group, as cellWidest; e is the scaled cell for its tanh.
+    const __m512 cellScale = _mm512_set1_ps (2.0f * 1.44269504088896341f);
+    __m512 e[frames][groups];
+    auto cellGroup = [&] (auto group) noexcept ORVNN_WIDEST {
+        constexpr int k = decltype (group)::value;
+#pragma GCC unroll 2
+        for (int f = 0; f < frames; ++f)
+        {
+            float* c = layers[f]->cell.data() + 16 * k;
+            const __m512 i = columnsAt<16 * k, vectors> (z[f]);
+            const __m512 fg = columnsAt<padded + 16 * k, vectors> (z[f]);
+            const __m512 g = columnsAt<2 * padded + 16 * k, vectors> (z[f]);
+            const __m512 next = _mm512_mul_ps (_mm512_fmadd_ps (fg, _mm512_load_ps (c), _mm512_mul_ps (i, g)),
+                                               _mm512_load_ps (layers[f]->keep.data() + 16 * k));
+            _mm512_store_ps (c, next);
+            e[f][k] = _mm512_mul_ps (next, cellScale);
+        }
+    };
+    forEachGroup<groups> (cellGroup);
+
+    // tanh of the cell (the cell constants are the same in every lane).
+    const __m512 cellMul = _mm512_set1_ps (-2.0f), cellAdd = _mm512_set1_ps (1.0f);
+#pragma GCC unroll 2
+    for (int k = 0; k < (packTails ? groups - 1 : groups); ++k)
+    {
+#pragma GCC unroll 2
+        for (int f = 0; f < frames; ++f)
+            e[f][k] = squashWidest (e[f][k], cellMul, cellAdd);
+    }
+    if constexpr (packTails)
+    {
+        // The first 8 lanes of each frame's last group, side by side in one vector.
+        const __m512 both = squashWidest (_mm512_maskz_shuffle_f32x4 ((__mmask16) 0xffff, e[0][groups - 1], e[frames - 1][groups - 1], 0x44), cellMul, cellAdd);
+        e[0][groups - 1] = both;
+        e[frames - 1][groups - 1] = _mm512_maskz_shuffle_f32x4 ((__mmask16) 0xffff, both, both, 0xee);
+    }
+
+    // h = o tanh(c) into each frame, and the folded output from it, as hiddenWidest.
+    __m512 sums[frames];
+#pragma GCC unroll 2
+    for (int f = 0; f < frames; ++f)
+        sums[f] = _mm512_setzero_ps();
+    auto hiddenGroup = [&] (auto group) noexcept ORVNN_WIDEST {
+        constexpr int k = decltype (group)::value;
+#pragma GCC unroll 2
+        for (int f = 0; f < frames; ++f)
+        {
+            __m512 hk = _mm512_mul_ps (columnsAt<3 * padded + 16 * k, vectors> (z[f]), e[f][k]);
+            if constexpr (packTails && k == groups - 1)
+                hk = _mm512_maskz_mov_ps ((__mmask16) 0x00ff, hk); // lanes 8 on held the other frame's tail
+            _mm512_store_ps (layers[f]->frame.data() + layers[f]->inSize + 16 * k, hk);
+            sums[f] = _mm512_fmadd_ps (hk, _mm512_load_ps (layers[f]->outWeights.data() + 16 * k), sums[f]);
+        }
+    };
+    forEachGroup<groups> (hiddenGroup);
+#pragma GCC unroll 2
+    for (int f = 0; f < frames; ++f)
+        outputs[f] = sumLanes (sums[f]) + layers[f]->outBias;
+}
+
 ORVNN_WIDEST void LstmLayer::forwardWidest() noexcept { stepWidest(); }
 
 // Flattened (every helper inlined), so the scheduler sees the whole step, and for the
 // pair both channels' chains at once.
 __attribute__ ((flatten)) ORVNN_WIDEST float LstmLayer::stepWidest() noexcept
 {
+    LstmLayer* self[] = { this };
+    float y = 0.0f;
+    switch (fixedWidth)
+    {
+        case 12: stepFixedWidest<12, 1> (self, &y); return y;
+        case 16: stepFixedWidest<16, 1> (self, &y); return y;
+        case 20: stepFixedWidest<20, 1> (self, &y); return y;
+        default: break;
+    }
     gatesWidest();
     squashWidest (gates.data(), gateMul.data(), gateAdd.data(), columns / 16);
     cellWidest();
@@ -693,6 +890,20 @@ __attribute__ ((flatten)) ORVNN_WIDEST float LstmLayer::stepWidest() noexcept
 
 __attribute__ ((flatten)) ORVNN_WIDEST void LstmLayer::stepPairWidest (LstmLayer& a, LstmLayer& b, float& ya, float& yb) noexcept
 {
+    if (a.fixedWidth != 0 && a.fixedWidth == b.fixedWidth)
+    {
+        LstmLayer* both[] = { &a, &b };
+        float y[2] {};
+        switch (a.fixedWidth)
+        {
+            case 12: stepFixedWidest<12, 2> (both, y); break;
+            case 16: stepFixedWidest<16, 2> (both, y); break;
+            default: stepFixedWidest<20, 2> (both, y); break;
+        }
+        ya = y[0];
+        yb = y[1];
+        return;
+    }
     const float* x[] = { a.frame.data(), b.frame.data() };
     const float* w[] = { a.weights.data(), b.weights.data() };
     const float* bias[] = { a.biases.data(), b.biases.data() };

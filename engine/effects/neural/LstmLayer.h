@@ -25,6 +25,8 @@ namespace orvnn
     stored, with no copies between the layers. stepPair runs two layers of the same
     shape side by side (their gate products in one sweep), each channel with the
     same arithmetic as its own step, so the results are the same to the bit.
+    On the AVX-512 path the widths of the embedded models (12, 16, 20) have a whole step
+    built for them that keeps the gate values in registers, with the same arithmetic.
     Built on the message thread (foldOutput too); forward, step, stepPair and reset run
     on the audio thread and never allocate.
 */
@@ -82,6 +84,8 @@ private:
     void cellWide() noexcept;
     float hiddenWide() noexcept;
     void forwardWidest() noexcept;
+    template <int width, int frames>
+    static void stepFixedWidest (LstmLayer* const* layers, float* outputs) noexcept;
     float stepWidest() noexcept;
     static void stepPairWidest (LstmLayer& a, LstmLayer& b, float& ya, float& yb) noexcept;
     void gatesWidest() noexcept;
@@ -93,6 +97,7 @@ private:
     int padded = 0;              // units per gate block after padding
     int columns = 0;             // 4 * padded
     int span = 0;                // width rounded up to a whole vector (8, or 16 on the widest path)
+    int fixedWidth = 0;          // the width when the widest path has a whole step built for it, else 0
     AlignedFloats weights;  // (inSize + width) rows of columns: input rows, then recurrent rows
     AlignedFloats biases;   // columns
     AlignedFloats gateScale; // per column: -1 (sigmoid gates) or 2 (cell candidate, tanh)

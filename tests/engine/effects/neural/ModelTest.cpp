@@ -334,6 +334,7 @@ TEST_P (ModelOnEachPath, PairStepGivesEachModelsOwnStepToTheBit)
     const std::vector<std::tuple<const char*, json, json>> cases = {
         { "embedded width 20", embeddedModel (0), embeddedModel (0) },
         { "embedded width 12", embeddedModel (4), embeddedModel (4) },
+        { "embedded width 16", embeddedModel (7), embeddedModel (7) },
         { "two sets of weights, width 20", lstm20, Maker::model (1, { m.lstm (1, 20), m.dense (20, 1) }) },
         { "width 33 (two passes)", Maker::model (1, { m.lstm (1, 33), m.dense (33, 1) }), Maker::model (1, { m.lstm (1, 33), m.dense (33, 1) }) },
         { "width 5, two inputs", Maker::model (2, { m.lstm (2, 5), m.dense (5, 1) }), Maker::model (2, { m.lstm (2, 5), m.dense (5, 1) }) },
