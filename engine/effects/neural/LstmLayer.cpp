@@ -176,6 +176,16 @@ ORVNN_WIDE inline void productPairWide (const float* frameA, const float* frameB
     }
 }
 
+/** 8 gate values from `p`, which sits 4 floats past a 32-byte boundary when `straddles`:
+    then as two aligned halves joined, so each load takes its values from one earlier
+    whole-vector store (a load across two stores waits for them to reach the cache). */
+ORVNN_WIDE inline __m256 loadGates (const float* p, bool straddles) noexcept
+{
+    if (! straddles)
+        return _mm256_loadu_ps (p);
+    return _mm256_permute2f128_ps (_mm256_load_ps (p - 4), _mm256_load_ps (p + 4), 0x21);
+}
+
 /** The sum of a vector's 8 lanes. */
 ORVNN_WIDE inline float sumLanes (__m256 v) noexcept
 {
@@ -637,10 +647,11 @@ ORVNN_WIDE void LstmLayer::cellWide() noexcept
     float* c = cell.data();
     float* e = cellExp.data();
     const float* kept = keep.data();
+    const bool straddles = padded % 8 == 4; // else the blocks start on whole vectors or stay unaligned
     for (int k = 0; k < span; k += 8)
     {
         const __m256 i = _mm256_loadu_ps (z + k);
-        const __m256 f = _mm256_loadu_ps (z + padded + k);
+        const __m256 f = loadGates (z + padded + k, straddles);
         const __m256 g = _mm256_loadu_ps (z + 2 * padded + k);
         const __m256 next = _mm256_mul_ps (_mm256_fmadd_ps (f, _mm256_load_ps (c + k), _mm256_mul_ps (i, g)), _mm256_load_ps (kept + k));
         _mm256_store_ps (c + k, next);
@@ -656,10 +667,11 @@ ORVNN_WIDE float LstmLayer::hiddenWide() noexcept
     const float* e = cellExp.data();
     const float* ow = outWeights.data();
     float* h = frame.data() + inSize;
+    const bool straddles = (3 * padded) % 8 == 4;
     __m256 sum = _mm256_setzero_ps();
     for (int k = 0; k < span; k += 8)
     {
-        const __m256 hk = _mm256_mul_ps (_mm256_loadu_ps (z + k), _mm256_load_ps (e + k));
+        const __m256 hk = _mm256_mul_ps (loadGates (z + k, straddles), _mm256_load_ps (e + k));
         _mm256_storeu_ps (h + k, hk);
         sum = _mm256_fmadd_ps (hk, _mm256_load_ps (ow + k), sum);
     }
