@@ -202,6 +202,8 @@ struct Pedals::LoadedResponse
 {
     std::array<PartitionedConvolver, 4> channels;
     int size = 0;
+    int userIndex = -1;   // the user list entry it was read from, or -1
+    bool missing = false; // that entry's file was gone when the loader came to read it
 };
 
 Pedals::Pedals (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
@@ -331,8 +333,9 @@ bool Pedals::loadBuiltInImpulse (int index)
 
 bool Pedals::loadUserImpulse (int index)
 {
-    const auto& file = userImpulses.getReference (index);
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    // Whether the file is still there is for the loader to find out: this runs on the
+    // audio thread, which touches no file system.
+    if (userImpulses.getReference (index).getFullPathName().isEmpty())
         return false;
 
     impulseGainDb.exchange (impulseCorrectionDb (sampleRate));
@@ -369,15 +372,24 @@ std::unique_ptr<Pedals::LoadedResponse> Pedals::buildRequestedResponse (const vo
             if (juce::isPositiveAndBelow (userIndex, userImpulses.size()))
                 file = userImpulses.getReference (userIndex);
         }
-        if (file.existsAsFile())
-            stream = file.createInputStream();
+        if (! file.existsAsFile())
+        {
+            // Gone since the folder was scanned: the entry passes dry once this is installed.
+            auto missing = makeResponse (trimResponse ({}));
+            missing->userIndex = userIndex;
+            missing->missing = true;
+            return missing;
+        }
+        stream = file.createInputStream();
     }
 
     auto [read, readRate] = readResponse (std::move (stream));
     auto response = resampleResponse (trimResponse (read), readRate, rate);
     normaliseResponse (response);
 
-    return makeResponse (response);
+    auto built = makeResponse (response);
+    built->userIndex = data != nullptr ? -1 : userIndex;
+    return built;
 }
 
 std::unique_ptr<Pedals::LoadedResponse> Pedals::makeResponse (const juce::AudioBuffer<float>& response)
@@ -466,6 +478,8 @@ void Pedals::installPendingResponse() noexcept
         retireResponse (fadingResponse); // only this thread fills the slots: one is free
     fadingResponse = currentResponse;
     currentResponse = next;
+    if (next->missing && activeSource == Source::impulse && loadedType == firstUserType + next->userIndex)
+        activeSource = Source::dry;
     responseFading = true;
     responseFade.setCurrentAndTargetValue (0.0f);
     responseFade.setTargetValue (1.0f);

@@ -309,6 +309,45 @@ TEST_F (PedalsFixture, UserImpulsesAreTheFolderSortedWithoutCaseAndAtMostTen)
     EXPECT_TRUE (folder.isDirectory());
 }
 
+TEST_F (PedalsFixture, UserImpulseDeletedAfterTheScanPassesDryOnceTheLoaderHasLooked)
+{
+    const auto folder = orv::Pedals::getImpulsesFolder();
+    ASSERT_TRUE (folder.isDirectory());
+    juce::AudioBuffer<float> impulse (1, 64);
+    impulse.clear();
+    impulse.setSample (0, 0, 1.0f);
+    for (const char* name : { "a.wav", "b.wav" })
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (folder.getChildFile (name)), 48000.0, 1, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (impulse, 0, 64);
+    }
+    module.scanUserImpulses();
+    ASSERT_EQ (module.getUserImpulses().size(), 2);
+    ASSERT_TRUE (folder.getChildFile ("b.wav").deleteFile());
+
+    // "Custom 1" still has its file, "Custom 2" lost it after the scan; each is looked at by
+    // the loader, and the lost one ends dry, the other stays an impulse response.
+    feedSines();
+    for (const auto& [type, source] : std::vector<std::pair<int, orv::Pedals::Source>> { { 32, orv::Pedals::Source::impulse }, { 33, orv::Pedals::Source::dry } })
+    {
+        SCOPED_TRACE (type);
+        driver.setParameter ("type", (float) type);
+        driver.run (64);
+        for (int tries = 0; tries < 200 && module.getActiveSource() != source; ++tries)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            driver.run (64);
+        }
+        driver.run (4096);
+        EXPECT_EQ (module.getLoadedType(), type);
+        EXPECT_EQ (module.getActiveSource(), source);
+    }
+    EXPECT_EQ (driver.processAllocations, 0u);
+    ASSERT_TRUE (folder.deleteRecursively());
+}
+
 TEST (Pedals, MissingOrBrokenResourcesAreReportedOnePerLineAndPassDry)
 {
     FaultyResources faults;
