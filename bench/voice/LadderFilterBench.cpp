@@ -39,3 +39,25 @@ static void BM_AnalogFilter_FourChannels64 (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * 64 * 4);
 }
 BENCHMARK (BM_AnalogFilter_FourChannels64);
+
+/** One ladder core whose cutoff moves every block, so its tuning always glides. */
+static void BM_LadderFilter_Channel64Gliding (benchmark::State& state)
+{
+    orvdsp::LadderFilter core;
+    core.prepare (48000.0);
+    core.reset (800.0f);
+    orv::AudioBuffer out;
+    std::vector<float> in (64), envelope (64, 0.8f);
+    for (int i = 0; i < 64; ++i)
+        in[(size_t) i] = std::sin (0.07f * (float) i) * 0.5f;
+    orvdsp::LadderFilter::Control control { 0.7f, 800.0f, 0 };
+    int block = 0;
+    for (auto _ : state)
+    {
+        control.cutoff = (block++ & 1) != 0 ? 700.0f : 900.0f;
+        core.process (in.data(), out, envelope.data(), 64, control, true);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed (state.iterations() * 64);
+}
+BENCHMARK (BM_LadderFilter_Channel64Gliding);

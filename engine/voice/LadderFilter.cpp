@@ -77,6 +77,11 @@ double LadderFilter::saturateSmall (double a) noexcept
     return (a2 * a) * (smallSeries[1] * a2 + smallSeries[0]) + a;
 }
 
+double LadderFilter::saturateCubic (double a) noexcept
+{
+    return (smallSeries[0] * a) * (a * a) + a;
+}
+
 float LadderFilter::compensation (float f) noexcept
 {
     const float f2 = f * f;
@@ -284,19 +289,125 @@ namespace
         return _mm256_fmadd_pd (_mm256_mul_pd (v2, v), tail, v);
     }
 
-    /** The lanes below LadderFilter::smallLimit in magnitude (never a NaN). */
-    ORV_LADDER_WIDE inline __m256d smallLanes4 (__m256d v) noexcept
+    /** LadderFilter::saturateCubic on four lanes. */
+    ORV_LADDER_WIDE inline __m256d saturateCubic4 (__m256d v) noexcept
     {
-        return _mm256_cmp_pd (_mm256_andnot_pd (_mm256_set1_pd (-0.0), v), _mm256_set1_pd (LadderFilter::smallLimit),
-                              _CMP_LT_OQ);
+        return _mm256_fmadd_pd (_mm256_mul_pd (_mm256_set1_pd (LadderFilter::smallSeries[0]), v),
+                                _mm256_mul_pd (v, v), v);
     }
 
-    /** saturate() of each lane, by the series where the lane is small: a lane's value
-        never depends on the other lanes. */
-    ORV_LADDER_WIDE inline __m256d saturateEach4 (__m256d v, __m256d small, __m256d v9, __m256d v27) noexcept
+    /** The lanes below limit in magnitude (never a NaN). */
+    ORV_LADDER_WIDE inline __m256d lanesBelow4 (__m256d v, double limit) noexcept
     {
-        return _mm256_blendv_pd (saturate4 (v, v9, v27), saturateSmall4 (v), small);
+        return _mm256_cmp_pd (_mm256_andnot_pd (_mm256_set1_pd (-0.0), v), _mm256_set1_pd (limit), _CMP_LT_OQ);
     }
+
+    /** saturate() of each lane, by a series where the lane is small enough for it: a
+        lane's value never depends on the other lanes. */
+    ORV_LADDER_WIDE inline __m256d saturateEach4 (__m256d v, __m256d cubic, __m256d v9, __m256d v27) noexcept
+    {
+        const __m256d small = lanesBelow4 (v, LadderFilter::smallLimit);
+        const __m256d series = _mm256_blendv_pd (saturate4 (v, v9, v27), saturateSmall4 (v), small);
+        return _mm256_blendv_pd (series, saturateCubic4 (v), cubic);
+    }
+
+    /** What one pass needs from the tuning coefficients t of its four lanes. */
+    struct PassCoefficients
+    {
+        __m256d t, q, q2, q3;
+        __m256d oldLast;    // 1 - q/2: the old last stage's share of the feedback
+        __m256d third;      // q/2 (1 - q): the old third stage's share
+        __m256d second;     // q^2/2 (1 - q): the old second stage's share
+        __m256d first;      // q^3/2: the first stage's share (before its input)
+        __m256d input;      // t q^3/2: the first stage's saturated input's share
+        __m256d inputCubed; // input * the series' cubic coefficient
+    };
+
+    ORV_LADDER_WIDE inline PassCoefficients passCoefficients (__m256d t, __m256d scale) noexcept
+    {
+        const __m256d one = _mm256_set1_pd (1.0), half = _mm256_set1_pd (0.5);
+        PassCoefficients p;
+        p.t = t;
+        p.q = _mm256_mul_pd (scale, t);
+        p.q2 = _mm256_mul_pd (p.q, p.q);
+        p.q3 = _mm256_mul_pd (p.q2, p.q);
+        const __m256d hq = _mm256_mul_pd (half, p.q), oneMinusQ = _mm256_sub_pd (one, p.q);
+        p.oldLast = _mm256_sub_pd (one, hq);
+        p.third = _mm256_mul_pd (hq, oneMinusQ);
+        p.second = _mm256_mul_pd (p.third, p.q);
+        p.first = _mm256_mul_pd (hq, p.q2);
+        p.input = _mm256_mul_pd (p.first, t);
+        p.inputCubed = _mm256_mul_pd (p.input, _mm256_set1_pd (LadderFilter::smallSeries[0]));
+        return p;
+    }
+
+    // Every mode taps the input and the first two stages only.
+    static_assert (taps[0][3] == 0.0f && taps[0][4] == 0.0f && taps[1][3] == 0.0f && taps[1][4] == 0.0f
+                   && taps[2][3] == 0.0f && taps[2][4] == 0.0f);
+
+    /** Four ladder cores' states in registers, and the per-block constants a pass needs. */
+    struct WideLadder
+    {
+        __m256d fb, v1, v2, v3, v4;
+        __m256d fbScale, xScale, offset, inputTap, firstTap, secondTap;
+
+        /** One sample: both passes on input x; returns the mean of their outputs. */
+        ORV_LADDER_WIDE __attribute__ ((always_inline)) inline __m128 sample (__m128 x, const PassCoefficients& p0,
+                                                                           const PassCoefficients& p1) noexcept
+        {
+            const __m256d xs = _mm256_mul_pd (xScale, _mm256_cvtps_pd (x));
+            const __m128 first = pass (xs, p0);
+            const __m128 second = pass (xs, p1);
+            return _mm_mul_ps (_mm_add_ps (first, second), _mm_set1_ps (0.5f));
+        }
+
+        ORV_LADDER_WIDE __attribute__ ((always_inline)) inline __m128 pass (__m256d xs, const PassCoefficients& p) noexcept
+        {
+            const __m256d v9 = _mm256_set1_pd (9.0), v27 = _mm256_set1_pd (27.0);
+
+            // The old stages' parts, which wait on nothing from this pass.
+            const __m256d e2 = _mm256_fnmadd_pd (p.q, v2, v2), e3 = _mm256_fnmadd_pd (p.q, v3, v3);
+            const __m256d f3 = _mm256_fmadd_pd (p.q, e2, e3);
+            const __m256d f4 = _mm256_fmadd_pd (p.q, f3, _mm256_fnmadd_pd (p.q, v4, v4));
+            const __m256d old = _mm256_add_pd (_mm256_fmadd_pd (p.third, v3, _mm256_fmsub_pd (p.oldLast, v4, offset)),
+                                               _mm256_mul_pd (p.second, v2));
+
+            const __m256d su0 = _mm256_fnmadd_pd (fbScale, fb, xs);
+            const __m256d sv1 = _mm256_mul_pd (_mm256_set1_pd (inputScale), v1);
+            const __m256d cubicU = lanesBelow4 (su0, LadderFilter::cubicLimit);
+            const __m256d cubicV = lanesBelow4 (sv1, LadderFilter::cubicLimit);
+            __m256d satU, argument;
+            if (_mm256_movemask_pd (_mm256_and_pd (cubicU, cubicV)) == 0xf)
+            {
+                satU = saturateCubic4 (su0);
+                const __m256d w = _mm256_fnmadd_pd (p.t, saturateCubic4 (sv1), v1);
+                const __m256d shared = _mm256_fmadd_pd (p.first, w, old);
+                argument = _mm256_fmadd_pd (_mm256_mul_pd (p.inputCubed, su0), _mm256_mul_pd (su0, su0),
+                                            _mm256_fmadd_pd (p.input, su0, shared));
+                v1 = _mm256_fmadd_pd (p.t, satU, w);
+            }
+            else
+            {
+                // The same per lane where the series holds, the saturator elsewhere.
+                satU = saturateEach4 (su0, cubicU, v9, v27);
+                const __m256d w = _mm256_fnmadd_pd (p.t, saturateEach4 (sv1, cubicV, v9, v27), v1);
+                const __m256d shared = _mm256_fmadd_pd (p.first, w, old);
+                const __m256d cubic = _mm256_fmadd_pd (_mm256_mul_pd (p.inputCubed, su0), _mm256_mul_pd (su0, su0),
+                                                       _mm256_fmadd_pd (p.input, su0, shared));
+                argument = _mm256_blendv_pd (_mm256_fmadd_pd (p.input, satU, shared), cubic, cubicU);
+                v1 = _mm256_fmadd_pd (p.t, satU, w);
+            }
+            v2 = _mm256_fmadd_pd (p.q, v1, e2);
+            v3 = _mm256_fmadd_pd (p.q2, v1, f3);
+            v4 = _mm256_fmadd_pd (p.q3, v1, f4);
+            fb = saturate4 (argument, v9, v27);
+
+            const __m256d sum = _mm256_fmadd_pd (secondTap, v2, _mm256_fmadd_pd (firstTap, v1, _mm256_mul_pd (inputTap, su0)));
+            return _mm256_cvtpd_ps (sum);
+        }
+
+        static constexpr double inputScale = 5.0e-5;
+    };
 } // namespace
 
 ORV_LADDER_WIDE void LadderFilter::processWide (LadderFilter* const* cores, int count, const float* const* inputs,
@@ -306,12 +417,18 @@ ORV_LADDER_WIDE void LadderFilter::processWide (LadderFilter* const* cores, int 
     constexpr int lanes = maxSideBySide;
     count = juce::jlimit (0, lanes, count);
 
-    // The same stages as processLanes, all four lanes in one register with fused
-    // multiply-adds: each pass waits on about two thirds of the latency.
+    // The same ladder as processLanes, all four lanes in one register with fused
+    // multiply-adds, arranged so that each pass waits on as little as possible. The
+    // stages after the first are linear, so the new second, third and last stage are
+    // each one multiply-add from the new first stage, and the feedback's argument (the
+    // mean of the old and new last stage less the offset) is the old stages' share plus
+    // a multiple of the first stage's saturated input. Where that input is small enough
+    // for the cubic series (nearly always: it is scaled down by 5e-5), the argument is
+    // a cubic of it directly. A pass then waits on one multiply-add for the input, the
+    // cubic, and the feedback's saturator.
     const double gain = (double) ((float) (4.01 * (double) control.resonance) * compensation (control.cutoff));
     const auto& a = taps[juce::jlimit (0, 2, control.mode)];
-    constexpr double inputScale = 5.0e-5, inverseInputScale = 20000.0;
-    const double xScale = inputScale * (0.5 * gain + 1.0);
+    constexpr double inputScale = WideLadder::inputScale, inverseInputScale = 20000.0;
 
     alignas (32) double fb[lanes] {}, y1[lanes] {}, y2[lanes] {}, y3[lanes] {}, y4[lanes] {}, u[lanes] {};
     float dc[lanes] {}, dcCoefficient[lanes] {};
@@ -336,11 +453,19 @@ ORV_LADDER_WIDE void LadderFilter::processWide (LadderFilter* const* cores, int 
         u[c] = (double) offset;
     }
 
-    const __m256d vFbScale = _mm256_set1_pd (inputScale * gain), vHalf = _mm256_set1_pd (0.5);
-    const __m256d vScale = _mm256_set1_pd (inputScale), vInverse = _mm256_set1_pd (inverseInputScale);
-    const __m256d v27 = _mm256_set1_pd (27.0), v9 = _mm256_set1_pd (9.0), vU = _mm256_load_pd (u);
-    const __m256d ta0 = _mm256_set1_pd (a[0]), ta1 = _mm256_set1_pd (a[1]), ta2 = _mm256_set1_pd (a[2]);
-    const __m256d ta3 = _mm256_set1_pd (a[3]), ta4 = _mm256_set1_pd (a[4]);
+    WideLadder ladder;
+    ladder.fb = _mm256_load_pd (fb);
+    ladder.v1 = _mm256_load_pd (y1);
+    ladder.v2 = _mm256_load_pd (y2);
+    ladder.v3 = _mm256_load_pd (y3);
+    ladder.v4 = _mm256_load_pd (y4);
+    ladder.fbScale = _mm256_set1_pd (inputScale * gain);
+    ladder.xScale = _mm256_set1_pd (inputScale * (0.5 * gain + 1.0));
+    ladder.offset = _mm256_load_pd (u);
+    // The input tap is 0 or 1, so folding the scale back in rounds as it did apart.
+    ladder.inputTap = _mm256_set1_pd ((double) a[0] * inverseInputScale);
+    ladder.firstTap = _mm256_set1_pd (a[1]);
+    ladder.secondTap = _mm256_set1_pd (a[2]);
 
     // Per-lane switches as masks; a lane without an envelope reads some valid samples
     // (its input) that the mask then ignores.
@@ -366,84 +491,57 @@ ORV_LADDER_WIDE void LadderFilter::processWide (LadderFilter* const* cores, int 
         tuningSteady = tuningSteady && ! cores[c]->tuning.isSmoothing();
         steady[c] = (double) cores[c]->tuning.getTargetValue();
     }
-    const __m256d steadyTuning = _mm256_setr_pd (steady[0], steady[1], steady[2], steady[3]);
-    const __m256d steadyQ = _mm256_mul_pd (vScale, steadyTuning), steadyHalfQ = _mm256_mul_pd (vHalf, steadyQ);
+    const __m256d vScale = _mm256_set1_pd (inputScale);
+    const PassCoefficients steadyPass = passCoefficients (_mm256_setr_pd (steady[0], steady[1], steady[2], steady[3]),
+                                                          vScale);
 
-    __m256d vfb = _mm256_load_pd (fb), v1 = _mm256_load_pd (y1), v2 = _mm256_load_pd (y2);
-    __m256d v3 = _mm256_load_pd (y3), v4 = _mm256_load_pd (y4);
+    // A gliding tuning is stepped for a stretch of samples ahead, each lane on its own,
+    // so that the passes load their coefficients as one vector (idle lanes stay 0).
+    constexpr int stretch = 32;
+    alignas (32) double glide[2 * stretch][lanes];
+    if (! tuningSteady)
+        std::fill (&glide[0][0], &glide[0][0] + 2 * stretch * lanes, 0.0);
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += stretch)
     {
-        // Lanes are gathered in registers: four scalar stores read back as one vector
-        // would stall the load.
-        auto input = [&] (int c) noexcept { return c < count ? inputs[c][i] : 0.0f; };
-        const __m256d x = _mm256_cvtps_pd (_mm_setr_ps (input (0), input (1), input (2), input (3)));
-        const __m256d xs = _mm256_mul_pd (_mm256_set1_pd (xScale), x);
+        const int end = std::min (numSamples, start + stretch);
+        if (! tuningSteady)
+            for (int c = 0; c < count; ++c)
+                for (int k = 0; k < 2 * (end - start); ++k)
+                    glide[k][c] = (double) cores[c]->tuning.getNextValue();
 
-        __m128 passes[2];
-        for (auto& pass : passes)
+        for (int i = start; i < end; ++i)
         {
-            __m256d vt = steadyTuning, q = steadyQ, hq = steadyHalfQ;
-            if (! tuningSteady)
-            {
-                double t[lanes] {};
-                for (int c = 0; c < count; ++c)
-                    t[c] = (double) cores[c]->tuning.getNextValue();
-                vt = _mm256_setr_pd (t[0], t[1], t[2], t[3]);
-                q = _mm256_mul_pd (vScale, vt);
-                hq = _mm256_mul_pd (vHalf, q);
-            }
-            const __m256d su0 = _mm256_fnmadd_pd (vFbScale, vfb, xs), sv1 = _mm256_mul_pd (vScale, v1);
-            // The first stage's saturator sees scaled-down values: nearly always small
-            // enough for the series, which spares the pass a division.
-            __m256d satU, satV;
-            const __m256d smallU = smallLanes4 (su0), smallV = smallLanes4 (sv1);
-            if (_mm256_movemask_pd (_mm256_and_pd (smallU, smallV)) == 0xf)
-            {
-                satU = saturateSmall4 (su0);
-                satV = saturateSmall4 (sv1);
-            }
+            // Lanes are gathered in registers: four scalar stores read back as one vector
+            // would stall the load.
+            auto input = [&] (int c) noexcept { return c < count ? inputs[c][i] : 0.0f; };
+            const __m128 x = _mm_setr_ps (input (0), input (1), input (2), input (3));
+            __m128 y;
+            if (tuningSteady)
+                y = ladder.sample (x, steadyPass, steadyPass);
             else
-            {
-                satU = saturateEach4 (su0, smallU, v9, v27);
-                satV = saturateEach4 (sv1, smallV, v9, v27);
-            }
-            const __m256d w = _mm256_fnmadd_pd (vt, satV, v1);
-            v1 = _mm256_fmadd_pd (vt, satU, w);
-            v2 = _mm256_fmadd_pd (q, v1, _mm256_fnmadd_pd (q, v2, v2));
-            v3 = _mm256_fmadd_pd (q, v2, _mm256_fnmadd_pd (q, v3, v3));
-            const __m256d r = _mm256_sub_pd (_mm256_fnmadd_pd (hq, v4, v4), vU);
-            const __m256d v4new = _mm256_fmadd_pd (q, v3, _mm256_fnmadd_pd (q, v4, v4));
+                y = ladder.sample (x, passCoefficients (_mm256_load_pd (glide[2 * (i - start)]), vScale),
+                                   passCoefficients (_mm256_load_pd (glide[2 * (i - start) + 1]), vScale));
 
-            __m256d sum = _mm256_mul_pd (ta0, _mm256_mul_pd (su0, vInverse));
-            sum = _mm256_fmadd_pd (ta1, v1, sum);
-            sum = _mm256_fmadd_pd (ta2, v2, sum);
-            sum = _mm256_fmadd_pd (ta3, v3, sum);
-            sum = _mm256_fmadd_pd (ta4, v4new, sum);
-            pass = _mm256_cvtpd_ps (sum);
-            vfb = saturate4 (_mm256_fmadd_pd (hq, v3, r), v9, v27);
-            v4 = v4new;
+            // The DC blocker where it is on and the envelope where it applies (a gain of
+            // exactly 1 elsewhere), all four lanes at once.
+            const __m128 blocked = _mm_add_ps (vDc, _mm_mul_ps (_mm_sub_ps (y, vDc), vDcCoefficient));
+            vDc = _mm_blendv_ps (vDc, blocked, vFix);
+            y = _mm_blendv_ps (y, _mm_sub_ps (y, vDc), vFix);
+            y = _mm_blendv_ps (y, _mm_mul_ps (y, _mm_setr_ps (gains[0][i], gains[1][i], gains[2][i], gains[3][i])), vApply);
+            alignas (16) float result[lanes];
+            _mm_store_ps (result, y);
+            for (int c = 0; c < count; ++c)
+                outputs[c][i] = result[c];
         }
-
-        // The mean of the passes, the DC blocker where it is on and the envelope where it
-        // applies (a gain of exactly 1 elsewhere), all four lanes at once.
-        __m128 y = _mm_mul_ps (_mm_add_ps (passes[0], passes[1]), _mm_set1_ps (0.5f));
-        const __m128 blocked = _mm_add_ps (vDc, _mm_mul_ps (_mm_sub_ps (y, vDc), vDcCoefficient));
-        vDc = _mm_blendv_ps (vDc, blocked, vFix);
-        y = _mm_blendv_ps (y, _mm_sub_ps (y, vDc), vFix);
-        y = _mm_blendv_ps (y, _mm_mul_ps (y, _mm_setr_ps (gains[0][i], gains[1][i], gains[2][i], gains[3][i])), vApply);
-        alignas (16) float result[lanes];
-        _mm_store_ps (result, y);
-        for (int c = 0; c < count; ++c)
-            outputs[c][i] = result[c];
     }
     _mm_storeu_ps (dc, vDc);
 
-    _mm256_store_pd (fb, vfb);
-    _mm256_store_pd (y1, v1);
-    _mm256_store_pd (y2, v2);
-    _mm256_store_pd (y3, v3);
-    _mm256_store_pd (y4, v4);
+    _mm256_store_pd (fb, ladder.fb);
+    _mm256_store_pd (y1, ladder.v1);
+    _mm256_store_pd (y2, ladder.v2);
+    _mm256_store_pd (y3, ladder.v3);
+    _mm256_store_pd (y4, ladder.v4);
     for (int c = 0; c < count; ++c)
     {
         auto& core = *cores[c];

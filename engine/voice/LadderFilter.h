@@ -59,6 +59,11 @@ public:
     static double saturateSmall (double a) noexcept;
     static constexpr double smallLimit = 0.01;
     static constexpr double smallSeries[2] = { -8.0 / 27.0, 8.0 / 81.0 };
+    /** saturate() by its series' first two terms a - 8/27 a^3, for |a| < cubicLimit, where
+        it is within 4e-14 relative too (the next term is 8/81 a^5). The wide path uses it
+        for the first stage when every lane is this small, which is nearly always. */
+    static double saturateCubic (double a) noexcept;
+    static constexpr double cubicLimit = 7.5e-4;
 
     /** The resonance compensation polynomial of the cutoff (Hz). */
     static float compensation (float cutoff) noexcept;

@@ -464,3 +464,96 @@ TEST (LadderFilter, ACoreGivesTheSameOutputWhateverItsNeighboursCarry)
             ASSERT_EQ (out[0][i], single.getSample (0, i)) << "block " << block << " sample " << i;
     }
 }
+
+// The cubic series is a stateless replacement too: its first omitted term, 8/81 a^5, is
+// under 4e-14 of the value at its limit.
+TEST (LadderFilter, CubicSeriesMatchesThePadeTanhBelowItsLimit)
+{
+    EXPECT_EQ (LadderFilter::saturateCubic (0.0), 0.0);
+    double worst = 0.0;
+    for (double a = 1.0e-12; a < LadderFilter::cubicLimit; a *= 1.01)
+        for (double v : { a, -a })
+        {
+            const double exact = LadderFilter::saturate (v);
+            worst = std::max (worst, std::abs (LadderFilter::saturateCubic (v) - exact) / std::abs (exact));
+        }
+    EXPECT_LT (worst, 4.0e-14);
+}
+
+// The wide path forms the feedback straight from the first stage's input and uses the
+// cubic series there, so it rounds differently from the plain ladder; both are double
+// precision throughout. On real signals (saws, noise, a saw loud enough to leave the
+// series' range) through every mode, resonance 0..1 and a cutoff swept block by block
+// (the tuning always gliding), we hold the difference to 1e-6 of the signal's peak
+// (about eight float rounding steps) and to 120 dB below its RMS.
+TEST (LadderFilter, WidePathMatchesThePlainLadderOnSweptRealSignals)
+{
+    if (! orvnn::cpu::hasAvx2Fma())
+        GTEST_SKIP() << "no AVX2/FMA on this processor";
+
+    struct Signal
+    {
+        const char* name;
+        std::function<float (int)> at;
+    };
+    juce::Random random (37);
+    std::vector<float> noise (9600);
+    for (auto& x : noise)
+        x = random.nextFloat() * 2.0f - 1.0f;
+    const Signal signals[] = {
+        { "saw 55 Hz", [] (int i) { return 2.0f * (float) std::fmod (55.0 * i / rate, 1.0) - 1.0f; } },
+        { "saw 220 Hz", [] (int i) { return 0.7f * (2.0f * (float) std::fmod (220.0 * i / rate, 1.0) - 1.0f); } },
+        { "noise", [&] (int i) { return noise[(size_t) i]; } },
+        { "loud saw", [] (int i) { return 12.0f * (2.0f * (float) std::fmod (82.4 * i / rate, 1.0) - 1.0f); } },
+    };
+
+    double worstRelative = 0.0, leastDbBelow = 1000.0;
+    for (const auto& signal : signals)
+        for (int mode = 0; mode < 3; ++mode)
+            for (float resonance : { 0.0f, 0.4f, 0.75f, 0.95f, 1.0f })
+                for (bool fix : { true, false })
+                {
+                    std::vector<float> in (noise.size());
+                    for (int i = 0; i < (int) in.size(); ++i)
+                        in[(size_t) i] = signal.at (i);
+
+                    LadderFilter core;
+                    core.prepare (rate);
+                    ASSERT_TRUE (orvnn::cpu::useWideVectors());
+                    core.reset (200.0f);
+                    core.dcFix = fix;
+                    PlainLadder plain (core, rate, 200.0f, fix);
+
+                    // Up and down across the whole range, one cutoff a block.
+                    std::vector<float> actual, expected;
+                    for (size_t done = 0; done < in.size(); done += 64)
+                    {
+                        const double phase = (double) done / (double) in.size();
+                        const float cutoff = (float) (6.0 * std::pow (12428.848 / 6.0, std::sin (juce::MathConstants<double>::pi * phase)));
+                        const LadderFilter::Control control { resonance, cutoff, mode };
+                        const std::vector<float> chunk (in.begin() + (long) done, in.begin() + (long) done + 64);
+                        const auto out = filter (core, chunk, control);
+                        const auto reference = plain.run (chunk, control);
+                        actual.insert (actual.end(), out.begin(), out.end());
+                        expected.insert (expected.end(), reference.begin(), reference.end());
+                    }
+
+                    ASSERT_TRUE (SignalMeasures::allFinite (actual));
+                    double worst = 0.0, errorEnergy = 0.0;
+                    for (size_t i = 0; i < in.size(); ++i)
+                    {
+                        const double e = (double) actual[i] - expected[i];
+                        worst = std::max (worst, std::abs (e));
+                        errorEnergy += e * e;
+                    }
+                    const double signalRms = SignalMeasures::rms (expected);
+                    const double errorRms = std::sqrt (errorEnergy / (double) in.size());
+                    const double dbBelow = errorRms > 0.0 ? 20.0 * std::log10 (signalRms / errorRms) : 1000.0;
+                    worstRelative = std::max (worstRelative, worst / std::max (1.0, (double) SignalMeasures::peak (expected)));
+                    leastDbBelow = std::min (leastDbBelow, dbBelow);
+                    EXPECT_LT (worst, 1.0e-6 * std::max (1.0, (double) SignalMeasures::peak (expected))) << signal.name << ", mode " << mode << ", resonance " << resonance << ", dcFix " << fix;
+                    EXPECT_GT (dbBelow, 120.0) << signal.name << ", mode " << mode << ", resonance " << resonance << ", dcFix " << fix;
+                }
+    RecordProperty ("worstDifferenceOfPeak", std::to_string (worstRelative));
+    RecordProperty ("leastDbBelowSignal", std::to_string (leastDbBelow));
+}
