@@ -55,6 +55,9 @@ public:
 
 private:
     void applyRequestedDelayTime() noexcept;
+    /** A block with no restart and no waiting partial: the four phasors rotate freely. */
+    void renderPlain (float* out, int n, const float* w, float* phase, double* cs, double* sn, const double* cw,
+                      const double* sw, bool phaseOpt) noexcept;
 
     orv::ChoiceParam* typeParam = nullptr;
     orv::FloatParam* subLevelParam = nullptr;
