@@ -61,6 +61,11 @@ public:
     void renderWithRatios (float* output, const PitchRatios& ratios, const float* trigger, int numSamples, int wave,
                            float frequency, bool resetPermission, int resetMode) noexcept;
 
+    /** out[i] = sin (phases[i]), n <= maxBlock, over a block at once: within one float
+        step of std::sin for phases up to 65536 in size, std::sin itself beyond (and for
+        non-finite phases). */
+    static void sineOfPhases (const float* phases, float* out, int n) noexcept;
+
     /** Direct write of the saw phase (0 <= phase < 1), e.g. a random start. */
     void setSawPhase (float newPhase) noexcept { sawPhase = newPhase; }
     float getSawPhase() const noexcept { return sawPhase; }
@@ -119,6 +124,6 @@ private:
     float sampleDuration = 1.0f / 44100.0f;
 
     PitchRatios ownRatios;
-    std::array<float, maxBlock> frequencies {};
+    std::array<float, maxBlock> frequencies {}; // also the sine's phases
 };
 } // namespace orvdsp
