@@ -1,6 +1,7 @@
 #include "MultiOscil.h"
 
 #include "StepCorrectionTable.h"
+#include "engine/effects/neural/CpuFeatures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -138,6 +139,7 @@ void MultiOscil::prepare (double newSampleRate) noexcept
 {
     sampleRate = (float) newSampleRate;
     sampleDuration = 1.0f / sampleRate;
+    wideSine = orvnn::cpu::useWideVectors();
 }
 
 void MultiOscil::reset() noexcept
@@ -374,22 +376,51 @@ void MultiOscil::renderTriangle (float* out, const float* freq, const float* tri
     }
 }
 
-void MultiOscil::sineOfPhases (const float* phases, float* out, int n) noexcept
+namespace
+{
+    /** The series over a block whose phases are all within reach. */
+    void sineSeriesBlock (const float* phases, float* out, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = (float) sineReduced ((double) phases[i]);
+    }
+
+#if defined(__x86_64__) || defined(__i386__)
+    /** The same loop four lanes wide: AVX2 without fused multiply-add, so every lane
+        rounds exactly as the portable loop does. */
+    __attribute__ ((target ("avx2"))) void sineSeriesBlockWide (const float* phases, float* out, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = (float) sineReduced ((double) phases[i]);
+    }
+#endif
+} // namespace
+
+void MultiOscil::sineOfPhases (const float* phases, float* out, int n, bool wide) noexcept
 {
     // One check for the block keeps the series loop free of branches.
     bool inReach = true;
     for (int i = 0; i < n; ++i)
         inReach = inReach & (std::abs (phases[i]) <= (float) sineReach);
 
-    if (inReach)
+    if (! inReach)
     {
         for (int i = 0; i < n; ++i)
-            out[i] = (float) sineReduced ((double) phases[i]);
+            out[i] = std::abs (phases[i]) <= (float) sineReach ? (float) sineReduced ((double) phases[i])
+                                                               : std::sin (phases[i]);
         return;
     }
 
-    for (int i = 0; i < n; ++i)
-        out[i] = std::abs (phases[i]) <= (float) sineReach ? (float) sineReduced ((double) phases[i]) : std::sin (phases[i]);
+#if defined(__x86_64__) || defined(__i386__)
+    if (wide)
+    {
+        sineSeriesBlockWide (phases, out, n);
+        return;
+    }
+#else
+    juce::ignoreUnused (wide);
+#endif
+    sineSeriesBlock (phases, out, n);
 }
 
 void MultiOscil::renderSine (float* out, const PitchRatios& ratios, const float* trig, int n, float x,
@@ -417,7 +448,7 @@ void MultiOscil::renderSine (float* out, const PitchRatios& ratios, const float*
         frequencies[(size_t) i] = phase;
         phase += (float) w;
     }
-    sineOfPhases (frequencies.data(), out, n);
+    sineOfPhases (frequencies.data(), out, n, wideSine);
     sinePhase = phase;
 }
 } // namespace orvdsp

@@ -63,8 +63,9 @@ public:
 
     /** out[i] = sin (phases[i]), n <= maxBlock, over a block at once: within one float
         step of std::sin for phases up to 65536 in size, std::sin itself beyond (and for
-        non-finite phases). */
-    static void sineOfPhases (const float* phases, float* out, int n) noexcept;
+        non-finite phases). The wide path (AVX2, where the processor has it) gives the
+        same samples as the portable one. */
+    static void sineOfPhases (const float* phases, float* out, int n, bool wide = false) noexcept;
 
     /** Direct write of the saw phase (0 <= phase < 1), e.g. a random start. */
     void setSawPhase (float newPhase) noexcept { sawPhase = newPhase; }
@@ -120,6 +121,7 @@ private:
     // sine
     float sinePhase = 0.0f;
 
+    bool wideSine = false; // chosen in prepare
     float sampleRate = 44100.0f;
     float sampleDuration = 1.0f / 44100.0f;
 

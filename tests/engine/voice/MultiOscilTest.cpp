@@ -1,3 +1,4 @@
+#include "engine/effects/neural/CpuFeatures.h"
 #include "engine/voice/MultiOscil.h"
 #include "support/AllocationCounter.h"
 #include "support/SignalMeasures.h"
@@ -227,14 +228,22 @@ TEST (MultiOscil, SineOfPhasesIsTheLibrarySineToWithinOneFloatStep)
         }
     phases.push_back (65536.0f);
 
-    std::vector<float> out (MultiOscil::maxBlock);
+    // The wide path, where the processor has it, must give exactly the portable samples.
+    const bool wide = orvnn::cpu::hasAvx2Fma();
+    std::vector<float> out (MultiOscil::maxBlock), outWide (MultiOscil::maxBlock);
     int offTheRoundedSine = 0;
     for (size_t start = 0; start < phases.size(); start += MultiOscil::maxBlock)
     {
         const int n = (int) std::min (phases.size() - start, (size_t) MultiOscil::maxBlock);
-        MultiOscil::sineOfPhases (phases.data() + start, out.data(), n);
+        MultiOscil::sineOfPhases (phases.data() + start, out.data(), n, false);
+        if (wide)
+            MultiOscil::sineOfPhases (phases.data() + start, outWide.data(), n, true);
         for (int i = 0; i < n; ++i)
         {
+            if (wide)
+            {
+                ASSERT_EQ (outWide[(size_t) i], out[(size_t) i]) << "phase " << phases[start + (size_t) i];
+            }
             const float expected = std::sin (phases[start + (size_t) i]);
             const float got = out[(size_t) i];
             const bool sameOrNext = got == expected || got == std::nextafter (expected, 2.0f)
@@ -252,18 +261,21 @@ TEST (MultiOscil, SineOfPhasesOutsideItsReachIsTheLibrarySine)
 {
     const float phases[] = { 65537.0f, -1.0e6f, 3.0e9f, std::numeric_limits<float>::infinity(),
                              std::numeric_limits<float>::quiet_NaN(), 1.0f };
-    float out[std::size (phases)];
-    MultiOscil::sineOfPhases (phases, out, (int) std::size (phases));
-    for (size_t i = 0; i < std::size (phases); ++i)
+    for (bool wide : { false, orvnn::cpu::hasAvx2Fma() })
     {
-        const float expected = std::sin (phases[i]);
-        if (std::isnan (expected))
+        float out[std::size (phases)];
+        MultiOscil::sineOfPhases (phases, out, (int) std::size (phases), wide);
+        for (size_t i = 0; i < std::size (phases); ++i)
         {
-            EXPECT_TRUE (std::isnan (out[i])) << i;
-        }
-        else if (i + 1 < std::size (phases))
-        {
-            EXPECT_EQ (out[i], expected) << i;
+            const float expected = std::sin (phases[i]);
+            if (std::isnan (expected))
+            {
+                EXPECT_TRUE (std::isnan (out[i])) << i;
+            }
+            else if (i + 1 < std::size (phases))
+            {
+                EXPECT_EQ (out[i], expected) << i;
+            }
         }
     }
 }
