@@ -175,8 +175,8 @@ void AnalogOscillator::process (int numSamples)
 
     // Base frequency of the block.
     const double r = (double) tuningScale.load (std::memory_order_relaxed);
-    const double base = octaveBase[(size_t) octaveIndex] * std::pow (r, 48.0 * (double) keyfollow[0])
-                        * std::pow (r, (double) pitchParam->get() + 24.0 * (double) pitchMod0);
+    const double base = octaveBase[(size_t) octaveIndex] * keyRatio (r, 48.0 * (double) keyfollow[0])
+                        * offsetRatio (r, (double) pitchParam->get() + 24.0 * (double) pitchMod0);
     const float baseFrequency = (float) base;
 
     if (n > 0)
@@ -187,7 +187,7 @@ void AnalogOscillator::process (int numSamples)
 
         if (wavetype < 4)
         {
-            const float frequency = baseFrequency * std::pow (1.059f, detuneMod0);
+            const float frequency = baseFrequency * detuneRatio (1.059f, detuneMod0);
             float* centre = coreBuffers[0].getWritePointer (0);
             cores[0].renderWithRatios (centre, pitchRatios, trigger, n, wavetype, frequency, resetPermission, resetMode);
             for (auto* out : outputBuffers)
@@ -219,7 +219,7 @@ void AnalogOscillator::renderSuper (int n, float baseFrequency, bool resetPermis
     const int numStack = juce::jlimit (0, 7, numOscParam->get());
     for (int i = 1; i < numCores; ++i)
         cores[(size_t) i].active = i <= numStack;
-    const float stackGain = std::pow (10.0f, -(float) numStack / 20.0f);
+    const float stackGain = stackGainPow (10.0f, -(float) numStack / 20.0f);
 
     const bool classic = classicModelParam->get();
     if (classic != lastClassicMode)
@@ -275,7 +275,7 @@ void AnalogOscillator::renderSuper (int n, float baseFrequency, bool resetPermis
 
     // Levels.
     float* centre = coreBuffers[0].getWritePointer (0);
-    float m = mixFactor * (mixParam->get() > -100.0f ? std::pow (10.0f, mixParam->get() * 0.05f) : 0.0f);
+    float m = mixFactor * (mixParam->get() > -100.0f ? mixGainPow (10.0f, mixParam->get() * 0.05f) : 0.0f);
     float sideGain = m;
     if (classic)
     {

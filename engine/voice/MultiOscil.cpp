@@ -176,8 +176,8 @@ void MultiOscil::computePitchRatios (const float* pitchMod, int numSamples, floa
 
     if (constant)
     {
-        const float fixed = std::pow (fixedSemitone, 72.0f * first);
-        const float step = std::pow (ratio, 72.0f * first);
+        const float fixed = out.fixedPow (fixedSemitone, 72.0f * first);
+        const float step = out.stepPow (ratio, 72.0f * first);
         std::fill (out.fixed.begin(), out.fixed.begin() + numSamples, fixed);
         std::fill (out.step.begin(), out.step.begin() + numSamples, step);
         return;
@@ -220,7 +220,7 @@ void MultiOscil::renderWithRatios (float* output, const PitchRatios& ratios, con
     // Per-sample frequency of the corrected waves.
     const float r = stepRatio.load (std::memory_order_relaxed);
     const float t = tuneRatio.load (std::memory_order_relaxed);
-    const float offsetRatio = std::pow (r, semitoneOffset);
+    const float offsetRatio = offsetPow (r, semitoneOffset);
     const float h = hertzOffset;
     const float m = multiplier;
     for (int i = 0; i < numSamples; ++i)
@@ -431,7 +431,7 @@ void MultiOscil::renderSine (float* out, const PitchRatios& ratios, const float*
 
     const float r = stepRatio.load (std::memory_order_relaxed);
     const float t = tuneRatio.load (std::memory_order_relaxed);
-    const float offsetRatio = std::pow (r, semitoneOffset);
+    const float offsetRatio = offsetPow (r, semitoneOffset);
     const double radiansPerHertz = sineCycle * (double) sampleDuration;
 
     // The phases first (a float running sum), then their sines over the whole block.

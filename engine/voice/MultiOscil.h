@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VoiceDspHelpers.h"
 #include "engine/graph/AudioBuffer.h"
 
 #include <array>
@@ -40,6 +41,8 @@ public:
     {
         std::array<float, maxBlock> fixed {};
         std::array<float, maxBlock> step {};
+        // The factors of a block whose modulation holds still, kept while it holds.
+        PowCache<float> fixedPow, stepPow;
     };
 
     MultiOscil();
@@ -122,6 +125,7 @@ private:
     float sinePhase = 0.0f;
 
     bool wideSine = false; // chosen in prepare
+    PowCache<float> offsetPow;
     float sampleRate = 44100.0f;
     float sampleDuration = 1.0f / 44100.0f;
 

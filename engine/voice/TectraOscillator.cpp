@@ -17,9 +17,9 @@ namespace
     constexpr float nearWrap = 6.28f;
     constexpr std::array<float, 4> resetStartPhases { 0.196348757f, 1.57079005f, 4.71236992f, 2.35618496f };
 
-    float decibelsToGain (float dB) noexcept
+    float decibelsToGain (orvdsp::PowCache<float>& power, float dB) noexcept
     {
-        return dB > -100.0f ? std::pow (10.0f, 0.05f * dB) : 0.0f;
+        return dB > -100.0f ? power (10.0f, 0.05f * dB) : 0.0f;
     }
 } // namespace
 
@@ -136,16 +136,16 @@ void TectraOscillator::process (int numSamples)
     const float t = tuneRatio.load (std::memory_order_relaxed);
     float F;
     if (wrap)
-        F = (float) (32.7 * (double) std::pow (r, s)) * t;
+        F = (float) (32.7 * (double) basePow (r, s)) * t;
     else if (nc == 0.0f)
-        F = glideEnabled.load (std::memory_order_relaxed) ? (float) (32.7 * (double) std::pow (r, pc)) * t : 32.7f * t;
+        F = glideEnabled.load (std::memory_order_relaxed) ? (float) (32.7 * (double) basePow (r, pc)) * t : 32.7f * t;
     else
-        F = (float) (65.41 * (double) std::pow (r, pc)) * t;
+        F = (float) (65.41 * (double) basePow (r, pc)) * t;
 
     // Partial levels: the harmonics sit 20, 32 and 55 dB under the fundamental.
-    const float gSub = decibelsToGain (subLevelParam->get());
-    const float gOver = decibelsToGain (overtonesLevelParam->get());
-    const float gInt = decibelsToGain (intensityParam->get());
+    const float gSub = decibelsToGain (levelPows[0], subLevelParam->get());
+    const float gOver = decibelsToGain (levelPows[1], overtonesLevelParam->get());
+    const float gInt = decibelsToGain (levelPows[2], intensityParam->get());
     const std::array<float, 4> targets { gSub, (float) (0.1 * (double) gOver * (double) gInt),
                                          (float) (0.025118922504317 * (double) gOver),
                                          (float) (0.001778280438382 * (double) gOver * (double) gInt) };

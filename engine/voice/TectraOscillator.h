@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VoiceDspHelpers.h"
 #include "engine/graph/Delay.h"
 #include "engine/graph/ModuleBase.h"
 
@@ -89,6 +90,10 @@ private:
 
     std::array<juce::SmoothedValue<float>, 4> gains;
     bool snapGains = true;
+
+    // Block-rate powers, kept while their operands hold.
+    orvdsp::PowCache<float> basePow;
+    std::array<orvdsp::PowCache<float>, 3> levelPows;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TectraOscillator)
 };
