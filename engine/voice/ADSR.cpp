@@ -86,7 +86,6 @@ void ADSR::prepare (double newSampleRate, int)
     const float seconds = delayTime.load (std::memory_order_relaxed);
     setUpDelayLine (delayedOutputLine, seconds);
     setUpDelayLine (mainOutputLine, seconds);
-    delayedCopy.clear();
     mainCopy.clear();
 }
 
@@ -164,7 +163,8 @@ void ADSR::process (int numSamples)
 
     const float* trigger = inputBuffers[0]->getReadPointer (0);
     float* out = outputBuffers[0]->getWritePointer (0);
-    float* delayed = delayedCopy.getWritePointer (0);
+    // The delayed output is written straight into its port and delayed there.
+    float* delayed = outputBuffers[1]->getWritePointer (0);
 
     float env = envelope.load (std::memory_order_relaxed);
     int currentStage = stage.load (std::memory_order_relaxed);
@@ -274,18 +274,23 @@ void ADSR::process (int numSamples)
     stage.store (currentStage, std::memory_order_relaxed);
 
     {
-        auto block = juce::dsp::AudioBlock<float> (delayedCopy).getSubBlock (0, static_cast<size_t> (numSamples));
+        auto block = juce::dsp::AudioBlock<float> (*outputBuffers[1]).getSubBlock (0, static_cast<size_t> (numSamples));
         delayedOutputLine.process (juce::dsp::ProcessContextReplacing<float> (block));
-        orvdsp::copy (outputBuffers[1]->getWritePointer (0), delayed, numSamples);
     }
 
+    // The main line always runs, so its history is ready when the delayed output is chosen;
+    // when it is, the line works on the port itself.
+    if (useDelayedOutput.load (std::memory_order_relaxed))
+    {
+        auto block = juce::dsp::AudioBlock<float> (*outputBuffers[0]).getSubBlock (0, static_cast<size_t> (numSamples));
+        mainOutputLine.process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
+    else
     {
         float* main = mainCopy.getWritePointer (0);
         orvdsp::copy (main, out, numSamples);
         auto block = juce::dsp::AudioBlock<float> (mainCopy).getSubBlock (0, static_cast<size_t> (numSamples));
         mainOutputLine.process (juce::dsp::ProcessContextReplacing<float> (block));
-        if (useDelayedOutput.load (std::memory_order_relaxed))
-            orvdsp::copy (out, main, numSamples);
     }
 }
 

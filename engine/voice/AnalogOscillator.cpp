@@ -199,17 +199,21 @@ void AnalogOscillator::process (int numSamples)
         }
     }
 
-    // Time-aligned main outputs; the scope outputs are never delayed.
+    // Time-aligned main outputs (the scope outputs are never delayed): on the ports
+    // themselves when the delayed output is in use, else on a copy that keeps the
+    // line's history going.
+    if (useDelayedOutput.load (std::memory_order_relaxed))
+    {
+        float* const ports[] = { out0.getWritePointer (0), out1.getWritePointer (0) };
+        juce::dsp::AudioBlock<float> block (ports, 2, (size_t) n);
+        delay.process (juce::dsp::ProcessContextReplacing<float> (block));
+        return;
+    }
     scratch.setSize (2, n, false, false, true);
     scratch.copyFrom (0, 0, out0, 0, 0, n);
     scratch.copyFrom (1, 0, out1, 0, 0, n);
     juce::dsp::AudioBlock<float> block (scratch);
     delay.process (juce::dsp::ProcessContextReplacing<float> (block));
-    if (useDelayedOutput.load (std::memory_order_relaxed))
-    {
-        out0.copyFrom (0, 0, scratch, 0, 0, n);
-        out1.copyFrom (0, 0, scratch, 1, 0, n);
-    }
 }
 
 void AnalogOscillator::renderSuper (int n, float baseFrequency, bool resetPermission, int resetMode,

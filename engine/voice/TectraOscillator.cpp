@@ -271,13 +271,18 @@ void TectraOscillator::process (int numSamples)
                 out[j] = (float) (std::tanh (1.12168932 * (double) out[j]) / 1.08068037);
     }
 
-    // Time alignment with the other delayed voice signals.
+    // Time alignment with the other delayed voice signals: on the port itself when the
+    // delayed output is in use, else on a copy that keeps the line's history going.
+    if (useDelayedOutput.load (std::memory_order_relaxed))
+    {
+        auto block = juce::dsp::AudioBlock<float> (*outputBuffers[0]).getSubBlock (0, (size_t) n);
+        delay.process (juce::dsp::ProcessContextReplacing<float> (block));
+        return;
+    }
     scratch.setSize (1, n, false, false, true);
     scratch.copyFrom (0, 0, *outputBuffers[0], 0, 0, n);
     juce::dsp::AudioBlock<float> block (scratch);
     delay.process (juce::dsp::ProcessContextReplacing<float> (block));
-    if (useDelayedOutput.load (std::memory_order_relaxed))
-        outputBuffers[0]->copyFrom (0, 0, scratch, 0, 0, n);
 }
 void TectraOscillator::renderPlain (float* out, int n, const float* w, float* phase, double* cs, double* sn,
                                     const double* cw, const double* sw, bool phaseOpt) noexcept
