@@ -86,7 +86,6 @@ void ADSR::prepare (double newSampleRate, int)
     const float seconds = delayTime.load (std::memory_order_relaxed);
     setUpDelayLine (delayedOutputLine, seconds);
     setUpDelayLine (mainOutputLine, seconds);
-    delayedCopy.clear();
     mainCopy.clear();
 }
 
@@ -164,7 +163,8 @@ void ADSR::process (int numSamples)
 
     const float* trigger = inputBuffers[0]->getReadPointer (0);
     float* out = outputBuffers[0]->getWritePointer (0);
-    float* delayed = delayedCopy.getWritePointer (0);
+    // The delayed output is written straight into its port and delayed there.
+    float* delayed = outputBuffers[1]->getWritePointer (0);
 
     float env = envelope.load (std::memory_order_relaxed);
     int currentStage = stage.load (std::memory_order_relaxed);
@@ -173,8 +173,14 @@ void ADSR::process (int numSamples)
     // Held in sustain with both smoothers at rest, every sample of the block is the
     // same: the loop below would give exactly these values.
     bool held = currentStage == Sustain && ! levelSmoother.isSmoothing() && ! sustainSmoother.isSmoothing();
-    for (int i = 0; held && i < numSamples; ++i)
-        held = orvdsp::triggerCode (trigger[i]) == 2;
+    if (held)
+    {
+        // Trigger code 2 is a value in [2, 3); one pass without early exit over the block.
+        unsigned gateOpen = 1;
+        for (int i = 0; i < numSamples; ++i)
+            gateOpen &= static_cast<unsigned> (trigger[i] >= 2.0f) & static_cast<unsigned> (trigger[i] < 3.0f);
+        held = gateOpen != 0;
+    }
     if (held && numSamples > 0)
     {
         const float level = levelSmoother.getCurrentValue();
@@ -268,18 +274,23 @@ void ADSR::process (int numSamples)
     stage.store (currentStage, std::memory_order_relaxed);
 
     {
-        auto block = juce::dsp::AudioBlock<float> (delayedCopy).getSubBlock (0, static_cast<size_t> (numSamples));
+        auto block = juce::dsp::AudioBlock<float> (*outputBuffers[1]).getSubBlock (0, static_cast<size_t> (numSamples));
         delayedOutputLine.process (juce::dsp::ProcessContextReplacing<float> (block));
-        orvdsp::copy (outputBuffers[1]->getWritePointer (0), delayed, numSamples);
     }
 
+    // The main line always runs, so its history is ready when the delayed output is chosen;
+    // when it is, the line works on the port itself.
+    if (useDelayedOutput.load (std::memory_order_relaxed))
+    {
+        auto block = juce::dsp::AudioBlock<float> (*outputBuffers[0]).getSubBlock (0, static_cast<size_t> (numSamples));
+        mainOutputLine.process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
+    else
     {
         float* main = mainCopy.getWritePointer (0);
         orvdsp::copy (main, out, numSamples);
         auto block = juce::dsp::AudioBlock<float> (mainCopy).getSubBlock (0, static_cast<size_t> (numSamples));
         mainOutputLine.process (juce::dsp::ProcessContextReplacing<float> (block));
-        if (useDelayedOutput.load (std::memory_order_relaxed))
-            orvdsp::copy (out, main, numSamples);
     }
 }
 

@@ -108,7 +108,6 @@ private:
 
     Delay delayedOutputLine;
     Delay mainOutputLine;
-    orv::AudioBuffer delayedCopy;
     orv::AudioBuffer mainCopy;
 
     std::atomic<bool> declickAttack { false };

@@ -3,6 +3,7 @@
 #include "VoiceDspHelpers.h"
 #include "engine/graph/ModuleBinder.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orv
@@ -45,47 +46,73 @@ void ARRamp::process (int numSamples)
     if (numSamples <= 0)
         return;
 
-    const auto riseSamples = static_cast<float> (sampleRate * riseSeconds);
-    const auto c = static_cast<float> (std::exp (-riseNumerator / static_cast<double> (riseSamples)));
+    // The rise coefficient depends on the rate alone.
+    if (sampleRate != coefficientRate)
+    {
+        const auto riseSamples = static_cast<float> (sampleRate * riseSeconds);
+        riseCoefficient = static_cast<float> (std::exp (-riseNumerator / static_cast<double> (riseSamples)));
+        coefficientRate = sampleRate;
+    }
+    const float c = riseCoefficient;
 
     const float* trigger = inputBuffers[0]->getReadPointer (0);
     float* out = outputBuffers[0]->getWritePointer (0);
 
+    // A gate held open on a full ramp, or a closed gate, gives 1 on every sample: the
+    // values the loop below would write. Code 0 is a value in (-1, 1), code 2 one in [2, 3).
+    unsigned allClosed = 1, allOpen = 1;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        allClosed &= static_cast<unsigned> (trigger[i] > -1.0f) & static_cast<unsigned> (trigger[i] < 1.0f);
+        allOpen &= static_cast<unsigned> (trigger[i] >= 2.0f) & static_cast<unsigned> (trigger[i] < 3.0f);
+    }
+    if (allClosed != 0 || (allOpen != 0 && rampState == full))
+    {
+        rampValue = 1.0f;
+        std::fill (out, out + numSamples, 1.0f);
+        return;
+    }
+
+    // Held in locals: the output stores could otherwise alias them.
+    float value = rampValue;
+    int state = rampState;
     for (int i = 0; i < numSamples; ++i)
     {
         switch (orvdsp::triggerCode (trigger[i]))
         {
             case 0:
-                rampValue = 1.0f;
+                value = 1.0f;
                 break;
             case 1:
-                rampState = released;
+                state = released;
                 break;
             case 2:
-                if (rampState == full)
+                if (state == full)
                 {
-                    rampValue = 1.0f;
+                    value = 1.0f;
                 }
-                else if (rampState == rising)
+                else if (state == rising)
                 {
-                    rampValue = c * rampValue + (1.0f - c) * riseTarget;
-                    if (rampValue >= 1.0f)
+                    value = c * value + (1.0f - c) * riseTarget;
+                    if (value >= 1.0f)
                     {
-                        rampValue = 1.0f;
-                        rampState = full;
+                        value = 1.0f;
+                        state = full;
                     }
                 }
                 break;
             case 3:
-                rampValue = 0.0f;
-                rampState = rising;
+                value = 0.0f;
+                state = rising;
                 break;
             default:
                 break;
         }
 
-        out[i] = rampValue;
+        out[i] = value;
     }
+    rampValue = value;
+    rampState = state;
 }
 
 } // namespace orv

@@ -39,6 +39,8 @@ private:
 
     float rampValue = 0.0f;
     int rampState = notStarted;
+    double coefficientRate = 0.0; // no rate yet: the first block computes
+    float riseCoefficient = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ARRamp)
 };

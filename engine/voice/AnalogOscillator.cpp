@@ -175,8 +175,8 @@ void AnalogOscillator::process (int numSamples)
 
     // Base frequency of the block.
     const double r = (double) tuningScale.load (std::memory_order_relaxed);
-    const double base = octaveBase[(size_t) octaveIndex] * std::pow (r, 48.0 * (double) keyfollow[0])
-                        * std::pow (r, (double) pitchParam->get() + 24.0 * (double) pitchMod0);
+    const double base = octaveBase[(size_t) octaveIndex] * keyRatio (r, 48.0 * (double) keyfollow[0])
+                        * offsetRatio (r, (double) pitchParam->get() + 24.0 * (double) pitchMod0);
     const float baseFrequency = (float) base;
 
     if (n > 0)
@@ -187,7 +187,7 @@ void AnalogOscillator::process (int numSamples)
 
         if (wavetype < 4)
         {
-            const float frequency = baseFrequency * std::pow (1.059f, detuneMod0);
+            const float frequency = baseFrequency * detuneRatio (1.059f, detuneMod0);
             float* centre = coreBuffers[0].getWritePointer (0);
             cores[0].renderWithRatios (centre, pitchRatios, trigger, n, wavetype, frequency, resetPermission, resetMode);
             for (auto* out : outputBuffers)
@@ -199,17 +199,21 @@ void AnalogOscillator::process (int numSamples)
         }
     }
 
-    // Time-aligned main outputs; the scope outputs are never delayed.
+    // Time-aligned main outputs (the scope outputs are never delayed): on the ports
+    // themselves when the delayed output is in use, else on a copy that keeps the
+    // line's history going.
+    if (useDelayedOutput.load (std::memory_order_relaxed))
+    {
+        float* const ports[] = { out0.getWritePointer (0), out1.getWritePointer (0) };
+        juce::dsp::AudioBlock<float> block (ports, 2, (size_t) n);
+        delay.process (juce::dsp::ProcessContextReplacing<float> (block));
+        return;
+    }
     scratch.setSize (2, n, false, false, true);
     scratch.copyFrom (0, 0, out0, 0, 0, n);
     scratch.copyFrom (1, 0, out1, 0, 0, n);
     juce::dsp::AudioBlock<float> block (scratch);
     delay.process (juce::dsp::ProcessContextReplacing<float> (block));
-    if (useDelayedOutput.load (std::memory_order_relaxed))
-    {
-        out0.copyFrom (0, 0, scratch, 0, 0, n);
-        out1.copyFrom (0, 0, scratch, 1, 0, n);
-    }
 }
 
 void AnalogOscillator::renderSuper (int n, float baseFrequency, bool resetPermission, int resetMode,
@@ -219,7 +223,7 @@ void AnalogOscillator::renderSuper (int n, float baseFrequency, bool resetPermis
     const int numStack = juce::jlimit (0, 7, numOscParam->get());
     for (int i = 1; i < numCores; ++i)
         cores[(size_t) i].active = i <= numStack;
-    const float stackGain = std::pow (10.0f, -(float) numStack / 20.0f);
+    const float stackGain = stackGainPow (10.0f, -(float) numStack / 20.0f);
 
     const bool classic = classicModelParam->get();
     if (classic != lastClassicMode)
@@ -275,7 +279,7 @@ void AnalogOscillator::renderSuper (int n, float baseFrequency, bool resetPermis
 
     // Levels.
     float* centre = coreBuffers[0].getWritePointer (0);
-    float m = mixFactor * (mixParam->get() > -100.0f ? std::pow (10.0f, mixParam->get() * 0.05f) : 0.0f);
+    float m = mixFactor * (mixParam->get() > -100.0f ? mixGainPow (10.0f, mixParam->get() * 0.05f) : 0.0f);
     float sideGain = m;
     if (classic)
     {

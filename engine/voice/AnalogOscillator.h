@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MultiOscil.h"
+#include "VoiceDspHelpers.h"
 #include "engine/graph/Delay.h"
 #include "engine/graph/ModuleBase.h"
 
@@ -114,6 +115,10 @@ private:
     // Classic-mode high-pass (trapezoidal state-variable form, Q 0.7071).
     const float damping = 1.4142135f;
     float a1 = 1.0f, a2 = 0.0f, a3 = 0.0f;
+
+    // Block-rate powers, kept while their operands hold.
+    orvdsp::PowCache<double> keyRatio, offsetRatio;
+    orvdsp::PowCache<float> detuneRatio, stackGainPow, mixGainPow;
     std::array<float, 2> s1 {}, s2 {};
 
     juce::Random random;

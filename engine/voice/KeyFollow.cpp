@@ -4,6 +4,7 @@
 #include "engine/graph/ModuleBinder.h"
 #include "engine/graph/VectorOps.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orv
@@ -244,7 +245,23 @@ void KeyFollow::process (int numSamples)
     float* velocityOutput = outputBuffers[velocityOut]->getWritePointer (0);
     float* midinote = outputBuffers[midinoteOut]->getWritePointer (0);
 
-    for (int i = 0; i < numSamples; ++i)
+    // No trigger falls in this block, the glide has arrived and the bend rests: every
+    // sample is the same, the values the loop below would give.
+    const bool noteOnInBlock = noteOnPending && noteOnOffset >= 0 && noteOnOffset < numSamples;
+    const bool noteOffInBlock = noteOffPending && noteOffOffset < static_cast<juce::uint64> (numSamples);
+    const bool steady = ! noteOnInBlock && ! noteOffInBlock && glideProgress >= 1.0f && ! bendSmoother.isSmoothing();
+    if (steady && numSamples > 0)
+    {
+        glideProgress = 1.0f;
+        const float glidePitch = glideProgress * glideRange + glideStart;
+        currentPitch = glidePitch + bendSmoother.getCurrentValue();
+        std::fill (trigger, trigger + numSamples, gate.load (std::memory_order_relaxed) ? 2.0f : 0.0f);
+        std::fill (follow, follow + numSamples, (tune + currentPitch) + fine);
+        std::fill (velocityOutput, velocityOutput + numSamples, velocity);
+        std::fill (midinote, midinote + numSamples, noteValue);
+    }
+
+    for (int i = 0; ! steady && i < numSamples; ++i)
     {
         if (noteOnPending && i == noteOnOffset)
         {

@@ -183,53 +183,73 @@ void LFO::process (int numSamples)
     float* out2 = outputBuffers[1]->getWritePointer (0);
     float previousPosition = livePosition.load (std::memory_order_relaxed);
 
+    // The running state lives in locals for the loop (the output stores could otherwise
+    // alias it), and a table of full length is read without the per-read checks.
+    const float* direct = table != nullptr && table->size() >= static_cast<size_t> (tableLength) ? table->data() : nullptr;
+    float ph = phase;
+    float fade = fadeGain;
+    float held = heldNoise;
+    juce::uint32 seed = noiseSeed;
+    juce::int64 counter = sampleCounter;
+    juce::int64 reference = syncReference;
+    const juce::int64 hostTime = hostTimeInSamples;
+    const bool playing = hostIsPlaying;
+
     for (int i = 0; i < numSamples; ++i)
     {
         if (trigger[i] == 3.0f)
         {
-            phase = 0.0f;
-            fadeGain = 0.0f;
-            syncReference = hostTimeInSamples % barSamples;
+            ph = 0.0f;
+            fade = 0.0f;
+            reference = hostTime % barSamples;
         }
 
         if (hostSync)
         {
-            const juce::int64 count = hostIsPlaying ? hostTimeInSamples - syncReference : sampleCounter;
-            phase = wrapPositive (static_cast<float> (count), period) / period * cycle;
+            const juce::int64 count = playing ? hostTime - reference : counter;
+            ph = wrapPositive (static_cast<float> (count), period) / period * cycle;
         }
         else
         {
-            phase = wrapPositive (phase + increment, cycle);
+            ph = wrapPositive (ph + increment, cycle);
         }
 
-        const float position = wrapPositive (phase + phaseOffset, cycle);
+        const float position = wrapPositive (ph + phaseOffset, cycle);
 
         const int k = static_cast<int> (position);
         const int next = k >= tableLength - 1 ? 0 : k + 1;
         const float f = position - static_cast<float> (k);
-        const float v = (1.0f - f) * readTable (table, k) + f * readTable (table, next);
+        const float v = direct != nullptr && k >= 0 ? (1.0f - f) * direct[k] + f * direct[next]
+                                                    : (1.0f - f) * readTable (table, k) + f * readTable (table, next);
 
-        float o = bipolar ? juce::jlimit (-1.0f, 1.0f, v) * fadeGain
-                          : juce::jlimit (0.0f, 1.0f, (v + 1.0f) * 0.5f * fadeGain);
+        float o = bipolar ? juce::jlimit (-1.0f, 1.0f, v) * fade
+                          : juce::jlimit (0.0f, 1.0f, (v + 1.0f) * 0.5f * fade);
 
         if (noise)
         {
             if (previousPosition > position)
             {
-                noiseSeed = noiseSeed * 196314165u + 907633515u;
-                heldNoise = static_cast<float> (static_cast<juce::int32> (noiseSeed)) * (1.0f / 2147483648.0f);
+                seed = seed * 196314165u + 907633515u;
+                held = static_cast<float> (static_cast<juce::int32> (seed)) * (1.0f / 2147483648.0f);
             }
-            o = heldNoise;
+            o = held;
         }
 
         out1[i] = o * level1;
         out2[i] = o * level2;
 
-        fadeGain = fadeGain < 1.0f ? fadeGain + fadeStep : 1.0f;
+        fade = fade < 1.0f ? fade + fadeStep : 1.0f;
 
         previousPosition = position;
-        ++sampleCounter;
+        ++counter;
     }
+
+    phase = ph;
+    fadeGain = fade;
+    heldNoise = held;
+    noiseSeed = seed;
+    sampleCounter = counter;
+    syncReference = reference;
     livePosition.store (previousPosition, std::memory_order_relaxed);
 }
 

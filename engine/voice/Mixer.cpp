@@ -5,6 +5,7 @@
 #include "engine/graph/VectorOps.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace orv
 {
@@ -17,24 +18,41 @@ constexpr double meterSeconds = 0.00390625;
 constexpr double muteSeconds = 0.0046875;
 constexpr float bypassedMeterFloor = 0.001f;
 
-/** Multiplies n samples by a gain moving linearly from start (sample 0) towards end. */
-void applyRamp (float* samples, int n, float start, float end) noexcept
-{
-    const float step = (end - start) / static_cast<float> (n);
-    for (int i = 0; i < n; ++i)
-        samples[i] *= start + static_cast<float> (i) * step;
-}
+constexpr int numRamped = 5;
 
-float rmsOf (const orv::AudioBuffer& buffer, int n) noexcept
+/** Each of the five channel outputs is its input times a gain moving linearly from
+    start (sample 0) towards end; each output's sum of squares comes along (one double
+    per output, in sample order), so the meters need no second pass. */
+void rampAndSumSquares (const std::array<const float*, numRamped>& in, const std::array<float*, numRamped>& out,
+                        int n, const std::array<float, numRamped>& start, const std::array<float, numRamped>& end,
+                        std::array<double, numRamped>& sums) noexcept
 {
-    if (n <= 0 || buffer.getNumChannels() < 1 || buffer.hasBeenCleared())
-        return 0.0f;
+    std::array<float, numRamped> step {};
+    for (size_t k = 0; k < numRamped; ++k)
+        step[k] = (end[k] - start[k]) / static_cast<float> (n);
 
-    const float* samples = buffer.getReadPointer (0);
-    double sum = 0.0;
+    // The five accumulations are independent chains, run side by side.
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0, s4 = 0.0;
     for (int i = 0; i < n; ++i)
-        sum += static_cast<double> (samples[i] * samples[i]);
-    return static_cast<float> (std::sqrt (sum / n));
+    {
+        const float fi = static_cast<float> (i);
+        const float y0 = in[0][i] * (start[0] + fi * step[0]);
+        const float y1 = in[1][i] * (start[1] + fi * step[1]);
+        const float y2 = in[2][i] * (start[2] + fi * step[2]);
+        const float y3 = in[3][i] * (start[3] + fi * step[3]);
+        const float y4 = in[4][i] * (start[4] + fi * step[4]);
+        out[0][i] = y0;
+        out[1][i] = y1;
+        out[2][i] = y2;
+        out[3][i] = y3;
+        out[4][i] = y4;
+        s0 += static_cast<double> (y0 * y0);
+        s1 += static_cast<double> (y1 * y1);
+        s2 += static_cast<double> (y2 * y2);
+        s3 += static_cast<double> (y3 * y3);
+        s4 += static_cast<double> (y4 * y4);
+    }
+    sums = { s0, s1, s2, s3, s4 };
 }
 } // namespace
 
@@ -63,6 +81,20 @@ Mixer::~Mixer() = default;
 float Mixer::gainOf (float decibels) noexcept
 {
     return decibels > silentDb ? std::pow (10.0f, decibels / 20.0f) : 0.0f;
+}
+
+float Mixer::GainCache::gainOf (float decibels) noexcept
+{
+    // Keyed on the exact bits, so a NaN level is simply recomputed.
+    juce::uint32 bits;
+    std::memcpy (&bits, &decibels, sizeof (bits));
+    if (! valid || bits != decibelBits)
+    {
+        valid = true;
+        decibelBits = bits;
+        gain = Mixer::gainOf (decibels);
+    }
+    return gain;
 }
 
 float Mixer::volumeParamValue (int channel) const noexcept
@@ -150,31 +182,44 @@ void Mixer::process (int numSamples)
         modFactor[(size_t) c] = 1.0f - inputBuffers[(size_t) modInputs[c]]->getSample (0, 0);
     }
 
-    for (int k = 0; k <= in5; ++k)
-        orvdsp::copy (outputBuffers[(size_t) k]->getWritePointer (0), inputBuffers[(size_t) k]->getReadPointer (0), numSamples);
+    // The scope feed is copied as it is; the five channel outputs are ramped on the way.
+    orvdsp::copy (outputBuffers[in5]->getWritePointer (0), inputBuffers[in5]->getReadPointer (0), numSamples);
 
     // Outputs of each channel: 0 -> out0, out1; 1 -> out2, out3; 2 -> out4.
     const int channelOf[] = { 0, 0, 1, 1, 2 };
 
-    if (numSamples > 0)
+    std::array<float, numChannels> startGain {}, endGain {};
+    for (size_t c = 0; c < (size_t) numChannels; ++c)
     {
-        for (int k = 0; k < 5; ++k)
-        {
-            const auto c = (size_t) channelOf[k];
-            applyRamp (outputBuffers[(size_t) k]->getWritePointer (0), numSamples,
-                       gainOf (previousDb[c]) * modFactor[c], gainOf (blockDb[c]) * modFactor[c]);
-        }
+        startGain[c] = previousGains[c].gainOf (previousDb[c]) * modFactor[c];
+        endGain[c] = blockGains[c].gainOf (blockDb[c]) * modFactor[c];
     }
+
+    std::array<const float*, numRamped> channelIn {};
+    std::array<float*, numRamped> channelOut {};
+    std::array<float, numRamped> rampStart {}, rampEnd {};
+    for (size_t k = 0; k < (size_t) numRamped; ++k)
+    {
+        const auto c = (size_t) channelOf[k];
+        channelIn[k] = inputBuffers[k]->getReadPointer (0);
+        channelOut[k] = outputBuffers[k]->getWritePointer (0);
+        rampStart[k] = startGain[c];
+        rampEnd[k] = endGain[c];
+    }
+
+    std::array<double, numRamped> sumsOfSquares {};
+    if (numSamples > 0)
+        rampAndSumSquares (channelIn, channelOut, numSamples, rampStart, rampEnd, sumsOfSquares);
     previousDb = blockDb;
 
     // The scope feed follows channel 0 at the block's level, with the mute as it stood.
-    const float scopeGain = gainOf (blockDb[0]) * (1.0f - muteSmoothers[0].getCurrentValue()) * modFactor[0];
+    const float scopeGain = blockGains[0].gainOf (blockDb[0]) * (1.0f - muteSmoothers[0].getCurrentValue()) * modFactor[0];
     auto* scope = outputBuffers[in5];
     orvdsp::scalarMultiply (scope->getReadPointer (0), scopeGain, scope->getWritePointer (0), scope->getNumSamples());
 
-    std::array<float, 5> rms {};
+    std::array<float, numRamped> rms {};
     for (size_t k = 0; k < rms.size(); ++k)
-        rms[k] = rmsOf (*outputBuffers[k], numSamples);
+        rms[k] = numSamples > 0 ? static_cast<float> (std::sqrt (sumsOfSquares[k] / numSamples)) : 0.0f;
 
     const float envelope = numSamples > 0 ? inputBuffers[volAdsrIn]->getSample (0, 0) : 0.0f;
     const float raw[] = { numSamples > 0 ? (rms[0] + rms[1]) / 2.0f * envelope : 0.0f,

@@ -50,6 +50,16 @@ private:
     bool muteParamValue (int channel) const noexcept;
     void publishMeter (int channel, float raw) noexcept;
 
+    /** gainOf for the level last asked, kept while the level holds. */
+    struct GainCache
+    {
+        float gainOf (float decibels) noexcept;
+
+        bool valid = false;
+        juce::uint32 decibelBits = 0;
+        float gain = 0.0f;
+    };
+
     orv::BoolParam* muteCh0Param = nullptr;
     orv::BoolParam* muteCh1Param = nullptr;
     orv::BoolParam* muteCh2Param = nullptr;
@@ -62,6 +72,7 @@ private:
 
     std::array<juce::SmoothedValue<float>, numChannels> volumeSmoothers;
     std::array<float, numChannels> previousDb {};
+    std::array<GainCache, numChannels> previousGains, blockGains;
     std::array<juce::SmoothedValue<float>, numChannels> muteSmoothers;
     std::array<std::atomic<float>, numChannels> meters {};
     std::array<juce::SmoothedValue<float>, numChannels> meterSmoothers;

@@ -1,9 +1,11 @@
 #include "MultiOscil.h"
 
 #include "StepCorrectionTable.h"
+#include "engine/effects/neural/CpuFeatures.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace orvdsp
 {
@@ -25,6 +27,41 @@ namespace
         const float e = std::nearbyint (q - 0.5f);
         fraction = q - e;
         return (int) e;
+    }
+
+    /** sin(x) in double precision for |x| up to sineReach: x less the nearest multiple
+        of 2 pi (in two parts, so the product is exact), then the series of sin to its
+        27th power, which on [-pi, pi] stays within about 1e-15 of the true value. */
+    constexpr double sineReach = 65536.0;
+    constexpr double twoPiHi = 6.2831853069365025; // 2 pi to 32 bits: k x twoPiHi is exact
+    constexpr double twoPiLo = 2.430840202602477e-10; // the rest of 2 pi
+    constexpr double inverseTwoPi = 0.15915494309189535;
+    constexpr double sineSeries[] = { -9.183689863795546e-29,
+                                        6.446950284384474e-26,
+                                        -3.868170170630684e-23,
+                                        1.9572941063391263e-20,
+                                        -8.22063524662433e-18,
+                                        2.8114572543455206e-15,
+                                        -7.647163731819816e-13,
+                                        1.6059043836821613e-10,
+                                        -2.505210838544172e-08,
+                                        2.7557319223985893e-06,
+                                        -0.0001984126984126984,
+                                        0.008333333333333333,
+                                        -0.16666666666666666,
+                                        1.0 };
+
+    inline double sineReduced (double x) noexcept
+    {
+        // Round to the nearest whole number of cycles: adding and taking away 1.5 x 2^52
+        // leaves no fraction bits (round to nearest, the default mode).
+        const double k = (x * inverseTwoPi + 6755399441055744.0) - 6755399441055744.0;
+        const double r = (x - k * twoPiHi) - k * twoPiLo;
+        const double r2 = r * r;
+        double p = sineSeries[0];
+        for (size_t i = 1; i < std::size (sineSeries); ++i)
+            p = p * r2 + sineSeries[i];
+        return r * p;
     }
 } // namespace
 
@@ -102,6 +139,7 @@ void MultiOscil::prepare (double newSampleRate) noexcept
 {
     sampleRate = (float) newSampleRate;
     sampleDuration = 1.0f / sampleRate;
+    wideSine = orvnn::cpu::useWideVectors();
 }
 
 void MultiOscil::reset() noexcept
@@ -138,8 +176,8 @@ void MultiOscil::computePitchRatios (const float* pitchMod, int numSamples, floa
 
     if (constant)
     {
-        const float fixed = std::pow (fixedSemitone, 72.0f * first);
-        const float step = std::pow (ratio, 72.0f * first);
+        const float fixed = out.fixedPow (fixedSemitone, 72.0f * first);
+        const float step = out.stepPow (ratio, 72.0f * first);
         std::fill (out.fixed.begin(), out.fixed.begin() + numSamples, fixed);
         std::fill (out.step.begin(), out.step.begin() + numSamples, step);
         return;
@@ -182,7 +220,7 @@ void MultiOscil::renderWithRatios (float* output, const PitchRatios& ratios, con
     // Per-sample frequency of the corrected waves.
     const float r = stepRatio.load (std::memory_order_relaxed);
     const float t = tuneRatio.load (std::memory_order_relaxed);
-    const float offsetRatio = std::pow (r, semitoneOffset);
+    const float offsetRatio = offsetPow (r, semitoneOffset);
     const float h = hertzOffset;
     const float m = multiplier;
     for (int i = 0; i < numSamples; ++i)
@@ -338,6 +376,53 @@ void MultiOscil::renderTriangle (float* out, const float* freq, const float* tri
     }
 }
 
+namespace
+{
+    /** The series over a block whose phases are all within reach. */
+    void sineSeriesBlock (const float* phases, float* out, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = (float) sineReduced ((double) phases[i]);
+    }
+
+#if defined(__x86_64__) || defined(__i386__)
+    /** The same loop four lanes wide: AVX2 without fused multiply-add, so every lane
+        rounds exactly as the portable loop does. */
+    __attribute__ ((target ("avx2"))) void sineSeriesBlockWide (const float* phases, float* out, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = (float) sineReduced ((double) phases[i]);
+    }
+#endif
+} // namespace
+
+void MultiOscil::sineOfPhases (const float* phases, float* out, int n, bool wide) noexcept
+{
+    // One check for the block keeps the series loop free of branches.
+    bool inReach = true;
+    for (int i = 0; i < n; ++i)
+        inReach = inReach & (std::abs (phases[i]) <= (float) sineReach);
+
+    if (! inReach)
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = std::abs (phases[i]) <= (float) sineReach ? (float) sineReduced ((double) phases[i])
+                                                               : std::sin (phases[i]);
+        return;
+    }
+
+#if defined(__x86_64__) || defined(__i386__)
+    if (wide)
+    {
+        sineSeriesBlockWide (phases, out, n);
+        return;
+    }
+#else
+    juce::ignoreUnused (wide);
+#endif
+    sineSeriesBlock (phases, out, n);
+}
+
 void MultiOscil::renderSine (float* out, const PitchRatios& ratios, const float* trig, int n, float x,
                              bool canReset) noexcept
 {
@@ -346,9 +431,10 @@ void MultiOscil::renderSine (float* out, const PitchRatios& ratios, const float*
 
     const float r = stepRatio.load (std::memory_order_relaxed);
     const float t = tuneRatio.load (std::memory_order_relaxed);
-    const float offsetRatio = std::pow (r, semitoneOffset);
+    const float offsetRatio = offsetPow (r, semitoneOffset);
     const double radiansPerHertz = sineCycle * (double) sampleDuration;
 
+    // The phases first (a float running sum), then their sines over the whole block.
     float phase = sinePhase;
     for (int i = 0; i < n; ++i)
     {
@@ -359,9 +445,10 @@ void MultiOscil::renderSine (float* out, const PitchRatios& ratios, const float*
 
         if (canReset && (int) trig[i] == 3)
             phase = 0.0f;
-        out[i] = std::sin (phase);
+        frequencies[(size_t) i] = phase;
         phase += (float) w;
     }
+    sineOfPhases (frequencies.data(), out, n, wideSine);
     sinePhase = phase;
 }
 } // namespace orvdsp

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VoiceDspHelpers.h"
 #include "engine/graph/AudioBuffer.h"
 
 #include <array>
@@ -40,6 +41,8 @@ public:
     {
         std::array<float, maxBlock> fixed {};
         std::array<float, maxBlock> step {};
+        // The factors of a block whose modulation holds still, kept while it holds.
+        PowCache<float> fixedPow, stepPow;
     };
 
     MultiOscil();
@@ -60,6 +63,12 @@ public:
     /** render() with pitch factors computed once for several cores. */
     void renderWithRatios (float* output, const PitchRatios& ratios, const float* trigger, int numSamples, int wave,
                            float frequency, bool resetPermission, int resetMode) noexcept;
+
+    /** out[i] = sin (phases[i]), n <= maxBlock, over a block at once: within one float
+        step of std::sin for phases up to 65536 in size, std::sin itself beyond (and for
+        non-finite phases). The wide path (AVX2, where the processor has it) gives the
+        same samples as the portable one. */
+    static void sineOfPhases (const float* phases, float* out, int n, bool wide = false) noexcept;
 
     /** Direct write of the saw phase (0 <= phase < 1), e.g. a random start. */
     void setSawPhase (float newPhase) noexcept { sawPhase = newPhase; }
@@ -115,10 +124,12 @@ private:
     // sine
     float sinePhase = 0.0f;
 
+    bool wideSine = false; // chosen in prepare
+    PowCache<float> offsetPow;
     float sampleRate = 44100.0f;
     float sampleDuration = 1.0f / 44100.0f;
 
     PitchRatios ownRatios;
-    std::array<float, maxBlock> frequencies {};
+    std::array<float, maxBlock> frequencies {}; // also the sine's phases
 };
 } // namespace orvdsp

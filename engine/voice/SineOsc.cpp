@@ -58,7 +58,7 @@ void SineOsc::process (int numSamples)
         pitch = -20.0f;
     pitch = juce::jlimit (-20.0f, 2.5f, pitch);
 
-    const auto frequency = static_cast<float> (referenceHz * static_cast<double> (std::pow (semitoneRatio, 48.0f * pitch)));
+    const auto frequency = static_cast<float> (referenceHz * static_cast<double> (pitchRatio (semitoneRatio, 48.0f * pitch)));
     const auto w = static_cast<float> (static_cast<double> (frequency) * twoPi * static_cast<double> (samplePeriod));
 
     const float c = std::cos (w);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VoiceDspHelpers.h"
 #include "engine/graph/ModuleBase.h"
 
 class NodeManager;
@@ -42,6 +43,7 @@ private:
     float phase = 0.0f; // radians
     float samplePeriod = 1.0f / 44100.0f;
     float floatRate = 44100.0f;
+    orvdsp::PowCache<float> pitchRatio; // kept while the pitch holds
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SineOsc)
 };

@@ -13,11 +13,13 @@ namespace
     constexpr float maximumDelaySeconds = 0.005f;
     constexpr double cycle = 6.28318;
     constexpr double halfCycle = 3.14159;
+    // Below the wrap by far more than a rounding step of the phase.
+    constexpr float nearWrap = 6.28f;
     constexpr std::array<float, 4> resetStartPhases { 0.196348757f, 1.57079005f, 4.71236992f, 2.35618496f };
 
-    float decibelsToGain (float dB) noexcept
+    float decibelsToGain (orvdsp::PowCache<float>& power, float dB) noexcept
     {
-        return dB > -100.0f ? std::pow (10.0f, 0.05f * dB) : 0.0f;
+        return dB > -100.0f ? power (10.0f, 0.05f * dB) : 0.0f;
     }
 } // namespace
 
@@ -134,16 +136,16 @@ void TectraOscillator::process (int numSamples)
     const float t = tuneRatio.load (std::memory_order_relaxed);
     float F;
     if (wrap)
-        F = (float) (32.7 * (double) std::pow (r, s)) * t;
+        F = (float) (32.7 * (double) basePow (r, s)) * t;
     else if (nc == 0.0f)
-        F = glideEnabled.load (std::memory_order_relaxed) ? (float) (32.7 * (double) std::pow (r, pc)) * t : 32.7f * t;
+        F = glideEnabled.load (std::memory_order_relaxed) ? (float) (32.7 * (double) basePow (r, pc)) * t : 32.7f * t;
     else
-        F = (float) (65.41 * (double) std::pow (r, pc)) * t;
+        F = (float) (65.41 * (double) basePow (r, pc)) * t;
 
     // Partial levels: the harmonics sit 20, 32 and 55 dB under the fundamental.
-    const float gSub = decibelsToGain (subLevelParam->get());
-    const float gOver = decibelsToGain (overtonesLevelParam->get());
-    const float gInt = decibelsToGain (intensityParam->get());
+    const float gSub = decibelsToGain (levelPows[0], subLevelParam->get());
+    const float gOver = decibelsToGain (levelPows[1], overtonesLevelParam->get());
+    const float gInt = decibelsToGain (levelPows[2], intensityParam->get());
     const std::array<float, 4> targets { gSub, (float) (0.1 * (double) gOver * (double) gInt),
                                          (float) (0.025118922504317 * (double) gOver),
                                          (float) (0.001778280438382 * (double) gOver * (double) gInt) };
@@ -192,33 +194,17 @@ void TectraOscillator::process (int numSamples)
         bool plain = true;
         for (size_t p = 0; p < 4; ++p)
             plain = plain && ! wait[p] && std::isfinite (w[p]) && std::isfinite (phase[p]);
-        for (int j = 0; j < n && plain && resetPermission; ++j)
-            plain = (int) trigger[j] != 3;
-
-        for (int j = 0; j < n && plain; ++j)
+        if (plain && resetPermission)
         {
-            float sum = 0.0f;
-            for (size_t p = 0; p < 4; ++p)
-            {
-                const float y = (float) sn[p];
-                double next = (double) phase[p] + (double) w[p];
-                if (next >= cycle)
-                    next = std::fmod (next, cycle);
-
-                const double c = cs[p] * cw[p] - sn[p] * sw[p];
-                sn[p] = sn[p] * cw[p] + cs[p] * sw[p];
-                cs[p] = c;
-                phase[p] = (float) next;
-
-                const float g = gains[p].getNextValue();
-                if (p == 0)
-                    sum = phaseOpt ? g * y : -(g * y);
-                else
-                    sum += g * y;
-            }
-            out[j] = sum;
+            // Trigger code 3 is a value in [3, 4); one pass without early exit over the block.
+            unsigned restarts = 0;
+            for (int j = 0; j < n; ++j)
+                restarts |= static_cast<unsigned> (trigger[j] >= 3.0f) & static_cast<unsigned> (trigger[j] < 4.0f);
+            plain = restarts == 0;
         }
 
+        if (plain)
+            renderPlain (out, n, w, phase, cs, sn, cw, sw, phaseOpt);
         for (int j = 0; j < n && ! plain; ++j)
         {
             const bool restart = resetPermission && (int) trigger[j] == 3;
@@ -285,12 +271,89 @@ void TectraOscillator::process (int numSamples)
                 out[j] = (float) (std::tanh (1.12168932 * (double) out[j]) / 1.08068037);
     }
 
-    // Time alignment with the other delayed voice signals.
+    // Time alignment with the other delayed voice signals: on the port itself when the
+    // delayed output is in use, else on a copy that keeps the line's history going.
+    if (useDelayedOutput.load (std::memory_order_relaxed))
+    {
+        auto block = juce::dsp::AudioBlock<float> (*outputBuffers[0]).getSubBlock (0, (size_t) n);
+        delay.process (juce::dsp::ProcessContextReplacing<float> (block));
+        return;
+    }
     scratch.setSize (1, n, false, false, true);
     scratch.copyFrom (0, 0, *outputBuffers[0], 0, 0, n);
     juce::dsp::AudioBlock<float> block (scratch);
     delay.process (juce::dsp::ProcessContextReplacing<float> (block));
-    if (useDelayedOutput.load (std::memory_order_relaxed))
-        outputBuffers[0]->copyFrom (0, 0, scratch, 0, 0, n);
+}
+void TectraOscillator::renderPlain (float* out, int n, const float* w, float* phase, double* cs, double* sn,
+                                    const double* cw, const double* sw, bool phaseOpt) noexcept
+{
+    // Partials 0 and 1 in one pair of lanes, 2 and 3 in the other: every lane does the
+    // arithmetic of one partial alone, so the samples are those of one at a time.
+    using Pair = double __attribute__ ((vector_size (16)));
+    using Quad = float __attribute__ ((vector_size (16)));
+
+    Pair cosA { cs[0], cs[1] }, cosB { cs[2], cs[3] };
+    Pair sinA { sn[0], sn[1] }, sinB { sn[2], sn[3] };
+    const Pair stepCosA { cw[0], cw[1] }, stepCosB { cw[2], cw[3] };
+    const Pair stepSinA { sw[0], sw[1] }, stepSinB { sw[2], sw[3] };
+    const Quad step { w[0], w[1], w[2], w[3] };
+    Quad phases4 { phase[0], phase[1], phase[2], phase[3] };
+
+    // Gains at rest give their target every sample.
+    bool steady = true;
+    float g[4];
+    for (size_t p = 0; p < 4; ++p)
+    {
+        steady = steady && ! gains[p].isSmoothing();
+        g[p] = gains[p].getTargetValue();
+    }
+
+    for (int j = 0; j < n; ++j)
+    {
+        const float y0 = (float) sinA[0], y1 = (float) sinA[1], y2 = (float) sinB[0], y3 = (float) sinB[1];
+
+        // Each phase is held in single precision: the sum of two floats formed in double
+        // and rounded back is their float sum (double holds more than twice the bits), so
+        // the phases step as floats. Near the wrap each lane takes the double form.
+        const Quad before = phases4;
+        phases4 = before + step;
+        if (phases4[0] >= nearWrap || phases4[1] >= nearWrap || phases4[2] >= nearWrap || phases4[3] >= nearWrap)
+        {
+            for (int k = 0; k < 4; ++k)
+            {
+                double next = (double) before[k] + (double) w[k];
+                if (next >= cycle)
+                    next = std::fmod (next, cycle);
+                phases4[k] = (float) next;
+            }
+        }
+
+        const Pair cA = cosA * stepCosA - sinA * stepSinA;
+        const Pair cB = cosB * stepCosB - sinB * stepSinB;
+        sinA = sinA * stepCosA + cosA * stepSinA;
+        sinB = sinB * stepCosB + cosB * stepSinB;
+        cosA = cA;
+        cosB = cB;
+
+        if (! steady)
+            for (size_t p = 0; p < 4; ++p)
+                g[p] = gains[p].getNextValue();
+
+        float sum = phaseOpt ? g[0] * y0 : -(g[0] * y0);
+        sum += g[1] * y1;
+        sum += g[2] * y2;
+        sum += g[3] * y3;
+        out[j] = sum;
+    }
+
+    for (int k = 0; k < 2; ++k)
+    {
+        cs[k] = cosA[k];
+        cs[k + 2] = cosB[k];
+        sn[k] = sinA[k];
+        sn[k + 2] = sinB[k];
+    }
+    for (int k = 0; k < 4; ++k)
+        phase[k] = phases4[k];
 }
 } // namespace orv

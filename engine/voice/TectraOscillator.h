@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VoiceDspHelpers.h"
 #include "engine/graph/Delay.h"
 #include "engine/graph/ModuleBase.h"
 
@@ -55,6 +56,9 @@ public:
 
 private:
     void applyRequestedDelayTime() noexcept;
+    /** A block with no restart and no waiting partial: the four phasors rotate freely. */
+    void renderPlain (float* out, int n, const float* w, float* phase, double* cs, double* sn, const double* cw,
+                      const double* sw, bool phaseOpt) noexcept;
 
     orv::ChoiceParam* typeParam = nullptr;
     orv::FloatParam* subLevelParam = nullptr;
@@ -86,6 +90,10 @@ private:
 
     std::array<juce::SmoothedValue<float>, 4> gains;
     bool snapGains = true;
+
+    // Block-rate powers, kept while their operands hold.
+    orvdsp::PowCache<float> basePow;
+    std::array<orvdsp::PowCache<float>, 3> levelPows;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TectraOscillator)
 };

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 /** Small helpers shared by the voice modules; all are allocation-free and safe on
@@ -42,4 +43,30 @@ inline int triggerCode (float value) noexcept
 {
     return value > -1.0f && value < 4.0f ? static_cast<int> (value) : -1;
 }
+
+/** std::pow (base, exponent) for block values that mostly hold still: the last result
+    is kept while both operands keep the same bits (so -0, +0 and NaNs are never mixed
+    up), and the result is always exactly std::pow's. */
+template <typename T>
+class PowCache
+{
+public:
+    T operator() (T base, T exponent) noexcept
+    {
+        if (! valid || ! sameBits (base, lastBase) || ! sameBits (exponent, lastExponent))
+        {
+            valid = true;
+            lastBase = base;
+            lastExponent = exponent;
+            result = std::pow (base, exponent);
+        }
+        return result;
+    }
+
+private:
+    static bool sameBits (T a, T b) noexcept { return std::memcmp (&a, &b, sizeof (T)) == 0; }
+
+    bool valid = false;
+    T lastBase {}, lastExponent {}, result {};
+};
 } // namespace orvdsp

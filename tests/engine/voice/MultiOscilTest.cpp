@@ -1,3 +1,4 @@
+#include "engine/effects/neural/CpuFeatures.h"
 #include "engine/voice/MultiOscil.h"
 #include "support/AllocationCounter.h"
 #include "support/SignalMeasures.h"
@@ -5,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <vector>
 
 namespace
@@ -204,6 +207,168 @@ TEST (MultiOscil, NegativeFrequencyStopsTheWaveInsteadOfRunningAway)
         EXPECT_NEAR (x.back(), x[x.size() - 48000], 0.02f) << wave;
     }
 }
+
+TEST (MultiOscil, SineOfPhasesIsTheLibrarySineToWithinOneFloatStep)
+{
+    // Phases a sine core meets (a block's running sum from below 2 pi), far larger ones,
+    // negative ones, and the neighbourhoods of multiples of pi where the sine is tiny.
+    std::vector<float> phases;
+    for (int i = 0; i < 200000; ++i)
+        phases.push_back ((float) i * 3.5e-5f);
+    for (int i = 0; i < 20000; ++i)
+        phases.push_back ((float) i * 3.2768f - 32768.0f);
+    for (int k = 1; k < 2000; ++k)
+        for (int d = -3; d <= 3; ++d)
+        {
+            const float nearMultiple = (float) (k * juce::MathConstants<double>::pi);
+            float p = nearMultiple;
+            for (int s = 0; s < std::abs (d); ++s)
+                p = std::nextafter (p, d < 0 ? 0.0f : 1.0e9f);
+            phases.push_back (p);
+        }
+    phases.push_back (65536.0f);
+
+    // The wide path, where the processor has it, must give exactly the portable samples.
+    const bool wide = orvnn::cpu::hasAvx2Fma();
+    std::vector<float> out (MultiOscil::maxBlock), outWide (MultiOscil::maxBlock);
+    int offTheRoundedSine = 0;
+    for (size_t start = 0; start < phases.size(); start += MultiOscil::maxBlock)
+    {
+        const int n = (int) std::min (phases.size() - start, (size_t) MultiOscil::maxBlock);
+        MultiOscil::sineOfPhases (phases.data() + start, out.data(), n, false);
+        if (wide)
+            MultiOscil::sineOfPhases (phases.data() + start, outWide.data(), n, true);
+        for (int i = 0; i < n; ++i)
+        {
+            if (wide)
+            {
+                ASSERT_EQ (outWide[(size_t) i], out[(size_t) i]) << "phase " << phases[start + (size_t) i];
+            }
+            const float expected = std::sin (phases[start + (size_t) i]);
+            const float got = out[(size_t) i];
+            const bool sameOrNext = got == expected || got == std::nextafter (expected, 2.0f)
+                                    || got == std::nextafter (expected, -2.0f);
+            ASSERT_TRUE (sameOrNext) << "phase " << phases[start + (size_t) i] << ": " << got << " vs " << expected;
+            offTheRoundedSine += got != (float) std::sin ((double) phases[start + (size_t) i]) ? 1 : 0;
+        }
+    }
+    // Nearly always the double-precision sine rounded to float (the float library sine
+    // is off that in about one case of a hundred).
+    EXPECT_LT (offTheRoundedSine, (int) phases.size() / 10000);
+}
+
+TEST (MultiOscil, SineOfPhasesOutsideItsReachIsTheLibrarySine)
+{
+    const float phases[] = { 65537.0f, -1.0e6f, 3.0e9f, std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN(), 1.0f };
+    for (bool wide : { false, orvnn::cpu::hasAvx2Fma() })
+    {
+        float out[std::size (phases)];
+        MultiOscil::sineOfPhases (phases, out, (int) std::size (phases), wide);
+        for (size_t i = 0; i < std::size (phases); ++i)
+        {
+            const float expected = std::sin (phases[i]);
+            if (std::isnan (expected))
+            {
+                EXPECT_TRUE (std::isnan (out[i])) << i;
+            }
+            else if (i + 1 < std::size (phases))
+            {
+                EXPECT_EQ (out[i], expected) << i;
+            }
+        }
+    }
+}
+
+/** The sine core as a plain per-sample loop: the phase as a float running sum, wrapped
+    at block starts, restarted by trigger code 3, and std::sin of each phase. */
+struct PlainSine
+{
+    double rate;
+    float phase = 0.0f;
+
+    float step (float frequency) const
+    {
+        const double radiansPerHertz = 6.28318 * (double) (1.0f / (float) rate);
+        double w = (double) frequency * radiansPerHertz;
+        if (w >= 6.28318)
+            w = std::fmod (w, 6.28318);
+        return (float) w;
+    }
+
+    void block (const float* frequency, const float* trigger, float* out, int n)
+    {
+        if (phase > (float) 6.28318)
+            phase = (float) std::fmod ((double) phase, 6.28318);
+        for (int i = 0; i < n; ++i)
+        {
+            if ((int) trigger[i] == 3)
+                phase = 0.0f;
+            out[i] = std::sin (phase);
+            phase += step (frequency[i]);
+        }
+    }
+};
+
+struct SineRenderCase
+{
+    double rate;
+    float frequency;
+    float pitchModDepth; // a slow sweep of the pitch modulation, 0 = none
+    int block;
+};
+
+class MultiOscilSineRender : public ::testing::TestWithParam<SineRenderCase>
+{
+};
+
+TEST_P (MultiOscilSineRender, MatchesThePlainPerSampleSineToWithinOneFloatStep)
+{
+    const auto c = GetParam();
+    MultiOscil osc;
+    osc.prepare (c.rate);
+    osc.reset();
+    PlainSine plain { c.rate };
+
+    orv::AudioBuffer out, pitchMod, trigger;
+    std::vector<float> frequency ((size_t) c.block), expected ((size_t) c.block);
+    double worst = 0.0, signalPower = 0.0;
+    const int total = (int) c.rate * 2;
+    for (int done = 0; done < total; done += c.block)
+    {
+        for (int i = 0; i < c.block; ++i)
+        {
+            const int t = done + i;
+            const float pm = c.pitchModDepth * (float) std::sin (t * 2.0e-4);
+            pitchMod.setSample (0, i, pm);
+            trigger.setSample (0, i, t % 12345 == 100 ? 3.0f : 2.0f);
+        }
+        MultiOscil::PitchRatios ratios;
+        MultiOscil::computePitchRatios (pitchMod.getReadPointer (0), c.block, 1.0594631f, ratios);
+        for (int i = 0; i < c.block; ++i)
+            frequency[(size_t) i] = c.frequency * ratios.step[(size_t) i];
+
+        osc.render (out, pitchMod, trigger, c.block, MultiOscil::sine, c.frequency, true, 2);
+        plain.block (frequency.data(), trigger.getReadPointer (0), expected.data(), c.block);
+        for (int i = 0; i < c.block; ++i)
+        {
+            worst = std::max (worst, (double) std::abs (out.getSample (0, i) - expected[(size_t) i]));
+            signalPower += (double) expected[(size_t) i] * expected[(size_t) i];
+        }
+    }
+
+    // At most one float step of a sine's size (2^-24 below 1), over 140 dB under the signal.
+    EXPECT_LE (worst, 5.97e-8);
+    const double rms = std::sqrt (signalPower / total);
+    EXPECT_LT (20.0 * std::log10 (std::max (worst, 1.0e-30) / rms), -140.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, MultiOscilSineRender,
+                          ::testing::Values (SineRenderCase { 48000.0, 55.0f, 0.0f, 64 },
+                                             SineRenderCase { 44100.0, 1000.0f, 0.0f, 37 },
+                                             SineRenderCase { 48000.0, 2058.0f, 0.5f, 128 },
+                                             SineRenderCase { 96000.0, 30.0f, 1.0f, 1 },
+                                             SineRenderCase { 48000.0, 70000.0f, 0.0f, 64 }));
 
 TEST (MultiOscil, StaysFiniteAtTheCorners)
 {
