@@ -237,3 +237,55 @@ void ButterworthFilter::processChains (const std::array<ButterworthFilter*, 4>& 
         }
 #endif
 }
+
+void ButterworthFilter::processChainPair (const std::array<ButterworthFilter*, 2>& first, const std::array<ButterworthFilter*, 2>& second,
+                                          const std::array<float*, 2>& channels, int numSamples, float firstHz, float secondHz) noexcept
+{
+    for (auto* f : first)
+        f->stepCutoff (false, firstHz);
+    for (auto* f : second)
+        f->stepCutoff (false, secondHz);
+    if (numSamples < 1)
+        return;
+
+#if defined(__SSE2__)
+    // One lane per channel; the first section's output is rounded to float before the
+    // second, as between two calls of process.
+    SectionLanes firstLanes (*first[0], *first[1]), secondLanes (*second[0], *second[1]);
+    float* const w0 = channels[0];
+    float* const w1 = channels[1];
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const __m128d in = _mm_setr_pd (static_cast<double> (w0[i]), static_cast<double> (w1[i]));
+        const __m128d mid = _mm_cvtps_pd (_mm_cvtpd_ps (firstLanes.tick (in)));
+        const __m128 y = _mm_cvtpd_ps (secondLanes.tick (mid));
+        w0[i] = _mm_cvtss_f32 (y);
+        w1[i] = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+    }
+
+    firstLanes.store (*first[0], *first[1]);
+    secondLanes.store (*second[0], *second[1]);
+#else
+    for (size_t k = 0; k < 2; ++k)
+        for (auto* f : { first[k], second[k] })
+        {
+            double px1 = f->x1, px2 = f->x2, py1 = f->y1, py2 = f->y2;
+            float* x = channels[k];
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto in = static_cast<double> (x[i]);
+                const double y = f->b0 * in + f->b1 * px1 + f->b2 * px2 - f->a1 * py1 - f->a2 * py2;
+                x[i] = static_cast<float> (y);
+                px2 = px1;
+                px1 = in;
+                py2 = py1;
+                py1 = y;
+            }
+            f->x0 = f->x1 = px1;
+            f->x2 = px2;
+            f->y0 = f->y1 = py1;
+            f->y2 = py2;
+        }
+#endif
+}
