@@ -78,6 +78,21 @@ void LimiterChannel::process (float* dry, float* limited, int n, float threshold
         if (env == 0.0)
         {
             const int first = i;
+#if JUCE_USE_SSE_INTRINSICS
+            // Four samples at a time while none is over (the same comparison in double:
+            // maxpd (floor, x) is std::max (x, floor), not a number included).
+            const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+            const __m128d floorD = _mm_set1_pd (0.0001), limitD = _mm_set1_pd (plainLimit);
+            for (; i + 4 <= n; i += 4)
+            {
+                const __m128 a = _mm_and_ps (_mm_loadu_ps (dry + i), absMask);
+                const __m128d low = _mm_max_pd (floorD, _mm_cvtps_pd (a));
+                const __m128d high = _mm_max_pd (floorD, _mm_cvtps_pd (_mm_movehl_ps (a, a)));
+                if ((_mm_movemask_pd (_mm_cmpgt_pd (low, limitD)) | _mm_movemask_pd (_mm_cmpgt_pd (high, limitD))) != 0)
+                    break;
+                _mm_storeu_ps (gr + i, _mm_setzero_ps());
+            }
+#endif
             while (i < n && ! (std::max ((double) std::abs (dry[i]), 0.0001) > plainLimit))
                 gr[i++] = 0.0f;
             if (i > first)
@@ -116,8 +131,22 @@ void LimiterChannel::process (float* dry, float* limited, int n, float threshold
     previousMakeup = makeup;
 
     float lowest = 0.0f;
-    for (int i = 0; i < n; ++i)
-        lowest = std::min (lowest, gr[i]);
+    int k = 0;
+#if JUCE_USE_SSE_INTRINSICS
+    {
+        // minps (g, low) is std::min (low, g) lane by lane: a not-a-number never enters
+        // and a -0 never replaces the +0 start, so the lanes' least is the same value.
+        __m128 lanes = _mm_setzero_ps();
+        for (; k + 4 <= n; k += 4)
+            lanes = _mm_min_ps (_mm_loadu_ps (gr + k), lanes);
+        alignas (16) float least[4];
+        _mm_store_ps (least, lanes);
+        for (float v : least)
+            lowest = std::min (lowest, v);
+    }
+#endif
+    for (; k < n; ++k)
+        lowest = std::min (lowest, gr[k]);
     meter.setTargetValue (lowest);
     if (meter.getNextValue() > lowest)
         meter.setCurrentAndTargetValue (lowest);
