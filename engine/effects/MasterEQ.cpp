@@ -110,7 +110,7 @@ const std::uint32_t largestSkippedInputBits = bitsOf (1.0e30f);
 /** True when every sample is +0 or a normal number no larger than 1e30: such an input
     goes through a section whose b equal its a, from zero memory, bit for bit (y = x x 1
     + 0 is exact, x b1 - y a1 is an exact +0), under any denormal mode. */
-bool passesExactly (const float* x, int n) noexcept
+inline bool passesExactlyPlain (const float* x, int n) noexcept
 {
     std::uint32_t bad = 0;
     for (int i = 0; i < n; ++i)
@@ -121,6 +121,24 @@ bool passesExactly (const float* x, int n) noexcept
         bad |= (std::uint32_t) (bits != 0u) & ((std::uint32_t) (magnitude < 0x00800000u) | (std::uint32_t) (magnitude > largestSkippedInputBits));
     }
     return bad == 0u;
+}
+
+#ifdef ORV_EQ_WIDE
+/** The same check, vectorised eight samples wide. */
+__attribute__ ((target ("avx2"))) bool passesExactlyWide (const float* x, int n) noexcept
+{
+    return passesExactlyPlain (x, n);
+}
+#endif
+
+bool passesExactly (const float* x, int n, bool wide) noexcept
+{
+#ifdef ORV_EQ_WIDE
+    if (wide)
+        return passesExactlyWide (x, n);
+#endif
+    juce::ignoreUnused (wide);
+    return passesExactlyPlain (x, n);
 }
 } // namespace
 
@@ -387,7 +405,7 @@ void MasterEQ::process (int numSamples)
     {
         bool exact = true;
         for (size_t c = 0; c < numChannels && exact; ++c)
-            exact = passesExactly (in[c], n);
+            exact = passesExactly (in[c], n, wide);
         if (exact)
         {
             for (size_t c = 0; c < numChannels; ++c)
