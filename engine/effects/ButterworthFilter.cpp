@@ -1,6 +1,8 @@
 #include "ButterworthFilter.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -23,6 +25,26 @@ bool sameCutoff (float a, float b) noexcept
     const float difference = std::abs (a - b);
     return difference <= std::numeric_limits<float>::min()
            || difference <= std::numeric_limits<float>::epsilon() * juce::jmax (std::abs (a), std::abs (b));
+}
+
+std::uint64_t bitsOf (double v) noexcept
+{
+    std::uint64_t bits;
+    std::memcpy (&bits, &v, sizeof bits);
+    return bits;
+}
+
+/** Every sample is +0 (not -0). */
+bool isPositiveZero (const float* x, int n) noexcept
+{
+    std::uint32_t bits = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        std::uint32_t b;
+        std::memcpy (&b, x + i, sizeof b);
+        bits |= b;
+    }
+    return bits == 0u;
 }
 
 #if defined(__SSE2__)
@@ -247,6 +269,19 @@ void ButterworthFilter::processChainPair (const std::array<ButterworthFilter*, 2
         f->stepCutoff (false, secondHz);
     if (numSamples < 1)
         return;
+
+    // +0 in with every history value +0 gives +0 out and leaves the history at +0 (the
+    // first product b0 x is +0 and every other term a zero): a silent block stays as it is.
+    std::uint64_t bits = 0;
+    for (const auto* f : { first[0], first[1], second[0], second[1] })
+        for (double v : { f->x1, f->x2, f->y1, f->y2 })
+            bits |= bitsOf (v);
+    if (bits == 0u && isPositiveZero (channels[0], numSamples) && isPositiveZero (channels[1], numSamples))
+    {
+        for (auto* f : { first[0], first[1], second[0], second[1] })
+            f->x0 = f->y0 = 0.0;
+        return;
+    }
 
 #if defined(__SSE2__)
     // One lane per channel; the first section's output is rounded to float before the

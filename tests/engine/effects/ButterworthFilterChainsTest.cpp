@@ -92,7 +92,8 @@ TEST (ButterworthFilter, FourChainsTogetherGiveExactlyWhatEachSectionGivesInTurn
 TEST (ButterworthFilter, TwoChainsTogetherGiveExactlyWhatEachSectionGivesInTurn)
 {
     // The two-channel form, under the same jumps of cutoff, block lengths and inputs
-    // (a sine beside full-scale noise, silence beside a full-scale square).
+    // (a sine beside full-scale noise, silence beside a full-scale square), the first
+    // pair starting and ending in silence (with a -0 in it) that is skipped.
     struct Case { double rate; int block; };
     for (const auto& c : { Case { 44100.0, 64 }, Case { 48000.0, 37 }, Case { 96000.0, 1 } })
     {
@@ -104,8 +105,9 @@ TEST (ButterworthFilter, TwoChainsTogetherGiveExactlyWhatEachSectionGivesInTurn)
         const int total = 6000;
         for (int i = 0; i < total; ++i)
         {
-            input[0].push_back (0.5f * std::sin (0.01f * static_cast<float> (i)));
-            input[1].push_back (random.nextFloat() * 2.0f - 1.0f);
+            const bool silent = i < 1500 || i >= 5000;
+            input[0].push_back (silent ? 0.0f : 0.5f * std::sin (0.01f * static_cast<float> (i)));
+            input[1].push_back (silent ? (i == 700 ? -0.0f : 0.0f) : random.nextFloat() * 2.0f - 1.0f);
             input[2].push_back (0.0f);
             input[3].push_back ((i / 50) % 2 == 0 ? 1.0f : -1.0f);
         }
@@ -136,7 +138,11 @@ TEST (ButterworthFilter, TwoChainsTogetherGiveExactlyWhatEachSectionGivesInTurn)
                 alone.low[k].process (in, one, n, false, lowHz);
                 alone.high[k].process (one.getArrayOfReadPointers(), one, n, false, highHz);
                 for (int i = 0; i < n; ++i)
-                    ASSERT_EQ (buffers[k].getSample (0, i), one.getSample (0, i)) << "channel " << k << " sample " << done + i;
+                {
+                    const float a = buffers[k].getSample (0, i), b = one.getSample (0, i);
+                    ASSERT_EQ (a, b) << "channel " << k << " sample " << done + i;
+                    ASSERT_EQ (std::signbit (a), std::signbit (b)) << "channel " << k << " sample " << done + i;
+                }
             }
         }
         for (size_t k = 0; k < 4; ++k)
@@ -148,6 +154,8 @@ TEST (ButterworthFilter, TwoChainsTogetherGiveExactlyWhatEachSectionGivesInTurn)
                 EXPECT_EQ (f.y2, g.y2);
                 EXPECT_EQ (f.x1, g.x1);
                 EXPECT_EQ (f.x2, g.x2);
+                EXPECT_EQ (f.x0, g.x0);
+                EXPECT_EQ (f.y0, g.y0);
                 EXPECT_EQ (f.getCurrentCutoff(), g.getCurrentCutoff());
             }
     }
