@@ -8,3 +8,11 @@ static void BM_MasterEQ_Block64 (benchmark::State& state)
     bench.run (state);
 }
 BENCHMARK (BM_MasterEQ_Block64);
+
+// The default state: shelves at 0 dB, band 2 off, on a 64-sample block.
+static void BM_MasterEQ_FlatBlock64 (benchmark::State& state)
+{
+    SlotEffectBench bench ("master2-master0-MasterEQ1", {});
+    bench.run (state);
+}
+BENCHMARK (BM_MasterEQ_FlatBlock64);

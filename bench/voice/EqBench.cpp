@@ -13,3 +13,16 @@ static void BM_Eq_Block64 (benchmark::State& state)
     runVoiceBench (state, engine.module<orv::Eq> ("synth0-voice0-Eq1"));
 }
 BENCHMARK (BM_Eq_Block64);
+
+// A silent sampler path (the default instrument's): gain, then the sections at rest.
+static void BM_Eq_SilentBlock64 (benchmark::State& state)
+{
+    auto& engine = voiceBenchEngine();
+    for (const char* port : { "in0", "in1" })
+        fillVoiceBenchInput (engine, juce::String ("synth0-voice0-Eq1-") + port, [] (int) { return 0.0f; });
+    fillVoiceBenchInput (engine, "synth0-voice0-Eq1-volAdsrIn", [] (int) { return 0.8f; });
+    auto& eq = engine.module<orv::Eq> ("synth0-voice0-Eq1");
+    eq.reset();
+    runVoiceBench (state, eq);
+}
+BENCHMARK (BM_Eq_SilentBlock64);

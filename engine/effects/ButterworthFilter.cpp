@@ -1,6 +1,8 @@
 #include "ButterworthFilter.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -23,6 +25,26 @@ bool sameCutoff (float a, float b) noexcept
     const float difference = std::abs (a - b);
     return difference <= std::numeric_limits<float>::min()
            || difference <= std::numeric_limits<float>::epsilon() * juce::jmax (std::abs (a), std::abs (b));
+}
+
+std::uint64_t bitsOf (double v) noexcept
+{
+    std::uint64_t bits;
+    std::memcpy (&bits, &v, sizeof bits);
+    return bits;
+}
+
+/** Every sample is +0 (not -0). */
+bool isPositiveZero (const float* x, int n) noexcept
+{
+    std::uint32_t bits = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        std::uint32_t b;
+        std::memcpy (&b, x + i, sizeof b);
+        bits |= b;
+    }
+    return bits == 0u;
 }
 
 #if defined(__SSE2__)
@@ -216,6 +238,71 @@ void ButterworthFilter::processChains (const std::array<ButterworthFilter*, 4>& 
     secondB.store (*second[2], *second[3]);
 #else
     for (size_t k = 0; k < 4; ++k)
+        for (auto* f : { first[k], second[k] })
+        {
+            double px1 = f->x1, px2 = f->x2, py1 = f->y1, py2 = f->y2;
+            float* x = channels[k];
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto in = static_cast<double> (x[i]);
+                const double y = f->b0 * in + f->b1 * px1 + f->b2 * px2 - f->a1 * py1 - f->a2 * py2;
+                x[i] = static_cast<float> (y);
+                px2 = px1;
+                px1 = in;
+                py2 = py1;
+                py1 = y;
+            }
+            f->x0 = f->x1 = px1;
+            f->x2 = px2;
+            f->y0 = f->y1 = py1;
+            f->y2 = py2;
+        }
+#endif
+}
+
+void ButterworthFilter::processChainPair (const std::array<ButterworthFilter*, 2>& first, const std::array<ButterworthFilter*, 2>& second,
+                                          const std::array<float*, 2>& channels, int numSamples, float firstHz, float secondHz) noexcept
+{
+    for (auto* f : first)
+        f->stepCutoff (false, firstHz);
+    for (auto* f : second)
+        f->stepCutoff (false, secondHz);
+    if (numSamples < 1)
+        return;
+
+    // +0 in with every history value +0 gives +0 out and leaves the history at +0 (the
+    // first product b0 x is +0 and every other term a zero): a silent block stays as it is.
+    std::uint64_t bits = 0;
+    for (const auto* f : { first[0], first[1], second[0], second[1] })
+        for (double v : { f->x1, f->x2, f->y1, f->y2 })
+            bits |= bitsOf (v);
+    if (bits == 0u && isPositiveZero (channels[0], numSamples) && isPositiveZero (channels[1], numSamples))
+    {
+        for (auto* f : { first[0], first[1], second[0], second[1] })
+            f->x0 = f->y0 = 0.0;
+        return;
+    }
+
+#if defined(__SSE2__)
+    // One lane per channel; the first section's output is rounded to float before the
+    // second, as between two calls of process.
+    SectionLanes firstLanes (*first[0], *first[1]), secondLanes (*second[0], *second[1]);
+    float* const w0 = channels[0];
+    float* const w1 = channels[1];
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const __m128d in = _mm_setr_pd (static_cast<double> (w0[i]), static_cast<double> (w1[i]));
+        const __m128d mid = _mm_cvtps_pd (_mm_cvtpd_ps (firstLanes.tick (in)));
+        const __m128 y = _mm_cvtpd_ps (secondLanes.tick (mid));
+        w0[i] = _mm_cvtss_f32 (y);
+        w1[i] = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+    }
+
+    firstLanes.store (*first[0], *first[1]);
+    secondLanes.store (*second[0], *second[1]);
+#else
+    for (size_t k = 0; k < 2; ++k)
         for (auto* f : { first[k], second[k] })
         {
             double px1 = f->x1, px2 = f->x2, py1 = f->y1, py2 = f->y2;

@@ -52,6 +52,11 @@ public:
     static void processChains (const std::array<ButterworthFilter*, 4>& first, const std::array<ButterworthFilter*, 4>& second,
                                const std::array<float*, 4>& channels, int numSamples, float firstHz, float secondHz) noexcept;
 
+    /** The same for two channels (one register of two lanes per section); a block of +0
+        on both channels with all four histories at +0 is left as it is. Audio thread. */
+    static void processChainPair (const std::array<ButterworthFilter*, 2>& first, const std::array<ButterworthFilter*, 2>& second,
+                                  const std::array<float*, 2>& channels, int numSamples, float firstHz, float secondHz) noexcept;
+
     /** The cutoff the last design used before limiting (the glide's current value). */
     float getCurrentCutoff() const noexcept { return cutoff.getCurrentValue(); }
 

@@ -24,8 +24,14 @@ void GainReductionLookahead::push (const float* values, int numValues) noexcept
     if (length < 1 || numValues <= 0)
     {
         lastPushed = juce::jmax (0, numValues);
+        lastPushedZero = true;
         return;
     }
+
+    int nonZero = 0;
+    for (int k = 0; k < numValues; ++k)
+        nonZero |= (int) (values[k] != 0.0f);
+    lastPushedZero = nonZero == 0;
 
     const int i = ((writePosition % length) + length) % length;
     const int first = juce::jmin (numValues, length - i);
@@ -52,9 +58,14 @@ void GainReductionLookahead::process() noexcept
     float next = 0.0f, step = 0.0f;
     auto back = [length] (int& position) { position = position == 0 ? length - 1 : position - 1; };
 
+    // A block of zeros (no reduction) leaves itself as it is and the ramp at +0 with a
+    // step of zero: step past it.
+    if (lastPushedZero)
+        p = ((p - lastPushed) % length + length) % length;
+
     // The block just pushed: pull values above the running ramp onto it, start
     // a new ramp from every value at or below it.
-    for (int k = 0; k < lastPushed; ++k, back (p))
+    for (int k = lastPushedZero ? lastPushed : 0; k < lastPushed; ++k, back (p))
     {
         const float v = ring[p];
         if (v > next)

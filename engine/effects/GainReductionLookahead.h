@@ -31,5 +31,6 @@ private:
     int delaySamples = 0;
     int writePosition = 0;
     int lastPushed = 0;
+    bool lastPushedZero = true; // every value of the last push was 0
     juce::AudioBuffer<float> buffer;
 };

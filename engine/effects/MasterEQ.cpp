@@ -4,6 +4,8 @@
 #include "engine/graph/VectorOps.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/effects/neural/CpuFeatures.h"
 
@@ -91,6 +93,52 @@ MasterEQ::Band& section (MasterEQ::Chain& chain, int index) noexcept
 int sectionCount (int bandIndex) noexcept
 {
     return bandIndex == 1 ? 1 : 2;
+}
+
+std::uint32_t bitsOf (float v) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &v, sizeof bits);
+    return bits;
+}
+
+/** Largest coefficient (magnitude) of a section that may be skipped, and the largest
+    input it may be skipped for: their product stays far from overflow. */
+constexpr float largestSkippedCoefficient = 16.0f;
+const std::uint32_t largestSkippedInputBits = bitsOf (1.0e30f);
+
+/** True when every sample is +0 or a normal number no larger than 1e30: such an input
+    goes through a section whose b equal its a, from zero memory, bit for bit (y = x x 1
+    + 0 is exact, x b1 - y a1 is an exact +0), under any denormal mode. */
+inline bool passesExactlyPlain (const float* x, int n) noexcept
+{
+    std::uint32_t bad = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, x + i, sizeof bits);
+        const std::uint32_t magnitude = bits & 0x7fffffffu;
+        bad |= (std::uint32_t) (bits != 0u) & ((std::uint32_t) (magnitude < 0x00800000u) | (std::uint32_t) (magnitude > largestSkippedInputBits));
+    }
+    return bad == 0u;
+}
+
+#ifdef ORV_EQ_WIDE
+/** The same check, vectorised eight samples wide. */
+__attribute__ ((target ("avx2"))) bool passesExactlyWide (const float* x, int n) noexcept
+{
+    return passesExactlyPlain (x, n);
+}
+#endif
+
+bool passesExactly (const float* x, int n, bool wide) noexcept
+{
+#ifdef ORV_EQ_WIDE
+    if (wide)
+        return passesExactlyWide (x, n);
+#endif
+    juce::ignoreUnused (wide);
+    return passesExactlyPlain (x, n);
 }
 } // namespace
 
@@ -248,6 +296,25 @@ void MasterEQ::loadCoefficients() noexcept
         for (int j = 0; j < 5; ++j)
             coefficients[k][j] = secondOrder ? raw[j] : (j == 0 ? 1.0f : 0.0f);
     }
+
+    // Shelves and peaks at 0 dB and the padding sections have b equal to a.
+    allSectionsPass = true;
+    for (const auto& c : coefficients)
+    {
+        bool small = true;
+        for (float v : c)
+            small = small && std::abs (v) <= largestSkippedCoefficient;
+        allSectionsPass = allSectionsPass && small && c[0] == 1.0f && c[1] == c[3] && c[2] == c[4];
+    }
+}
+
+bool MasterEQ::memoryIsZero() const noexcept
+{
+    std::uint32_t bits = 0;
+    for (int k = 0; k < numSections; ++k)
+        for (int c = 0; c < numChannels; ++c)
+            bits |= bitsOf (memory1[k][c]) | bitsOf (memory2[k][c]);
+    return bits == 0u;
 }
 
 void MasterEQ::process (int numSamples)
@@ -329,6 +396,22 @@ void MasterEQ::process (int numSamples)
     {
         in[c] = inputBuffers[c]->getReadPointer (0);
         out[c] = outputBuffers[c]->getWritePointer (0);
+    }
+
+    // Every section passing its input (the default, flat state) from exactly zero
+    // memory: the samples come out unchanged and the memory stays zero, so a copy
+    // gives the block the sections would.
+    if (allSectionsPass && memoryIsZero())
+    {
+        bool exact = true;
+        for (size_t c = 0; c < numChannels && exact; ++c)
+            exact = passesExactly (in[c], n, wide);
+        if (exact)
+        {
+            for (size_t c = 0; c < numChannels; ++c)
+                orvdsp::copy (out[c], in[c], n);
+            return;
+        }
     }
 
     float lv1[numSections][numChannels], lv2[numSections][numChannels];

@@ -34,7 +34,8 @@ class IntParam;
 
     process runs the five sections on the five channels either as an AVX wavefront
     (chosen in prepare when the processor has it) or on the portable path; both give
-    exactly the samples of the sections run one after another.
+    exactly the samples of the sections run one after another. When every section
+    passes its input unchanged (the flat default) from zero memory, a block is copied.
 
     Bound at construction (message thread); prepare allocates the filters; reset,
     process and processBypassed run on the audio thread and never allocate.
@@ -98,6 +99,8 @@ private:
     /** Copies the sections' coefficients into the flat table process runs on. */
     void loadCoefficients() noexcept;
     void clearSectionState (int sectionIndex) noexcept;
+    /** Every section's memory on every channel is +0. */
+    bool memoryIsZero() const noexcept;
 
     // The designs live in the chains' coefficient sets; process runs its own loop
     // over all five sections and channels from a flat copy (b0, b1, b2, a1, a2 per
@@ -115,6 +118,7 @@ private:
     std::array<float, 3> lastGain { -1.0f, -1.0f, -1.0f };
     std::array<int, 3> bandOrder { 0, 0, 0 };
     bool prepared = false;
+    bool allSectionsPass = false; // every loaded section has b0 = 1, b1 = a1, b2 = a2
     bool wide = false; // the AVX wavefront (see CpuFeatures.h), chosen in prepare
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterEQ)

@@ -67,24 +67,26 @@ void Eq::process (int numSamples)
     const float lowCut = lowCutParam->get();
     const float highCut = highCutParam->get();
 
-    for (int c = 0; c < 2; ++c)
-    {
-        outputBuffers[(size_t) c]->clear();
-        orvdsp::copy (outputBuffers[(size_t) c]->getWritePointer (0), inputBuffers[(size_t) c]->getReadPointer (0), numSamples);
-    }
-
-    if (lowCut <= flatLowCut && highCut >= flatHighCut && bypassWhenFlat.load (std::memory_order_relaxed))
-        return;
+    const bool flat = lowCut <= flatLowCut && highCut >= flatHighCut && bypassWhenFlat.load (std::memory_order_relaxed);
 
     // The gain is applied into the outputs (not the input nodes) and filtered in place
     // there, so a node that nothing refills keeps its content.
     const float* gain = inputBuffers[volAdsrIn]->getReadPointer (0);
     for (int c = 0; c < 2; ++c)
     {
-        float* out = outputBuffers[(size_t) c]->getWritePointer (0);
-        orvdsp::multiply (out, gain, out, numSamples);
-        filterChannel (c, out, numSamples, lowCut, highCut);
+        auto& out = *outputBuffers[(size_t) c];
+        const float* in = inputBuffers[(size_t) c]->getReadPointer (0);
+        if (flat)
+            orvdsp::copy (out.getWritePointer (0), in, numSamples);
+        else
+            orvdsp::multiply (in, gain, out.getWritePointer (0), numSamples);
+        out.clear (numSamples, orv::AudioBuffer::portLength - numSamples);
     }
+
+    if (! flat)
+        ButterworthFilter::processChainPair ({ &highPass0, &highPass1 }, { &lowPass0, &lowPass1 },
+                                             { outputBuffers[0]->getWritePointer (0), outputBuffers[1]->getWritePointer (0) },
+                                             numSamples, lowCut, highCut);
 }
 
 void Eq::processBypassed (int numSamples)

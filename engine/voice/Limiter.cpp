@@ -59,7 +59,7 @@ void Limiter::reset()
         channel.reset();
         channel.threshold.setCurrentAndTargetValue (threshold);
     }
-    for (auto* buffer : { &dry0, &limited0, &dry1, &limited1, &widenerLeft, &widenerRight, &widenedLeft, &widenedRight })
+    for (auto* buffer : { &dry0, &limited0, &dry1, &limited1 })
         buffer->clear();
     activeMix.setCurrentAndTargetValue (threshold >= 2.1f ? 0.0f : 1.0f);
 }
@@ -87,7 +87,7 @@ void Limiter::prepare (double newSampleRate, int)
 
     activeMix.reset (thresholdSteps);
     activeMix.setCurrentAndTargetValue (thresholdParam->get() >= 2.1f ? 0.0f : 1.0f);
-    for (auto* buffer : { &dry0, &limited0, &dry1, &limited1, &widenerLeft, &widenerRight, &widenedLeft, &widenedRight })
+    for (auto* buffer : { &dry0, &limited0, &dry1, &limited1 })
         buffer->clear();
 }
 
@@ -119,10 +119,16 @@ void Limiter::process (int numSamples)
     const float threshold = thresholdParam->get();
     const float width = widthParam->get();
 
+    // Limited straight into the outputs, or into the widener's inputs when it runs.
+    const float x = 0.9f * width;
+    const bool widen = x > 0.01f;
+    float* const limitedLeft = widen ? limited0.getWritePointer (0) : outputBuffers[0]->getWritePointer (0);
+    float* const limitedRight = widen ? limited1.getWritePointer (0) : outputBuffers[1]->getWritePointer (0);
+
     orvdsp::copy (dry0.getWritePointer (0), inputBuffers[0]->getReadPointer (0), n);
-    channels[0].process (dry0.getWritePointer (0), limited0.getWritePointer (0), n, threshold);
     orvdsp::copy (dry1.getWritePointer (0), inputBuffers[1]->getReadPointer (0), n);
-    channels[1].process (dry1.getWritePointer (0), limited1.getWritePointer (0), n, threshold);
+    channels[0].process (dry0.getWritePointer (0), limitedLeft, n, threshold);
+    channels[1].process (dry1.getWritePointer (0), limitedRight, n, threshold);
 
     // Fade to the dry signal at the top of the threshold range.
     activeMix.setTargetValue ((double) channels[1].getThreshold() >= 2.1 ? 0.0f : 1.0f);
@@ -133,30 +139,13 @@ void Limiter::process (int numSamples)
         const float dryStart = fadeCurve (1.0f - a0), wetStart = fadeCurve (a0);
         const float dryStep = (fadeCurve (1.0f - a1) - dryStart) / (float) n;
         const float wetStep = (fadeCurve (a1) - wetStart) / (float) n;
-        for (auto [dry, limited] : { std::pair { &dry0, &limited0 }, std::pair { &dry1, &limited1 } })
-        {
-            const float* d = dry->getReadPointer (0);
-            float* l = limited->getWritePointer (0);
+        for (auto [d, l] : { std::pair { dry0.getReadPointer (0), limitedLeft }, std::pair { dry1.getReadPointer (0), limitedRight } })
             for (int i = 0; i < n; ++i)
                 l[i] = d[i] * (dryStart + (float) i * dryStep) + l[i] * (wetStart + (float) i * wetStep);
-        }
     }
 
-    const float x = 0.9f * width;
-    if (x > 0.01f)
-    {
-        orvdsp::copy (widenerLeft.getWritePointer (0), limited0.getReadPointer (0), n);
-        orvdsp::copy (widenerRight.getWritePointer (0), limited1.getReadPointer (0), n);
-        widener.process (widenerLeft.getReadPointer (0), widenerRight.getReadPointer (0),
-                         widenedLeft.getWritePointer (0), widenedRight.getWritePointer (0), n, x);
-        orvdsp::copy (outputBuffers[0]->getWritePointer (0), widenedLeft.getReadPointer (0), n);
-        orvdsp::copy (outputBuffers[1]->getWritePointer (0), widenedRight.getReadPointer (0), n);
-    }
-    else
-    {
-        orvdsp::copy (outputBuffers[0]->getWritePointer (0), limited0.getReadPointer (0), n);
-        orvdsp::copy (outputBuffers[1]->getWritePointer (0), limited1.getReadPointer (0), n);
-    }
+    if (widen)
+        widener.process (limitedLeft, limitedRight, outputBuffers[0]->getWritePointer (0), outputBuffers[1]->getWritePointer (0), n, x);
     outputBuffers[2]->clear (0, n);
     outputBuffers[3]->clear (0, n);
 }

@@ -58,7 +58,7 @@ private:
 
     std::array<LimiterChannel, 2> channels;
     orvdsp::Widener widener;
-    orv::AudioBuffer dry0, limited0, dry1, limited1, widenerLeft, widenerRight, widenedLeft, widenedRight;
+    orv::AudioBuffer dry0, limited0, dry1, limited1; // limited* feed the widener
     juce::SmoothedValue<float> activeMix;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Limiter)

@@ -1,9 +1,17 @@
 #include "LimiterChannel.h"
 
+#include "engine/effects/neural/CpuFeatures.h"
+
 #include <cmath>
 
 #if JUCE_USE_SSE_INTRINSICS
  #include <emmintrin.h>
+#endif
+
+#if JUCE_USE_SSE_INTRINSICS && (defined(__x86_64__) || defined(__i386__))
+ #include <immintrin.h>
+ // AVX without FMA: the products and sums stay those of the four-sample groups.
+ #define ORV_LIMITER_WIDE __attribute__ ((target ("avx")))
 #endif
 
 namespace orv
@@ -11,11 +19,55 @@ namespace orv
 namespace
 {
     constexpr float lookaheadSeconds = 0.005f;
+
+#ifdef ORV_LIMITER_WIDE
+    /** Four 64-bit lane masks narrowed to 32 bits (the even half of each). */
+    ORV_LIMITER_WIDE inline __m128 narrow (__m256d mask) noexcept
+    {
+        const __m128 low = _mm_castpd_ps (_mm256_castpd256_pd128 (mask)), high = _mm_castpd_ps (_mm256_extractf128_pd (mask, 1));
+        return _mm_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0));
+    }
+
+    /** The four-sample groups of process eight at a time, from i while every group has
+        no reduction and only tiny or plainly audible products; returns where it stopped. */
+    ORV_LIMITER_WIDE int limitRestingWide (const float* dry, const float* gr, float* limited, float start, float inc, int i,
+                                           int n) noexcept
+    {
+        const __m256 signMask = _mm256_set1_ps (-0.0f), vStart = _mm256_set1_ps (start), vInc = _mm256_set1_ps (inc);
+        const __m256d signMaskD = _mm256_set1_pd (-0.0), tiny = _mm256_set1_pd (0.000001), audible = _mm256_set1_pd (0.01);
+        for (; i + 8 <= n; i += 8)
+        {
+            if (_mm256_movemask_ps (_mm256_cmp_ps (_mm256_loadu_ps (gr + i), _mm256_setzero_ps(), _CMP_EQ_OQ)) != 0xff)
+                break;
+
+            const __m256 d = _mm256_loadu_ps (dry + i);
+            const __m256 quiet = _mm256_cmp_ps (_mm256_andnot_ps (signMask, d), _mm256_set1_ps (0.00001f), _CMP_LT_OQ);
+            const __m256 v = _mm256_andnot_ps (quiet, d);
+            const __m256 k = _mm256_cvtepi32_ps (_mm256_setr_epi32 (i, i + 1, i + 2, i + 3, i + 4, i + 5, i + 6, i + 7));
+            const __m256 mk = _mm256_add_ps (vStart, _mm256_mul_ps (k, vInc));
+            const __m256d zLow = _mm256_mul_pd (_mm256_cvtps_pd (_mm256_castps256_ps128 (mk)), _mm256_cvtps_pd (_mm256_castps256_ps128 (v)));
+            const __m256d zHigh = _mm256_mul_pd (_mm256_cvtps_pd (_mm256_extractf128_ps (mk, 1)), _mm256_cvtps_pd (_mm256_extractf128_ps (v, 1)));
+            const __m256d absLow = _mm256_andnot_pd (signMaskD, zLow), absHigh = _mm256_andnot_pd (signMaskD, zHigh);
+            const __m256d tinyLow = _mm256_cmp_pd (absLow, tiny, _CMP_LT_OQ), tinyHigh = _mm256_cmp_pd (absHigh, tiny, _CMP_LT_OQ);
+            const int tinyBits = _mm256_movemask_pd (tinyLow) | (_mm256_movemask_pd (tinyHigh) << 4);
+            const int loudBits = _mm256_movemask_pd (_mm256_cmp_pd (absLow, audible, _CMP_GE_OQ))
+                                 | (_mm256_movemask_pd (_mm256_cmp_pd (absHigh, audible, _CMP_GE_OQ)) << 4);
+            if ((tinyBits | loudBits) != 0xff)
+                break;
+
+            const __m256 tinyMask = _mm256_setr_m128 (narrow (tinyLow), narrow (tinyHigh));
+            const __m256 z = _mm256_setr_m128 (_mm256_cvtpd_ps (zLow), _mm256_cvtpd_ps (zHigh));
+            _mm256_storeu_ps (limited + i, _mm256_or_ps (_mm256_and_ps (tinyMask, v), _mm256_andnot_ps (tinyMask, z)));
+        }
+        return i;
+    }
+#endif
 }
 
 void LimiterChannel::prepare (const juce::dsp::ProcessSpec& newSpec)
 {
     spec = newSpec;
+    wide = orvnn::cpu::useWideVectors();
     gainReduction.setSize (1, (int) spec.maximumBlockSize, false, false, true);
     reset();
 }
@@ -78,6 +130,21 @@ void LimiterChannel::process (float* dry, float* limited, int n, float threshold
         if (env == 0.0)
         {
             const int first = i;
+#if JUCE_USE_SSE_INTRINSICS
+            // Four samples at a time while none is over (the same comparison in double:
+            // maxpd (floor, x) is std::max (x, floor), not a number included).
+            const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+            const __m128d floorD = _mm_set1_pd (0.0001), limitD = _mm_set1_pd (plainLimit);
+            for (; i + 4 <= n; i += 4)
+            {
+                const __m128 a = _mm_and_ps (_mm_loadu_ps (dry + i), absMask);
+                const __m128d low = _mm_max_pd (floorD, _mm_cvtps_pd (a));
+                const __m128d high = _mm_max_pd (floorD, _mm_cvtps_pd (_mm_movehl_ps (a, a)));
+                if ((_mm_movemask_pd (_mm_cmpgt_pd (low, limitD)) | _mm_movemask_pd (_mm_cmpgt_pd (high, limitD))) != 0)
+                    break;
+                _mm_storeu_ps (gr + i, _mm_setzero_ps());
+            }
+#endif
             while (i < n && ! (std::max ((double) std::abs (dry[i]), 0.0001) > plainLimit))
                 gr[i++] = 0.0f;
             if (i > first)
@@ -116,8 +183,22 @@ void LimiterChannel::process (float* dry, float* limited, int n, float threshold
     previousMakeup = makeup;
 
     float lowest = 0.0f;
-    for (int i = 0; i < n; ++i)
-        lowest = std::min (lowest, gr[i]);
+    int k = 0;
+#if JUCE_USE_SSE_INTRINSICS
+    {
+        // minps (g, low) is std::min (low, g) lane by lane: a not-a-number never enters
+        // and a -0 never replaces the +0 start, so the lanes' least is the same value.
+        __m128 lanes = _mm_setzero_ps();
+        for (; k + 4 <= n; k += 4)
+            lanes = _mm_min_ps (_mm_loadu_ps (gr + k), lanes);
+        alignas (16) float least[4];
+        _mm_store_ps (least, lanes);
+        for (float v : least)
+            lowest = std::min (lowest, v);
+    }
+#endif
+    for (; k < n; ++k)
+        lowest = std::min (lowest, gr[k]);
     meter.setTargetValue (lowest);
     if (meter.getNextValue() > lowest)
         meter.setCurrentAndTargetValue (lowest);
@@ -163,6 +244,17 @@ void LimiterChannel::process (float* dry, float* limited, int n, float threshold
     const __m128d signMaskD = _mm_set1_pd (-0.0), tiny = _mm_set1_pd (0.000001), audible = _mm_set1_pd (0.01);
     for (; i + 4 <= n; i += 4)
     {
+#ifdef ORV_LIMITER_WIDE
+        if (wide && i + 8 <= n)
+        {
+            const int stopped = limitRestingWide (dry, gr, limited, start, inc, i, n);
+            if (stopped != i)
+            {
+                i = stopped - 4;
+                continue;
+            }
+        }
+#endif
         if (_mm_movemask_ps (_mm_cmpeq_ps (_mm_loadu_ps (gr + i), _mm_setzero_ps())) != 0xf)
         {
             for (int k = i; k < i + 4; ++k)

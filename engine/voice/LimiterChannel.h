@@ -43,6 +43,7 @@ private:
     void prepareDelays();
 
     float previousMakeup = -1.0f;
+    bool wide = false; // eight samples a group (AVX), chosen in prepare
     float envelope = 0.0f;
     double attack = 1.0;
     double release = 0.0;

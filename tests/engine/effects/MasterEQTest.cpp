@@ -297,3 +297,76 @@ TEST (MasterEQ, WidePathAndPortablePathGiveIdenticalSamples)
         }
     }
 }
+
+TEST (MasterEQ, FlatBandsGiveTheSectionsSamplesBitForBitThroughOddValuesAndGainChanges)
+{
+    // The default bands (shelves at 0 dB, band 2 off) pass their input; blocks with a
+    // negative zero, a denormal or a huge value, and memory left by a gain that moved
+    // away and back, must still give exactly what the sections give, on the wide path
+    // and the portable one.
+    for (bool wideAllowed : { false, true })
+    {
+        orvnn::cpu::setWideVectorsAllowed (wideAllowed);
+        MasterEQRig rig;
+        orvnn::cpu::setWideVectorsAllowed (true);
+        rig.settle ({ { "freq_1", 65.0f }, { "q_1", 0.05f }, { "freq_2", 20.0f }, { "q_2", 0.05f }, { "freq_3", 260.0f }, { "q_3", 0.05f } });
+        auto signal = [&rig] (int c, juce::int64 i) {
+            const auto k = i % 640;
+            if (k == 17)
+                return -0.0f;
+            if (k == 150)
+                return 1.0e-40f;
+            if (k == 300 && i < 1280)
+                return 1.0e33f;
+            if (i >= 3840 && i < 8960)
+                return 0.0f; // a silent stretch lets the memory left by phase 2 reach zero
+            return sineAt (40.0 * (c + 1), rig.rate, i) + sineAt (3000.0 / (c + 1), rig.rate, i, 0.2f);
+        };
+        for (int c = 0; c < 5; ++c)
+            rig.driver.setInput ("in" + juce::String (c), [=] (juce::int64 i) { return signal (c, i); });
+
+        struct Phase
+        {
+            float gain1;
+            int length;
+        };
+        const Phase phases[] = { { 0.0f, 1920 }, { -6.0f, 1280 }, { 0.0f, 9600 } };
+
+        using Chain = orv::MasterEQ::Chain;
+        std::array<Chain, 5> reference;
+        for (auto& chain : reference)
+        {
+            chain.prepare ({ rig.rate, 64, 1 });
+            chain.setBypassed<2> (true);
+        }
+        orv::MasterEQ::Band spare;
+        juce::int64 start = 0;
+        for (const auto& phase : phases)
+        {
+            rig.settle ({ { "gain_1", phase.gain1 } });
+            const auto s = rig.driver.run (phase.length);
+            for (int c = 0; c < 5; ++c)
+            {
+                auto& chain = reference[(size_t) c];
+                orv::MasterEQ::updateBandCoefficients (chain.get<0>(), chain.get<1>(), 0, 3, rig.rate, rig.actual["freq_1"], rig.actual["q_1"], rig.actual["gain_1"]);
+                orv::MasterEQ::updateBandCoefficients (chain.get<2>(), spare, 1, 0, rig.rate, rig.actual["freq_2"], rig.actual["q_2"], 0.0f);
+                orv::MasterEQ::updateBandCoefficients (chain.get<3>(), chain.get<4>(), 2, 3, rig.rate, rig.actual["freq_3"], rig.actual["q_3"], 0.0f);
+
+                std::vector<float> expected ((size_t) phase.length);
+                for (size_t i = 0; i < expected.size(); ++i)
+                    expected[i] = signal (c, start + (juce::int64) i);
+                for (size_t b = 0; b < expected.size(); b += 64)
+                {
+                    float* channel[] = { expected.data() + b };
+                    juce::dsp::AudioBlock<float> block (channel, 1, 64);
+                    chain.process (juce::dsp::ProcessContextReplacing<float> (block));
+                }
+                const auto& actual = s.at ("out" + juce::String (c));
+                for (size_t i = 0; i < expected.size(); ++i)
+                    ASSERT_EQ (juce::String::toHexString (&actual[i], 4), juce::String::toHexString (&expected[i], 4))
+                        << "channel " << c << " sample " << start + (juce::int64) i << " wide " << wideAllowed;
+            }
+            start += phase.length;
+        }
+    }
+}
