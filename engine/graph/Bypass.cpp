@@ -16,15 +16,16 @@ Bypass::~Bypass() = default;
 
 void Bypass::process (int numSamples)
 {
-    sumAllInputs (numSamples);
     if (on->get())
-        copyChannels (0, 3, numSamples);
+        sumChannelsIntoOutputs (0, 3, numSamples);
+    else
+        sumAllInputs (numSamples);
 }
 
 void Bypass::processBypassed (int numSamples)
 {
-    sumAllInputs (numSamples);
-    copyChannels (0, 1, numSamples);
+    sumChannelsIntoOutputs (0, 1, numSamples);
+    sumInputs (2, 3, numSamples);
 }
 
 bool Bypass::isEnabled()

@@ -12,7 +12,6 @@ Downsample::~Downsample() = default;
 
 void Downsample::process (int numSamples)
 {
-    sumAllInputs (numSamples);
-    copyChannels (0, 3, numSamples);
+    sumChannelsIntoOutputs (0, 3, numSamples);
 }
 } // namespace orv

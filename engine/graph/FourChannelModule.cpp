@@ -27,4 +27,9 @@ void FourChannelModule::copyChannels (int first, int last, int numSamples) noexc
         orvdsp::copy (outputBuffers[(size_t) k]->getWritePointer (0), inputBuffers[(size_t) k]->getReadPointer (0),
                       numSamples);
 }
+
+void FourChannelModule::sumChannelsIntoOutputs (int first, int last, int numSamples) noexcept
+{
+    sumInputsInto (first, last, outputBuffers.data() + first, numSamples);
+}
 } // namespace orv

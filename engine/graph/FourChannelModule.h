@@ -25,6 +25,9 @@ protected:
 
     /** Copies n samples of input k to output k for k in [first, last]. */
     void copyChannels (int first, int last, int numSamples) noexcept;
+    /** Sums inputs first..last straight into outputs first..last: the same samples as
+        sumInputs followed by copyChannels, without the copy. */
+    void sumChannelsIntoOutputs (int first, int last, int numSamples) noexcept;
 
     std::vector<orv::AudioBuffer*> inputBuffers;
     std::vector<orv::AudioBuffer*> outputBuffers;

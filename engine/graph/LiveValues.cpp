@@ -22,12 +22,12 @@ void LiveValues::reset()
 
 void LiveValues::process (int numSamples)
 {
-    sumAllInputs (numSamples);
+    sumInputs (0, 1, numSamples);
 
     float* out0 = outputBuffers[0]->getWritePointer (0);
     orvdsp::multiply (inputBuffers[0]->getReadPointer (0), inputBuffers[1]->getReadPointer (0), out0, numSamples);
     orvdsp::scalarMultiply (out0, 0.6f, out0, numSamples);
-    copyChannels (2, 3, numSamples);
+    sumChannelsIntoOutputs (2, 3, numSamples);
 }
 
 void LiveValues::processBypassed (int numSamples)

@@ -84,6 +84,34 @@ void ModuleBase::setHostPosition (juce::int64 timeInSamples, bool isPlaying) noe
     hostIsPlaying = isPlaying;
 }
 
+namespace
+{
+// Adds the enabled sources of one node into dest (the first is copied); false, with
+// dest untouched, when none is enabled. Inside a read section.
+bool addSources (const Node::SourceList& list, orv::AudioBuffer& dest, int numSamples) noexcept
+{
+    float* out = nullptr;
+    for (size_t k = 0; k < list.size(); ++k)
+    {
+        const auto& source = list[k];
+        if (source.module == nullptr || source.data == nullptr || source.module->skippedThisPass
+            || ! source.module->isEnabled())
+            continue;
+
+        if (out == nullptr)
+        {
+            out = dest.getWritePointer (0); // marks the buffer not clear
+            orvdsp::copy (out, source.data, numSamples);
+        }
+        else
+        {
+            orvdsp::add (out, source.data, out, numSamples);
+        }
+    }
+    return out != nullptr;
+}
+} // namespace
+
 void ModuleBase::sumAllInputs (int numSamples) noexcept
 {
     sumInputs (0, static_cast<int> (inputs.size()) - 1, numSamples);
@@ -103,8 +131,9 @@ void ModuleBase::sumInputs (int firstInput, int lastInput, int numSamples) noexc
         if (node == nullptr)
             continue;
 
+        // An unconnected node publishes the shared empty list.
         const auto& list = node->getSources();
-        if (&list == &Node::noSources || list.empty())
+        if (list.empty())
         {
             // A node that lost its last connection is cleared once, then left alone.
             if (node->hasSource)
@@ -116,29 +145,52 @@ void ModuleBase::sumInputs (int firstInput, int lastInput, int numSamples) noexc
         }
 
         node->hasSource = true;
-        float* out = nullptr;
-
-        for (size_t k = 0; k < list.size(); ++k)
-        {
-            const auto& source = list[k];
-            if (source.module == nullptr || source.data == nullptr || source.module->skippedThisPass
-                || ! source.module->isEnabled())
-                continue;
-
-            if (out == nullptr)
-            {
-                out = node->buffer.getWritePointer (0); // marks the buffer not clear
-                orvdsp::copy (out, source.data, numSamples);
-            }
-            else
-            {
-                orvdsp::add (out, source.data, out, numSamples);
-            }
-        }
 
         // With every source disabled (an effect slot whose candidates are all off) the
         // node falls silent instead of repeating the block it last received.
-        if (out == nullptr)
+        if (! addSources (list, node->buffer, numSamples))
             node->buffer.clear();
+    }
+}
+
+void ModuleBase::sumInputsInto (int firstInput, int lastInput, orv::AudioBuffer* const* destinations,
+                                int numSamples) noexcept
+{
+    numSamples = juce::jlimit (0, orv::AudioBuffer::portLength, numSamples);
+    const int first = juce::jmax (0, firstInput);
+    const int last = juce::jmin (lastInput, static_cast<int> (inputs.size()) - 1);
+
+    const Node::ReadSection reading;
+
+    for (int i = first; i <= last; ++i)
+    {
+        auto* dest = destinations[i - firstInput];
+        if (dest == nullptr)
+            continue;
+
+        auto* node = inputs[static_cast<size_t> (i)];
+        if (node == nullptr)
+        {
+            orvdsp::clear (dest->getWritePointer (0), numSamples);
+            continue;
+        }
+
+        const auto& list = node->getSources();
+        if (list.empty())
+        {
+            // Unconnected: the node's own buffer is the input (silence once it lost its
+            // last connection, or what a caller wrote there), as with sumInputs.
+            if (node->hasSource)
+            {
+                node->buffer.clear();
+                node->hasSource = false;
+            }
+            orvdsp::copy (dest->getWritePointer (0), node->buffer.getReadPointer (0), numSamples);
+            continue;
+        }
+
+        node->hasSource = true;
+        if (! addSources (list, *dest, numSamples))
+            orvdsp::clear (dest->getWritePointer (0), numSamples);
     }
 }

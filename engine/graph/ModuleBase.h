@@ -114,6 +114,13 @@ public:
     void sumInputs (int firstInput, int lastInput, int numSamples) noexcept;
     /** sumInputs over every input. */
     void sumAllInputs (int numSamples) noexcept;
+    /** Sums inputs first..last straight into destinations[0..last - first] instead of
+        the buffers of connected input nodes (which keep what they held): a module that
+        would only copy an input to an output takes the sum there without the copy. n
+        samples of each destination are written, the same samples sumInputs followed by
+        a copy gives: an unconnected node's own buffer, or silence when no source is
+        enabled. Audio thread. */
+    void sumInputsInto (int firstInput, int lastInput, orv::AudioBuffer* const* destinations, int numSamples) noexcept;
 
     const ModuleInfo& getInfo() const noexcept { return info; }
     const std::vector<Node*>& getInputs() const noexcept { return inputs; }

@@ -8,10 +8,6 @@ namespace
 // Readers inside a ReadSection right now, over every node of the process.
 std::atomic<int> activeReaders { 0 };
 
-// Sections this thread holds: only the outermost one is counted, so a caller that
-// brackets a whole pass lets the sections nested in it skip the shared counter.
-thread_local int sectionDepth = 0;
-
 std::mutex retiredLock;
 std::vector<std::unique_ptr<Node::SourceList>>& retiredLists()
 {
@@ -41,16 +37,14 @@ void retire (std::unique_ptr<Node::SourceList> old)
 }
 } // namespace
 
-Node::ReadSection::ReadSection() noexcept
+void Node::ReadSection::enter() noexcept
 {
-    if (sectionDepth++ == 0)
-        activeReaders.fetch_add (1, std::memory_order_seq_cst);
+    activeReaders.fetch_add (1, std::memory_order_seq_cst);
 }
 
-Node::ReadSection::~ReadSection() noexcept
+void Node::ReadSection::leave() noexcept
 {
-    if (--sectionDepth == 0)
-        activeReaders.fetch_sub (1, std::memory_order_seq_cst);
+    activeReaders.fetch_sub (1, std::memory_order_seq_cst);
 }
 
 const Node::SourceList Node::noSources {};

@@ -59,9 +59,24 @@ public:
     class ReadSection
     {
     public:
-        ReadSection() noexcept;
-        ~ReadSection() noexcept;
+        ReadSection() noexcept
+        {
+            if (depth++ == 0)
+                enter();
+        }
+        ~ReadSection() noexcept
+        {
+            if (--depth == 0)
+                leave();
+        }
         JUCE_DECLARE_NON_COPYABLE (ReadSection)
+
+    private:
+        // Sections this thread holds: only the outermost one is counted, so a caller that
+        // brackets a whole pass lets the sections nested in it skip the shared counter.
+        static inline thread_local int depth = 0;
+        static void enter() noexcept;
+        static void leave() noexcept;
     };
 
     explicit Node (const juce::String& portIdentifier);

@@ -71,16 +71,17 @@ void Output::reset()
 
 void Output::process (int numSamples)
 {
-    sumAllInputs (numSamples);
-
     levelSmoother.setTargetValue (level->get());
     const float levelDb = levelSmoother.getCurrentValue();
     levelSmoother.skip (1);
 
-    out0->clear();
-    out1->clear();
-    orvdsp::copy (out0->getWritePointer (0), in0->getReadPointer (0), numSamples);
-    orvdsp::copy (out1->getWritePointer (0), in1->getReadPointer (0), numSamples);
+    // The outputs take the first two inputs' sums directly; past the block they stay silent.
+    numSamples = juce::jlimit (0, orv::AudioBuffer::portLength, numSamples);
+    for (auto* out : { out0, out1 })
+        out->clear (0, numSamples, orv::AudioBuffer::portLength - numSamples);
+    orv::AudioBuffer* const outs[] = { out0, out1 };
+    sumInputsInto (0, 1, outs, numSamples);
+    sumInputs (2, 2, numSamples);
 
     float* left = out0->getWritePointer (0);
     float* right = out1->getWritePointer (0);

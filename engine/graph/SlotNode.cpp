@@ -44,11 +44,13 @@ void SlotNode::runSwap() noexcept
 
 void SlotNode::process (int numSamples)
 {
-    sumAllInputs (numSamples);
     if (! isEnabled())
+    {
+        sumAllInputs (numSamples);
         return;
+    }
 
-    copyChannels (0, 3, numSamples);
+    sumChannelsIntoOutputs (0, 3, numSamples);
     float g = gain.load (std::memory_order_relaxed);
     blockStartGain.store (g, std::memory_order_relaxed);
 
