@@ -239,24 +239,7 @@ void ButterworthFilter::processChains (const std::array<ButterworthFilter*, 4>& 
 #else
     for (size_t k = 0; k < 4; ++k)
         for (auto* f : { first[k], second[k] })
-        {
-            double px1 = f->x1, px2 = f->x2, py1 = f->y1, py2 = f->y2;
-            float* x = channels[k];
-            for (int i = 0; i < numSamples; ++i)
-            {
-                const auto in = static_cast<double> (x[i]);
-                const double y = f->b0 * in + f->b1 * px1 + f->b2 * px2 - f->a1 * py1 - f->a2 * py2;
-                x[i] = static_cast<float> (y);
-                px2 = px1;
-                px1 = in;
-                py2 = py1;
-                py1 = y;
-            }
-            f->x0 = f->x1 = px1;
-            f->x2 = px2;
-            f->y0 = f->y1 = py1;
-            f->y2 = py2;
-        }
+            f->runInPlace (channels[k], numSamples);
 #endif
 }
 
@@ -304,23 +287,25 @@ void ButterworthFilter::processChainPair (const std::array<ButterworthFilter*, 2
 #else
     for (size_t k = 0; k < 2; ++k)
         for (auto* f : { first[k], second[k] })
-        {
-            double px1 = f->x1, px2 = f->x2, py1 = f->y1, py2 = f->y2;
-            float* x = channels[k];
-            for (int i = 0; i < numSamples; ++i)
-            {
-                const auto in = static_cast<double> (x[i]);
-                const double y = f->b0 * in + f->b1 * px1 + f->b2 * px2 - f->a1 * py1 - f->a2 * py2;
-                x[i] = static_cast<float> (y);
-                px2 = px1;
-                px1 = in;
-                py2 = py1;
-                py1 = y;
-            }
-            f->x0 = f->x1 = px1;
-            f->x2 = px2;
-            f->y0 = f->y1 = py1;
-            f->y2 = py2;
-        }
+            f->runInPlace (channels[k], numSamples);
 #endif
+}
+
+void ButterworthFilter::runInPlace (float* x, int numSamples) noexcept
+{
+    double px1 = x1, px2 = x2, py1 = y1, py2 = y2;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto in = static_cast<double> (x[i]);
+        const double y = b0 * in + b1 * px1 + b2 * px2 - a1 * py1 - a2 * py2;
+        x[i] = static_cast<float> (y);
+        px2 = px1;
+        px1 = in;
+        py2 = py1;
+        py1 = y;
+    }
+    x0 = x1 = px1;
+    x2 = px2;
+    y0 = y1 = py1;
+    y2 = py2;
 }

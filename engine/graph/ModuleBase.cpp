@@ -86,6 +86,21 @@ void ModuleBase::setHostPosition (juce::int64 timeInSamples, bool isPlaying) noe
 
 namespace
 {
+// The node's sources (an unconnected node publishes the shared empty list). A node that
+// lost its last connection is cleared once, then left alone.
+const Node::SourceList& connectedSources (Node& node) noexcept
+{
+    const auto& list = node.getSources();
+    if (! list.empty())
+        node.hasSource = true;
+    else if (node.hasSource)
+    {
+        node.buffer.clear();
+        node.hasSource = false;
+    }
+    return list;
+}
+
 // Adds the enabled sources of one node into dest (the first is copied); false, with
 // dest untouched, when none is enabled. Inside a read section.
 bool addSources (const Node::SourceList& list, orv::AudioBuffer& dest, int numSamples) noexcept
@@ -131,20 +146,9 @@ void ModuleBase::sumInputs (int firstInput, int lastInput, int numSamples) noexc
         if (node == nullptr)
             continue;
 
-        // An unconnected node publishes the shared empty list.
-        const auto& list = node->getSources();
+        const auto& list = connectedSources (*node);
         if (list.empty())
-        {
-            // A node that lost its last connection is cleared once, then left alone.
-            if (node->hasSource)
-            {
-                node->buffer.clear();
-                node->hasSource = false;
-            }
             continue;
-        }
-
-        node->hasSource = true;
 
         // With every source disabled (an effect slot whose candidates are all off) the
         // node falls silent instead of repeating the block it last received.
@@ -175,21 +179,15 @@ void ModuleBase::sumInputsInto (int firstInput, int lastInput, orv::AudioBuffer*
             continue;
         }
 
-        const auto& list = node->getSources();
+        const auto& list = connectedSources (*node);
         if (list.empty())
         {
             // Unconnected: the node's own buffer is the input (silence once it lost its
             // last connection, or what a caller wrote there), as with sumInputs.
-            if (node->hasSource)
-            {
-                node->buffer.clear();
-                node->hasSource = false;
-            }
             orvdsp::copy (dest->getWritePointer (0), node->buffer.getReadPointer (0), numSamples);
             continue;
         }
 
-        node->hasSource = true;
         if (! addSources (list, *dest, numSamples))
             orvdsp::clear (dest->getWritePointer (0), numSamples);
     }

@@ -422,19 +422,30 @@ TEST (LadderFilter, WidePathMatchesThePortablePathWithin80Db)
 INSTANTIATE_TEST_SUITE_P (LadderFilter, LadderFilterOnEachPath, ::testing::Values (true, false),
                           [] (const auto& info) { return info.param ? "Wide" : "Portable"; });
 
-// A stateless replacement, so held to a tight relative bound: the series' first
-// omitted term is 8/243 a^7, under 4e-14 of the value at the limit.
-TEST (LadderFilter, SmallArgumentSeriesMatchesThePadeTanhBelowItsLimit)
+// The series are stateless replacements, so held to tight relative bounds up to their
+// limits: the first omitted terms, 8/243 a^7 and 8/81 a^5, are under 4e-14 of the value.
+TEST (LadderFilter, SeriesMatchThePadeTanhBelowTheirLimits)
 {
-    EXPECT_EQ (LadderFilter::saturateSmall (0.0), 0.0);
-    double worst = 0.0;
-    for (double a = 1.0e-12; a < LadderFilter::smallLimit; a *= 1.01)
-        for (double v : { a, -a })
-        {
-            const double exact = LadderFilter::saturate (v);
-            worst = std::max (worst, std::abs (LadderFilter::saturateSmall (v) - exact) / std::abs (exact));
-        }
-    EXPECT_LT (worst, 1.0e-13);
+    struct Series
+    {
+        const char* name;
+        double (*saturate) (double);
+        double limit, bound;
+    };
+    for (const auto& series : { Series { "fifth order", &LadderFilter::saturateSmall, LadderFilter::smallLimit, 1.0e-13 },
+                                Series { "cubic", &LadderFilter::saturateCubic, LadderFilter::cubicLimit, 4.0e-14 } })
+    {
+        SCOPED_TRACE (series.name);
+        EXPECT_EQ (series.saturate (0.0), 0.0);
+        double worst = 0.0;
+        for (double a = 1.0e-12; a < series.limit; a *= 1.01)
+            for (double v : { a, -a })
+            {
+                const double exact = LadderFilter::saturate (v);
+                worst = std::max (worst, std::abs (series.saturate (v) - exact) / std::abs (exact));
+            }
+        EXPECT_LT (worst, series.bound);
+    }
 }
 
 TEST (LadderFilter, ACoreGivesTheSameOutputWhateverItsNeighboursCarry)
@@ -463,21 +474,6 @@ TEST (LadderFilter, ACoreGivesTheSameOutputWhateverItsNeighboursCarry)
         for (int i = 0; i < 64; ++i)
             ASSERT_EQ (out[0][i], single.getSample (0, i)) << "block " << block << " sample " << i;
     }
-}
-
-// The cubic series is a stateless replacement too: its first omitted term, 8/81 a^5, is
-// under 4e-14 of the value at its limit.
-TEST (LadderFilter, CubicSeriesMatchesThePadeTanhBelowItsLimit)
-{
-    EXPECT_EQ (LadderFilter::saturateCubic (0.0), 0.0);
-    double worst = 0.0;
-    for (double a = 1.0e-12; a < LadderFilter::cubicLimit; a *= 1.01)
-        for (double v : { a, -a })
-        {
-            const double exact = LadderFilter::saturate (v);
-            worst = std::max (worst, std::abs (LadderFilter::saturateCubic (v) - exact) / std::abs (exact));
-        }
-    EXPECT_LT (worst, 4.0e-14);
 }
 
 // The wide path forms the feedback straight from the first stage's input and uses the
