@@ -175,24 +175,7 @@ void ButterworthFilter::process (const float* const* input, orv::AudioBuffer& ou
     if (numSamples <= 0 || input == nullptr)
         return;
 
-    const float* in = input[0];
-    double px1 = x1, px2 = x2, py1 = y1, py2 = y2;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto x = static_cast<double> (in[i]);
-        const double y = b0 * x + b1 * px1 + b2 * px2 - a1 * py1 - a2 * py2;
-        out[i] = static_cast<float> (y);
-        px2 = px1;
-        px1 = x;
-        py2 = py1;
-        py1 = y;
-    }
-
-    x0 = x1 = px1;
-    x2 = px2;
-    y0 = y1 = py1;
-    y2 = py2;
+    runSection (input[0], out, numSamples);
 }
 
 void ButterworthFilter::processChains (const std::array<ButterworthFilter*, 4>& first, const std::array<ButterworthFilter*, 4>& second,
@@ -239,7 +222,7 @@ void ButterworthFilter::processChains (const std::array<ButterworthFilter*, 4>& 
 #else
     for (size_t k = 0; k < 4; ++k)
         for (auto* f : { first[k], second[k] })
-            f->runInPlace (channels[k], numSamples);
+            f->runSection (channels[k], channels[k], numSamples);
 #endif
 }
 
@@ -287,18 +270,18 @@ void ButterworthFilter::processChainPair (const std::array<ButterworthFilter*, 2
 #else
     for (size_t k = 0; k < 2; ++k)
         for (auto* f : { first[k], second[k] })
-            f->runInPlace (channels[k], numSamples);
+            f->runSection (channels[k], channels[k], numSamples);
 #endif
 }
 
-void ButterworthFilter::runInPlace (float* x, int numSamples) noexcept
+void ButterworthFilter::runSection (const float* input, float* output, int numSamples) noexcept
 {
     double px1 = x1, px2 = x2, py1 = y1, py2 = y2;
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto in = static_cast<double> (x[i]);
+        const auto in = static_cast<double> (input[i]);
         const double y = b0 * in + b1 * px1 + b2 * px2 - a1 * py1 - a2 * py2;
-        x[i] = static_cast<float> (y);
+        output[i] = static_cast<float> (y);
         px2 = px1;
         px1 = in;
         py2 = py1;

@@ -74,8 +74,8 @@ public:
 
 private:
     void design (float hz) noexcept;
-    /** The portable loop of one section over x in place (the chains' fallback without SSE2). */
-    void runInPlace (float* x, int numSamples) noexcept;
+    /** The section over numSamples of input into output (the same buffer or apart). */
+    void runSection (const float* input, float* output, int numSamples) noexcept;
 
     // What the coefficients were last designed for: an unchanged design is not worked out again.
     float designedHz = -1.0f, designedRate = 0.0f;
