@@ -434,7 +434,7 @@ protected:
         processor().prepareToPlay (48000.0, 256);
         postInitialFill();
         audio = std::make_unique<HeldNoteRenderer> (processor(), 256);
-        pump (300);
+        renderBlocks (steadyBlocks);
         steady = { audio->takeLargestStep() };
         during.clear();
         judged.clear();
@@ -461,11 +461,20 @@ protected:
         log->commits.clear();
         gesture();
         ASSERT_TRUE (pumpUntil ([&] { return ! log->commits.empty(); }, 3000)) << "committed while audio runs";
-        pump (100); // the fade back in
+        renderBlocks (duringBlocks); // the fade back in
         during.push_back (audio->takeLargestStep());
-        pump (300);
+        renderBlocks (steadyBlocks);
         steady.push_back (audio->takeLargestStep());
     }
+    /** Pumps the message loop while the render thread renders n more blocks: the windows
+        cover the same stretch of sound however fast the machine renders. */
+    void renderBlocks (int n)
+    {
+        const int target = audio->blockCount() + n;
+        ASSERT_TRUE (pumpUntil ([&] { return audio->blockCount() >= target; }, 30000)) << "the render thread runs";
+    }
+    // About 100 ms and 300 ms of wall time on an idle machine (a block, then 2 ms of rest).
+    static constexpr int duringBlocks = 40, steadyBlocks = 120;
     void pick (const juce::String& name)
     {
         for (auto& button : row().getMenu()->getButtons())
