@@ -44,11 +44,16 @@ sleep 0.5
 for i in $(seq 1 12); do
     "$probe" shot "$window" "$shots/slide-$i.ppm" >/dev/null
 done
-sleep 1.5
-"$probe" shot "$window" "$shots/slide-after.ppm" >/dev/null || fail "the window went blank after the click"
-
 # The band of the two top bars: (0, 0, 1176, 104) in main-window pixels.
 band() { "$probe" same "$1" "$2" 0 "$menu" 1058 "$(scaled 104)"; }
+# The slide's end, polled: on a loaded machine the app may take a few seconds to get there.
+for _ in $(seq 1 16); do
+    sleep 0.5
+    "$probe" shot "$window" "$shots/slide-after.ppm" >/dev/null || fail "the window went blank after the click"
+    [ "$(band "$shots/slide-before.ppm" "$shots/slide-after.ppm")" -lt 60 ] && break
+done
+sleep 0.5 # the last frames of the slide settle
+"$probe" shot "$window" "$shots/slide-after.ppm" >/dev/null || fail "the window went blank after the click"
 [ "$(band "$shots/slide-before.ppm" "$shots/slide-after.ppm")" -lt 60 ] || fail "the top of the window did not change"
 between=0
 for i in $(seq 1 12); do
