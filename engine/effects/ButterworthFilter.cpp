@@ -178,13 +178,24 @@ void ButterworthFilter::process (const float* const* input, orv::AudioBuffer& ou
     runSection (input[0], out, numSamples);
 }
 
-void ButterworthFilter::processChains (const std::array<ButterworthFilter*, 4>& first, const std::array<ButterworthFilter*, 4>& second,
-                                       const std::array<float*, 4>& channels, int numSamples, float firstHz, float secondHz) noexcept
+namespace
+{
+/** One cutoff step for each chain's first and second sections. */
+template <std::size_t n>
+void stepCutoffs (const std::array<ButterworthFilter*, n>& first, const std::array<ButterworthFilter*, n>& second, float firstHz,
+                  float secondHz) noexcept
 {
     for (auto* f : first)
         f->stepCutoff (false, firstHz);
     for (auto* f : second)
         f->stepCutoff (false, secondHz);
+}
+} // namespace
+
+void ButterworthFilter::processChains (const std::array<ButterworthFilter*, 4>& first, const std::array<ButterworthFilter*, 4>& second,
+                                       const std::array<float*, 4>& channels, int numSamples, float firstHz, float secondHz) noexcept
+{
+    stepCutoffs (first, second, firstHz, secondHz);
     if (numSamples < 1)
         return;
 
@@ -229,10 +240,7 @@ void ButterworthFilter::processChains (const std::array<ButterworthFilter*, 4>& 
 void ButterworthFilter::processChainPair (const std::array<ButterworthFilter*, 2>& first, const std::array<ButterworthFilter*, 2>& second,
                                           const std::array<float*, 2>& channels, int numSamples, float firstHz, float secondHz) noexcept
 {
-    for (auto* f : first)
-        f->stepCutoff (false, firstHz);
-    for (auto* f : second)
-        f->stepCutoff (false, secondHz);
+    stepCutoffs (first, second, firstHz, secondHz);
     if (numSamples < 1)
         return;
 
