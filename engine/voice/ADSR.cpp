@@ -173,14 +173,7 @@ void ADSR::process (int numSamples)
     // Held in sustain with both smoothers at rest, every sample of the block is the
     // same: the loop below would give exactly these values.
     bool held = currentStage == Sustain && ! levelSmoother.isSmoothing() && ! sustainSmoother.isSmoothing();
-    if (held)
-    {
-        // Trigger code 2 is a value in [2, 3); one pass without early exit over the block.
-        unsigned gateOpen = 1;
-        for (int i = 0; i < numSamples; ++i)
-            gateOpen &= static_cast<unsigned> (trigger[i] >= 2.0f) & static_cast<unsigned> (trigger[i] < 3.0f);
-        held = gateOpen != 0;
-    }
+    held = held && orvdsp::countTriggerCode (trigger, numSamples, 2) == numSamples;
     if (held && numSamples > 0)
     {
         const float level = levelSmoother.getCurrentValue();

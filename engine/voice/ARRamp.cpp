@@ -59,14 +59,9 @@ void ARRamp::process (int numSamples)
     float* out = outputBuffers[0]->getWritePointer (0);
 
     // A gate held open on a full ramp, or a closed gate, gives 1 on every sample: the
-    // values the loop below would write. Code 0 is a value in (-1, 1), code 2 one in [2, 3).
-    unsigned allClosed = 1, allOpen = 1;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        allClosed &= static_cast<unsigned> (trigger[i] > -1.0f) & static_cast<unsigned> (trigger[i] < 1.0f);
-        allOpen &= static_cast<unsigned> (trigger[i] >= 2.0f) & static_cast<unsigned> (trigger[i] < 3.0f);
-    }
-    if (allClosed != 0 || (allOpen != 0 && rampState == full))
+    // values the loop below would write.
+    if (orvdsp::countTriggerCode (trigger, numSamples, 0) == numSamples
+        || (rampState == full && orvdsp::countTriggerCode (trigger, numSamples, 2) == numSamples))
     {
         rampValue = 1.0f;
         std::fill (out, out + numSamples, 1.0f);

@@ -195,13 +195,7 @@ void TectraOscillator::process (int numSamples)
         for (size_t p = 0; p < 4; ++p)
             plain = plain && ! wait[p] && std::isfinite (w[p]) && std::isfinite (phase[p]);
         if (plain && resetPermission)
-        {
-            // Trigger code 3 is a value in [3, 4); one pass without early exit over the block.
-            unsigned restarts = 0;
-            for (int j = 0; j < n; ++j)
-                restarts |= static_cast<unsigned> (trigger[j] >= 3.0f) & static_cast<unsigned> (trigger[j] < 4.0f);
-            plain = restarts == 0;
-        }
+            plain = orvdsp::countTriggerCode (trigger, n, 3) == 0;
 
         if (plain)
             renderPlain (out, n, w, phase, cs, sn, cw, sw, phaseOpt);

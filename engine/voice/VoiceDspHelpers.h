@@ -44,6 +44,19 @@ inline int triggerCode (float value) noexcept
     return value > -1.0f && value < 4.0f ? static_cast<int> (value) : -1;
 }
 
+/** How many of n trigger samples have the code (0..3), in one pass without early exit,
+    so the loop vectorises: code 0 is a value in (-1, 1), code c above it one in [c, c + 1). */
+inline int countTriggerCode (const float* trigger, int n, int code) noexcept
+{
+    const auto low = static_cast<float> (code);
+    const float below = code == 0 ? -1.0f : std::nextafter (low, -std::numeric_limits<float>::infinity());
+    const float above = low + 1.0f;
+    unsigned count = 0;
+    for (int i = 0; i < n; ++i)
+        count += static_cast<unsigned> (trigger[i] > below) & static_cast<unsigned> (trigger[i] < above);
+    return static_cast<int> (count);
+}
+
 /** std::pow (base, exponent) for block values that mostly hold still: the last result
     is kept while both operands keep the same bits (so -0, +0 and NaNs are never mixed
     up), and the result is always exactly std::pow's. */
