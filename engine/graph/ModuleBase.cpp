@@ -106,23 +106,57 @@ const Node::SourceList& connectedSources (Node& node) noexcept
 bool addSources (const Node::SourceList& list, orv::AudioBuffer& dest, int numSamples) noexcept
 {
     float* out = nullptr;
-    for (size_t k = 0; k < list.size(); ++k)
-    {
-        const auto& source = list[k];
-        if (source.module == nullptr || source.data == nullptr || source.module->skippedThisPass
-            || ! source.module->isEnabled())
-            continue;
-
+    const auto take = [&] (const float* data) noexcept {
         if (out == nullptr)
         {
             out = dest.getWritePointer (0); // marks the buffer not clear
-            orvdsp::copy (out, source.data, numSamples);
+            orvdsp::copy (out, data, numSamples);
         }
         else
         {
-            orvdsp::add (out, source.data, out, numSamples);
+            orvdsp::add (out, data, out, numSamples);
         }
+    };
+
+    // No module's turn changed since the last scan: the same sources, in the same order.
+    const auto stamp = ModuleBase::turnChangeCount();
+    if (list.memoStamp == stamp)
+    {
+        for (std::uint32_t k = 0; k < list.memoCount; ++k)
+            take (list[list.memoTaken[k]].data);
+        return out != nullptr;
     }
+
+    bool memorable = true;
+    std::uint32_t taken = 0;
+    for (size_t k = 0; k < list.size(); ++k)
+    {
+        const auto& source = list[k];
+        auto* module = source.module;
+        if (module == nullptr || source.data == nullptr)
+            continue;
+
+        const auto turn = module->enabledAtTurn;
+        if (turn < 0)
+        {
+            // Not yet visited by a pass: asked directly, and nothing to remember.
+            memorable = false;
+            if (module->skippedThisPass || ! module->isEnabled())
+                continue;
+        }
+        else if (turn == 0)
+        {
+            continue;
+        }
+
+        if (taken < Node::SourceList::memoCapacity)
+            list.memoTaken[taken] = static_cast<std::uint32_t> (k);
+        ++taken;
+        take (source.data);
+    }
+
+    list.memoCount = taken;
+    list.memoStamp = memorable && taken <= Node::SourceList::memoCapacity ? stamp : Node::SourceList::noMemo;
     return out != nullptr;
 }
 } // namespace

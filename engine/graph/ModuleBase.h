@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -109,6 +110,26 @@ public:
         sub-block: summing then treats it as disabled, so a module switched on after its
         turn is not read before it has run. */
     bool skippedThisPass = false;
+    /** Whether the module was enabled when its turn came in the render pass (1) or not
+        (0, also when left out); set through markTurn. Summing reads this instead of
+        asking the module again, so every reader in a sub-block sees what the module
+        itself saw. -1 until a pass has visited the module (a level that never runs):
+        summing then asks skippedThisPass and isEnabled. */
+    std::int8_t enabledAtTurn = -1;
+
+    /** The render pass records the module's turn (audio thread). */
+    void markTurn (bool wasEnabled) noexcept
+    {
+        const std::int8_t value = wasEnabled ? 1 : 0;
+        if (enabledAtTurn != value)
+        {
+            enabledAtTurn = value;
+            turnChanges.fetch_add (1, std::memory_order_relaxed);
+        }
+    }
+    /** Grows whenever any module's enabledAtTurn changes: summing's memos of which
+        sources a list takes hold while it stays the same. */
+    static std::uint64_t turnChangeCount() noexcept { return turnChanges.load (std::memory_order_relaxed); }
 
     /** Fills each input node's buffer from the outputs connected to it; audio thread. */
     void sumInputs (int firstInput, int lastInput, int numSamples) noexcept;
@@ -147,6 +168,7 @@ protected:
     int oversamplingFactor = 0;
 
 private:
+    static inline std::atomic<std::uint64_t> turnChanges { 0 };
     bool skippedWhileDisabled = false;
     std::vector<orv::ParamInfoProvider*> boundParams;
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> standInParams;

@@ -52,9 +52,16 @@ const Node::SourceList Node::noSources {};
 void Node::SourceList::add (const Source& source)
 {
     if (count < inlineCapacity)
+    {
         inlineSources[count] = source;
+    }
     else
+    {
+        if (count == inlineCapacity)
+            moreSources.assign (inlineSources.begin(), inlineSources.end());
         moreSources.push_back (source);
+        first = moreSources.data();
+    }
     ++count;
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -32,24 +33,40 @@ public:
         const float* data = nullptr;
     };
 
-    /** An immutable snapshot of the node's sources, in connection order. The first
-        few sit inside the list itself, so the audio thread reads a short list from one
-        place instead of following a second pointer. */
+    /** An immutable snapshot of the node's sources, in connection order. A short list
+        sits inside the list itself, so the audio thread reads it from one place instead
+        of following a second pointer; a longer one moves whole to the heap. */
     struct SourceList
     {
         static constexpr size_t inlineCapacity = 8;
 
+        SourceList() = default;
+        SourceList (const SourceList&) = delete;
+        SourceList& operator= (const SourceList&) = delete;
+
         size_t size() const noexcept { return count; }
         bool empty() const noexcept { return count == 0; }
-        const Source& operator[] (size_t index) const noexcept
-        {
-            return index < inlineCapacity ? inlineSources[index] : moreSources[index - inlineCapacity];
-        }
+        const Source& operator[] (size_t index) const noexcept { return first[index]; }
+        /** The sources side by side, so a reader walks them with one pointer. */
+        const Source* begin() const noexcept { return first; }
+        const Source* end() const noexcept { return first + count; }
         /** Appends; message thread, before the list is published. */
         void add (const Source& source);
 
+        /** Summing's memo of this list, written and read only by the thread that sums
+            (the audio thread): the positions its last scan took, valid while memoStamp
+            equals ModuleBase::turnChangeCount. Most lists of an effect slot hold many
+            switched-off candidates and take one source, so a pass that changed no
+            module's turn reads that one instead of scanning them all. */
+        static constexpr size_t memoCapacity = 4;
+        static constexpr std::uint64_t noMemo = ~std::uint64_t {};
+        mutable std::uint64_t memoStamp = noMemo;
+        mutable std::uint32_t memoCount = 0;
+        mutable std::array<std::uint32_t, memoCapacity> memoTaken {};
+
     private:
         size_t count = 0;
+        const Source* first = inlineSources.data(); // inlineSources, or moreSources once they overflow
         std::array<Source, inlineCapacity> inlineSources {};
         std::vector<Source> moreSources;
     };

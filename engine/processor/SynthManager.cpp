@@ -264,6 +264,7 @@ void SynthManager::processGraph (AudioGraph::Level& level, int numSamples, bool 
         for (auto& module : level.getGroup (g)->modules)
         {
             const bool enabled = module->isEnabled();
+            module->markTurn (enabled);
             // A switched-off effect's outputs go only where disabled sources are skipped.
             module->skippedThisPass = ! enabled && module->isSkippedWhileDisabled();
             if (module->skippedThisPass)

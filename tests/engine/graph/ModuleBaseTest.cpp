@@ -73,6 +73,47 @@ TEST_F (SummingFixture, ASourceLeftOutOfThePassIsNotReadEvenWhenSwitchedOnSince)
     EXPECT_FLOAT_EQ (nodeSample (10), 3.0f);
 }
 
+TEST_F (SummingFixture, TheTurnASourceHadDecidesAndEveryChangedTurnIsSeenAtTheNextSum)
+{
+    // Two nodes share sources, so each list's remembered choice is checked on its own.
+    Node other { "synth0-voice0-VCA1-in1" };
+    receiver.addInput (&other);
+    node.addConnection (connectionFrom (a, "aa"));
+    node.addConnection (connectionFrom (b, "bb"));
+    node.addConnection (connectionFrom (c, "cc"));
+    other.addConnection (connectionFrom (c, "oc"));
+    other.addConnection (connectionFrom (b, "ob"));
+    const auto sums = [&] {
+        receiver.sumAllInputs (64);
+        return std::pair { node.buffer.getSample (0, 10), other.buffer.getSample (0, 10) };
+    };
+
+    a.markTurn (true);
+    b.markTurn (true);
+    c.markTurn (false);
+    EXPECT_EQ (sums(), std::pair (3.0f, 2.0f));
+    EXPECT_EQ (sums(), std::pair (3.0f, 2.0f)); // nothing changed: the same sources again
+
+    c.markTurn (true);
+    EXPECT_EQ (sums(), std::pair (7.0f, 6.0f));
+
+    // Once a pass has visited a source, switching it off counts from its next turn.
+    b.setEnabled (false);
+    EXPECT_EQ (sums(), std::pair (7.0f, 6.0f));
+    b.markTurn (false);
+    EXPECT_EQ (sums(), std::pair (5.0f, 4.0f));
+
+    // No source taken: silence, also when remembered.
+    a.markTurn (false);
+    c.markTurn (false);
+    for (int k = 0; k < 2; ++k)
+    {
+        receiver.sumAllInputs (64);
+        EXPECT_TRUE (node.buffer.hasBeenCleared());
+        EXPECT_TRUE (other.buffer.hasBeenCleared());
+    }
+}
+
 TEST_F (SummingFixture, SumsOnlyTheRequestedSamples)
 {
     node.addConnection (connectionFrom (a, "aa"));
