@@ -105,14 +105,24 @@ before="$(count "$shots/sample-editor-before.ppm" ff7b42 $band)"
 # The "Sample" button of the Sound panel's tab bar (main-window pixels); polled, for a
 # slow machine.
 settle sample-editor-before
+waveform_shows() {
+    n=0
+    for _ in $(seq 1 20); do
+        sleep 0.25
+        "$probe" shot "$window" "$shots/sample-editor-after.ppm" >/dev/null || fail "the window went blank on the Sample tab"
+        n="$(count "$shots/sample-editor-after.ppm" ff7b42 $band)"
+        [ "$n" -ge 150 ] && return 0
+    done
+    return 1
+}
 hover_click "$(scaled 424)" "$(($(scaled 96) + menu))"
-n=0
-for _ in $(seq 1 20); do
-    sleep 0.25
-    "$probe" shot "$window" "$shots/sample-editor-after.ppm" >/dev/null || fail "the window went blank on the Sample tab"
-    n="$(count "$shots/sample-editor-after.ppm" ff7b42 $band)"
-    [ "$n" -ge 150 ] && break
-done
+if ! waveform_shows; then
+    # As in the slide script: the first click on the fresh window can be lost on a loaded
+    # machine (the button shows its hover look but never sees the press). One more click.
+    echo "note: the first click on the fresh window was lost; clicking once more"
+    hover_click "$(scaled 424)" "$(($(scaled 96) + menu))"
+    waveform_shows || true
+fi
 [ "$n" -ge 150 ] || fail "no waveform of the loaded sample after clicking \"Sample\" ($n region pixels)"
 
 quit_app

@@ -47,7 +47,7 @@ sleep 0.5
 "$probe" shot "$window" "$shots/slide-before.ppm" >/dev/null || fail "the window went blank after closing the dialog"
 
 # The "Macros" button's centre in main-window pixels is (28, 428).
-"$probe" click "$window" "$(scaled 28)" "$(($(scaled 428) + menu))" || fail "no XTest on this display"
+hover_click "$(scaled 28)" "$(($(scaled 428) + menu))"
 for i in $(seq 1 12); do
     "$probe" shot "$window" "$shots/slide-$i.ppm" >/dev/null
 done
