@@ -1,7 +1,6 @@
 #include "FourChannelModule.h"
 
 #include "ModuleBinder.h"
-#include "VectorOps.h"
 
 namespace orv
 {
@@ -19,13 +18,6 @@ void FourChannelModule::prepare (double newSampleRate, int)
     sampleRate = newSampleRate;
     sampleDuration = 1.0 / newSampleRate;
     reset();
-}
-
-void FourChannelModule::copyChannels (int first, int last, int numSamples) noexcept
-{
-    for (int k = first; k <= last; ++k)
-        orvdsp::copy (outputBuffers[(size_t) k]->getWritePointer (0), inputBuffers[(size_t) k]->getReadPointer (0),
-                      numSamples);
 }
 
 void FourChannelModule::sumChannelsIntoOutputs (int first, int last, int numSamples) noexcept

@@ -23,10 +23,8 @@ protected:
     /** Attaches "in0".."in3" and declares "out0".."out3". */
     FourChannelModule (NodeManager& nodes, const ModuleInfo& info);
 
-    /** Copies n samples of input k to output k for k in [first, last]. */
-    void copyChannels (int first, int last, int numSamples) noexcept;
     /** Sums inputs first..last straight into outputs first..last: the same samples as
-        sumInputs followed by copyChannels, without the copy. */
+        sumInputs followed by a copy of each input to its output, without the copy. */
     void sumChannelsIntoOutputs (int first, int last, int numSamples) noexcept;
 
     std::vector<orv::AudioBuffer*> inputBuffers;

@@ -46,10 +46,8 @@ public:
 
         size_t size() const noexcept { return count; }
         bool empty() const noexcept { return count == 0; }
+        /** The sources lie side by side, so a reader steps through them without branching. */
         const Source& operator[] (size_t index) const noexcept { return first[index]; }
-        /** The sources side by side, so a reader walks them with one pointer. */
-        const Source* begin() const noexcept { return first; }
-        const Source* end() const noexcept { return first + count; }
         /** Appends; message thread, before the list is published. */
         void add (const Source& source);
 
