@@ -74,3 +74,17 @@ hover_click() {
     sleep 0.5
     "$probe" click "$window" "$1" "$2" || fail "no XTest on this display"
 }
+
+# hover_click_until <x> <y> <command...>: hover_click, then the command, a poll that
+# succeeds once the click has shown its effect. On a loaded machine the first click on a
+# fresh window can still be lost (the control shows its hover look, the press never
+# arrives): then one more click, and the command decides.
+hover_click_until() {
+    local x="$1" y="$2"
+    shift 2
+    hover_click "$x" "$y"
+    "$@" && return 0
+    echo "note: the click at ($x, $y) showed no effect; clicking once more"
+    hover_click "$x" "$y"
+    "$@"
+}

@@ -115,14 +115,7 @@ waveform_shows() {
     done
     return 1
 }
-hover_click "$(scaled 424)" "$(($(scaled 96) + menu))"
-if ! waveform_shows; then
-    # As in the slide script: the first click on the fresh window can be lost on a loaded
-    # machine (the button shows its hover look but never sees the press). One more click.
-    echo "note: the first click on the fresh window was lost; clicking once more"
-    hover_click "$(scaled 424)" "$(($(scaled 96) + menu))"
-    waveform_shows || true
-fi
+hover_click_until "$(scaled 424)" "$(($(scaled 96) + menu))" waveform_shows || true
 [ "$n" -ge 150 ] || fail "no waveform of the loaded sample after clicking \"Sample\" ($n region pixels)"
 
 quit_app

@@ -31,15 +31,8 @@ wait_for() {
     return 1
 }
 sleep 1 # a freshly mapped window may miss a click that comes too early
-hover_click "$(scaled 1147)" "$(($(scaled 28) + menu))"
-if ! wait_for macro-edit-open "-lt 50"; then
-    # On a loaded machine the first click can still race the new window's activation:
-    # the hover text shows, yet the button never sees the press. One more click; the
-    # dialog must then open as usual.
-    echo "note: the first click on the fresh window was lost; clicking once more"
-    hover_click "$(scaled 1147)" "$(($(scaled 28) + menu))"
-    wait_for macro-edit-open "-lt 50" || fail "no macro edit dialog over the page after the click"
-fi
+hover_click_until "$(scaled 1147)" "$(($(scaled 28) + menu))" wait_for macro-edit-open "-lt 50" \
+    || fail "no macro edit dialog over the page after the click"
 [ "$("$probe" colours "$shots/macro-edit-open.ppm" $dialog)" -ge 16 ] || fail "the macro edit dialog shows no picture"
 "$probe" click "$window" "$(scaled 1147)" "$(($(scaled 28) + menu))"
 wait_for slide-before "-ge 90" || fail "the macro edit dialog stayed after the second click"
