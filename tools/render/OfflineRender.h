@@ -28,6 +28,11 @@ juce::AudioBuffer<float> renderNote (juce::AudioProcessor& processor, const Note
 juce::AudioBuffer<float> render (juce::AudioProcessor& processor, const juce::MidiBuffer& midi, int numSamples,
                                  int blockSize, int numChannels);
 
+/** renderNote written straight into a 24-bit WAV file as it plays, a few thousand
+    samples at a time, with writeWav's guarantees: the same file as writeWav of
+    renderNote's buffer, without holding the whole take in memory. False on failure. */
+bool renderNoteToWav (juce::AudioProcessor& processor, const NoteRequest& request, const juce::File& file);
+
 /** Whether writeWav may write this file: it does not exist yet, or is a regular file
     (not a folder, a link, a device or any other special file). */
 bool isWritableTarget (const juce::File& file);

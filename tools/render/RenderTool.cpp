@@ -135,8 +135,7 @@ int main (int argc, char** argv)
             return failure ("the state " + state.getFullPathName() + " did not load");
     }
 
-    const auto audio = OfflineRender::renderNote (*processor, request);
-    if (! OfflineRender::writeWav (audio, request.sampleRate, out))
+    if (! OfflineRender::renderNoteToWav (*processor, request, out))
         return failure ("cannot write " + out.getFullPathName());
     return 0;
 }

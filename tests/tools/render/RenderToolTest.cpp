@@ -1,3 +1,4 @@
+#include "OfflineRender.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -206,4 +207,45 @@ TEST_F (RenderToolFixture, AStateThatDoesNotLoadIsAnErrorAndAGoodOneIsPlayed)
                                     out.getFullPathName() });
     EXPECT_EQ (outcome.exitCode, 0) << outcome.lines.joinIntoString ("|");
     EXPECT_TRUE (out.existsAsFile());
+}
+
+TEST_F (RenderToolFixture, AStreamedTakeIsTheSameFileAsTheWholeTakeWrittenAtOnce)
+{
+    struct Take
+    {
+        const char* name;
+        int blockSize;
+        double seconds;
+        double hold;
+    };
+    // Chunks of the stream fill exactly, end part-way, and are outgrown by a host block.
+    const Take takes[] = {
+        { "blocks of 64, chunks filled exactly", 64, 8192.0 / 48000.0, 0.05 },
+        { "blocks of 100, a part block and a part chunk at the end", 100, 0.3, 0.1 },
+        { "one block larger than a chunk", 5000, 0.25, 0.2 },
+    };
+    for (const auto& take : takes)
+    {
+        OfflineRender::NoteRequest request;
+        request.note = 33;
+        request.blockSize = take.blockSize;
+        request.totalSeconds = take.seconds;
+        request.holdSeconds = take.hold;
+        request.sampleRate = 48000.0;
+
+        const auto whole = folder.getChildFile ("whole.wav");
+        const auto streamed = folder.getChildFile ("streamed.wav");
+        {
+            RumblixAudioProcessor processor;
+            ASSERT_TRUE (OfflineRender::writeWav (OfflineRender::renderNote (processor, request), request.sampleRate, whole)) << take.name;
+        }
+        {
+            RumblixAudioProcessor processor;
+            ASSERT_TRUE (OfflineRender::renderNoteToWav (processor, request, streamed)) << take.name;
+        }
+        juce::MemoryBlock a, b;
+        ASSERT_TRUE (whole.loadFileAsData (a) && streamed.loadFileAsData (b)) << take.name;
+        EXPECT_GT (a.getSize(), (size_t) juce::roundToInt (take.seconds * 48000.0) * 6) << take.name;
+        EXPECT_TRUE (a == b) << take.name << ": " << a.getSize() << " and " << b.getSize() << " bytes";
+    }
 }
