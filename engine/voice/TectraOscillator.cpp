@@ -2,9 +2,16 @@
 
 #include "ADSR.h"
 #include "engine/graph/ModuleBinder.h"
+#include "engine/effects/neural/CpuFeatures.h"
 #include "engine/graph/VectorOps.h"
 
 #include <cmath>
+
+#if defined(__x86_64__) || defined(__i386__)
+ #include <immintrin.h>
+ // AVX without FMA: every product and sum rounds as in the plain loop.
+ #define ORV_TECTRA_WIDE __attribute__ ((target ("avx")))
+#endif
 
 namespace orv
 {
@@ -21,6 +28,56 @@ namespace
     {
         return dB > -100.0f ? power (10.0f, 0.05f * dB) : 0.0f;
     }
+
+#ifdef ORV_TECTRA_WIDE
+    /** The plain rotation with steady gains, all four partials in one register: the
+        same products, sums and roundings per partial, and the same order of the sum.
+        gain[0] carries the first partial's sign (a negated product is the product of
+        the negated gain). */
+    ORV_TECTRA_WIDE void rotateSteadyWide (float* out, int n, const float* w, float* phase, double* cs, double* sn,
+                                           const double* cw, const double* sw, const float* gain) noexcept
+    {
+        __m256d cosines = _mm256_loadu_pd (cs), sines = _mm256_loadu_pd (sn);
+        const __m256d stepCos = _mm256_loadu_pd (cw), stepSin = _mm256_loadu_pd (sw);
+        const __m128 step = _mm_loadu_ps (w), gains = _mm_loadu_ps (gain), wrapLevel = _mm_set1_ps (nearWrap);
+        __m128 phases = _mm_loadu_ps (phase);
+
+        for (int j = 0; j < n; ++j)
+        {
+            const __m128 y = _mm_mul_ps (gains, _mm256_cvtpd_ps (sines));
+
+            const __m128 before = phases;
+            phases = _mm_add_ps (before, step);
+            if (_mm_movemask_ps (_mm_cmpge_ps (phases, wrapLevel)) != 0)
+            {
+                alignas (16) float last[4], next[4];
+                _mm_store_ps (last, before);
+                for (int k = 0; k < 4; ++k)
+                {
+                    double stepped = (double) last[k] + (double) w[k];
+                    if (stepped >= cycle)
+                        stepped = std::fmod (stepped, cycle);
+                    next[k] = (float) stepped;
+                }
+                phases = _mm_load_ps (next);
+            }
+
+            const __m256d c = _mm256_sub_pd (_mm256_mul_pd (cosines, stepCos), _mm256_mul_pd (sines, stepSin));
+            sines = _mm256_add_pd (_mm256_mul_pd (sines, stepCos), _mm256_mul_pd (cosines, stepSin));
+            cosines = c;
+
+            // ((y0 + y1) + y2) + y3, as the plain loop sums.
+            __m128 sum = _mm_add_ss (y, _mm_movehdup_ps (y));
+            sum = _mm_add_ss (sum, _mm_movehl_ps (y, y));
+            sum = _mm_add_ss (sum, _mm_shuffle_ps (y, y, _MM_SHUFFLE (3, 3, 3, 3)));
+            _mm_store_ss (out + j, sum);
+        }
+
+        _mm256_storeu_pd (cs, cosines);
+        _mm256_storeu_pd (sn, sines);
+        _mm_storeu_ps (phase, phases);
+    }
+#endif
 } // namespace
 
 TectraOscillator::TectraOscillator (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
@@ -61,6 +118,7 @@ void TectraOscillator::prepare (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
     sampleDuration = 1.0 / newSampleRate;
+    wide = orvnn::cpu::useWideVectors();
     reset();
     phases = {};
     for (auto& gain : gains)
@@ -301,6 +359,14 @@ void TectraOscillator::renderPlain (float* out, int n, const float* w, float* ph
         steady = steady && ! gains[p].isSmoothing();
         g[p] = gains[p].getTargetValue();
     }
+#ifdef ORV_TECTRA_WIDE
+    if (steady && wide)
+    {
+        const float signedGains[] = { phaseOpt ? g[0] : -g[0], g[1], g[2], g[3] };
+        rotateSteadyWide (out, n, w, phase, cs, sn, cw, sw, signedGains);
+        return;
+    }
+#endif
 
     for (int j = 0; j < n; ++j)
     {

@@ -90,6 +90,7 @@ private:
 
     std::array<juce::SmoothedValue<float>, 4> gains;
     bool snapGains = true;
+    bool wide = false; // the steady rotation in AVX registers (chosen in prepare)
 
     // Block-rate powers, kept while their operands hold.
     orvdsp::PowCache<float> basePow;

@@ -1,3 +1,4 @@
+#include "engine/effects/neural/CpuFeatures.h"
 #include "engine/voice/ADSR.h"
 #include "engine/voice/TectraOscillator.h"
 #include "support/ModuleSignalDriver.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -212,3 +214,40 @@ TEST_F (TectraFixture, StaysFiniteAndDoesNotAllocateAtParameterCorners)
     EXPECT_EQ (driver.processAllocations, 0u);
 }
 } // namespace
+
+// The steady rotation runs four partials in one AVX register where the processor has it;
+// it must give the portable loop's samples exactly, through wraps, level ramps (which
+// take the loop), either sign of the fundamental and notes from the lowest up.
+TEST (TectraOscillator, TheWideRotationGivesThePortableSamplesExactly)
+{
+    if (! orvnn::cpu::useWideVectors())
+        GTEST_SKIP() << "no AVX2/FMA on this processor";
+
+    orvnn::cpu::setWideVectorsAllowed (false);
+    auto portable = std::make_unique<TectraRig>();
+    orvnn::cpu::setWideVectorsAllowed (true);
+    auto wide = std::make_unique<TectraRig>();
+
+    struct Step
+    {
+        float note;
+        float overtones;
+        float phaseOpt;
+    };
+    const Step steps[] = { { 24.0f, 0.0f, 0.0f }, { 47.0f, 12.0f, 0.0f }, { 35.0f, -20.0f, 1.0f }, { 59.0f, 6.0f, 1.0f } };
+    for (const auto& step : steps)
+    {
+        for (auto* rig : { portable.get(), wide.get() })
+        {
+            rig->setNote (step.note);
+            rig->driver.setParameter ("overtonesLevel", step.overtones);
+            rig->driver.setParameter ("phase_opt", step.phaseOpt);
+        }
+        const auto expected = portable->driver.run (24000)["out0"];
+        const auto actual = wide->driver.run (24000)["out0"];
+        ASSERT_EQ (actual.size(), expected.size());
+        EXPECT_GT (SignalMeasures::peak (expected), 0.1f) << step.note;
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ (actual[i], expected[i]) << "note " << step.note << ", sample " << i;
+    }
+}
