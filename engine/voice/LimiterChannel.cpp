@@ -3,6 +3,7 @@
 #include "engine/effects/neural/CpuFeatures.h"
 
 #include <cmath>
+#include <limits>
 
 #if JUCE_USE_SSE_INTRINSICS
  #include <emmintrin.h>
@@ -61,7 +62,70 @@ namespace
         }
         return i;
     }
+
+    /** limitRestingWide where the make-up is exactly 1 over the block: each product is
+        the sample itself, so a group whose samples are all tiny or plainly audible passes
+        unchanged, found with float comparisons against the floats the double limits fall
+        between (tinyBelow: the least float not under 1e-6; audibleFrom: the least float
+        not under 0.01). */
+    ORV_LIMITER_WIDE int passRestingWide (const float* dry, const float* gr, float* limited, int i, int n, float tinyBelow,
+                                          float audibleFrom) noexcept
+    {
+        const __m256 signMask = _mm256_set1_ps (-0.0f), tiny = _mm256_set1_ps (tinyBelow), audible = _mm256_set1_ps (audibleFrom);
+        for (; i + 8 <= n; i += 8)
+        {
+            if (_mm256_movemask_ps (_mm256_cmp_ps (_mm256_loadu_ps (gr + i), _mm256_setzero_ps(), _CMP_EQ_OQ)) != 0xff)
+                break;
+
+            const __m256 d = _mm256_loadu_ps (dry + i);
+            const __m256 quiet = _mm256_cmp_ps (_mm256_andnot_ps (signMask, d), _mm256_set1_ps (0.00001f), _CMP_LT_OQ);
+            const __m256 v = _mm256_andnot_ps (quiet, d);
+            const __m256 magnitude = _mm256_andnot_ps (signMask, v);
+            const __m256 passes = _mm256_or_ps (_mm256_cmp_ps (magnitude, tiny, _CMP_LT_OQ), _mm256_cmp_ps (magnitude, audible, _CMP_GE_OQ));
+            if (_mm256_movemask_ps (passes) != 0xff)
+                break;
+            _mm256_storeu_ps (limited + i, v);
+        }
+        return i;
+    }
+
+    /** The envelope's resting run eight samples at a time: zero reduction while no sample
+        is over; `ceiling` is the greatest float whose magnitude is not over the limit (so
+        not a number is never over, as in the double comparison). */
+    ORV_LIMITER_WIDE int restWide (const float* dry, float* gr, int i, int n, float ceiling) noexcept
+    {
+        const __m256 signMask = _mm256_set1_ps (-0.0f), limit = _mm256_set1_ps (ceiling);
+        for (; i + 8 <= n; i += 8)
+        {
+            const __m256 magnitude = _mm256_andnot_ps (signMask, _mm256_loadu_ps (dry + i));
+            if (_mm256_movemask_ps (_mm256_cmp_ps (magnitude, limit, _CMP_GT_OQ)) != 0)
+                break;
+            _mm256_storeu_ps (gr + i, _mm256_setzero_ps());
+        }
+        return i;
+    }
 #endif
+
+    /** The least float whose value is not below x. */
+    float leastFloatFrom (double x) noexcept
+    {
+        float f = (float) x;
+        if ((double) f < x)
+            f = std::nextafter (f, std::numeric_limits<float>::infinity());
+        return f;
+    }
+
+    /** The greatest float whose value is not above x. */
+    float greatestFloatUpTo (double x) noexcept
+    {
+        float f = (float) x;
+        if ((double) f > x)
+            f = std::nextafter (f, -std::numeric_limits<float>::infinity());
+        return f;
+    }
+
+    const float tinyBelow = leastFloatFrom (0.000001);
+    const float audibleFrom = leastFloatFrom (0.01);
 }
 
 void LimiterChannel::prepare (const juce::dsp::ProcessSpec& newSpec)
@@ -119,6 +183,9 @@ void LimiterChannel::process (float* dry, float* limited, int n, float threshold
         plainLimit = std::pow (10.0, (double) H / 20.0);
         hysteresisLimit = std::pow (10.0, ((double) H - 2.0) / 20.0);
         makeupForThreshold = std::pow (10.0f, -H / 20.0f);
+        // max (|x|, 0.0001) > plainLimit for a float x, as one float comparison |x| > restCeiling
+        // (every number is over when the floor is).
+        restCeiling = 0.0001 > plainLimit ? -1.0f : greatestFloatUpTo (plainLimit);
     }
 
     float* gr = gainReduction.getWritePointer (0);
@@ -130,6 +197,10 @@ void LimiterChannel::process (float* dry, float* limited, int n, float threshold
         if (env == 0.0)
         {
             const int first = i;
+#ifdef ORV_LIMITER_WIDE
+            if (wide)
+                i = restWide (dry, gr, i, n, restCeiling);
+#endif
 #if JUCE_USE_SSE_INTRINSICS
             // Four samples at a time while none is over (the same comparison in double:
             // maxpd (floor, x) is std::max (x, floor), not a number included).
@@ -247,7 +318,8 @@ void LimiterChannel::process (float* dry, float* limited, int n, float threshold
 #ifdef ORV_LIMITER_WIDE
         if (wide && i + 8 <= n)
         {
-            const int stopped = limitRestingWide (dry, gr, limited, start, inc, i, n);
+            const int stopped = start == 1.0f && inc == 0.0f ? passRestingWide (dry, gr, limited, i, n, tinyBelow, audibleFrom)
+                                                             : limitRestingWide (dry, gr, limited, start, inc, i, n);
             if (stopped != i)
             {
                 i = stopped - 4;

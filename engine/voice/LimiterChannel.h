@@ -53,6 +53,7 @@ private:
     float limitsThreshold = 0.0f;
     bool limitsValid = false;
     double plainLimit = 1.0, hysteresisLimit = 1.0;
+    float restCeiling = 1.0f; // the greatest float magnitude not over plainLimit
     float makeupForThreshold = 1.0f;
     juce::AudioBuffer<float> gainReduction;
     juce::dsp::ProcessSpec spec { -1.0, 0, 0 };

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <limits>
 
 namespace
 {
@@ -232,3 +234,63 @@ TEST (Limiter, EightSampleGroupsGiveTheSamplesOfTheFourSampleGroups)
     }
 }
 } // namespace
+
+namespace
+{
+/** Both outputs of the master limiter over `left` and `right`, on the wide or the portable path. */
+ModuleSignalDriver::Streams renderLimiter (bool wide, const std::vector<float>& left, const std::vector<float>& right,
+                                           std::initializer_list<float> thresholds, int block)
+{
+    orvnn::cpu::setWideVectorsAllowed (wide);
+    LimiterRig rig (*thresholds.begin());
+    orvnn::cpu::setWideVectorsAllowed (true);
+    rig.driver.setInput ("in0", left);
+    rig.driver.setInput ("in1", right);
+    ModuleSignalDriver::Streams out;
+    for (float threshold : thresholds)
+    {
+        rig.driver.setParameter ("threshold", threshold);
+        for (const auto& [port, samples] : rig.driver.run ((int) left.size() / (int) thresholds.size(), block))
+            out[port].insert (out[port].end(), samples.begin(), samples.end());
+    }
+    return out;
+}
+} // namespace
+
+TEST (Limiter, AtAThresholdOf0dBTheWidePathGivesThePortableSamples)
+{
+    // At 0 dB the make-up is exactly 1 and the limit is full scale, which the wide path
+    // checks with float comparisons: samples right at the comparison limits (full scale,
+    // 1e-6, 0.01, the quiet floor), the quiet band in between, overs, a not-a-number,
+    // and a move away from 0 dB and back must all give the portable path's samples.
+    const float edges[] = { 1.0f, std::nextafter (1.0f, 2.0f), 0.000001f, std::nextafter (0.000001f, 0.0f), 0.01f,
+                            std::nextafter (0.01f, 0.0f), 0.00001f, 0.003f, -0.0000005f, -1.0f };
+    std::vector<float> left (24000), right (24000);
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        const float level = (i / 1500) % 4 == 0 ? 0.004f : ((i / 1500) % 4 == 1 ? 0.6f : ((i / 1500) % 4 == 2 ? 0.0000008f : 1.2f));
+        left[i] = level * std::sin (0.013f * (float) i);
+        right[i] = edges[i % std::size (edges)];
+    }
+    left[9003] = std::numeric_limits<float>::quiet_NaN();
+
+    for (int block : { 64, 29 })
+    {
+        const auto portable = renderLimiter (false, left, right, { 0.0f, -2.0f, 0.0f }, block);
+        const auto wide = renderLimiter (true, left, right, { 0.0f, -2.0f, 0.0f }, block);
+        for (const char* port : { "out0", "out1" })
+        {
+            const auto& a = portable.at (port);
+            const auto& b = wide.at (port);
+            ASSERT_EQ (a.size(), b.size());
+            EXPECT_GT (SignalMeasures::peak (a), 0.5f);
+            for (size_t i = 0; i < a.size(); ++i)
+            {
+                if (! (std::isnan (a[i]) && std::isnan (b[i])))
+                {
+                    ASSERT_EQ (a[i], b[i]) << port << " sample " << i << " block " << block;
+                }
+            }
+        }
+    }
+}
