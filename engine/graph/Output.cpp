@@ -86,36 +86,41 @@ void Output::process (int numSamples)
     float* left = out0->getWritePointer (0);
     float* right = out1->getWritePointer (0);
 
-    // The envelope follows the signal before the volume, for the animations.
+    gainSmoother.setTargetValue (levelDb > -60.0f ? std::pow (10.0f, levelDb * 0.05f) : 0.0f);
+    const bool gliding = gainSmoother.isSmoothing();
+    const float steadyGain = gainSmoother.getCurrentValue();
+
+    // One pass: the envelope follows the signal before the volume, for the animations;
+    // then the volume, and the sums of squares for the meters. The envelope is a chain
+    // of waits from sample to sample, and the rest fills those waits.
     float e = envelope.empty() ? 0.0f : envelope[0];
+    double sum0 = 0.0, sum1 = 0.0;
     for (int i = 0; i < numSamples; ++i)
     {
-        const float v = (std::abs (left[i]) + std::abs (right[i])) * 0.5f;
+        const float l = left[i], r = right[i];
+        const float v = (std::abs (l) + std::abs (r)) * 0.5f;
         const float c = v > e ? attackCoefficient : releaseCoefficient;
         e = (e - v) * c + v;
+
+        float g = steadyGain;
+        if (gliding)
+        {
+            g = gainSmoother.getCurrentValue();
+            gainSmoother.skip (1);
+        }
+        const float outLeft = l * g, outRight = r * g;
+        left[i] = outLeft;
+        right[i] = outRight;
+        sum0 += static_cast<double> (outLeft) * outLeft;
+        sum1 += static_cast<double> (outRight) * outRight;
     }
     if (! envelope.empty())
         envelope[0] = e;
     animation.store (numSamples > 0 ? e : 0.0f, std::memory_order_relaxed);
 
-    gainSmoother.setTargetValue (levelDb > -60.0f ? std::pow (10.0f, levelDb * 0.05f) : 0.0f);
-    const bool gliding = gainSmoother.isSmoothing();
-    if (! gliding)
-    {
-        // At rest the gain is the same for every sample: one vector pass per channel.
-        const float g = gainSmoother.getCurrentValue();
-        juce::FloatVectorOperations::multiply (left, g, numSamples);
-        juce::FloatVectorOperations::multiply (right, g, numSamples);
-    }
-    for (int i = 0; gliding && i < numSamples; ++i)
-    {
-        const float g = gainSmoother.getCurrentValue();
-        gainSmoother.skip (1);
-        left[i] *= g;
-        right[i] *= g;
-    }
-
-    const float raw[] = { blockRms (*out0, numSamples), blockRms (*out1, numSamples) };
+    // As blockRms gives for the scaled block.
+    const float raw[] = { numSamples > 0 ? static_cast<float> (std::sqrt (sum0 / numSamples)) : 0.0f,
+                          numSamples > 0 ? static_cast<float> (std::sqrt (sum1 / numSamples)) : 0.0f };
     decltype (rms0Display)* displays[] = { &rms0Display, &rms1Display };
     std::atomic<float>* published[] = { &rms0, &rms1 };
     for (int ch = 0; ch < 2; ++ch)
