@@ -29,21 +29,31 @@ namespace
         return _mm_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0));
     }
 
+    /** The eight samples from i with the quiet ones (under 1e-5) at 0, into v; false when
+        any of them has a reduction. */
+    ORV_LIMITER_WIDE inline bool quietWithoutReduction (const float* dry, const float* gr, int i, __m256& v) noexcept
+    {
+        if (_mm256_movemask_ps (_mm256_cmp_ps (_mm256_loadu_ps (gr + i), _mm256_setzero_ps(), _CMP_EQ_OQ)) != 0xff)
+            return false;
+        const __m256 d = _mm256_loadu_ps (dry + i);
+        const __m256 quiet = _mm256_cmp_ps (_mm256_andnot_ps (_mm256_set1_ps (-0.0f), d), _mm256_set1_ps (0.00001f), _CMP_LT_OQ);
+        v = _mm256_andnot_ps (quiet, d);
+        return true;
+    }
+
     /** The four-sample groups of process eight at a time, from i while every group has
         no reduction and only tiny or plainly audible products; returns where it stopped. */
     ORV_LIMITER_WIDE int limitRestingWide (const float* dry, const float* gr, float* limited, float start, float inc, int i,
                                            int n) noexcept
     {
-        const __m256 signMask = _mm256_set1_ps (-0.0f), vStart = _mm256_set1_ps (start), vInc = _mm256_set1_ps (inc);
+        const __m256 vStart = _mm256_set1_ps (start), vInc = _mm256_set1_ps (inc);
         const __m256d signMaskD = _mm256_set1_pd (-0.0), tiny = _mm256_set1_pd (0.000001), audible = _mm256_set1_pd (0.01);
         for (; i + 8 <= n; i += 8)
         {
-            if (_mm256_movemask_ps (_mm256_cmp_ps (_mm256_loadu_ps (gr + i), _mm256_setzero_ps(), _CMP_EQ_OQ)) != 0xff)
+            __m256 v;
+            if (! quietWithoutReduction (dry, gr, i, v))
                 break;
 
-            const __m256 d = _mm256_loadu_ps (dry + i);
-            const __m256 quiet = _mm256_cmp_ps (_mm256_andnot_ps (signMask, d), _mm256_set1_ps (0.00001f), _CMP_LT_OQ);
-            const __m256 v = _mm256_andnot_ps (quiet, d);
             const __m256 k = _mm256_cvtepi32_ps (_mm256_setr_epi32 (i, i + 1, i + 2, i + 3, i + 4, i + 5, i + 6, i + 7));
             const __m256 mk = _mm256_add_ps (vStart, _mm256_mul_ps (k, vInc));
             const __m256d zLow = _mm256_mul_pd (_mm256_cvtps_pd (_mm256_castps256_ps128 (mk)), _mm256_cvtps_pd (_mm256_castps256_ps128 (v)));
@@ -74,12 +84,10 @@ namespace
         const __m256 signMask = _mm256_set1_ps (-0.0f), tiny = _mm256_set1_ps (tinyBelow), audible = _mm256_set1_ps (audibleFrom);
         for (; i + 8 <= n; i += 8)
         {
-            if (_mm256_movemask_ps (_mm256_cmp_ps (_mm256_loadu_ps (gr + i), _mm256_setzero_ps(), _CMP_EQ_OQ)) != 0xff)
+            __m256 v;
+            if (! quietWithoutReduction (dry, gr, i, v))
                 break;
 
-            const __m256 d = _mm256_loadu_ps (dry + i);
-            const __m256 quiet = _mm256_cmp_ps (_mm256_andnot_ps (signMask, d), _mm256_set1_ps (0.00001f), _CMP_LT_OQ);
-            const __m256 v = _mm256_andnot_ps (quiet, d);
             const __m256 magnitude = _mm256_andnot_ps (signMask, v);
             const __m256 passes = _mm256_or_ps (_mm256_cmp_ps (magnitude, tiny, _CMP_LT_OQ), _mm256_cmp_ps (magnitude, audible, _CMP_GE_OQ));
             if (_mm256_movemask_ps (passes) != 0xff)
