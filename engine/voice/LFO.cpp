@@ -4,8 +4,15 @@
 #include "engine/graph/ModuleBinder.h"
 
 #include "BinaryData.h"
+#include "engine/effects/neural/CpuFeatures.h"
 
 #include <cmath>
+
+#if defined(__x86_64__) || defined(__i386__)
+ #include <immintrin.h>
+ // AVX2 without FMA: every product and sum rounds as in the plain loop.
+ #define ORV_LFO_WIDE __attribute__ ((target ("avx2")))
+#endif
 
 namespace orv
 {
@@ -50,6 +57,49 @@ float barLength (double rate, float tempo) noexcept
 }
 
 constexpr int syncDivisions[] = { 64, 32, 16, 8, 4, 2, 1 };
+
+#ifdef ORV_LFO_WIDE
+/** x < lo ? lo : (hi < x ? hi : x) lane by lane, as juce::jlimit. */
+ORV_LFO_WIDE inline __m256 limitLanes (__m256 lo, __m256 hi, __m256 x) noexcept
+{
+    const __m256 raised = _mm256_blendv_ps (x, lo, _mm256_cmp_ps (x, lo, _CMP_LT_OQ));
+    return _mm256_blendv_ps (raised, hi, _mm256_cmp_ps (hi, raised, _CMP_LT_OQ));
+}
+
+/** The free-running table read eight samples at a time, from the phases and fade gains of
+    each sample: the plain loop's wrap, interpolation, mapping and levels, lane by lane.
+    Returns how many samples it did: it stops before a group whose position needs more
+    than one period taken off (the plain loop's fmod). */
+ORV_LFO_WIDE int readTableWide (const float* phases, const float* fades, int n, float phaseOffset, const float* table,
+                                bool bipolar, float level1, float level2, float* out1, float* out2) noexcept
+{
+    const __m256 period = _mm256_set1_ps (cycle), twoPeriods = _mm256_set1_ps (cycle + cycle), zero = _mm256_setzero_ps();
+    const __m256 one = _mm256_set1_ps (1.0f), minusOne = _mm256_set1_ps (-1.0f), half = _mm256_set1_ps (0.5f);
+    const __m256i last = _mm256_set1_epi32 (LFO::tableLength - 2);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256 x = _mm256_add_ps (_mm256_loadu_ps (phases + i), _mm256_set1_ps (phaseOffset));
+        const __m256 inside = _mm256_and_ps (_mm256_cmp_ps (x, zero, _CMP_GE_OQ), _mm256_cmp_ps (x, twoPeriods, _CMP_LT_OQ));
+        if (_mm256_movemask_ps (inside) != 0xff)
+            break;
+        const __m256 position = _mm256_blendv_ps (x, _mm256_sub_ps (x, period), _mm256_cmp_ps (x, period, _CMP_GE_OQ));
+
+        const __m256i k = _mm256_cvttps_epi32 (position);
+        const __m256i next = _mm256_andnot_si256 (_mm256_cmpgt_epi32 (k, last), _mm256_add_epi32 (k, _mm256_set1_epi32 (1)));
+        const __m256 f = _mm256_sub_ps (position, _mm256_cvtepi32_ps (k));
+        const __m256 v = _mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (one, f), _mm256_i32gather_ps (table, k, 4)),
+                                        _mm256_mul_ps (f, _mm256_i32gather_ps (table, next, 4)));
+
+        const __m256 fade = _mm256_loadu_ps (fades + i);
+        const __m256 o = bipolar ? _mm256_mul_ps (limitLanes (minusOne, one, v), fade)
+                                 : limitLanes (zero, one, _mm256_mul_ps (_mm256_mul_ps (_mm256_add_ps (v, one), half), fade));
+        _mm256_storeu_ps (out1 + i, _mm256_mul_ps (o, _mm256_set1_ps (level1)));
+        _mm256_storeu_ps (out2 + i, _mm256_mul_ps (o, _mm256_set1_ps (level2)));
+    }
+    return i;
+}
+#endif
 } // namespace
 
 LFO::LFO (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
@@ -133,6 +183,7 @@ void LFO::prepare (double newSampleRate, int)
     sampleDuration = 1.0 / newSampleRate;
     livePosition.store (0.0f);
     sampleCounter = 0;
+    wide = orvnn::cpu::useWideVectors();
 }
 
 float LFO::getValue (const juce::String& name)
@@ -195,7 +246,33 @@ void LFO::process (int numSamples)
     const juce::int64 hostTime = hostTimeInSamples;
     const bool playing = hostIsPlaying;
 
-    for (int i = 0; i < numSamples; ++i)
+    int i = 0;
+#ifdef ORV_LFO_WIDE
+    // Free running with a table and no trigger in the block: the phases and fade gains
+    // first (their chains, sample by sample), then the table reads eight at a time.
+    if (wide && ! hostSync && ! noise && direct != nullptr && orvdsp::countTriggerCode (trigger, numSamples, 3) == 0)
+    {
+        alignas (32) float phases[orv::AudioBuffer::portLength], fades[orv::AudioBuffer::portLength];
+        for (int j = 0; j < numSamples; ++j)
+        {
+            ph = wrapPositive (ph + increment, cycle);
+            phases[j] = ph;
+            fades[j] = fade;
+            fade = fade < 1.0f ? fade + fadeStep : 1.0f;
+        }
+        i = readTableWide (phases, fades, numSamples, phaseOffset, direct, bipolar, level1, level2, out1, out2);
+        counter += i;
+        if (i > 0)
+            previousPosition = wrapPositive (phases[i - 1] + phaseOffset, cycle);
+        if (i < numSamples)
+        {
+            // The rest sample by sample, from the state at i.
+            ph = i > 0 ? phases[i - 1] : phase;
+            fade = fades[i];
+        }
+    }
+#endif
+    for (; i < numSamples; ++i)
     {
         if (trigger[i] == 3.0f)
         {

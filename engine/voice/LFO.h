@@ -74,6 +74,7 @@ private:
     juce::int64 syncReference = 0;
     float phase = 0.0f; // table units, 0..256
     float fadeGain = 0.0f;
+    bool wide = false; // the table reads eight samples at a time (AVX2), chosen in prepare
     juce::int64 sampleCounter = 0;
     std::atomic<float> livePosition { 0.0f };
     std::map<juce::String, std::unique_ptr<std::vector<float>>> tables;

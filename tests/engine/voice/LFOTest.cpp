@@ -1,8 +1,11 @@
+#include "engine/effects/neural/CpuFeatures.h"
 #include "engine/voice/LFO.h"
 #include "support/ModuleSignalDriver.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <set>
 
 namespace
@@ -240,4 +243,51 @@ TEST_F (LFOFixture, StaysFiniteAtParameterExtremes)
                     ASSERT_TRUE (std::isfinite (v) && std::abs (v) <= 1.0f + 1.0f / 0.48f);
             }
     EXPECT_EQ (driver.processAllocations, 0u);
+}
+
+// Free running, the table reads go eight samples at a time where the processor has
+// AVX2: every sample of both outputs, and the live position, must be the portable
+// path's, through each table shape, both mappings, a fade, a phase offset, block sizes
+// that leave a tail, and a trigger (whose blocks take the plain loop).
+TEST (LFO, TheWideTableReadsGiveThePortableSamplesExactly)
+{
+    if (! orvnn::cpu::useWideVectors())
+        GTEST_SKIP() << "no AVX2/FMA on this processor";
+
+    std::vector<float> triggers (20000, 0.0f);
+    triggers[0] = 3.0f;
+    triggers[9001] = 3.0f;
+    for (float shape : { 0.0f, 1.0f, 2.0f, 3.0f })
+        for (float bipolar : { 0.0f, 1.0f })
+        {
+            std::unique_ptr<LFORig> rigs[2];
+            for (int k = 0; k < 2; ++k)
+            {
+                orvnn::cpu::setWideVectorsAllowed (k == 1);
+                rigs[k] = std::make_unique<LFORig>();
+                orvnn::cpu::setWideVectorsAllowed (true);
+                auto& driver = rigs[k]->driver;
+                driver.setParameter ("shape", shape);
+                driver.setParameter ("bipolar", bipolar);
+                driver.setParameter ("speed", 7.3f);
+                driver.setParameter ("fadeIn", 0.1f);
+                driver.setParameter ("phase", 0.7f);
+                driver.setInput ("trigIn", triggers);
+            }
+            for (int block : { 64, 45 })
+            {
+                const auto expected = rigs[0]->driver.run (10000, block);
+                const auto actual = rigs[1]->driver.run (10000, block);
+                for (const char* port : { "out1", "out2" })
+                {
+                    const auto& a = expected.at (port);
+                    const auto& b = actual.at (port);
+                    ASSERT_EQ (a.size(), b.size());
+                    EXPECT_GT (*std::max_element (a.begin(), a.end()), 0.2f) << port; // out2 runs at half level
+                    for (size_t i = 0; i < a.size(); ++i)
+                        ASSERT_EQ (a[i], b[i]) << "shape " << shape << ", bipolar " << bipolar << ", " << port << " sample " << i;
+                }
+                EXPECT_EQ (rigs[0]->position(), rigs[1]->position());
+            }
+        }
 }
