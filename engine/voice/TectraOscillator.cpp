@@ -29,6 +29,13 @@ namespace
         return dB > -100.0f ? power (10.0f, 0.05f * dB) : 0.0f;
     }
 
+    /** A partial's phase one step on, in double and wrapped into the cycle. */
+    double steppedPhase (float phase, float step) noexcept
+    {
+        const double next = (double) phase + (double) step;
+        return next >= cycle ? std::fmod (next, cycle) : next;
+    }
+
 #ifdef ORV_TECTRA_WIDE
     /** The plain rotation with steady gains, all four partials in one register: the
         same products, sums and roundings per partial, and the same order of the sum.
@@ -53,12 +60,7 @@ namespace
                 alignas (16) float last[4], next[4];
                 _mm_store_ps (last, before);
                 for (int k = 0; k < 4; ++k)
-                {
-                    double stepped = (double) last[k] + (double) w[k];
-                    if (stepped >= cycle)
-                        stepped = std::fmod (stepped, cycle);
-                    next[k] = (float) stepped;
-                }
+                    next[k] = (float) steppedPhase (last[k], w[k]);
                 phases = _mm_load_ps (next);
             }
 
@@ -285,9 +287,7 @@ void TectraOscillator::process (int numSamples)
                     }
                 }
 
-                double next = (double) q + (double) w[p];
-                if (next >= cycle)
-                    next = std::fmod (next, cycle);
+                const double next = steppedPhase (q, w[p]);
                 const float nextPhase = (float) next;
 
                 if (q == phase[p])
@@ -380,12 +380,7 @@ void TectraOscillator::renderPlain (float* out, int n, const float* w, float* ph
         if (phases4[0] >= nearWrap || phases4[1] >= nearWrap || phases4[2] >= nearWrap || phases4[3] >= nearWrap)
         {
             for (int k = 0; k < 4; ++k)
-            {
-                double next = (double) before[k] + (double) w[k];
-                if (next >= cycle)
-                    next = std::fmod (next, cycle);
-                phases4[k] = (float) next;
-            }
+                phases4[k] = (float) steppedPhase (before[k], w[k]);
         }
 
         const Pair cA = cosA * stepCosA - sinA * stepSinA;
