@@ -118,7 +118,7 @@ void Output::process (int numSamples)
         envelope[0] = e;
     animation.store (numSamples > 0 ? e : 0.0f, std::memory_order_relaxed);
 
-    // As blockRms gives for the scaled block.
+    // The meters take the RMS of the scaled block.
     const float raw[] = { numSamples > 0 ? static_cast<float> (std::sqrt (sum0 / numSamples)) : 0.0f,
                           numSamples > 0 ? static_cast<float> (std::sqrt (sum1 / numSamples)) : 0.0f };
     decltype (rms0Display)* displays[] = { &rms0Display, &rms1Display };
@@ -163,18 +163,6 @@ float Output::getValue (const juce::String& name)
     if (name == "rms1")
         return rms1.load();
     return 0.0f;
-}
-
-float Output::blockRms (const orv::AudioBuffer& buffer, int numSamples) noexcept
-{
-    if (numSamples <= 0 || buffer.hasBeenCleared())
-        return 0.0f;
-
-    double sum = 0.0;
-    const float* data = buffer.getReadPointer (0);
-    for (int i = 0; i < numSamples; ++i)
-        sum += static_cast<double> (data[i]) * data[i];
-    return static_cast<float> (std::sqrt (sum / numSamples));
 }
 
 float Output::blockPeak (const orv::AudioBuffer& buffer, int numSamples) noexcept

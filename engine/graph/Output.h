@@ -40,7 +40,6 @@ public:
     const std::atomic<float>& getAnimationValue() const noexcept { return animation; }
 
 private:
-    static float blockRms (const orv::AudioBuffer& buffer, int numSamples) noexcept;
     static float blockPeak (const orv::AudioBuffer& buffer, int numSamples) noexcept;
     void setCoefficients() noexcept;
 
