@@ -42,6 +42,11 @@ bool renderBlocks (juce::AudioProcessor& processor, const juce::MidiBuffer& midi
     return true;
 }
 
+int noteSamples (const NoteRequest& request)
+{
+    return juce::roundToInt (request.totalSeconds * request.sampleRate);
+}
+
 juce::MidiBuffer noteEvents (const NoteRequest& request)
 {
     juce::MidiBuffer midi;
@@ -101,13 +106,12 @@ juce::AudioBuffer<float> render (juce::AudioProcessor& processor, const juce::Mi
 juce::AudioBuffer<float> renderNote (juce::AudioProcessor& processor, const NoteRequest& request)
 {
     prepare (processor, request.sampleRate, request.blockSize, request.numChannels);
-    return render (processor, noteEvents (request), juce::roundToInt (request.totalSeconds * request.sampleRate), request.blockSize,
-                   request.numChannels);
+    return render (processor, noteEvents (request), noteSamples (request), request.blockSize, request.numChannels);
 }
 
 bool renderNoteToWav (juce::AudioProcessor& processor, const NoteRequest& request, const juce::File& file)
 {
-    const int numSamples = juce::roundToInt (request.totalSeconds * request.sampleRate);
+    const int numSamples = noteSamples (request);
     const int numChannels = request.numChannels;
     return writeWavWith (file, request.sampleRate, numChannels, numSamples, [&] (juce::AudioFormatWriter& writer) {
         prepare (processor, request.sampleRate, request.blockSize, numChannels);
