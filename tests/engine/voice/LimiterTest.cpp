@@ -185,58 +185,6 @@ TEST (Widener, SilenceStaysSilentAndAMonoSignalLeavesAsTwo)
     EXPECT_GT (maxDifference, 0.1);
 }
 
-TEST (Limiter, EightSampleGroupsGiveTheSamplesOfTheFourSampleGroups)
-{
-    // The wide path (chosen in prepare where the processor has it) only takes resting
-    // groups eight at a time: every sample must match the portable path, through quiet
-    // and loud stretches, bursts, a not-a-number, and threshold moves that ramp the make-up.
-    for (int block : { 64, 37, 5 })
-    {
-        ModuleSignalDriver::Streams out[2];
-        for (int k = 0; k < 2; ++k)
-        {
-            orvnn::cpu::setWideVectorsAllowed (k == 1);
-            LimiterRig rig (-6.0f);
-            orvnn::cpu::setWideVectorsAllowed (true);
-            juce::Random random (9);
-            std::vector<float> left (24000), right (24000);
-            for (size_t i = 0; i < left.size(); ++i)
-            {
-                const float level = (i / 2000) % 3 == 0 ? 0.00002f : ((i / 2000) % 3 == 1 ? 0.3f : 1.5f);
-                left[i] = level * (std::sin (0.02f * (float) i) + 0.2f * (random.nextFloat() - 0.5f));
-                right[i] = i % 4000 < 90 ? 2.0f * (random.nextFloat() - 0.5f) : 0.0f;
-            }
-            left[7001] = std::numeric_limits<float>::quiet_NaN();
-            rig.driver.setInput ("in0", left);
-            rig.driver.setInput ("in1", right);
-            for (float threshold : { -6.0f, -1.0f, -12.0f })
-            {
-                rig.driver.setParameter ("threshold", threshold);
-                const auto part = rig.driver.run (8000, block);
-                for (const auto& [port, samples] : part)
-                    out[k][port].insert (out[k][port].end(), samples.begin(), samples.end());
-            }
-        }
-        for (const char* port : { "out0", "out1" })
-        {
-            const auto& a = out[0].at (port);
-            const auto& b = out[1].at (port);
-            ASSERT_EQ (a.size(), b.size());
-            EXPECT_GT (SignalMeasures::peak (a), 0.5f);
-            for (size_t i = 0; i < a.size(); ++i)
-            {
-                if (! (std::isnan (a[i]) && std::isnan (b[i])))
-                {
-                    ASSERT_EQ (a[i], b[i]) << port << " sample " << i << " block " << block;
-                }
-            }
-        }
-    }
-}
-} // namespace
-
-namespace
-{
 /** Both outputs of the master limiter over `left` and `right`, on the wide or the portable path. */
 ModuleSignalDriver::Streams renderLimiter (bool wide, const std::vector<float>& left, const std::vector<float>& right,
                                            std::initializer_list<float> thresholds, int block)
@@ -255,7 +203,46 @@ ModuleSignalDriver::Streams renderLimiter (bool wide, const std::vector<float>& 
     }
     return out;
 }
+
+/** Every sample of both outputs the same on both paths (not-a-number where both have one). */
+void expectTheSameSamples (const ModuleSignalDriver::Streams& portable, const ModuleSignalDriver::Streams& wide, int block)
+{
+    for (const char* port : { "out0", "out1" })
+    {
+        const auto& a = portable.at (port);
+        const auto& b = wide.at (port);
+        ASSERT_EQ (a.size(), b.size());
+        EXPECT_GT (SignalMeasures::peak (a), 0.5f);
+        for (size_t i = 0; i < a.size(); ++i)
+        {
+            if (! (std::isnan (a[i]) && std::isnan (b[i])))
+            {
+                ASSERT_EQ (a[i], b[i]) << port << " sample " << i << " block " << block;
+            }
+        }
+    }
+}
 } // namespace
+
+TEST (Limiter, EightSampleGroupsGiveTheSamplesOfTheFourSampleGroups)
+{
+    // The wide path (chosen in prepare where the processor has it) only takes resting
+    // groups eight at a time: every sample must match the portable path, through quiet
+    // and loud stretches, bursts, a not-a-number, and threshold moves that ramp the make-up.
+    juce::Random random (9);
+    std::vector<float> left (24000), right (24000);
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        const float level = (i / 2000) % 3 == 0 ? 0.00002f : ((i / 2000) % 3 == 1 ? 0.3f : 1.5f);
+        left[i] = level * (std::sin (0.02f * (float) i) + 0.2f * (random.nextFloat() - 0.5f));
+        right[i] = i % 4000 < 90 ? 2.0f * (random.nextFloat() - 0.5f) : 0.0f;
+    }
+    left[7001] = std::numeric_limits<float>::quiet_NaN();
+
+    for (int block : { 64, 37, 5 })
+        expectTheSameSamples (renderLimiter (false, left, right, { -6.0f, -1.0f, -12.0f }, block),
+                              renderLimiter (true, left, right, { -6.0f, -1.0f, -12.0f }, block), block);
+}
 
 TEST (Limiter, AtAThresholdOf0dBTheWidePathGivesThePortableSamples)
 {
@@ -275,22 +262,6 @@ TEST (Limiter, AtAThresholdOf0dBTheWidePathGivesThePortableSamples)
     left[9003] = std::numeric_limits<float>::quiet_NaN();
 
     for (int block : { 64, 29 })
-    {
-        const auto portable = renderLimiter (false, left, right, { 0.0f, -2.0f, 0.0f }, block);
-        const auto wide = renderLimiter (true, left, right, { 0.0f, -2.0f, 0.0f }, block);
-        for (const char* port : { "out0", "out1" })
-        {
-            const auto& a = portable.at (port);
-            const auto& b = wide.at (port);
-            ASSERT_EQ (a.size(), b.size());
-            EXPECT_GT (SignalMeasures::peak (a), 0.5f);
-            for (size_t i = 0; i < a.size(); ++i)
-            {
-                if (! (std::isnan (a[i]) && std::isnan (b[i])))
-                {
-                    ASSERT_EQ (a[i], b[i]) << port << " sample " << i << " block " << block;
-                }
-            }
-        }
-    }
+        expectTheSameSamples (renderLimiter (false, left, right, { 0.0f, -2.0f, 0.0f }, block),
+                              renderLimiter (true, left, right, { 0.0f, -2.0f, 0.0f }, block), block);
 }
