@@ -510,6 +510,10 @@ void Pedals::loadModels()
                     instance = orvnn::Model::fromText (text);
                     instance->reset();
                 }
+                // One copy of the weights for all four channels: a pair then loads each
+                // weight once for both of its channels.
+                for (size_t k = 1; k < built.size(); ++k)
+                    built[k]->adoptWeights (*built[0]);
             }
             catch (const std::exception& e)
             {

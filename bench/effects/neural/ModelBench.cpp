@@ -78,6 +78,7 @@ static void benchLstm20PairStep (benchmark::State& state, Path path)
 {
     auto a = buildLstm20 (path);
     auto b = buildLstm20 (path);
+    b->adoptWeights (*a); // as the pedal's channels share them
     float input[64];
     for (int i = 0; i < 64; ++i)
         input[i] = 0.5f * std::sin (0.05f * static_cast<float> (i));

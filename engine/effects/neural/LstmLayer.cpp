@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -193,23 +194,29 @@ ORVNN_WIDE inline float sumLanes (__m256 v) noexcept
     half = _mm_add_ps (half, _mm_movehl_ps (half, half));
     return _mm_cvtss_f32 (_mm_add_ss (half, _mm_movehdup_ps (half)));
 }
-/** squashWide on vectors of 16, each vector found through its own pointers. */
+/** squashWide on vectors of 16, each vector found through its own pointers. The
+    multiplier comes in base form: `base` is 1 for a sigmoid column (mul 1) and -1/2 for a
+    tanh one (mul -2), so mul = 1 / base. The denominator is formed times base, and its
+    reciprocal r then already holds the factor mul: add + r (2 - d r) with d = base (1 + 2^x)
+    is add + (mul r0)(2 - d0 r0) to the bit (scaling by a power of two and a sign is exact,
+    and the reciprocal estimate scales with it), with one multiply fewer. */
 template <int vectors>
-ORVNN_WIDEST inline void squashWidest (float* const* v, const float* const* mul, const float* const* add) noexcept
+ORVNN_WIDEST inline void squashWidest (float* const* v, const float* const* base, const float* const* add) noexcept
 {
-    // As squashWide, with 2^n by scaling 1. The all-lanes mask forms: the plain ones start
-    // from an undefined vector, which this compiler's headers make it warn about.
+    // As squashWide, with 2^n by scaling base. The all-lanes mask forms: the plain ones
+    // start from an undefined vector, which this compiler's headers make it warn about.
     constexpr __mmask16 all = 0xffff;
     constexpr int nearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
-    const __m512 one = _mm512_set1_ps (1.0f), two = _mm512_set1_ps (2.0f);
-    __m512 t[vectors], n[vectors], q[vectors], p[vectors];
+    const __m512 two = _mm512_set1_ps (2.0f);
+    __m512 t[vectors], n[vectors], q[vectors], p[vectors], b[vectors];
 #pragma GCC unroll 8
     for (int k = 0; k < vectors; ++k)
     {
         t[k] = _mm512_maskz_min_ps (all, _mm512_maskz_max_ps (all, _mm512_loadu_ps (v[k]), _mm512_set1_ps (-126.0f)), _mm512_set1_ps (126.0f));
         n[k] = _mm512_maskz_roundscale_ps (all, t[k], nearest);
         t[k] = _mm512_sub_ps (t[k], n[k]); // the fraction f, |f| <= 1/2
-        n[k] = _mm512_maskz_scalef_ps (all, one, n[k]); // 2^n
+        b[k] = _mm512_loadu_ps (base[k]);
+        n[k] = _mm512_maskz_scalef_ps (all, b[k], n[k]); // base 2^n
     }
     // 2^f: the degree-5 fit of squashWide, c0 + c1 f + ... + c5 f^5 as
     // (c0 + c1 f) + f^2 ((c2 + c3 f) + f^2 (c4 + c5 f)).
@@ -224,52 +231,51 @@ ORVNN_WIDEST inline void squashWidest (float* const* v, const float* const* mul,
     }
 #pragma GCC unroll 8
     for (int k = 0; k < vectors; ++k)
-        p[k] = _mm512_fmadd_ps (q[k], n[k], one); // 1 + 2^x
+        p[k] = _mm512_fmadd_ps (q[k], n[k], b[k]); // base (1 + 2^x)
 #pragma GCC unroll 8
     for (int k = 0; k < vectors; ++k)
     {
-        // mul / d + add with r ~ 1 / d refined once: add + (mul r)(2 - d r).
+        // mul / d + add is add + 1 / p with p = base d: r ~ 1 / p refined once, add + r (2 - p r).
         const __m512 r = _mm512_maskz_rcp14_ps (all, p[k]);
-        const __m512 scaled = _mm512_mul_ps (_mm512_loadu_ps (mul[k]), r);
-        _mm512_storeu_ps (v[k], _mm512_fmadd_ps (scaled, _mm512_fnmadd_ps (p[k], r, two), _mm512_loadu_ps (add[k])));
+        _mm512_storeu_ps (v[k], _mm512_fmadd_ps (r, _mm512_fnmadd_ps (p[k], r, two), _mm512_loadu_ps (add[k])));
     }
 }
 
 /** squashWidest over `count` contiguous vectors, four at a time. */
-ORVNN_WIDEST inline void squashWidest (float* v, const float* mul, const float* add, int count) noexcept
+ORVNN_WIDEST inline void squashWidest (float* v, const float* base, const float* add, int count) noexcept
 {
     int n = 0;
     for (; n + 4 <= count; n += 4)
     {
         float* const vs[] = { v + 16 * n, v + 16 * n + 16, v + 16 * n + 32, v + 16 * n + 48 };
-        const float* const ms[] = { mul + 16 * n, mul + 16 * n + 16, mul + 16 * n + 32, mul + 16 * n + 48 };
+        const float* const ms[] = { base + 16 * n, base + 16 * n + 16, base + 16 * n + 32, base + 16 * n + 48 };
         const float* const as[] = { add + 16 * n, add + 16 * n + 16, add + 16 * n + 32, add + 16 * n + 48 };
         squashWidest<4> (vs, ms, as);
     }
     for (; n < count; ++n)
     {
         float* const vs[] = { v + 16 * n };
-        const float* const ms[] = { mul + 16 * n };
+        const float* const ms[] = { base + 16 * n };
         const float* const as[] = { add + 16 * n };
         squashWidest<1> (vs, ms, as);
     }
 }
 
 /** squashWidest over `count` vectors of each of two arrays, a's and b's side by side. */
-ORVNN_WIDEST inline void squashWidestPair (float* va, float* vb, const float* mulA, const float* mulB, const float* addA, const float* addB, int count) noexcept
+ORVNN_WIDEST inline void squashWidestPair (float* va, float* vb, const float* baseA, const float* baseB, const float* addA, const float* addB, int count) noexcept
 {
     int n = 0;
     for (; n + 2 <= count; n += 2)
     {
         float* const vs[] = { va + 16 * n, vb + 16 * n, va + 16 * n + 16, vb + 16 * n + 16 };
-        const float* const ms[] = { mulA + 16 * n, mulB + 16 * n, mulA + 16 * n + 16, mulB + 16 * n + 16 };
+        const float* const ms[] = { baseA + 16 * n, baseB + 16 * n, baseA + 16 * n + 16, baseB + 16 * n + 16 };
         const float* const as[] = { addA + 16 * n, addB + 16 * n, addA + 16 * n + 16, addB + 16 * n + 16 };
         squashWidest<4> (vs, ms, as);
     }
     if (n < count)
     {
         float* const vs[] = { va + 16 * n, vb + 16 * n };
-        const float* const ms[] = { mulA + 16 * n, mulB + 16 * n };
+        const float* const ms[] = { baseA + 16 * n, baseB + 16 * n };
         const float* const as[] = { addA + 16 * n, addB + 16 * n };
         squashWidest<2> (vs, ms, as);
     }
@@ -371,24 +377,23 @@ ORVNN_WIDEST inline void productWidest (const float* const* frame, int rows, con
 }
 
 /** squashWidest's arithmetic on one vector held in a register. */
-ORVNN_WIDEST inline __m512 squashWidest (__m512 v, __m512 mul, __m512 add) noexcept
+ORVNN_WIDEST inline __m512 squashWidest (__m512 v, __m512 base, __m512 add) noexcept
 {
     constexpr __mmask16 all = 0xffff;
     constexpr int nearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
-    const __m512 one = _mm512_set1_ps (1.0f), two = _mm512_set1_ps (2.0f);
+    const __m512 two = _mm512_set1_ps (2.0f);
     __m512 t = _mm512_maskz_min_ps (all, _mm512_maskz_max_ps (all, v, _mm512_set1_ps (-126.0f)), _mm512_set1_ps (126.0f));
     __m512 n = _mm512_maskz_roundscale_ps (all, t, nearest);
     t = _mm512_sub_ps (t, n);
-    n = _mm512_maskz_scalef_ps (all, one, n);
+    n = _mm512_maskz_scalef_ps (all, base, n);
     const __m512 f2 = _mm512_mul_ps (t, t);
     const __m512 low = _mm512_fmadd_ps (t, _mm512_set1_ps (6.9314720671e-1f), _mm512_set1_ps (1.0000000755f));
     const __m512 middle = _mm512_fmadd_ps (t, _mm512_set1_ps (5.5503272142e-2f), _mm512_set1_ps (2.4022107356e-1f));
     const __m512 high = _mm512_fmadd_ps (t, _mm512_set1_ps (1.3400432164e-3f), _mm512_set1_ps (9.6760370978e-3f));
     const __m512 q = _mm512_fmadd_ps (_mm512_fmadd_ps (high, f2, middle), f2, low);
-    const __m512 p = _mm512_fmadd_ps (q, n, one);
+    const __m512 p = _mm512_fmadd_ps (q, n, base);
     const __m512 r = _mm512_maskz_rcp14_ps (all, p);
-    const __m512 scaled = _mm512_mul_ps (mul, r);
-    return _mm512_fmadd_ps (scaled, _mm512_fnmadd_ps (p, r, two), add);
+    return _mm512_fmadd_ps (r, _mm512_fnmadd_ps (p, r, two), add);
 }
 
 /** Columns start ... start + 15 of a row held as `count` vectors in registers (0 past the row). */
@@ -454,12 +459,14 @@ LstmLayer::LstmLayer (int numInputs, int width, const std::vector<float>& inputK
     // sigmoid(z) = 1 / (1 + e^-z); tanh(z) = 1 - 2 / (1 + e^2z): one formula, per-column constants.
     const auto n = static_cast<size_t> (columns);
     gateScale.assign (n, -1.0f);
+    // The widest path's squash takes the multiplier in base form (see squashWidest).
+    const float tanhMul = widest ? -0.5f : -2.0f;
     gateMul.assign (n, 1.0f);
     gateAdd.assign (n, 0.0f);
     for (int k = 2 * padded; k < 3 * padded; ++k)
     {
         gateScale.data()[k] = 2.0f;
-        gateMul.data()[k] = -2.0f;
+        gateMul.data()[k] = tanhMul;
         gateAdd.data()[k] = 1.0f;
     }
     if (wide)
@@ -483,7 +490,7 @@ LstmLayer::LstmLayer (int numInputs, int width, const std::vector<float>& inputK
     cellExp.assign (static_cast<size_t> (span), 0.0f);
     keep.assign (static_cast<size_t> (span), 0.0f);
     std::fill_n (keep.begin(), width, 1.0f);
-    cellMul.assign (static_cast<size_t> (span), -2.0f);
+    cellMul.assign (static_cast<size_t> (span), tanhMul);
     cellAdd.assign (static_cast<size_t> (span), 1.0f);
     outWeights.assign (static_cast<size_t> (span), 0.0f);
 }
@@ -497,10 +504,28 @@ void LstmLayer::foldOutput (const float* denseWeights, float denseBias)
 
 void LstmLayer::AlignedFloats::assign (size_t n, float value, size_t alignedIndex)
 {
-    store.assign (n + 16, value);
-    const auto address = reinterpret_cast<std::uintptr_t> (store.data() + alignedIndex % 16);
-    first = store.data() + ((64 - address % 64) % 64) / sizeof (float);
+    store = std::make_shared<std::vector<float>> (n + 16, value);
+    const auto address = reinterpret_cast<std::uintptr_t> (store->data() + alignedIndex % 16);
+    first = store->data() + ((64 - address % 64) % 64) / sizeof (float);
     count = n;
+}
+
+bool LstmLayer::adoptWeights (const LstmLayer& other)
+{
+    if (&other == this)
+        return false;
+    if (other.weights.data() == weights.data())
+        return true;
+    // Equal to the bit (a -0 against a 0 could change a sum's sign of zero).
+    const auto same = [] (const AlignedFloats& x, const AlignedFloats& y) {
+        return x.size() == y.size() && std::memcmp (x.data(), y.data(), x.size() * sizeof (float)) == 0;
+    };
+    if (other.inSize != inSize || other.outSize != outSize || other.wide != wide || other.widest != widest || other.padded != padded
+        || ! same (weights, other.weights) || ! same (biases, other.biases))
+        return false;
+    weights = other.weights;
+    biases = other.biases;
+    return true;
 }
 
 void LstmLayer::AlignedFloats::assign (const std::vector<float>& values)
@@ -754,10 +779,11 @@ ORVNN_WIDEST float LstmLayer::hiddenWidest() noexcept
 
 // The whole step for the widths the embedded models have (12, 16, 20), with one frame
 // or two side by side: the gate sums, their squashing, the cell and h stay in registers.
-// Each value comes from the same operations in the same order as on the general path, so
-// the results are the same to the bit; what goes is the gates' trip through memory, whose
-// reads at the other gate blocks' offsets straddle the stores before them and stall. With
-// two frames and a short tail group, both tails are squashed in one vector.
+// Each value comes from the same operations in the same order as on the general path (a
+// multiply by a kept lane's 1 left out), so the results are the same to the bit; what goes
+// is the gates' trip through memory, whose reads at the other gate blocks' offsets straddle
+// the stores before them and stall. With two frames and a short tail group, both tails are
+// squashed in one vector, and the two outputs' sums share one tree.
 template <int width, int frames>
 __attribute__ ((flatten)) ORVNN_WIDEST void LstmLayer::stepFixedWidest (LstmLayer* const* layers, float* outputs) noexcept
 {
@@ -769,9 +795,57 @@ __attribute__ ((flatten)) ORVNN_WIDEST void LstmLayer::stepFixedWidest (LstmLaye
     constexpr bool packTails = frames == 2 && tail > 0 && tail <= 8;
     const int rows = layers[0]->inSize + width;
 
-    // The gate sums, as productWidest, one frame after the other: the second frame's
-    // sums then run while the first frame's are squashed.
+    // The gate sums, as productWidest. Two frames that share their weights take each
+    // weight vector once for both; otherwise one frame after the other, so the second
+    // frame's sums run while the first frame's are squashed.
     __m512 z[frames][vectors];
+    if (frames == 2 && layers[0]->weights.data() == layers[frames - 1]->weights.data())
+    {
+        const float* xa = layers[0]->frame.data();
+        const float* xb = layers[frames - 1]->frame.data();
+        const float* w = layers[0]->weights.data();
+        __m512 evenA[vectors], oddA[vectors], evenB[vectors], oddB[vectors];
+#pragma GCC unroll 8
+        for (int b = 0; b < vectors; ++b)
+        {
+            evenA[b] = evenB[b] = _mm512_loadu_ps (layers[0]->biases.data() + 16 * b);
+            oddA[b] = oddB[b] = _mm512_setzero_ps();
+        }
+        int r = 0;
+        for (; r + 2 <= rows; r += 2)
+        {
+            const float* row = w + r * columns;
+            const __m512 a0 = _mm512_set1_ps (xa[r]), a1 = _mm512_set1_ps (xa[r + 1]);
+            const __m512 b0 = _mm512_set1_ps (xb[r]), b1 = _mm512_set1_ps (xb[r + 1]);
+#pragma GCC unroll 8
+            for (int b = 0; b < vectors; ++b)
+            {
+                const __m512 w0 = _mm512_loadu_ps (row + 16 * b), w1 = _mm512_loadu_ps (row + columns + 16 * b);
+                evenA[b] = _mm512_fmadd_ps (a0, w0, evenA[b]);
+                evenB[b] = _mm512_fmadd_ps (b0, w0, evenB[b]);
+                oddA[b] = _mm512_fmadd_ps (a1, w1, oddA[b]);
+                oddB[b] = _mm512_fmadd_ps (b1, w1, oddB[b]);
+            }
+        }
+        if (r < rows)
+        {
+            const __m512 a0 = _mm512_set1_ps (xa[r]), b0 = _mm512_set1_ps (xb[r]);
+#pragma GCC unroll 8
+            for (int b = 0; b < vectors; ++b)
+            {
+                const __m512 w0 = _mm512_loadu_ps (w + r * columns + 16 * b);
+                evenA[b] = _mm512_fmadd_ps (a0, w0, evenA[b]);
+                evenB[b] = _mm512_fmadd_ps (b0, w0, evenB[b]);
+            }
+        }
+#pragma GCC unroll 8
+        for (int b = 0; b < vectors; ++b)
+        {
+            z[0][b] = _mm512_add_ps (evenA[b], oddA[b]);
+            z[frames - 1][b] = _mm512_add_ps (evenB[b], oddB[b]);
+        }
+    }
+    else
 #pragma GCC unroll 2
     for (int f = 0; f < frames; ++f)
     {
@@ -809,13 +883,19 @@ __attribute__ ((flatten)) ORVNN_WIDEST void LstmLayer::stepFixedWidest (LstmLaye
             z[f][b] = _mm512_add_ps (even[b], odd[b]);
     }
 
-    // The gates: sigmoid for input, forget and output, tanh for the cell candidate.
+    // The gates: sigmoid for input, forget and output, tanh for the cell candidate. A
+    // vector of sigmoid columns only takes its constants (1 and 0) from registers.
 #pragma GCC unroll 2
     for (int f = 0; f < frames; ++f)
     {
 #pragma GCC unroll 8
         for (int b = 0; b < vectors; ++b)
-            z[f][b] = squashWidest (z[f][b], _mm512_load_ps (layers[f]->gateMul.data() + 16 * b), _mm512_load_ps (layers[f]->gateAdd.data() + 16 * b));
+        {
+            const bool sigmoidOnly = 16 * b + 16 <= 2 * padded || 16 * b >= 3 * padded;
+            z[f][b] = sigmoidOnly ? squashWidest (z[f][b], _mm512_set1_ps (1.0f), _mm512_setzero_ps())
+                                  : squashWidest (z[f][b], _mm512_load_ps (layers[f]->gateMul.data() + 16 * b),
+                                                  _mm512_load_ps (layers[f]->gateAdd.data() + 16 * b));
+        }
     }
 
     // The cell, 16 units a group, as cellWidest; e is the scaled cell for its tanh.
@@ -830,16 +910,17 @@ __attribute__ ((flatten)) ORVNN_WIDEST void LstmLayer::stepFixedWidest (LstmLaye
             const __m512 i = columnsAt<16 * k, vectors> (z[f]);
             const __m512 fg = columnsAt<padded + 16 * k, vectors> (z[f]);
             const __m512 g = columnsAt<2 * padded + 16 * k, vectors> (z[f]);
-            const __m512 next = _mm512_mul_ps (_mm512_fmadd_ps (fg, _mm512_load_ps (c), _mm512_mul_ps (i, g)),
-                                               _mm512_load_ps (layers[f]->keep.data() + 16 * k));
+            // Lanes past the width held at 0 by the mask (where the general path multiplies by keep).
+            constexpr auto kept = static_cast<__mmask16> (16 * k + 16 <= width ? 0xffff : (1u << (width - 16 * k)) - 1);
+            const __m512 next = _mm512_maskz_fmadd_ps (kept, fg, _mm512_load_ps (c), _mm512_mul_ps (i, g));
             _mm512_store_ps (c, next);
             e[f][k] = _mm512_mul_ps (next, cellScale);
         }
     };
     forEachGroup<groups> (cellGroup);
 
-    // tanh of the cell (the cell constants are the same in every lane).
-    const __m512 cellMul = _mm512_set1_ps (-2.0f), cellAdd = _mm512_set1_ps (1.0f);
+    // tanh of the cell (the cell constants are the same in every lane; -1/2 is -2 in base form).
+    const __m512 cellMul = _mm512_set1_ps (-0.5f), cellAdd = _mm512_set1_ps (1.0f);
 #pragma GCC unroll 2
     for (int k = 0; k < (packTails ? groups - 1 : groups); ++k)
     {
@@ -873,9 +954,20 @@ __attribute__ ((flatten)) ORVNN_WIDEST void LstmLayer::stepFixedWidest (LstmLaye
         }
     };
     forEachGroup<groups> (hiddenGroup);
-#pragma GCC unroll 2
-    for (int f = 0; f < frames; ++f)
-        outputs[f] = sumLanes (sums[f]) + layers[f]->outBias;
+    if constexpr (frames == 2)
+    {
+        // Both frames' lanes summed in one tree, pair by pair in sumLanes' order: halves,
+        // then quarters, then pairs, then neighbours. a's sum ends in lane 0, b's in lane 8.
+        constexpr __mmask16 all = 0xffff;
+        __m512 s = _mm512_add_ps (_mm512_maskz_shuffle_f32x4 (all, sums[0], sums[1], 0x44), _mm512_maskz_shuffle_f32x4 (all, sums[0], sums[1], 0xee));
+        s = _mm512_add_ps (s, _mm512_maskz_shuffle_f32x4 (all, s, s, 0xb1));
+        s = _mm512_add_ps (s, _mm512_maskz_permute_ps (all, s, 0x4e));
+        s = _mm512_add_ps (s, _mm512_maskz_permute_ps (all, s, 0xb1));
+        outputs[0] = _mm512_cvtss_f32 (s) + layers[0]->outBias;
+        outputs[1] = _mm_cvtss_f32 (_mm512_maskz_extractf32x4_ps ((__mmask8) 0x0f, s, 2)) + layers[1]->outBias;
+    }
+    else
+        outputs[0] = sumLanes (sums[0]) + layers[0]->outBias;
 }
 
 ORVNN_WIDEST void LstmLayer::forwardWidest() noexcept { stepWidest(); }

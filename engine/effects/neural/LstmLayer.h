@@ -3,6 +3,7 @@
 #include "Layer.h"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace orvnn
@@ -24,7 +25,8 @@ namespace orvnn
     the input straight into the frame and returns that output, computed as h is
     stored, with no copies between the layers. stepPair runs two layers of the same
     shape side by side (their gate products in one sweep), each channel with the
-    same arithmetic as its own step, so the results are the same to the bit.
+    same arithmetic as its own step, so the results are the same to the bit; two layers
+    that share their weights (adoptWeights) load each weight once for both.
     On the AVX-512 path the widths of the embedded models (12, 16, 20) have a whole step
     built for them that keeps the gate values in registers, with the same arithmetic.
     Built on the message thread (foldOutput too); forward, step, stepPair and reset run
@@ -45,6 +47,10 @@ public:
 
     /** Takes in a dense layer of one output after this one: outSize weights and a bias. */
     void foldOutput (const float* denseWeights, float denseBias);
+    /** Takes the other layer's weights and biases when they equal this layer's (built from
+        the same description, on the same path): both layers then read one copy, and a pair
+        of them loads each weight once for both. Returns true when it did. */
+    bool adoptWeights (const LstmLayer& other);
     bool hasFoldedOutput() const noexcept { return folded; }
 
     /** The input frame to fill before step (inSize values; kept from step to step). */
@@ -57,7 +63,8 @@ public:
     static void stepPair (LstmLayer& a, LstmLayer& b, float& ya, float& yb) noexcept;
 
 private:
-    /** Floats placed on a 64-byte boundary, so whole vector loads of rows never straddle cache lines. */
+    /** Floats placed on a 64-byte boundary, so whole vector loads of rows never straddle
+        cache lines. A copy shares the floats (adoptWeights). */
     class AlignedFloats
     {
     public:
@@ -68,9 +75,10 @@ private:
         const float* data() const noexcept { return first; }
         float* begin() noexcept { return first; }
         float* end() noexcept { return first + count; }
+        std::size_t size() const noexcept { return count; }
 
     private:
-        std::vector<float> store;
+        std::shared_ptr<std::vector<float>> store;
         float* first = nullptr;
         std::size_t count = 0;
     };
@@ -98,10 +106,10 @@ private:
     int columns = 0;             // 4 * padded
     int span = 0;                // width rounded up to a whole vector (8, or 16 on the widest path)
     int fixedWidth = 0;          // the width when the widest path has a whole step built for it, else 0
-    AlignedFloats weights;  // (inSize + width) rows of columns: input rows, then recurrent rows
-    AlignedFloats biases;   // columns
+    AlignedFloats weights;  // (inSize + width) rows of columns: input rows, then recurrent rows (maybe shared)
+    AlignedFloats biases;   // columns (shared along with the weights)
     AlignedFloats gateScale; // per column: -1 (sigmoid gates) or 2 (cell candidate, tanh)
-    AlignedFloats gateMul;   // per column: 1 or -2
+    AlignedFloats gateMul;   // per column: 1 or -2 (on the widest path 1 or -1/2, see squashWidest)
     AlignedFloats gateAdd;   // per column: 0 or 1
     AlignedFloats gates;    // columns + 8, scratch
     AlignedFloats frame;    // inSize inputs, then span hidden values

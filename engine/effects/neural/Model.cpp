@@ -302,6 +302,11 @@ void Model::forwardPair (Model& a, Model& b, float inputA, float inputB, float& 
     LstmLayer::stepPair (*a.folded, *b.folded, outputA, outputB);
 }
 
+bool Model::adoptWeights (const Model& other)
+{
+    return folded != nullptr && other.folded != nullptr && inputSize == other.inputSize && folded->adoptWeights (*other.folded);
+}
+
 void Model::reset() noexcept
 {
     for (auto& layer : layers)

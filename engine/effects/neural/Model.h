@@ -45,6 +45,11 @@ public:
     float forward (float input) noexcept;
     /** One step of each of two models, with a single input value each (as forward). */
     static void forwardPair (Model& a, Model& b, float inputA, float inputB, float& outputA, float& outputB) noexcept;
+    /** Takes the other model's weights when both were built from the same description:
+        they then keep one copy, which a pair steps from with each weight loaded once (see
+        LstmLayer::adoptWeights; only the folded LSTM form shares). Returns true when it did.
+        Message thread, before the audio thread runs either. */
+    bool adoptWeights (const Model& other);
     /** Clears the state of every layer. */
     void reset() noexcept;
 

@@ -29,8 +29,10 @@ sleep 1 # a freshly mapped window may miss a click that comes too early
 "$probe" click "$window" "$(scaled $((row_x + 232)))" "$(($(scaled $((row_y + 148))) + menu))" || fail "no XTest on this display"
 
 added=""
-for _ in $(seq 1 20); do
+for poll in $(seq 1 24); do
     sleep 0.25
+    # A click the window missed while still settling (seen on a busy machine): once more.
+    [ "$poll" = 12 ] && "$probe" click "$window" "$(scaled $((row_x + 232)))" "$(($(scaled $((row_y + 148))) + menu))"
     "$probe" shot "$window" "$shots/effects-after.ppm" >/dev/null || continue
     # shellcheck disable=SC2086
     same="$("$probe" same "$shots/effects-before.ppm" "$shots/effects-after.ppm" $header)"

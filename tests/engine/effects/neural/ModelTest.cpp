@@ -369,6 +369,67 @@ TEST_P (ModelOnEachPath, PairStepGivesEachModelsOwnStepToTheBit)
     }
 }
 
+TEST_P (ModelOnEachPath, ModelsFromOneDescriptionShareWeightsAndStepAsTheirOwnCopies)
+{
+    // The pedal's channels: models built from one description take one copy of the
+    // weights, and a pair of them must still give each model's own step to the bit,
+    // also after the model that first held the copy is gone.
+    Maker m;
+    const std::vector<std::pair<const char*, json>> cases = {
+        { "embedded width 20", embeddedModel (0) },
+        { "embedded width 12", embeddedModel (4) },
+        { "embedded width 16", embeddedModel (7) },
+        { "width 33 (two passes)", Maker::model (1, { m.lstm (1, 33), m.dense (33, 1) }) },
+        { "width 5, two inputs", Maker::model (2, { m.lstm (2, 5), m.dense (5, 1) }) },
+    };
+    for (const auto& [name, description] : cases)
+    {
+        SCOPED_TRACE (name);
+        auto owner = orvnn::Model::fromJson (description);
+        auto a = orvnn::Model::fromJson (description), b = orvnn::Model::fromJson (description);
+        auto aloneA = orvnn::Model::fromJson (description), aloneB = orvnn::Model::fromJson (description);
+        EXPECT_TRUE (a->adoptWeights (*owner));
+        EXPECT_TRUE (b->adoptWeights (*a));
+        EXPECT_TRUE (b->adoptWeights (*owner)); // already the same copy
+        owner.reset();
+
+        int mismatches = 0;
+        for (int n = 0; n < 1500; ++n)
+        {
+            const float x = 1.5f * std::sin (0.031f * static_cast<float> (n)), y = 0.7f * std::cos (0.017f * static_cast<float> (n));
+            float outA = 0.0f, outB = 0.0f;
+            orvnn::Model::forwardPair (*a, *b, x, y, outA, outB);
+            mismatches += (outA != aloneA->forward (x)) + (outB != aloneB->forward (y));
+        }
+        EXPECT_EQ (mismatches, 0);
+    }
+
+    // Only equal weights are shared: other weights, another width, a model that is not a
+    // folded LSTM, and the model itself are refused.
+    const auto lstm20 = Maker::model (1, { m.lstm (1, 20), m.dense (20, 1) });
+    auto model = orvnn::Model::fromJson (lstm20);
+    const std::vector<std::pair<const char*, json>> refused = {
+        { "other weights", Maker::model (1, { m.lstm (1, 20), m.dense (20, 1) }) },
+        { "another width", Maker::model (1, { m.lstm (1, 16), m.dense (16, 1) }) },
+        { "not foldable", Maker::model (1, { m.lstm (1, 20), m.dense (20, 2) }) },
+    };
+    for (const auto& [name, description] : refused)
+    {
+        SCOPED_TRACE (name);
+        EXPECT_FALSE (model->adoptWeights (*orvnn::Model::fromJson (description)));
+    }
+    EXPECT_FALSE (model->adoptWeights (*model));
+
+    // A model built for another path holds its weights in another form.
+    if (GetParam() != Path::portable)
+    {
+        orvnn::cpu::setWideVectorsAllowed (false);
+        auto portable = orvnn::Model::fromJson (lstm20);
+        orvnn::cpu::setWideVectorsAllowed (true);
+        EXPECT_FALSE (model->adoptWeights (*portable));
+    }
+}
+
 TEST (Model, ForwardAndResetNeverAllocate)
 {
     Maker m;
