@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <random>
 #include <tuple>
 
@@ -220,6 +221,32 @@ json embeddedModel (int index)
         return {};
     return json::parse (std::string (data, static_cast<size_t> (size)));
 }
+
+/** The outputs of a pair stepped together that differ (to the bit) from its models'
+    copies stepped alone, over 2000 steps with all four started again at step 1000, and
+    the peak of the first model's output. */
+struct PairRun
+{
+    int mismatches = 0;
+    double peak = 0.0;
+};
+
+PairRun runPairAgainstAlone (orvnn::Model& pairA, orvnn::Model& pairB, orvnn::Model& aloneA, orvnn::Model& aloneB)
+{
+    PairRun run;
+    for (int n = 0; n < 2000; ++n)
+    {
+        const float x = 1.5f * std::sin (0.031f * static_cast<float> (n)), y = 0.7f * std::cos (0.017f * static_cast<float> (n));
+        float outA = 0.0f, outB = 0.0f;
+        orvnn::Model::forwardPair (pairA, pairB, x, y, outA, outB);
+        run.mismatches += (outA != aloneA.forward (x)) + (outB != aloneB.forward (y));
+        run.peak = std::max (run.peak, static_cast<double> (std::abs (outA)));
+        if (n == 1000)
+            for (auto* model : { &pairA, &pairB, &aloneA, &aloneB })
+                model->reset();
+    }
+    return run;
+}
 } // namespace
 
 enum class Path
@@ -347,25 +374,9 @@ TEST_P (ModelOnEachPath, PairStepGivesEachModelsOwnStepToTheBit)
         auto pairA = orvnn::Model::fromJson (descriptionA), pairB = orvnn::Model::fromJson (descriptionB);
         auto aloneA = orvnn::Model::fromJson (descriptionA), aloneB = orvnn::Model::fromJson (descriptionB);
         expectPath (*pairA);
-        int mismatches = 0;
-        double peak = 0.0;
-        for (int n = 0; n < 2000; ++n)
-        {
-            const float x = 1.5f * std::sin (0.031f * static_cast<float> (n)), y = 0.7f * std::cos (0.017f * static_cast<float> (n));
-            float outA = 0.0f, outB = 0.0f;
-            orvnn::Model::forwardPair (*pairA, *pairB, x, y, outA, outB);
-            mismatches += (outA != aloneA->forward (x)) + (outB != aloneB->forward (y));
-            peak = std::max (peak, static_cast<double> (std::abs (outA)));
-            if (n == 1000)
-            {
-                pairA->reset();
-                pairB->reset();
-                aloneA->reset();
-                aloneB->reset();
-            }
-        }
-        EXPECT_EQ (mismatches, 0);
-        EXPECT_GT (peak, 0.05);
+        const auto run = runPairAgainstAlone (*pairA, *pairB, *aloneA, *aloneB);
+        EXPECT_EQ (run.mismatches, 0);
+        EXPECT_GT (run.peak, 0.05);
     }
 }
 
@@ -392,16 +403,7 @@ TEST_P (ModelOnEachPath, ModelsFromOneDescriptionShareWeightsAndStepAsTheirOwnCo
         EXPECT_TRUE (b->adoptWeights (*a));
         EXPECT_TRUE (b->adoptWeights (*owner)); // already the same copy
         owner.reset();
-
-        int mismatches = 0;
-        for (int n = 0; n < 1500; ++n)
-        {
-            const float x = 1.5f * std::sin (0.031f * static_cast<float> (n)), y = 0.7f * std::cos (0.017f * static_cast<float> (n));
-            float outA = 0.0f, outB = 0.0f;
-            orvnn::Model::forwardPair (*a, *b, x, y, outA, outB);
-            mismatches += (outA != aloneA->forward (x)) + (outB != aloneB->forward (y));
-        }
-        EXPECT_EQ (mismatches, 0);
+        EXPECT_EQ (runPairAgainstAlone (*a, *b, *aloneA, *aloneB).mismatches, 0);
     }
 
     // Only equal weights are shared: other weights, another width, a model that is not a
