@@ -795,93 +795,75 @@ __attribute__ ((flatten)) ORVNN_WIDEST void LstmLayer::stepFixedWidest (LstmLaye
     constexpr bool packTails = frames == 2 && tail > 0 && tail <= 8;
     const int rows = layers[0]->inSize + width;
 
-    // The gate sums, as productWidest. Two frames that share their weights take each
-    // weight vector once for both; otherwise one frame after the other, so the second
-    // frame's sums run while the first frame's are squashed.
+    // The gate sums, as productWidest. Frames that share their weights are summed
+    // together, each weight vector loaded once for both; otherwise one frame after the
+    // other, so the second frame's sums run while the first frame's are squashed.
     __m512 z[frames][vectors];
-    if (frames == 2 && layers[0]->weights.data() == layers[frames - 1]->weights.data())
-    {
-        const float* xa = layers[0]->frame.data();
-        const float* xb = layers[frames - 1]->frame.data();
-        const float* w = layers[0]->weights.data();
-        __m512 evenA[vectors], oddA[vectors], evenB[vectors], oddB[vectors];
-#pragma GCC unroll 8
-        for (int b = 0; b < vectors; ++b)
+    auto gateSums = [&] (auto together, auto firstFrame) noexcept ORVNN_WIDEST {
+        // Frames first ... first + count - 1, on first's weights; both known when compiling,
+        // so the sums stay in registers.
+        constexpr int count = decltype (together)::value, first = decltype (firstFrame)::value;
+        const float* w = layers[first]->weights.data();
+        const float* x[count];
+        __m512 even[count][vectors], odd[count][vectors];
+#pragma GCC unroll 2
+        for (int f = 0; f < count; ++f)
         {
-            evenA[b] = evenB[b] = _mm512_loadu_ps (layers[0]->biases.data() + 16 * b);
-            oddA[b] = oddB[b] = _mm512_setzero_ps();
+            x[f] = layers[first + f]->frame.data();
+#pragma GCC unroll 8
+            for (int b = 0; b < vectors; ++b)
+            {
+                even[f][b] = _mm512_loadu_ps (layers[first]->biases.data() + 16 * b);
+                odd[f][b] = _mm512_setzero_ps();
+            }
         }
         int r = 0;
         for (; r + 2 <= rows; r += 2)
         {
             const float* row = w + r * columns;
-            const __m512 a0 = _mm512_set1_ps (xa[r]), a1 = _mm512_set1_ps (xa[r + 1]);
-            const __m512 b0 = _mm512_set1_ps (xb[r]), b1 = _mm512_set1_ps (xb[r + 1]);
+            __m512 v0[count], v1[count];
+#pragma GCC unroll 2
+            for (int f = 0; f < count; ++f)
+            {
+                v0[f] = _mm512_set1_ps (x[f][r]);
+                v1[f] = _mm512_set1_ps (x[f][r + 1]);
+            }
 #pragma GCC unroll 8
             for (int b = 0; b < vectors; ++b)
             {
                 const __m512 w0 = _mm512_loadu_ps (row + 16 * b), w1 = _mm512_loadu_ps (row + columns + 16 * b);
-                evenA[b] = _mm512_fmadd_ps (a0, w0, evenA[b]);
-                evenB[b] = _mm512_fmadd_ps (b0, w0, evenB[b]);
-                oddA[b] = _mm512_fmadd_ps (a1, w1, oddA[b]);
-                oddB[b] = _mm512_fmadd_ps (b1, w1, oddB[b]);
-            }
-        }
-        if (r < rows)
-        {
-            const __m512 a0 = _mm512_set1_ps (xa[r]), b0 = _mm512_set1_ps (xb[r]);
-#pragma GCC unroll 8
-            for (int b = 0; b < vectors; ++b)
-            {
-                const __m512 w0 = _mm512_loadu_ps (w + r * columns + 16 * b);
-                evenA[b] = _mm512_fmadd_ps (a0, w0, evenA[b]);
-                evenB[b] = _mm512_fmadd_ps (b0, w0, evenB[b]);
-            }
-        }
-#pragma GCC unroll 8
-        for (int b = 0; b < vectors; ++b)
-        {
-            z[0][b] = _mm512_add_ps (evenA[b], oddA[b]);
-            z[frames - 1][b] = _mm512_add_ps (evenB[b], oddB[b]);
-        }
-    }
-    else
 #pragma GCC unroll 2
-    for (int f = 0; f < frames; ++f)
-    {
-        const float* x = layers[f]->frame.data();
-        const float* w = layers[f]->weights.data();
-        __m512 even[vectors], odd[vectors];
-#pragma GCC unroll 8
-        for (int b = 0; b < vectors; ++b)
-        {
-            even[b] = _mm512_loadu_ps (layers[f]->biases.data() + 16 * b);
-            odd[b] = _mm512_setzero_ps();
-        }
-        int r = 0;
-        for (; r + 2 <= rows; r += 2)
-        {
-            const float* row = w + r * columns;
-            const __m512 v0 = _mm512_set1_ps (x[r]);
-            const __m512 v1 = _mm512_set1_ps (x[r + 1]);
-#pragma GCC unroll 8
-            for (int b = 0; b < vectors; ++b)
-            {
-                even[b] = _mm512_fmadd_ps (v0, _mm512_loadu_ps (row + 16 * b), even[b]);
-                odd[b] = _mm512_fmadd_ps (v1, _mm512_loadu_ps (row + columns + 16 * b), odd[b]);
+                for (int f = 0; f < count; ++f)
+                {
+                    even[f][b] = _mm512_fmadd_ps (v0[f], w0, even[f][b]);
+                    odd[f][b] = _mm512_fmadd_ps (v1[f], w1, odd[f][b]);
+                }
             }
         }
         if (r < rows)
         {
-            const __m512 v0 = _mm512_set1_ps (x[r]);
+#pragma GCC unroll 2
+            for (int f = 0; f < count; ++f)
+            {
+                const __m512 v0 = _mm512_set1_ps (x[f][r]);
+#pragma GCC unroll 8
+                for (int b = 0; b < vectors; ++b)
+                    even[f][b] = _mm512_fmadd_ps (v0, _mm512_loadu_ps (w + r * columns + 16 * b), even[f][b]);
+            }
+        }
+#pragma GCC unroll 2
+        for (int f = 0; f < count; ++f)
+        {
 #pragma GCC unroll 8
             for (int b = 0; b < vectors; ++b)
-                even[b] = _mm512_fmadd_ps (v0, _mm512_loadu_ps (w + r * columns + 16 * b), even[b]);
+                z[first + f][b] = _mm512_add_ps (even[f][b], odd[f][b]);
         }
-#pragma GCC unroll 8
-        for (int b = 0; b < vectors; ++b)
-            z[f][b] = _mm512_add_ps (even[b], odd[b]);
-    }
+    };
+    auto frameSums = [&] (auto frame) noexcept ORVNN_WIDEST { gateSums (std::integral_constant<int, 1> {}, frame); };
+    if (frames == 2 && layers[0]->weights.data() == layers[frames - 1]->weights.data())
+        gateSums (std::integral_constant<int, frames> {}, std::integral_constant<int, 0> {});
+    else
+        forEachGroup<frames> (frameSums);
 
     // The gates: sigmoid for input, forget and output, tanh for the cell candidate. A
     // vector of sigmoid columns only takes its constants (1 and 0) from registers.

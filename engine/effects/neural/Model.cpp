@@ -304,7 +304,7 @@ void Model::forwardPair (Model& a, Model& b, float inputA, float inputB, float& 
 
 bool Model::adoptWeights (const Model& other)
 {
-    return folded != nullptr && other.folded != nullptr && inputSize == other.inputSize && folded->adoptWeights (*other.folded);
+    return folded != nullptr && other.folded != nullptr && folded->adoptWeights (*other.folded);
 }
 
 void Model::reset() noexcept

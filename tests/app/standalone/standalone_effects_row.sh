@@ -25,20 +25,20 @@ header="$(area 16 24 224 36)"
 # shellcheck disable=SC2086
 [ "$("$probe" colours "$shots/effects-before.ppm" $header)" -ge 4 ] || fail "no \"Add Effect\" title in the empty row"
 
+# The frame's header replaces the menu's title: polls for 3 s.
+frame_added() {
+    for _ in $(seq 1 12); do
+        sleep 0.25
+        "$probe" shot "$window" "$shots/effects-after.ppm" >/dev/null || continue
+        # shellcheck disable=SC2086
+        same="$("$probe" same "$shots/effects-before.ppm" "$shots/effects-after.ppm" $header)"
+        [ "${same%%.*}" -lt 80 ] && return 0
+    done
+    return 1
+}
 sleep 1 # a freshly mapped window may miss a click that comes too early
-"$probe" click "$window" "$(scaled $((row_x + 232)))" "$(($(scaled $((row_y + 148))) + menu))" || fail "no XTest on this display"
-
-added=""
-for poll in $(seq 1 24); do
-    sleep 0.25
-    # A click the window missed while still settling (seen on a busy machine): once more.
-    [ "$poll" = 12 ] && "$probe" click "$window" "$(scaled $((row_x + 232)))" "$(($(scaled $((row_y + 148))) + menu))"
-    "$probe" shot "$window" "$shots/effects-after.ppm" >/dev/null || continue
-    # shellcheck disable=SC2086
-    same="$("$probe" same "$shots/effects-before.ppm" "$shots/effects-after.ppm" $header)"
-    [ "${same%%.*}" -lt 80 ] && { added=yes; break; }
-done
-[ -n "$added" ] || fail "slot 1 still shows the menu after the click on \"Compressor\""
+hover_click_until "$(scaled $((row_x + 232)))" "$(($(scaled $((row_y + 148))) + menu))" frame_added \
+    || fail "slot 1 still shows the menu after the click on \"Compressor\""
 # shellcheck disable=SC2086
 [ "$("$probe" colours "$shots/effects-after.ppm" $header)" -ge 4 ] || fail "the frame in slot 1 shows no header"
 echo "effects row: a Compressor frame in slot 1"
