@@ -194,6 +194,41 @@ ORVNN_WIDE inline float sumLanes (__m256 v) noexcept
     half = _mm_add_ps (half, _mm_movehl_ps (half, half));
     return _mm_cvtss_f32 (_mm_add_ss (half, _mm_movehdup_ps (half)));
 }
+
+/** squashWide's arithmetic on one vector held in a register; `mulOne` when every
+    column is a sigmoid one (mul 1, add 0), whose constants then come from registers. */
+ORVNN_WIDE inline __m256 squashWide (__m256 v, __m256 mul, __m256 add, bool mulOne) noexcept
+{
+    const __m256 one = _mm256_set1_ps (1.0f), two = _mm256_set1_ps (2.0f);
+    __m256 t = _mm256_min_ps (_mm256_max_ps (v, _mm256_set1_ps (-126.0f)), _mm256_set1_ps (126.0f));
+    const __m256 n = _mm256_round_ps (t, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    t = _mm256_sub_ps (t, n);
+    const __m256 scale = _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_add_epi32 (_mm256_cvtps_epi32 (n), _mm256_set1_epi32 (127)), 23));
+    const __m256 f2 = _mm256_mul_ps (t, t);
+    const __m256 low = _mm256_fmadd_ps (t, _mm256_set1_ps (6.9314720671e-1f), _mm256_set1_ps (1.0000000755f));
+    const __m256 middle = _mm256_fmadd_ps (t, _mm256_set1_ps (5.5503272142e-2f), _mm256_set1_ps (2.4022107356e-1f));
+    const __m256 high = _mm256_fmadd_ps (t, _mm256_set1_ps (1.3400432164e-3f), _mm256_set1_ps (9.6760370978e-3f));
+    const __m256 p = _mm256_fmadd_ps (_mm256_fmadd_ps (_mm256_fmadd_ps (high, f2, middle), f2, low), scale, one);
+    const __m256 r = _mm256_rcp_ps (p);
+    const __m256 scaled = mulOne ? r : _mm256_mul_ps (mul, r);
+    return _mm256_fmadd_ps (scaled, _mm256_fnmadd_ps (p, r, two), add);
+}
+
+/** Columns start ... start + 7 of a row held as `count` vectors in registers (0 past the row). */
+template <int start, int count>
+ORVNN_WIDE inline __m256 columnsAt (const __m256* row) noexcept
+{
+    constexpr int first = start / 8, shift = start % 8;
+    static_assert (shift == 0 || shift == 4, "gate blocks start on whole or half vectors");
+    const __m256 low = first < count ? row[first < count ? first : 0] : _mm256_setzero_ps();
+    if constexpr (shift == 0)
+        return low;
+    else if constexpr (first + 1 < count)
+        return _mm256_permute2f128_ps (low, row[first + 1], 0x21);
+    else
+        return _mm256_permute2f128_ps (low, low, 0x81); // the upper half of low, then zeros
+}
+
 /** squashWide on vectors of 16, each vector found through its own pointers. The
     multiplier comes in base form: `base` is 1 for a sigmoid column (mul 1) and -1/2 for a
     tanh one (mul -2), so mul = 1 / base. The denominator is formed times base, and its
@@ -442,7 +477,7 @@ LstmLayer::LstmLayer (int numInputs, int width, const std::vector<float>& inputK
       padded (padTo (width, wide && ! widest ? 2 : 4)),
       columns (4 * padded),
       span (padTo (width, widest ? 16 : 8)),
-      fixedWidth (widest && (width == 12 || width == 16 || width == 20) ? width : 0)
+      fixedWidth (wide && (width == 12 || width == 16 || width == 20) ? width : 0)
 {
     if (inputKernel.size() != static_cast<size_t> (numInputs * 4 * width) || recurrentKernel.size() != static_cast<size_t> (width * 4 * width)
         || bias.size() != static_cast<size_t> (4 * width))
@@ -703,10 +738,124 @@ ORVNN_WIDE float LstmLayer::hiddenWide() noexcept
     return sumLanes (sum) + outBias;
 }
 
+// The whole step for the widths the embedded models have (12, 16, 20) on the AVX2 path,
+// for one frame or two: the gate sums, their squashing, the cell and h stay in registers,
+// and the step runs without calls. Each value comes from the same operations in the same
+// order as on the general path (a multiply by a kept lane's 1 left out), so the results
+// are the same to the bit; what goes is the gates' and the cell's trips through memory
+// between the stages, and the calls.
+template <int width, int frames>
+__attribute__ ((flatten)) ORVNN_WIDE void LstmLayer::stepFixedWide (LstmLayer* const* layers, float* outputs) noexcept
+{
+    constexpr int padded = (width + 1) / 2 * 2;
+    constexpr int columns = 4 * padded;
+    constexpr int vectors = columns / 8;
+    constexpr int groups = (width + 7) / 8;
+    const int rows = layers[0]->inSize + width;
+
+    // The gate sums, as productWide: each column from its bias, the rows in order. One
+    // frame after the other even when they share their weights: summing both frames in one
+    // sweep needs two passes over the columns (16 registers), which ran slower here.
+    __m256 z[frames][vectors];
+    auto frameSums = [&] (auto frame) noexcept ORVNN_WIDE {
+        constexpr int f = decltype (frame)::value;
+        const float* w = layers[f]->weights.data();
+        const float* x = layers[f]->frame.data();
+#pragma GCC unroll 12
+        for (int k = 0; k < vectors; ++k)
+            z[f][k] = _mm256_load_ps (layers[f]->biases.data() + 8 * k);
+        for (int r = 0; r < rows; ++r, w += columns)
+        {
+            const __m256 v = _mm256_broadcast_ss (x + r);
+#pragma GCC unroll 12
+            for (int k = 0; k < vectors; ++k)
+                z[f][k] = _mm256_fmadd_ps (v, _mm256_load_ps (w + 8 * k), z[f][k]);
+        }
+    };
+    forEachGroup<frames> (frameSums);
+
+    // The gates: sigmoid for input, forget and output, tanh for the cell candidate. A
+    // vector of sigmoid columns only takes its constants (1 and 0) from registers.
+#pragma GCC unroll 2
+    for (int f = 0; f < frames; ++f)
+    {
+#pragma GCC unroll 12
+        for (int b = 0; b < vectors; ++b)
+        {
+            const bool sigmoidOnly = 8 * b + 8 <= 2 * padded || 8 * b >= 3 * padded;
+            z[f][b] = sigmoidOnly ? squashWide (z[f][b], _mm256_set1_ps (1.0f), _mm256_setzero_ps(), true)
+                                  : squashWide (z[f][b], _mm256_load_ps (layers[f]->gateMul.data() + 8 * b),
+                                                _mm256_load_ps (layers[f]->gateAdd.data() + 8 * b), false);
+        }
+    }
+
+    // The cell, 8 units a group, as cellWide; e is the scaled cell for its tanh.
+    const __m256 cellScale = _mm256_set1_ps (2.0f * 1.44269504088896341f);
+    __m256 e[frames][groups];
+    auto cellGroup = [&] (auto group) noexcept ORVNN_WIDE {
+        constexpr int k = decltype (group)::value;
+#pragma GCC unroll 2
+        for (int f = 0; f < frames; ++f)
+        {
+            float* c = layers[f]->cell.data() + 8 * k;
+            const __m256 i = columnsAt<8 * k, vectors> (z[f]);
+            const __m256 fg = columnsAt<padded + 8 * k, vectors> (z[f]);
+            const __m256 g = columnsAt<2 * padded + 8 * k, vectors> (z[f]);
+            __m256 next = _mm256_fmadd_ps (fg, _mm256_load_ps (c), _mm256_mul_ps (i, g));
+            if constexpr (8 * k + 8 > width)
+            {
+                // Lanes past the width held at 0 (where the general path multiplies by keep).
+                constexpr int kept = width - 8 * k;
+                next = _mm256_and_ps (next, _mm256_castsi256_ps (_mm256_setr_epi32 (-(kept > 0), -(kept > 1), -(kept > 2), -(kept > 3), -(kept > 4),
+                                                                                     -(kept > 5), -(kept > 6), -(kept > 7))));
+            }
+            _mm256_store_ps (c, next);
+            e[f][k] = _mm256_mul_ps (next, cellScale);
+        }
+    };
+    forEachGroup<groups> (cellGroup);
+
+    const __m256 cellMul = _mm256_set1_ps (-2.0f), cellAdd = _mm256_set1_ps (1.0f);
+#pragma GCC unroll 4
+    for (int k = 0; k < groups; ++k)
+#pragma GCC unroll 2
+        for (int f = 0; f < frames; ++f)
+            e[f][k] = squashWide (e[f][k], cellMul, cellAdd, false);
+
+    // h = o tanh(c) into each frame, and the folded output from it, as hiddenWide.
+    __m256 sums[frames];
+#pragma GCC unroll 2
+    for (int f = 0; f < frames; ++f)
+        sums[f] = _mm256_setzero_ps();
+    auto hiddenGroup = [&] (auto group) noexcept ORVNN_WIDE {
+        constexpr int k = decltype (group)::value;
+#pragma GCC unroll 2
+        for (int f = 0; f < frames; ++f)
+        {
+            const __m256 hk = _mm256_mul_ps (columnsAt<3 * padded + 8 * k, vectors> (z[f]), e[f][k]);
+            _mm256_storeu_ps (layers[f]->frame.data() + layers[f]->inSize + 8 * k, hk);
+            sums[f] = _mm256_fmadd_ps (hk, _mm256_load_ps (layers[f]->outWeights.data() + 8 * k), sums[f]);
+        }
+    };
+    forEachGroup<groups> (hiddenGroup);
+#pragma GCC unroll 2
+    for (int f = 0; f < frames; ++f)
+        outputs[f] = sumLanes (sums[f]) + layers[f]->outBias;
+}
+
 ORVNN_WIDE void LstmLayer::forwardWide() noexcept { stepWide(); }
 
-ORVNN_WIDE float LstmLayer::stepWide() noexcept
+__attribute__ ((flatten)) ORVNN_WIDE float LstmLayer::stepWide() noexcept
 {
+    LstmLayer* self[] = { this };
+    float y = 0.0f;
+    switch (fixedWidth)
+    {
+        case 12: stepFixedWide<12, 1> (self, &y); return y;
+        case 16: stepFixedWide<16, 1> (self, &y); return y;
+        case 20: stepFixedWide<20, 1> (self, &y); return y;
+        default: break;
+    }
     gatesWide();
     // The gates: sigmoid for input, forget and output, tanh for the cell candidate (per-column constants).
     squashWide (gates.data(), gateMul.data(), gateAdd.data(), columns / 8);
@@ -715,8 +864,22 @@ ORVNN_WIDE float LstmLayer::stepWide() noexcept
     return hiddenWide();
 }
 
-ORVNN_WIDE void LstmLayer::stepPairWide (LstmLayer& a, LstmLayer& b, float& ya, float& yb) noexcept
+__attribute__ ((flatten)) ORVNN_WIDE void LstmLayer::stepPairWide (LstmLayer& a, LstmLayer& b, float& ya, float& yb) noexcept
 {
+    if (a.fixedWidth != 0 && a.fixedWidth == b.fixedWidth)
+    {
+        LstmLayer* both[] = { &a, &b };
+        float y[2] {};
+        switch (a.fixedWidth)
+        {
+            case 12: stepFixedWide<12, 2> (both, y); break;
+            case 16: stepFixedWide<16, 2> (both, y); break;
+            default: stepFixedWide<20, 2> (both, y); break;
+        }
+        ya = y[0];
+        yb = y[1];
+        return;
+    }
     // Stage by stage, a's and b's independent chains next to each other.
     productPairWide (a.frame.data(), b.frame.data(), a.inSize + a.outSize, a.weights.data(), b.weights.data(), a.columns, a.biases.data(),
                      b.biases.data(), a.gates.data(), b.gates.data());

@@ -27,8 +27,9 @@ namespace orvnn
     shape side by side (their gate products in one sweep), each channel with the
     same arithmetic as its own step, so the results are the same to the bit; two layers
     that share their weights (adoptWeights) load each weight once for both.
-    On the AVX-512 path the widths of the embedded models (12, 16, 20) have a whole step
-    built for them that keeps the gate values in registers, with the same arithmetic.
+    On the AVX2 and AVX-512 paths the widths of the embedded models (12, 16, 20) have a
+    whole step built for them that keeps the gate values in registers, with the same
+    arithmetic.
     Built on the message thread (foldOutput too); forward, step, stepPair and reset run
     on the audio thread and never allocate.
 */
@@ -88,6 +89,8 @@ private:
     float foldedOutputPortable() const noexcept;
     float stepWide() noexcept;
     static void stepPairWide (LstmLayer& a, LstmLayer& b, float& ya, float& yb) noexcept;
+    template <int width, int frames>
+    static void stepFixedWide (LstmLayer* const* layers, float* outputs) noexcept;
     void gatesWide() noexcept;
     void cellWide() noexcept;
     float hiddenWide() noexcept;
@@ -105,7 +108,7 @@ private:
     int padded = 0;              // units per gate block after padding
     int columns = 0;             // 4 * padded
     int span = 0;                // width rounded up to a whole vector (8, or 16 on the widest path)
-    int fixedWidth = 0;          // the width when the widest path has a whole step built for it, else 0
+    int fixedWidth = 0;          // the width when the wide paths have a whole step built for it, else 0
     AlignedFloats weights;  // (inSize + width) rows of columns: input rows, then recurrent rows (maybe shared)
     AlignedFloats biases;   // columns (shared along with the weights)
     AlignedFloats gateScale; // per column: -1 (sigmoid gates) or 2 (cell candidate, tanh)
