@@ -1,10 +1,15 @@
 #include "PartitionedConvolver.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+ #include <immintrin.h>
+#endif
 
 namespace orv
 {
@@ -35,31 +40,105 @@ constexpr int floatsPerLine = static_cast<int> (alignment / sizeof (float));
 int roundUpToLine (int n) { return (n + floatsPerLine - 1) / floatsPerLine * floatsPerLine; }
 
 // sum += x h over n complex values held as separate real and imaginary arrays.
-#define ORV_MULTIPLY_ACCUMULATE_BODY                                      \
-    for (int k = 0; k < n; ++k)                                           \
-    {                                                                     \
-        const float a = xr[k], b = xi[k], c = hr[k], d = hi[k];           \
-        sr[k] += a * c - b * d;                                           \
-        si[k] += a * d + b * c;                                           \
-    }
-
 void multiplyAccumulate (const float* __restrict xr, const float* __restrict xi, const float* __restrict hr, const float* __restrict hi,
                          float* __restrict sr, float* __restrict si, int n) noexcept
 {
-    ORV_MULTIPLY_ACCUMULATE_BODY
+    for (int k = 0; k < n; ++k)
+    {
+        const float a = xr[k], b = xi[k], c = hr[k], d = hi[k];
+        sr[k] += a * c - b * d;
+        si[k] += a * d + b * c;
+    }
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
  #define ORV_HAS_WIDE_PATH 1
-__attribute__ ((target ("avx2,fma"))) void multiplyAccumulateWide (const float* __restrict xr, const float* __restrict xi, const float* __restrict hr,
-                                                                   const float* __restrict hi, float* __restrict sr, float* __restrict si, int n) noexcept
+ #define ORV_WIDE __attribute__ ((target ("avx2,fma")))
+
+/** out = the sum over the partitions p of history spectrum (newest - p) x response
+    partition p, over `vectors` x 8 bins from `first`: the sums stay in registers over
+    all partitions and are stored once, instead of passing through memory per partition. */
+template <int vectors>
+ORV_WIDE inline void sumPartitionsWide (const float* historyRe, const float* historyIm, const float* responseRe, const float* responseIm,
+                                        int partitions, int stride, int newest, int first, float* sumRe, float* sumIm) noexcept
 {
-    ORV_MULTIPLY_ACCUMULATE_BODY
+    __m256 re[vectors], im[vectors];
+#pragma GCC unroll 4
+    for (int v = 0; v < vectors; ++v)
+        re[v] = im[v] = _mm256_setzero_ps();
+    int slot = newest;
+    for (int p = 0; p < partitions; ++p)
+    {
+        const std::ptrdiff_t h = static_cast<std::ptrdiff_t> (p) * stride + first, x = static_cast<std::ptrdiff_t> (slot) * stride + first;
+#pragma GCC unroll 4
+        for (int v = 0; v < vectors; ++v)
+        {
+            const __m256 a = _mm256_load_ps (historyRe + x + 8 * v), b = _mm256_load_ps (historyIm + x + 8 * v);
+            const __m256 c = _mm256_load_ps (responseRe + h + 8 * v), d = _mm256_load_ps (responseIm + h + 8 * v);
+            re[v] = _mm256_fnmadd_ps (b, d, _mm256_fmadd_ps (a, c, re[v]));
+            im[v] = _mm256_fmadd_ps (b, c, _mm256_fmadd_ps (a, d, im[v]));
+        }
+        slot = slot > 0 ? slot - 1 : partitions - 1;
+    }
+#pragma GCC unroll 4
+    for (int v = 0; v < vectors; ++v)
+    {
+        _mm256_store_ps (sumRe + first + 8 * v, re[v]);
+        _mm256_store_ps (sumIm + first + 8 * v, im[v]);
+    }
+}
+
+/** sumPartitionsWide over all `stride` bins (a multiple of 16), 32 at a time, then 16. */
+ORV_WIDE void sumPartitionsWide (const float* historyRe, const float* historyIm, const float* responseRe, const float* responseIm, int partitions,
+                                 int stride, int newest, float* sumRe, float* sumIm) noexcept
+{
+    int first = 0;
+    for (; first + 32 <= stride; first += 32)
+        sumPartitionsWide<4> (historyRe, historyIm, responseRe, responseIm, partitions, stride, newest, first, sumRe, sumIm);
+    if (first < stride)
+        sumPartitionsWide<2> (historyRe, historyIm, responseRe, responseIm, partitions, stride, newest, first, sumRe, sumIm);
+}
+
+/** out[i] = sum over j < taps of h[j] x[i - j] for `vectors` x 8 outputs, with the sums
+    held in registers over all taps (x has taps - 1 earlier inputs before x[0]). */
+template <int vectors>
+ORV_WIDE inline void directBlockWide (const float* h, int taps, const float* x, float* out) noexcept
+{
+    __m256 sums[vectors];
+#pragma GCC unroll 8
+    for (int v = 0; v < vectors; ++v)
+        sums[v] = _mm256_setzero_ps();
+    for (int j = 0; j < taps; ++j)
+    {
+        const __m256 hj = _mm256_broadcast_ss (h + j);
+#pragma GCC unroll 8
+        for (int v = 0; v < vectors; ++v)
+            sums[v] = _mm256_fmadd_ps (hj, _mm256_loadu_ps (x - j + 8 * v), sums[v]);
+    }
+#pragma GCC unroll 8
+    for (int v = 0; v < vectors; ++v)
+        _mm256_storeu_ps (out + 8 * v, sums[v]);
+}
+
+/** The direct taps over n outputs: 64 at a time, then 8, then one by one. */
+ORV_WIDE void directWide (const float* h, int taps, const float* x, float* out, int n) noexcept
+{
+    int i = 0;
+    for (; i + 64 <= n; i += 64)
+        directBlockWide<8> (h, taps, x + i, out + i);
+    for (; i + 8 <= n; i += 8)
+        directBlockWide<1> (h, taps, x + i, out + i);
+    for (; i < n; ++i)
+    {
+        float sum = 0.0f;
+        for (int j = 0; j < taps; ++j)
+            sum += h[j] * x[i - j];
+        out[i] = sum;
+    }
 }
 #else
  #define ORV_HAS_WIDE_PATH 0
 #endif
-#undef ORV_MULTIPLY_ACCUMULATE_BODY
 } // namespace
 
 void PartitionedConvolver::AlignedFree::operator() (float* p) const noexcept { std::free (p); }
@@ -166,22 +245,21 @@ void PartitionedConvolver::Stage::runBlock (bool wide) noexcept
     }
 
     // The newest input block meets partition 0, the one before it partition 1, ...
-    std::fill (sumRe.get(), sumRe.get() + stride, 0.0f);
-    std::fill (sumIm.get(), sumIm.get() + stride, 0.0f);
-    int slot = newest;
-    for (int p = 0; p < partitions; ++p)
-    {
-        const float* hr = responseRe.get() + p * stride;
-        const float* hi = responseIm.get() + p * stride;
-        const float* sr = historyRe.get() + slot * stride;
-        const float* si = historyIm.get() + slot * stride;
 #if ORV_HAS_WIDE_PATH
-        if (wide)
-            multiplyAccumulateWide (sr, si, hr, hi, sumRe.get(), sumIm.get(), stride);
-        else
+    if (wide)
+        sumPartitionsWide (historyRe.get(), historyIm.get(), responseRe.get(), responseIm.get(), partitions, stride, newest, sumRe.get(), sumIm.get());
+    else
 #endif
-            multiplyAccumulate (sr, si, hr, hi, sumRe.get(), sumIm.get(), stride);
-        slot = slot > 0 ? slot - 1 : partitions - 1;
+    {
+        std::fill (sumRe.get(), sumRe.get() + stride, 0.0f);
+        std::fill (sumIm.get(), sumIm.get() + stride, 0.0f);
+        int slot = newest;
+        for (int p = 0; p < partitions; ++p)
+        {
+            multiplyAccumulate (historyRe.get() + slot * stride, historyIm.get() + slot * stride, responseRe.get() + p * stride,
+                                responseIm.get() + p * stride, sumRe.get(), sumIm.get(), stride);
+            slot = slot > 0 ? slot - 1 : partitions - 1;
+        }
     }
     (void) wide;
 
@@ -255,13 +333,20 @@ void PartitionedConvolver::process (const float* in, float* out, int n) noexcept
         float* x = history.get();
         std::copy (in + done, in + done + c, x + past);
 
-        std::fill (chunkOut, chunkOut + c, 0.0f);
-        for (int j = 0; j < taps; ++j)
+#if ORV_HAS_WIDE_PATH
+        if (widePath)
+            directWide (direct.get(), taps, x + past, chunkOut, c);
+        else
+#endif
         {
-            const float h = direct[(size_t) j];
-            const float* xj = x + past - j;
-            for (int i = 0; i < c; ++i)
-                chunkOut[i] += h * xj[i];
+            std::fill (chunkOut, chunkOut + c, 0.0f);
+            for (int j = 0; j < taps; ++j)
+            {
+                const float h = direct[(size_t) j];
+                const float* xj = x + past - j;
+                for (int i = 0; i < c; ++i)
+                    chunkOut[i] += h * xj[i];
+            }
         }
 
         if (head != nullptr)

@@ -26,7 +26,7 @@ public:
 
     /** Builds the engine for a response of length samples (an empty response gives
         silence); the history starts empty. allowWidePath false keeps the portable
-        multiply-accumulate even where the processor has a wider one. */
+        arithmetic even where the processor has a wider one. */
     void load (const float* response, int length, bool allowWidePath = true);
 
     /** Clears the history (the response stays). */
@@ -36,9 +36,10 @@ public:
     void process (const float* in, float* out, int n) noexcept;
 
     int getResponseLength() const noexcept { return responseLength; }
-    /** True when load chose the wider (AVX2/FMA) multiply-accumulate. */
+    /** True when load chose the wider (AVX2/FMA) arithmetic for the direct taps and the
+        multiply-accumulate. */
     bool usesWidePath() const noexcept { return widePath; }
-    /** True when this processor runs the wider multiply-accumulate. */
+    /** True when this processor runs the wider arithmetic. */
     static bool hasWidePath() noexcept;
 
     static constexpr int directTaps = 64;
