@@ -845,6 +845,9 @@ __attribute__ ((flatten)) ORVNN_WIDE void LstmLayer::stepFixedWide (LstmLayer* c
 
 ORVNN_WIDE void LstmLayer::forwardWide() noexcept { stepWide(); }
 
+// Flattened like stepWidest, so the whole step of an embedded width runs inside this call.
+// (A dispatch shared by both paths, outside them, added a call per step that cost about a
+// tenth of a width-20 step on the AVX2 path.)
 __attribute__ ((flatten)) ORVNN_WIDE float LstmLayer::stepWide() noexcept
 {
     LstmLayer* self[] = { this };
