@@ -39,61 +39,39 @@ void appendPaddedRows (std::vector<float>& result, const std::vector<float>& sou
 }
 
 #if ORVNN_HAS_WIDE_PATH
-/** v = mul / (1 + 2^v) + add over `vectors` x 8 floats: sigmoid or tanh by the constants,
-    the argument's scale already applied. Written stage by stage across the vectors, so
-    their independent chains sit side by side for the scheduler, and arranged for a short
-    chain (what the next time step waits for): the integer part n by rounding, 2^n from
-    its bits beside the polynomial, the polynomial in Estrin's form (three multiply-add
-    levels instead of six), 1 + p 2^n in one multiply-add, the Newton step of the
-    reciprocal folded into the final multiply-add. */
-template <int vectors>
-ORVNN_WIDE inline void squashWide (float* __restrict v, const float* __restrict mul, const float* __restrict add) noexcept
+/** mul / (1 + 2^v) + add on one vector: sigmoid or tanh by the constants, the
+    argument's scale already applied. Arranged for a short chain (what the next time step
+    waits for): the integer part n by rounding, 2^n from its bits beside the polynomial,
+    the polynomial in Estrin's form (three multiply-add levels instead of six), 1 + p 2^n
+    in one multiply-add, the Newton step of the reciprocal folded into the final
+    multiply-add. `mulOne` when every column is a sigmoid one (mul 1, add 0): the multiply
+    by mul is left out. */
+ORVNN_WIDE inline __m256 squashWide (__m256 v, __m256 mul, __m256 add, bool mulOne = false) noexcept
 {
     const __m256 one = _mm256_set1_ps (1.0f), two = _mm256_set1_ps (2.0f);
-    __m256 t[vectors], scale[vectors], p[vectors];
-#pragma GCC unroll 8
-    for (int k = 0; k < vectors; ++k)
-    {
-        t[k] = _mm256_min_ps (_mm256_max_ps (_mm256_load_ps (v + 8 * k), _mm256_set1_ps (-126.0f)), _mm256_set1_ps (126.0f));
-        const __m256 n = _mm256_round_ps (t[k], _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-        t[k] = _mm256_sub_ps (t[k], n); // the fraction f, |f| <= 1/2
-        const __m256i bits = _mm256_slli_epi32 (_mm256_add_epi32 (_mm256_cvtps_epi32 (n), _mm256_set1_epi32 (127)), 23);
-        scale[k] = _mm256_castsi256_ps (bits); // 2^n
-    }
+    __m256 t = _mm256_min_ps (_mm256_max_ps (v, _mm256_set1_ps (-126.0f)), _mm256_set1_ps (126.0f));
+    const __m256 n = _mm256_round_ps (t, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    t = _mm256_sub_ps (t, n); // the fraction f, |f| <= 1/2
+    const __m256 scale = _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_add_epi32 (_mm256_cvtps_epi32 (n), _mm256_set1_epi32 (127)), 23)); // 2^n
     // 2^f: a degree-5 Chebyshev fit over |f| <= 1/2 (relative error below 2e-7),
     // c0 + c1 f + ... + c5 f^5 as (c0 + c1 f) + f^2 ((c2 + c3 f) + f^2 (c4 + c5 f)).
-#pragma GCC unroll 8
-    for (int k = 0; k < vectors; ++k)
-    {
-        const __m256 f2 = _mm256_mul_ps (t[k], t[k]);
-        const __m256 low = _mm256_fmadd_ps (t[k], _mm256_set1_ps (6.9314720671e-1f), _mm256_set1_ps (1.0000000755f));
-        const __m256 middle = _mm256_fmadd_ps (t[k], _mm256_set1_ps (5.5503272142e-2f), _mm256_set1_ps (2.4022107356e-1f));
-        const __m256 high = _mm256_fmadd_ps (t[k], _mm256_set1_ps (1.3400432164e-3f), _mm256_set1_ps (9.6760370978e-3f));
-        p[k] = _mm256_fmadd_ps (_mm256_fmadd_ps (_mm256_fmadd_ps (high, f2, middle), f2, low), scale[k], one); // 1 + 2^x
-    }
-#pragma GCC unroll 8
-    for (int k = 0; k < vectors; ++k)
-    {
-        // mul / d + add with r ~ 1 / d refined once: add + (mul r)(2 - d r).
-        const __m256 r = _mm256_rcp_ps (p[k]);
-        const __m256 scaled = _mm256_mul_ps (_mm256_load_ps (mul + 8 * k), r);
-        _mm256_store_ps (v + 8 * k, _mm256_fmadd_ps (scaled, _mm256_fnmadd_ps (p[k], r, two), _mm256_load_ps (add + 8 * k)));
-    }
+    const __m256 f2 = _mm256_mul_ps (t, t);
+    const __m256 low = _mm256_fmadd_ps (t, _mm256_set1_ps (6.9314720671e-1f), _mm256_set1_ps (1.0000000755f));
+    const __m256 middle = _mm256_fmadd_ps (t, _mm256_set1_ps (5.5503272142e-2f), _mm256_set1_ps (2.4022107356e-1f));
+    const __m256 high = _mm256_fmadd_ps (t, _mm256_set1_ps (1.3400432164e-3f), _mm256_set1_ps (9.6760370978e-3f));
+    const __m256 p = _mm256_fmadd_ps (_mm256_fmadd_ps (_mm256_fmadd_ps (high, f2, middle), f2, low), scale, one);
+    // mul / d + add with r ~ 1 / d refined once: add + (mul r)(2 - d r).
+    const __m256 r = _mm256_rcp_ps (p);
+    const __m256 scaled = mulOne ? r : _mm256_mul_ps (mul, r);
+    return _mm256_fmadd_ps (scaled, _mm256_fnmadd_ps (p, r, two), add);
 }
 
-/** squashWide over `count` vectors, four at a time. */
+/** squashWide over `count` contiguous vectors (their chains are independent, so the
+    processor overlaps them). */
 ORVNN_WIDE inline void squashWide (float* v, const float* mul, const float* add, int count) noexcept
 {
-    int n = 0;
-    for (; n + 4 <= count; n += 4)
-        squashWide<4> (v + 8 * n, mul + 8 * n, add + 8 * n);
-    if (count - n >= 2)
-    {
-        squashWide<2> (v + 8 * n, mul + 8 * n, add + 8 * n);
-        n += 2;
-    }
-    if (n < count)
-        squashWide<1> (v + 8 * n, mul + 8 * n, add + 8 * n);
+    for (int k = 0; k < 8 * count; k += 8)
+        _mm256_store_ps (v + k, squashWide (_mm256_load_ps (v + k), _mm256_load_ps (mul + k), _mm256_load_ps (add + k)));
 }
 
 /** out = bias + sum of frame[r] x row r over `vectors` x 8 columns, the accumulators held in registers. */
@@ -193,25 +171,6 @@ ORVNN_WIDE inline float sumLanes (__m256 v) noexcept
     __m128 half = _mm_add_ps (_mm256_castps256_ps128 (v), _mm256_extractf128_ps (v, 1));
     half = _mm_add_ps (half, _mm_movehl_ps (half, half));
     return _mm_cvtss_f32 (_mm_add_ss (half, _mm_movehdup_ps (half)));
-}
-
-/** squashWide's arithmetic on one vector held in a register; `mulOne` when every
-    column is a sigmoid one (mul 1, add 0), whose constants then come from registers. */
-ORVNN_WIDE inline __m256 squashWide (__m256 v, __m256 mul, __m256 add, bool mulOne) noexcept
-{
-    const __m256 one = _mm256_set1_ps (1.0f), two = _mm256_set1_ps (2.0f);
-    __m256 t = _mm256_min_ps (_mm256_max_ps (v, _mm256_set1_ps (-126.0f)), _mm256_set1_ps (126.0f));
-    const __m256 n = _mm256_round_ps (t, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-    t = _mm256_sub_ps (t, n);
-    const __m256 scale = _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_add_epi32 (_mm256_cvtps_epi32 (n), _mm256_set1_epi32 (127)), 23));
-    const __m256 f2 = _mm256_mul_ps (t, t);
-    const __m256 low = _mm256_fmadd_ps (t, _mm256_set1_ps (6.9314720671e-1f), _mm256_set1_ps (1.0000000755f));
-    const __m256 middle = _mm256_fmadd_ps (t, _mm256_set1_ps (5.5503272142e-2f), _mm256_set1_ps (2.4022107356e-1f));
-    const __m256 high = _mm256_fmadd_ps (t, _mm256_set1_ps (1.3400432164e-3f), _mm256_set1_ps (9.6760370978e-3f));
-    const __m256 p = _mm256_fmadd_ps (_mm256_fmadd_ps (_mm256_fmadd_ps (high, f2, middle), f2, low), scale, one);
-    const __m256 r = _mm256_rcp_ps (p);
-    const __m256 scaled = mulOne ? r : _mm256_mul_ps (mul, r);
-    return _mm256_fmadd_ps (scaled, _mm256_fnmadd_ps (p, r, two), add);
 }
 
 /** Columns start ... start + 7 of a row held as `count` vectors in registers (0 past the row). */
@@ -785,7 +744,7 @@ __attribute__ ((flatten)) ORVNN_WIDE void LstmLayer::stepFixedWide (LstmLayer* c
             const bool sigmoidOnly = 8 * b + 8 <= 2 * padded || 8 * b >= 3 * padded;
             z[f][b] = sigmoidOnly ? squashWide (z[f][b], _mm256_set1_ps (1.0f), _mm256_setzero_ps(), true)
                                   : squashWide (z[f][b], _mm256_load_ps (layers[f]->gateMul.data() + 8 * b),
-                                                _mm256_load_ps (layers[f]->gateAdd.data() + 8 * b), false);
+                                                _mm256_load_ps (layers[f]->gateAdd.data() + 8 * b));
         }
     }
 
@@ -820,7 +779,7 @@ __attribute__ ((flatten)) ORVNN_WIDE void LstmLayer::stepFixedWide (LstmLayer* c
     for (int k = 0; k < groups; ++k)
 #pragma GCC unroll 2
         for (int f = 0; f < frames; ++f)
-            e[f][k] = squashWide (e[f][k], cellMul, cellAdd, false);
+            e[f][k] = squashWide (e[f][k], cellMul, cellAdd);
 
     // h = o tanh(c) into each frame, and the folded output from it, as hiddenWide.
     __m256 sums[frames];
@@ -846,8 +805,9 @@ __attribute__ ((flatten)) ORVNN_WIDE void LstmLayer::stepFixedWide (LstmLayer* c
 ORVNN_WIDE void LstmLayer::forwardWide() noexcept { stepWide(); }
 
 // Flattened like stepWidest, so the whole step of an embedded width runs inside this call.
-// (A dispatch shared by both paths, outside them, added a call per step that cost about a
-// tenth of a width-20 step on the AVX2 path.)
+// Each path keeps its own dispatch: one shared by both paths is built for neither path's
+// instructions, so the compiler cannot inline either step into it, and the call that
+// remains cost about a tenth of a width-20 step on the AVX2 path.
 __attribute__ ((flatten)) ORVNN_WIDE float LstmLayer::stepWide() noexcept
 {
     LstmLayer* self[] = { this };
