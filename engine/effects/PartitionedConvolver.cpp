@@ -55,12 +55,13 @@ void multiplyAccumulate (const float* __restrict xr, const float* __restrict xi,
  #define ORV_HAS_WIDE_PATH 1
  #define ORV_WIDE __attribute__ ((target ("avx2,fma")))
 
-/** out = the sum over the partitions p of history spectrum (newest - p) x response
-    partition p, over `vectors` x 8 bins from `first`: the sums stay in registers over
-    all partitions and are stored once, instead of passing through memory per partition. */
+/** The sum over the partitions p of history spectrum (newest - p) x response partition p,
+    over `vectors` x 8 bins from `first`, into `spectrum` as interleaved complex values: the
+    sums stay in registers over all partitions and are stored once, instead of passing
+    through memory per partition. */
 template <int vectors>
 ORV_WIDE inline void sumPartitionsWide (const float* historyRe, const float* historyIm, const float* responseRe, const float* responseIm,
-                                        int partitions, int stride, int newest, int first, float* sumRe, float* sumIm) noexcept
+                                        int partitions, int stride, int newest, int first, float* spectrum) noexcept
 {
     __m256 re[vectors], im[vectors];
 #pragma GCC unroll 4
@@ -83,20 +84,24 @@ ORV_WIDE inline void sumPartitionsWide (const float* historyRe, const float* his
 #pragma GCC unroll 4
     for (int v = 0; v < vectors; ++v)
     {
-        _mm256_store_ps (sumRe + first + 8 * v, re[v]);
-        _mm256_store_ps (sumIm + first + 8 * v, im[v]);
+        // (r0 i0 r1 i1 | r4 i4 r5 i5) and (r2 i2 r3 i3 | r6 i6 r7 i7), their halves put in order.
+        const __m256 low = _mm256_unpacklo_ps (re[v], im[v]), high = _mm256_unpackhi_ps (re[v], im[v]);
+        float* out = spectrum + 2 * (first + 8 * v);
+        _mm256_store_ps (out, _mm256_permute2f128_ps (low, high, 0x20));
+        _mm256_store_ps (out + 8, _mm256_permute2f128_ps (low, high, 0x31));
     }
 }
 
-/** sumPartitionsWide over all `stride` bins (a multiple of 16), 32 at a time, then 16. */
+/** sumPartitionsWide over all `stride` bins (a multiple of 16), 32 at a time, then 16;
+    `spectrum` holds 2 x stride floats (past the bins the sums are 0: so are both spectra). */
 ORV_WIDE void sumPartitionsWide (const float* historyRe, const float* historyIm, const float* responseRe, const float* responseIm, int partitions,
-                                 int stride, int newest, float* sumRe, float* sumIm) noexcept
+                                 int stride, int newest, float* spectrum) noexcept
 {
     int first = 0;
     for (; first + 32 <= stride; first += 32)
-        sumPartitionsWide<4> (historyRe, historyIm, responseRe, responseIm, partitions, stride, newest, first, sumRe, sumIm);
+        sumPartitionsWide<4> (historyRe, historyIm, responseRe, responseIm, partitions, stride, newest, first, spectrum);
     if (first < stride)
-        sumPartitionsWide<2> (historyRe, historyIm, responseRe, responseIm, partitions, stride, newest, first, sumRe, sumIm);
+        sumPartitionsWide<2> (historyRe, historyIm, responseRe, responseIm, partitions, stride, newest, first, spectrum);
 }
 
 /** out[i] = sum over j < taps of h[j] x[i - j] for `vectors` x 8 outputs, with the sums
@@ -247,7 +252,7 @@ void PartitionedConvolver::Stage::runBlock (bool wide) noexcept
     // The newest input block meets partition 0, the one before it partition 1, ...
 #if ORV_HAS_WIDE_PATH
     if (wide)
-        sumPartitionsWide (historyRe.get(), historyIm.get(), responseRe.get(), responseIm.get(), partitions, stride, newest, sumRe.get(), sumIm.get());
+        sumPartitionsWide (historyRe.get(), historyIm.get(), responseRe.get(), responseIm.get(), partitions, stride, newest, spectrum.get());
     else
 #endif
     {
@@ -260,14 +265,14 @@ void PartitionedConvolver::Stage::runBlock (bool wide) noexcept
                                 responseIm.get() + p * stride, sumRe.get(), sumIm.get(), stride);
             slot = slot > 0 ? slot - 1 : partitions - 1;
         }
+        for (int k = 0; k < bins; ++k)
+        {
+            spectrum[(size_t) (2 * k)] = sumRe[(size_t) k];
+            spectrum[(size_t) (2 * k + 1)] = sumIm[(size_t) k];
+        }
     }
     (void) wide;
 
-    for (int k = 0; k < bins; ++k)
-    {
-        spectrum[(size_t) (2 * k)] = sumRe[(size_t) k];
-        spectrum[(size_t) (2 * k + 1)] = sumIm[(size_t) k];
-    }
     fftwf_execute (inverse);
     std::copy (timeOut.get() + block, timeOut.get() + 2 * block, output.get());
     // The block just read becomes the previous one.

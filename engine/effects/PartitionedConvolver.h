@@ -67,7 +67,7 @@ private:
         int block = 0, bins = 0, stride = 0, partitions = 0, newest = 0;
         AlignedFloats responseRe, responseIm; // partitions x stride, scaled by 1 / transform size
         AlignedFloats historyRe, historyIm;   // ring of input spectra, partitions x stride
-        AlignedFloats sumRe, sumIm;           // stride
+        AlignedFloats sumRe, sumIm;           // stride (the portable path's sums)
         AlignedFloats timeIn;                 // 2 block: the previous and the current input block
         AlignedFloats spectrum;               // 2 stride, interleaved complex
         AlignedFloats timeOut;                // 2 block
