@@ -8,15 +8,6 @@
 #   blob_editor_standalone.sh <app> <x11 probe> <folder for the screenshots>
 # Arguments, the private home and data folder, the exit trap and fail come from the
 # app tests' shared start-up.
-#
-# In some launches under Xvfb (no window manager) the shortcut never reaches the blob for
-# the whole run, however often it is sent; a fresh launch then works. So a failed run is
-# tried once more with a new app, and says so.
-if [ -z "${BLOB_EDITOR_RUN:-}" ]; then
-    BLOB_EDITOR_RUN=1 "${BASH_SOURCE[0]}" "$@" && exit 0
-    echo "note: the first launch failed (above); starting the app once more"
-    BLOB_EDITOR_RUN=2 exec "${BASH_SOURCE[0]}" "$@"
-fi
 . "$(dirname "${BASH_SOURCE[0]}")/../../app/standalone/app_test_env.sh" "$@"
 command -v xdotool >/dev/null || { echo "xdotool is missing"; exit 1; }
 mkdir -p "$shots"

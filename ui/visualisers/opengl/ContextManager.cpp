@@ -2,6 +2,7 @@
 
 #include "RenderProgram.h"
 #include "RenderView.h"
+#include "X11EventPump.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,6 +164,7 @@ void ContextManager::newOpenGLContextCreated()
 
 void ContextManager::renderOpenGL()
 {
+    pacer.frameStarted (juce::Time::getMillisecondCounterHiRes());
     const std::lock_guard<std::mutex> lock (viewsLock);
 
     const auto scale = context.getRenderingScale();
@@ -210,6 +212,15 @@ void ContextManager::renderOpenGL()
         view->renderOpenGL();
         glDisable (GL_SCISSOR_TEST);
     }
+
+    // The views are drawn to the end here, not in the buffer swap that follows: the swap
+    // holds the X display lock, and a software renderer drawing inside it would keep the
+    // message thread from its events for the whole frame. It also makes the frame's cost
+    // known to the pacer.
+    if (juce::OpenGLContext::getCurrentContext() != nullptr)
+        glFinish();
+
+    pacer.frameFinished (juce::Time::getMillisecondCounterHiRes());
 }
 
 void ContextManager::openGLContextClosing()
@@ -245,7 +256,11 @@ void ContextManager::componentBeingDeleted (juce::Component& component)
 
 void ContextManager::timerCallback()
 {
-    if (! contextCreated.load())
+    // The render thread's X calls can leave input events in the client's queue, where the
+    // message loop does not see them; they are handed over here while frames are drawn.
+    X11EventPump::pumpQueuedEvents();
+
+    if (! contextCreated.load() || ! pacer.mayStartFrame (juce::Time::getMillisecondCounterHiRes()))
         return;
 
     // The view list changes only on this thread, so it is walked without the lock.

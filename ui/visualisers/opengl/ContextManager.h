@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FramePacer.h"
+
 #include <juce_opengl/juce_opengl.h>
 
 #include <atomic>
@@ -15,8 +17,10 @@ class RenderView;
     renderer. Each frame it clears the window to black and lets every registered, visible
     view draw inside its own viewport and scissor rectangle. Frames are drawn on demand:
     continuous repainting is off and a timer (16 ms from the editor) triggers one frame
-    when a showing view wants one. Jobs queued with queueJob run once on the render
-    thread before the next frame; one of them reads the implementation strings.
+    when a showing view wants one and the pacer allows it (a renderer slower than the
+    timer is given as much idle time as its frames take). Jobs queued with queueJob run
+    once on the render thread before the next frame; one of them reads the
+    implementation strings.
 
     Threads: constructor, attachTo, startThreadedRendering, stopRendering, addView,
     removeView, queueJob, the timer and the GL-information getters on the message thread;
@@ -72,6 +76,7 @@ private:
     void readImplementationStrings();
 
     juce::OpenGLContext context;
+    FramePacer pacer;
     std::atomic<bool> contextCreated { false };
     std::atomic<double> lastRenderScale { 1.0 };
     std::atomic<juce::Component*> topLevelComponent { nullptr };
