@@ -55,12 +55,17 @@ TEST (X11EventPump, HandsAClickWaitingInTheClientQueueToTheWindowUnderIt)
     ASSERT_NE (display, nullptr);
     ASSERT_NE (peer, nullptr);
 
+    // What showing the window left in the client queue (an XSync reads every event that
+    // has arrived into it) goes first; then nothing is waiting.
     {
         juce::XWindowSystemUtilities::ScopedXLock xLock;
         x11->xSync (display, False);
     }
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    for (int i = 0; i < 100 && X11EventPump::pumpQueuedEvents(); ++i)
+    {
+    }
     EXPECT_FALSE (X11EventPump::pumpQueuedEvents()) << "nothing is waiting";
+    EXPECT_EQ (counter.downs, 0);
 
     const auto makeButtonEvent = [&] (int type)
     {
