@@ -181,7 +181,8 @@ void ContextManager::renderOpenGL()
 
     pendingJobs.clear();
 
-    if (juce::OpenGLContext::getCurrentContext() != nullptr)
+    const bool hasContext = juce::OpenGLContext::getCurrentContext() != nullptr;
+    if (hasContext)
     {
         glClearColor (0.0f, 0.0f, 0.0f, 1.0f);
         glClear (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -217,7 +218,7 @@ void ContextManager::renderOpenGL()
     // holds the X display lock, and a software renderer drawing inside it would keep the
     // message thread from its events for the whole frame. It also makes the frame's cost
     // known to the pacer.
-    if (juce::OpenGLContext::getCurrentContext() != nullptr)
+    if (hasContext)
         glFinish();
 
     pacer.frameFinished (juce::Time::getMillisecondCounterHiRes());
@@ -256,22 +257,21 @@ void ContextManager::componentBeingDeleted (juce::Component& component)
 
 void ContextManager::timerCallback()
 {
+    if (contextCreated.load() && pacer.mayStartFrame (juce::Time::getMillisecondCounterHiRes()))
+    {
+        // The view list changes only on this thread, so it is walked without the lock.
+        const bool wanted = std::any_of (views.begin(), views.end(), [] (RenderView* view)
+                                         { return view->isShowing() && view->wantsFrame(); });
+
+        if (auto* target = context.getTargetComponent(); wanted && target != nullptr)
+            if (context.isAttached() && juce::OpenGLContext::getContextAttachedTo (*target) == &context)
+                context.triggerRepaint();
+    }
+
     // The render thread's X calls can leave input events in the client's queue, where the
     // message loop does not see them; they are handed over here while frames are drawn.
+    // Last, and nothing of this manager is touched after it: handling an event may
+    // delete the manager with its editor.
     X11EventPump::pumpQueuedEvents();
-
-    if (! contextCreated.load() || ! pacer.mayStartFrame (juce::Time::getMillisecondCounterHiRes()))
-        return;
-
-    // The view list changes only on this thread, so it is walked without the lock.
-    const auto it = std::find_if (views.begin(), views.end(), [] (RenderView* view)
-                                  { return view->isShowing() && view->wantsFrame(); });
-
-    if (it == views.end())
-        return;
-
-    if (auto* target = context.getTargetComponent())
-        if (context.isAttached() && juce::OpenGLContext::getContextAttachedTo (*target) == &context)
-            context.triggerRepaint();
 }
 } // namespace OpenGLUtil

@@ -18,9 +18,10 @@ class RenderView;
     view draw inside its own viewport and scissor rectangle. Frames are drawn on demand:
     continuous repainting is off and a timer (16 ms from the editor) triggers one frame
     when a showing view wants one and the pacer allows it (a renderer slower than the
-    timer is given as much idle time as its frames take). Jobs queued with queueJob run
-    once on the render thread before the next frame; one of them reads the
-    implementation strings.
+    timer is given as much idle time as its frames take). The timer also hands the
+    message loop the X events the render thread's X calls left in the client's queue.
+    Jobs queued with queueJob run once on the render thread before the next frame; one
+    of them reads the implementation strings.
 
     Threads: constructor, attachTo, startThreadedRendering, stopRendering, addView,
     removeView, queueJob, the timer and the GL-information getters on the message thread;
