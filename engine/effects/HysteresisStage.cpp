@@ -194,7 +194,7 @@ forcedinline void HysteresisStage::beginSolve (Lane& lane, double h) noexcept
     lane.e = absQ >= expRegion ? expOfMinusTwiceInline (absQ) : 0.0;
 }
 
-forcedinline void HysteresisStage::newtonStep (Lane& lane) const noexcept
+forcedinline bool HysteresisStage::newtonStep (Lane& lane) const noexcept
 {
     const Langevin lt = langevin (lane.q, lane.e);
     const Rate r = rate (lt, lane);
@@ -239,6 +239,8 @@ forcedinline void HysteresisStage::newtonStep (Lane& lane) const noexcept
         }
     }
     lane.q = qNew;
+    // (A non-finite step never settles: the solve then runs all its steps, as before.)
+    return std::abs (step) <= settledStep * (std::abs (lane.m) + settledFloor);
 }
 
 forcedinline double HysteresisStage::endSolve (const Lane& lane) noexcept
@@ -273,6 +275,7 @@ forcedinline void HysteresisStage::magnetiseLanes (HysteresisStage* const* stage
 {
     // Lane by lane inside every step, so the lanes' long dependency chains interleave
     // (fully unrolled, all in registers: a store and reload per step would lengthen the chain).
+    // The lanes step together until every one has settled.
     Lane lanes[N] {};
 #pragma GCC unroll 4
     for (size_t l = 0; l < N; ++l)
@@ -280,9 +283,14 @@ forcedinline void HysteresisStage::magnetiseLanes (HysteresisStage* const* stage
 
 #pragma GCC unroll 8
     for (int i = 0; i < iterations; ++i)
+    {
+        bool settled = true;
 #pragma GCC unroll 4
         for (size_t l = 0; l < N; ++l)
-            stages[l]->newtonStep (lanes[l]);
+            settled &= stages[l]->newtonStep (lanes[l]);
+        if (settled)
+            break;
+    }
 
 #pragma GCC unroll 4
     for (size_t l = 0; l < N; ++l)

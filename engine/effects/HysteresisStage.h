@@ -6,10 +6,12 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 /** Magnetic tape saturation: each input sample is the field H of a Jiles-Atherton
-    hysteresis model, whose magnetisation M is solved per sample by five
+    hysteresis model, whose magnetisation M is solved per sample by up to five
     Newton-Raphson steps of the trapezoidal rule (one division each), scaled by a
     make-up gain and passed through a 35 Hz high-pass. Mono, in place, at the rate
-    it is prepared with.
+    it is prepared with. The solve stops early once a step has settled M (Newton's
+    steps shrink quadratically, so the steps left would change it far below the float
+    output's resolution).
 
     Settings (0.01 grid): drive (0..1.2, sets the anhysteretic width), sat (0..1.2,
     lowers the saturation level), width (0..1, sets the reversibility). Changes glide
@@ -48,6 +50,10 @@ public:
     InternalSetting width { 0.0f, 1.0f, 0.8f };
 
     static constexpr int iterations = 5;
+    /** A step that moves M by no more than this, relative to |M| + settledFloor, settles
+        the solve: the next would move it by about the square of that, some 1e-12 of M,
+        far below what the float output can show. */
+    static constexpr double settledStep = 1.0e-6, settledFloor = 1.0e-6;
     static constexpr double upperLimit = 20.0;
     static constexpr float inputLimit = 8.0f;
 
@@ -80,8 +86,9 @@ private:
 
     void setField (Lane& lane, double h, double hd) const noexcept;
     void beginSolve (Lane& lane, double h) noexcept;
-    /** One Newton-Raphson step of the lane, keeping q and e with the new M. */
-    void newtonStep (Lane& lane) const noexcept;
+    /** One Newton-Raphson step of the lane, keeping q and e with the new M; true when
+        the step was small enough that the next could no longer change the output. */
+    bool newtonStep (Lane& lane) const noexcept;
     /** Keeps the lane's result as the state; returns M. */
     double endSolve (const Lane& lane) noexcept;
 
