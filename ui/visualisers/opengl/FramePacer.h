@@ -13,7 +13,8 @@ namespace OpenGLUtil
 
     Times are in milliseconds on one monotonic clock (Time::getMillisecondCounterHiRes).
     frameStarted and frameFinished are called on the render thread, mayStartFrame on the
-    message thread; the state is atomics only. */
+    message thread; what the message thread reads is atomic, the earliest next start in
+    one value, so it never pairs one frame's end with another's cost. */
 class FramePacer
 {
 public:
@@ -23,8 +24,7 @@ public:
 
 private:
     std::atomic<bool> inFrame { false };
-    std::atomic<double> startMs { 0.0 };
-    std::atomic<double> endMs { 0.0 };
-    std::atomic<double> costMs { 0.0 };
+    std::atomic<double> nextStartMs { 0.0 }; // the last frame's end plus its cost
+    double startMs = 0.0;                    // render thread only
 };
 } // namespace OpenGLUtil
