@@ -54,9 +54,12 @@ public:
     /** The recordings as this module plays them. */
     const juce::AudioBuffer<float>& getRecording (int index) const noexcept;
 
-private:
     using Recordings = std::array<juce::AudioBuffer<float>, numRecordings>;
+    /** The decoded recordings, shared by every instance alive (decoded again once none is).
+        Any thread; a second caller waits for the first one's decoding. */
     static std::shared_ptr<const Recordings> sharedRecordings();
+
+private:
 
     orv::ChoiceParam* noiseTypeParam = nullptr;
     orv::FloatParam* amountParam = nullptr;

@@ -16,6 +16,7 @@
 #include <iostream>
 #include <limits>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #if defined(__SSE2__)
@@ -504,10 +505,11 @@ void Pedals::loadModels()
         {
             try
             {
-                const std::string text (data, static_cast<size_t> (size));
+                // Parsed once: the four channels build from the same description.
+                const auto description = nlohmann::json::parse (data, data + size);
                 for (auto& instance : built)
                 {
-                    instance = orvnn::Model::fromText (text);
+                    instance = orvnn::Model::fromJson (description);
                     instance->reset();
                 }
                 // One copy of the weights for all four channels: a pair then loads each

@@ -10,6 +10,7 @@
 #include "ParamManager.h"
 #include "SettingsManager.h"
 #include "SynthManager.h"
+#include "TableWarmup.h"
 #include "VisualiserSink.h"
 #include "engine/graph/Delay.h"
 #include "engine/graph/ModuleBinder.h"
@@ -40,6 +41,8 @@ float sanitisedTempo (double bpm)
 RumblixAudioProcessor::RumblixAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
+    // The big tables build beside the graph; everything built below finds them ready.
+    auto warmup = std::make_unique<TableWarmup>();
     paramManager = std::make_unique<ParamManager> (*this);
     nodeManager = std::make_unique<NodeManager>();
     nodeManager->createNodes();
@@ -93,6 +96,7 @@ RumblixAudioProcessor::RumblixAudioProcessor()
     liveValuesOut2 = synthManager->getOutputBuffer ("master2-livevalues1-LiveValues1-out2");
     outputLevelParam = paramManager->getParameter ("master2-master0-Output1-level");
     ModuleBinder::reportMissingBindings (graph);
+    warmup.reset();
 
     setLatencySamples (latencyAt (44100.0));
 }
