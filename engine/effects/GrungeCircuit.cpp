@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cmath>
 #include <iterator>
+#include <system_error>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -232,6 +234,11 @@ namespace
         v = blended.second();
     }
 
+    struct Junctions
+    {
+        double vbe = 0.0, vbc = 0.0;
+    };
+
     struct Tables
     {
         std::vector<double> uv, diode; // uv: U and V interleaved per grid point
@@ -243,29 +250,63 @@ namespace
               diode ((size_t) GrungeCircuit::diodeTableSize)
         {
             const int n = GrungeCircuit::tableSize;
-            double rowVbe = 0.0, rowVbc = 0.0;
-            for (int r = 0; r < n; ++r)
+
+            // Each row starts from the solution at its first column, and that one from the
+            // row before's. Those first columns are solved in order here; the rows then
+            // depend on nothing but their own start, so they are split over a few threads
+            // with the same values to the bit as one thread would give.
+            std::vector<Junctions> rowStart ((size_t) n);
             {
-                const double pB = pBLow + pBSpan * r / 1000.0;
-                double vbe = rowVbe, vbc = rowVbc;
-                for (int c = 0; c < n; ++c)
+                double vbe = 0.0, vbc = 0.0;
+                for (int r = 0; r < n; ++r)
                 {
-                    const double pA = pALow + pASpan * c / 1000.0;
-                    if (r + c == 0 || ! refineJunctions (pA, pB, vbe, vbc))
+                    const double pB = pBLow + pBSpan * r / 1000.0;
+                    const double pA = pALow + pASpan * 0 / 1000.0;
+                    if (r == 0 || ! refineJunctions (pA, pB, vbe, vbc))
                         solveJunctions (pA, pB, vbe, vbc);
-                    if (c == 0)
-                    {
-                        rowVbe = vbe;
-                        rowVbc = vbc;
-                    }
-                    const auto cur = transistor (vbe, vbc);
-                    uv[(size_t) (r * n + c) * 2] = cur.ib;
-                    uv[(size_t) (r * n + c) * 2 + 1] = cur.ic;
+                    rowStart[(size_t) r] = { vbe, vbc };
                 }
             }
 
-            for (int i = 0; i < GrungeCircuit::diodeTableSize; ++i)
-                diode[(size_t) i] = diodeCurrent (diodeLowP + diodeStepP * i);
+            // Each part fills a share of the rows and of the diode table (a plain function
+            // of its point).
+            const int parts = (int) std::clamp (std::thread::hardware_concurrency(), 1u, 4u);
+            const auto fillPart = [this, n, parts, &rowStart] (int part, int partCount) {
+                for (int r = n * part / parts, end = n * (part + partCount) / parts; r < end; ++r)
+                {
+                    const double pB = pBLow + pBSpan * r / 1000.0;
+                    double vbe = rowStart[(size_t) r].vbe, vbc = rowStart[(size_t) r].vbc;
+                    for (int c = 0; c < n; ++c)
+                    {
+                        const double pA = pALow + pASpan * c / 1000.0;
+                        if (c > 0 && ! refineJunctions (pA, pB, vbe, vbc))
+                            solveJunctions (pA, pB, vbe, vbc);
+                        const auto cur = transistor (vbe, vbc);
+                        uv[(size_t) (r * n + c) * 2] = cur.ib;
+                        uv[(size_t) (r * n + c) * 2 + 1] = cur.ic;
+                    }
+                }
+                constexpr int d = GrungeCircuit::diodeTableSize;
+                for (int i = d * part / parts, end = d * (part + partCount) / parts; i < end; ++i)
+                    diode[(size_t) i] = diodeCurrent (diodeLowP + diodeStepP * i);
+            };
+
+            std::vector<std::thread> helpers;
+            int part = 0;
+            for (; part < parts - 1; ++part)
+            {
+                try
+                {
+                    helpers.emplace_back (fillPart, part, 1);
+                }
+                catch (const std::system_error&)
+                {
+                    break; // no more threads: this one fills the rest
+                }
+            }
+            fillPart (part, parts - part);
+            for (auto& helper : helpers)
+                helper.join();
 
             settle();
         }

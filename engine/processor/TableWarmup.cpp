@@ -8,8 +8,7 @@
 
 TableWarmup::TableWarmup()
 {
-    // Three workers of about equal length; the oscillators' table comes first in its
-    // worker because the voice, built before the effects, needs it soonest.
+    // One worker a table: on a machine with fewer cores they simply share them.
     auto start = [this] (auto&& work) {
         try
         {
@@ -22,14 +21,10 @@ TableWarmup::TableWarmup()
     };
 
     start ([] { (void) orvdsp::GrungeCircuit::tableU (0, 0); });
-    start ([this] {
-        (void) orvdsp::StepCorrectionTable::get();
-        noiseRecordings = orv::Noise::sharedRecordings();
-    });
-    start ([] {
-        (void) orvdsp::OverdriveCircuit::tableSinh (0.0);
-        (void) TubeBShaper::transferTable();
-    });
+    start ([this] { noiseRecordings = orv::Noise::sharedRecordings(); });
+    start ([] { (void) orvdsp::OverdriveCircuit::tableSinh (0.0); });
+    start ([] { (void) TubeBShaper::transferTable(); });
+    start ([] { (void) orvdsp::StepCorrectionTable::get(); });
 }
 
 TableWarmup::~TableWarmup()
