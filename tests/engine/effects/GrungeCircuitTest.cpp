@@ -68,6 +68,28 @@ TEST (GrungeCircuit, StateSpaceTablesFollowTheirTellingValues)
         }
 }
 
+TEST (GrungeCircuit, EveryRowAndEveryDiodePointIsFilled)
+{
+    // The tables are filled in parts side by side: no row or diode point may be left
+    // out or taken from another part's place.
+    for (int r = 0; r < GrungeCircuit::tableSize; ++r)
+        for (int c : { 1, 1000 })
+        {
+            double u = 0.0, v = 0.0;
+            GrungeCircuit::solveStateSpace (-10.0 + 9.5 * c / 1000.0, -0.64 + 1.39 * r / 1000.0, u, v);
+            ASSERT_NEAR (GrungeCircuit::tableU (r, c), u, 1e-9 * std::abs (u) + 1e-20) << r << ", " << c;
+            ASSERT_NEAR (GrungeCircuit::tableV (r, c), v, 1e-9 * std::abs (v) + 1e-20) << r << ", " << c;
+        }
+
+    const double* d = GrungeCircuit::diodeTable();
+    for (int i = 0; i < GrungeCircuit::diodeTableSize; i += 97)
+    {
+        const double expected = GrungeCircuit::solveDiode (-25.0 + 0.00045 * i);
+        ASSERT_NEAR (d[i], expected, 1e-12 * std::abs (expected) + 1e-300) << i;
+    }
+    EXPECT_EQ (d[GrungeCircuit::diodeTableSize - 1], GrungeCircuit::solveDiode (-25.0 + 0.00045 * (GrungeCircuit::diodeTableSize - 1)));
+}
+
 TEST (GrungeCircuit, ControlsOutsideTheTablesReadTheBorder)
 {
     struct Case
