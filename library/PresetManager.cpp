@@ -58,6 +58,7 @@ std::unique_ptr<Preset> presetFromTree (const juce::ValueTree& tree)
     auto preset = std::make_unique<Preset>();
     if (auto xml = tree.createXml())
         preset->setState (*xml);
+    // A host's state is read like a file: its names are kept to the length of a file name.
     for (const auto* key : { "name", "pack" })
         if (const auto text = preset->state[key].toString(); text.length() > SafePaths::maxNameLength)
             preset->state.setProperty (key, SafePaths::limitName (text), nullptr);
