@@ -3,6 +3,7 @@
 #include "ArchiveExtractor.h"
 #include "BinaryData.h"
 #include "BinaryXmlBlock.h"
+#include "GuardedImageReader.h"
 #include "GuardedXmlReader.h"
 #include "PackManifest.h"
 #include "ProcessorPackLibrary.h"
@@ -311,7 +312,7 @@ bool PackImporter::importImages (const juce::File& unpackFolder, const juce::Fil
 
         if (isLegacy && file.getFileName() == "bank.png")
         {
-            const auto bank = juce::ImageFileFormat::loadFrom (file);
+            const auto bank = GuardedImageReader::loadFrom (file);
             if (bank.isValid())
             {
                 const auto [square, rectangle] = makePackPictures (bank);

@@ -20,7 +20,7 @@ std::unique_ptr<juce::XmlElement> PackManifest::toXml() const
 PackManifest PackManifest::fromXml (const juce::XmlElement& root)
 {
     PackManifest manifest;
-    manifest.packName = root.getStringAttribute ("name");
+    manifest.packName = SafePaths::limitName (root.getStringAttribute ("name"));
     for (const auto* element : root.getChildWithTagNameIterator ("sample"))
         manifest.samples.push_back (sampleFromXml (*element));
     return manifest;
@@ -51,7 +51,7 @@ orv::SampleDescriptor PackManifest::sampleFromXml (const juce::XmlElement& eleme
             values.set (value->getStringAttribute ("name"), value->getStringAttribute ("val"));
 
     orv::SampleDescriptor sample;
-    sample.name = values["name"];
+    sample.name = SafePaths::limitName (values["name"]);
     sample.local_path = values["local_path"];
     sample.original_path = values["original_path"];
     sample.hash = values["hash"];
@@ -60,7 +60,7 @@ orv::SampleDescriptor PackManifest::sampleFromXml (const juce::XmlElement& eleme
     sample.tags = values["tags"];
     sample.type = values["type"];
     sample.detectedPitch = values["detectedPitch"].getDoubleValue();
-    sample.primaryTag = values["primaryTag"];
+    sample.primaryTag = SafePaths::limitName (values["primaryTag"]);
     sample.source = values["source"];
     return sample;
 }

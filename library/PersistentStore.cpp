@@ -1,6 +1,7 @@
 #include "PersistentStore.h"
 
 #include "GuardedXmlReader.h"
+#include "SafePaths.h"
 #include "SqlRecordSet.h"
 #include "SqlTable.h"
 #include "engine/processor/FileManager.h"
@@ -153,7 +154,7 @@ orv::SampleDescriptor PersistentStore::sampleFromRecord (const SqlRecord* record
                 if (!key->parseInt64 (descriptor.id))
                     descriptor.id = 0;
 
-    descriptor.name = textOf (*record, "name", descriptor.name);
+    descriptor.name = SafePaths::limitName (textOf (*record, "name", descriptor.name));
     descriptor.local_path = textOf (*record, "local_path", descriptor.local_path);
     descriptor.original_path = textOf (*record, "original_path", descriptor.original_path);
     descriptor.hash = textOf (*record, "hash", descriptor.hash);
@@ -161,7 +162,7 @@ orv::SampleDescriptor PersistentStore::sampleFromRecord (const SqlRecord* record
     descriptor.midiNote = textOf (*record, "midiNote", descriptor.midiNote);
     descriptor.tags = textOf (*record, "tags", descriptor.tags);
     descriptor.type = textOf (*record, "type", descriptor.type);
-    descriptor.primaryTag = textOf (*record, "primaryTag", descriptor.primaryTag);
+    descriptor.primaryTag = SafePaths::limitName (textOf (*record, "primaryTag", descriptor.primaryTag));
     descriptor.source = textOf (*record, "source", descriptor.source);
 
     if (const auto* pitch = record->getValue ("detectedPitch"))
@@ -219,9 +220,9 @@ std::vector<orv::SampleDescriptor> PersistentStore::getRecentSamples()
     for (auto& row : rows.records)
     {
         orv::SampleDescriptor descriptor;
-        descriptor.name = textOf (row, "name", descriptor.name);
+        descriptor.name = SafePaths::limitName (textOf (row, "name", descriptor.name));
         descriptor.uuid = textOf (row, "uuid", descriptor.uuid);
-        descriptor.primaryTag = textOf (row, "primaryTag", descriptor.primaryTag);
+        descriptor.primaryTag = SafePaths::limitName (textOf (row, "primaryTag", descriptor.primaryTag));
         descriptor.midiNote = textOf (row, "midiNote", descriptor.midiNote);
 
         if (seen.insert (descriptor.uuid).second)

@@ -1,5 +1,6 @@
 #include "PresetManager.h"
 
+#include "GuardedImageReader.h"
 #include "GuardedXmlReader.h"
 #include "PresetFileNames.h"
 #include "PresetLoadJob.h"
@@ -57,6 +58,10 @@ std::unique_ptr<Preset> presetFromTree (const juce::ValueTree& tree)
     auto preset = std::make_unique<Preset>();
     if (auto xml = tree.createXml())
         preset->setState (*xml);
+    // A host's state is read like a file: its names are kept to the length of a file name.
+    for (const auto* key : { "name", "pack" })
+        if (const auto text = preset->state[key].toString(); text.length() > SafePaths::maxNameLength)
+            preset->state.setProperty (key, SafePaths::limitName (text), nullptr);
     return preset;
 }
 } // namespace
@@ -969,7 +974,7 @@ juce::Result PresetManager::setPackImage (const std::shared_ptr<PresetPack>& pac
 
     if (! SafePaths::isRegularFile (picture))
         return juce::Result::fail ("The picture is not a file");
-    const auto image = juce::ImageFileFormat::loadFrom (picture);
+    const auto image = GuardedImageReader::loadFrom (picture);
     if (image.isNull())
         return juce::Result::fail ("The picture could not be read");
 

@@ -1,6 +1,8 @@
 #include "PresetPack.h"
 
+#include "GuardedImageReader.h"
 #include "GuardedXmlReader.h"
+#include "SafePaths.h"
 #include "BinaryData.h"
 
 #include "shared/identifiers/ThemePalette.h"
@@ -9,6 +11,24 @@ const juce::Colour PresetPack::defaultPackColour { 0xfffcc400 };
 
 namespace
 {
+// Cached by path, time and size: a replaced picture is read again. A refused picture
+// reads as null and stands for a missing one.
+juce::Image readPicture (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return {};
+
+    const auto key = file.hashCode64() ^ (file.getLastModificationTime().toMilliseconds() * 31) ^ (file.getSize() << 20);
+    auto image = juce::ImageCache::getFromHashCode (key);
+    if (image.isNull())
+    {
+        image = GuardedImageReader::loadFrom (file);
+        if (image.isValid())
+            juce::ImageCache::addImageToCache (image, key);
+    }
+    return image;
+}
+
 juce::Image findPackImage (const juce::File& folder, const juce::String& baseName)
 {
     juce::File found;
@@ -19,20 +39,8 @@ juce::Image findPackImage (const juce::File& folder, const juce::String& baseNam
             found = file;
     }
 
-    if (found.existsAsFile())
-    {
-        // Cached by path, time and size: a replaced picture is read again.
-        const auto key = found.hashCode64() ^ (found.getLastModificationTime().toMilliseconds() * 31) ^ (found.getSize() << 20);
-        auto image = juce::ImageCache::getFromHashCode (key);
-        if (image.isNull())
-        {
-            image = juce::ImageFileFormat::loadFrom (found);
-            if (image.isValid())
-                juce::ImageCache::addImageToCache (image, key);
-        }
-        if (image.isValid())
-            return image;
-    }
+    if (const auto image = readPicture (found); image.isValid())
+        return image;
     return PresetPack::getDefaultImage();
 }
 } // namespace
@@ -52,12 +60,13 @@ PresetPack::PresetPack (const juce::File& packFolder, bool createIfMissing)
             readProblem = GuardedXmlReader::findProblem (text);
         if (readProblem.isEmpty() && ! setState (text))
             readProblem = "not XML, or cut off part-way";
+        if (const auto stated = getName(); stated.length() > SafePaths::maxNameLength)
+            state.setProperty ("name", SafePaths::limitName (stated), nullptr);
         name = getName();
 
-        const auto rectangle = folder.getChildFile ("pack_rectangle.png");
         colour = defaultPackColour;
-        if (rectangle.existsAsFile())
-            colour = juce::ImageCache::getFromFile (rectangle).getPixelAt (0, 0);
+        if (const auto rectangle = readPicture (folder.getChildFile ("pack_rectangle.png")); rectangle.isValid())
+            colour = rectangle.getPixelAt (0, 0);
 
         const auto selectColour = state["pack_select_color"].toString();
         if (selectColour.isNotEmpty())

@@ -4,26 +4,26 @@
 
 juce::String SafePaths::toPathComponent (const juce::String& name)
 {
-    juce::String result;
-    result.preallocateBytes (name.getNumBytesAsUTF8());
-
-    for (auto c : name)
+    // Cut first, then clean: past the leading blanks only maxComponentLength characters
+    // are looked at, so a name of any length costs the same.
+    const auto cleaned = [] (juce::juce_wchar c)
     {
         const bool refused = c < 0x20 || c == 0x7f || juce::CharPointer_ASCII ("/\\<>:\"|?*").indexOf (c) >= 0;
-        result << (refused ? juce::juce_wchar ('_') : c);
-    }
-
-    const auto dropTrailing = [] (juce::String text)
-    {
-        text = text.trim();
-        while (text.endsWithChar ('.') || text.endsWithChar (' '))
-            text = text.dropLastCharacters (1);
-        return text;
+        return refused ? juce::juce_wchar ('_') : c;
     };
 
-    result = dropTrailing (result);
-    if (result.length() > maxComponentLength)
-        result = dropTrailing (result.substring (0, maxComponentLength));
+    auto text = name.getCharPointer();
+    while (! text.isEmpty() && juce::CharacterFunctions::isWhitespace (cleaned (*text)))
+        ++text;
+
+    juce::juce_wchar kept[maxComponentLength + 1] = {};
+    int length = 0;
+    for (; length < maxComponentLength && ! text.isEmpty(); ++length)
+        kept[length] = cleaned (text.getAndAdvance());
+
+    auto result = juce::String (juce::CharPointer_UTF32 (kept), (size_t) length).trim();
+    while (result.endsWithChar ('.') || result.endsWithChar (' '))
+        result = result.dropLastCharacters (1);
 
     return result;
 }

@@ -15,14 +15,23 @@ public:
     /** The longest component made, in characters. */
     static constexpr int maxComponentLength = 128;
 
+    /** The longest name kept from a manifest, a preset or a database row, in
+        characters: each such name ends up as at most one path component. */
+    static constexpr int maxNameLength = maxComponentLength;
+
     /** The largest file copied into the library, in bytes. */
     static constexpr juce::int64 maxCopyBytes = 1024 * 1024 * 1024;
 
     /** The name as one legal path component: path separators, control characters and
         the characters other systems refuse (<>:"|?*) become "_", surrounding blanks and
-        trailing dots are dropped, and the result is cut to maxComponentLength. Empty
+        trailing dots are dropped, and the result is cut to maxComponentLength. Only the
+        first characters are looked at, so a name of any length is handled at once. Empty
         when nothing usable is left (an empty name, ".", "..", "..." or blanks). */
     static juce::String toPathComponent (const juce::String& name);
+
+    /** A name read from a file or a database row, cut to maxNameLength characters;
+        the cost does not grow with the name's length. */
+    static juce::String limitName (const juce::String& name) { return name.substring (0, maxNameLength); }
 
     /** The text after the last "/" or "\\" (the whole text when there is none). */
     static juce::String lastPathComponent (const juce::String& path);

@@ -249,7 +249,7 @@ juce::StringArray SampleManager::getTagNames() const
     if (rows.query ("SELECT * FROM tags ORDER BY name"))
         for (auto& row : rows.records)
             if (const auto* name = row.getValue ("name"))
-                names.add (name->text);
+                names.add (SafePaths::limitName (name->text));
 
     return names;
 }

@@ -8,6 +8,7 @@
 #include "library/SqlTable.h"
 #include "library/UniqueTempFolder.h"
 
+#include "DamagedImages.h"
 #include "FakePackLibrary.h"
 #include "PackFixtures.h"
 
@@ -339,6 +340,36 @@ TEST_F (PackImporterTest, LegacyPacksAreConvertedAndGetPicturesFromTheirBankImag
                                         {"rumbla-pack.xml", BinaryXmlBlock::write (legacyManifest)}});
     ASSERT_EQ (alerts.size(), 1u);
     EXPECT_EQ (alerts[0].message, failedText);
+}
+
+TEST_F (PackImporterTest, ALegacyPackWithADamagedBankImageIsImportedWithoutPictures)
+{
+    const std::pair<const char*, juce::MemoryBlock> banks[] = {
+        { "Truncated Bank", DamagedImages::truncatedPng() },
+        { "Garbage Bank", DamagedImages::garbageAfterSignature() },
+        { "Huge Bank", DamagedImages::pngClaiming (100000, 100000) },
+    };
+
+    for (const auto& [pack, bank] : banks)
+    {
+        createdPacks.add (pack);
+        juce::XmlElement legacyManifest ("rumbla_pack");
+        legacyManifest.setAttribute ("name", pack);
+
+        testing::internal::CaptureStderr();
+        importArchive (juce::String (pack) + ".rumpack",
+                       {{"bank.png", bank}, {"rumbla-pack.xml", BinaryXmlBlock::write (legacyManifest)}});
+        const auto report = juce::String (testing::internal::GetCapturedStderr());
+
+        ASSERT_EQ (alerts.size(), 1u) << pack;
+        EXPECT_EQ (alerts[0].title, " \"" + juce::String (pack) + "\" Pack Imported!");
+        EXPECT_TRUE (presetsOf (pack).getChildFile ("bank.png").existsAsFile()) << pack;
+        EXPECT_FALSE (presetsOf (pack).getChildFile ("pack_square.png").exists()) << pack;
+        EXPECT_FALSE (presetsOf (pack).getChildFile ("pack_rectangle.png").exists()) << pack;
+        EXPECT_TRUE (report.startsWith ("Rumblix: picture ")) << report;
+        EXPECT_TRUE (report.contains ("bank.png: ")) << report;
+        EXPECT_EQ (report.indexOfChar ('\n'), report.length() - 1) << report;
+    }
 }
 
 TEST_F (PackImporterTest, PackPicturesAreResampledAndFramedInTheCornerColour)

@@ -1,5 +1,6 @@
 #include "library/PackManifest.h"
 #include "library/BinaryXmlBlock.h"
+#include "library/SafePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -123,4 +124,23 @@ TEST (PackManifest, AStoredManifestKeepsLoading)
     EXPECT_EQ (manifest.samples[0].uuid, "u1");
     EXPECT_EQ (manifest.samples[0].local_path, "/Subs/k.wav");
     EXPECT_DOUBLE_EQ (manifest.samples[0].detectedPitch, 41.2);
+}
+
+TEST (PackManifest, HugeNamesAreCutToTheLengthOfAFolderName)
+{
+    const auto huge = juce::String::repeatedString ("n", 4 * 1024 * 1024);
+    auto sample = userSample();
+    sample.name = huge;
+    sample.primaryTag = huge;
+    PackManifest written;
+    written.packName = huge;
+    written.samples.push_back (sample);
+
+    const auto read = PackManifest::fromXml (*written.toXml());
+    const auto capped = huge.substring (0, SafePaths::maxNameLength);
+    EXPECT_EQ (read.packName, capped);
+    ASSERT_EQ (read.samples.size(), 1u);
+    EXPECT_EQ (read.samples[0].name, capped);
+    EXPECT_EQ (read.samples[0].primaryTag, capped);
+    EXPECT_EQ (read.samples[0].uuid, sample.uuid);
 }

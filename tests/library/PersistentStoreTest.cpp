@@ -1,4 +1,5 @@
 #include "library/PersistentStore.h"
+#include "library/SafePaths.h"
 #include "library/SqlRecordSet.h"
 #include "library/SqlTable.h"
 
@@ -223,6 +224,27 @@ TEST_F (PersistentStoreTest, RecentSamplesAreNewestFirstOnePerUuid)
     for (auto& descriptor : recent)
         uuids.add (descriptor.uuid);
     EXPECT_EQ (uuids.joinIntoString (","), "s8,s10,s9,s7,s6,s5,s4,s3,s2");
+}
+
+TEST_F (PersistentStoreTest, HugeNamesInRowsAreCutToTheLengthOfAFolderName)
+{
+    const auto huge = juce::String::repeatedString ("n", 1024 * 1024);
+    auto sample = makeSample ("long", huge);
+    sample.primaryTag = huge;
+    ASSERT_TRUE (store->addSample (sample));
+    ASSERT_TRUE (store->addRecentSample (sample));
+
+    const auto capped = huge.substring (0, SafePaths::maxNameLength);
+    const auto rows = readSamples (store->database);
+    const auto recent = store->getRecentSamples();
+    ASSERT_EQ (rows.size(), 1u);
+    ASSERT_EQ (recent.size(), 1u);
+    for (const auto& read : { rows[0], recent[0] })
+    {
+        EXPECT_EQ (read.name, capped);
+        EXPECT_EQ (read.primaryTag, capped);
+        EXPECT_EQ (read.uuid, "long");
+    }
 }
 
 TEST_F (PersistentStoreTest, TagsAreAddedOnceEvenUnderConcurrency)

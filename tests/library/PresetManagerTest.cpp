@@ -1,6 +1,7 @@
 #include "PresetLibraryFolder.h"
 #include "engine/processor/MessageId.h"
 #include "library/PresetManager.h"
+#include "library/SafePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -362,4 +363,19 @@ TEST_F (PresetManagerLibrary, ARestoredStateOfALibraryPresetTakesItsFileFlagAndP
     EXPECT_FALSE (manager.restoreState (juce::ValueTree ("PRESET"))); // nothing to apply
     EXPECT_FALSE (manager.restoreState (juce::ValueTree ("PACK")));
     EXPECT_FALSE (manager.isLoading());
+}
+
+TEST_F (PresetManagerLibrary, ARestoredStateWithHugeNamesKeepsThemToTheLengthOfAFileName)
+{
+    initialise();
+    const auto huge = juce::String::repeatedString ("n", 4 * 1024 * 1024);
+    auto tree = manager.findPresetByUuid ("l1")->state.createCopy();
+    tree.setProperty ("uuid", "not in the library", nullptr);
+    tree.setProperty ("name", huge, nullptr);
+    tree.setProperty ("pack", huge, nullptr);
+
+    ASSERT_TRUE (manager.restoreState (tree));
+    waitForLoad();
+    EXPECT_EQ (manager.getCurrentPresetName(), huge.substring (0, SafePaths::maxNameLength));
+    EXPECT_EQ (manager.getCurrentPreset()->getPack(), huge.substring (0, SafePaths::maxNameLength));
 }

@@ -1,4 +1,6 @@
+#include "DamagedImages.h"
 #include "PresetLibraryFolder.h"
+#include "library/SafePaths.h"
 #include "library/PresetPack.h"
 
 #include <gtest/gtest.h>
@@ -132,4 +134,46 @@ TEST (PresetPack, ItsBlobIsTheLastBlobElementThatHasChildren)
             EXPECT_EQ (blob["title"].toString(), c.expectedTitle);
         }
     }
+}
+
+TEST (PresetPack, DamagedOrOversizedPicturesStandForMissingOnes)
+{
+    PresetLibraryFolder library;
+    const std::pair<const char*, juce::MemoryBlock> pictures[] = {
+        { "truncated", DamagedImages::truncatedPng() },
+        { "garbage", DamagedImages::garbageAfterSignature() },
+        { "huge png", DamagedImages::pngClaiming (100000, 100000) },
+        { "huge jpeg", DamagedImages::jpegClaiming (65000, 65000) },
+    };
+
+    testing::internal::CaptureStderr();
+    for (const auto& [what, bytes] : pictures)
+    {
+        const auto folder = library.makePack (what, what);
+        const auto isJpeg = juce::String (what).contains ("jpeg");
+        DamagedImages::write (folder.getChildFile (isJpeg ? "pack_square.jpg" : "pack_square.png"), bytes);
+        DamagedImages::write (folder.getChildFile ("pack_rectangle.png"), bytes);
+
+        const PresetPack pack (folder, false);
+        EXPECT_TRUE (pack.loaded) << what;
+        EXPECT_EQ (pack.name, juce::String (what)) << what;
+        EXPECT_EQ (pack.squareImage, PresetPack::getDefaultImage()) << what;
+        EXPECT_EQ (pack.rectangleImage, PresetPack::getDefaultImage()) << what;
+        EXPECT_EQ (pack.colour.getARGB(), PresetPack::defaultPackColour.getARGB()) << what;
+    }
+    const auto report = juce::String (testing::internal::GetCapturedStderr());
+
+    // One line per refused file, however often it is read.
+    EXPECT_EQ (juce::StringArray::fromLines (report.trimEnd()).size(), 8) << report;
+    EXPECT_TRUE (report.contains ("pack_rectangle.png: 100000 x 100000 pixels")) << report;
+}
+
+TEST (PresetPack, AHugeNameInTheManifestIsCutToTheLengthOfAFolderName)
+{
+    PresetLibraryFolder library;
+    const auto folder = library.makePack ("Long", juce::String::repeatedString ("n", 4 * 1024 * 1024));
+
+    const PresetPack pack (folder, false);
+    EXPECT_EQ (pack.name, juce::String::repeatedString ("n", SafePaths::maxNameLength));
+    EXPECT_EQ (pack.getName(), pack.name);
 }

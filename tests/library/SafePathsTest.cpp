@@ -29,6 +29,28 @@ TEST (SafePaths, NamesBecomeOneLegalComponentOrNothing)
     EXPECT_EQ (SafePaths::lastPathComponent ("kick.wav"), "kick.wav");
 }
 
+TEST (SafePaths, HugeNamesAreCutBeforeTheyAreCleaned)
+{
+    // 4 MB names: cleaning them character by character before the cut took minutes.
+    constexpr int huge = 4 * 1024 * 1024;
+    const auto max = SafePaths::maxComponentLength;
+    const auto repeated = [] (const char* text, int times) { return juce::String::repeatedString (text, times); };
+
+    const std::vector<std::pair<juce::String, juce::String>> cases{
+        {repeated ("a/", huge / 2), repeated ("a_", max / 2)},
+        {repeated (" ", huge) + "name", "name"},
+        {"x" + repeated (".", huge), "x"},
+        {repeated ("ab", max / 2 - 1) + "  ..." + repeated ("z", huge), repeated ("ab", max / 2 - 1)},
+        {repeated (".", huge), ""},
+    };
+
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ (SafePaths::toPathComponent (name), expected) << name.substring (0, 16);
+
+    EXPECT_EQ (SafePaths::limitName (repeated ("n", huge)), repeated ("n", SafePaths::maxNameLength));
+    EXPECT_EQ (SafePaths::limitName ("Deep Subs"), "Deep Subs");
+}
+
 TEST (SafePaths, ContainmentRefusesOutsidersAndSymbolicLinks)
 {
     const PackFixtures::ScratchFolder scratch;

@@ -1,9 +1,13 @@
 #include "OfflineRender.h"
 #include "engine/processor/RumblixAudioProcessor.h"
+#include "library/DamagedImages.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <sys/stat.h>
 
 namespace
@@ -247,5 +251,45 @@ TEST_F (RenderToolFixture, AStreamedTakeIsTheSameFileAsTheWholeTakeWrittenAtOnce
         ASSERT_TRUE (whole.loadFileAsData (a) && streamed.loadFileAsData (b)) << take.name;
         EXPECT_GT (a.getSize(), (size_t) juce::roundToInt (take.seconds * 48000.0) * 6) << take.name;
         EXPECT_TRUE (a == b) << take.name << ": " << a.getSize() << " and " << b.getSize() << " bytes";
+    }
+}
+
+TEST_F (RenderToolFixture, DamagedOrOversizedPackPicturesInTheDataFolderAreReportedAndTheNoteIsStillRendered)
+{
+    const auto data = folder.getChildFile ("data");
+    const auto presets = data.getChildFile ("Presets");
+    const std::tuple<const char*, const char*, juce::MemoryBlock> pictures[] = {
+        { "Hurt", "pack_square.png", DamagedImages::truncatedPng() },
+        { "Hurt", "pack_rectangle.png", DamagedImages::pngClaiming (100000, 100000) },
+        { "Huge", "pack_square.jpg", DamagedImages::jpegClaiming (65000, 65000) },
+    };
+    for (const auto& [pack, name, bytes] : pictures)
+    {
+        const auto packFolder = presets.getChildFile (pack);
+        ASSERT_TRUE (packFolder.createDirectory().wasOk());
+        packFolder.getChildFile ("pack.xml").replaceWithText ("<PACK name=\"" + juce::String (pack) + "\"/>");
+        DamagedImages::write (packFolder.getChildFile (name), bytes);
+    }
+
+    // The tool takes its data folder from the environment it inherits.
+    const auto* previous = std::getenv ("RUMBLIX_DATA_DIR");
+    const std::optional<std::string> saved = previous != nullptr ? std::optional<std::string> (previous) : std::nullopt;
+    ::setenv ("RUMBLIX_DATA_DIR", data.getFullPathName().toRawUTF8(), 1);
+    const auto out = folder.getChildFile ("note.wav");
+    const auto outcome = runTool ({ "--seconds", "0.1", "--out", out.getFullPathName() });
+    if (saved)
+        ::setenv ("RUMBLIX_DATA_DIR", saved->c_str(), 1);
+    else
+        ::unsetenv ("RUMBLIX_DATA_DIR");
+
+    EXPECT_EQ (outcome.exitCode, 0) << outcome.lines.joinIntoString ("|");
+    EXPECT_TRUE (out.existsAsFile());
+    for (const auto& [pack, name, bytes] : pictures)
+    {
+        const auto line = "Rumblix: picture " + presets.getChildFile (pack).getChildFile (name).getFullPathName() + ": ";
+        int count = 0;
+        for (const auto& printed : outcome.lines)
+            count += printed.startsWith (line) ? 1 : 0;
+        EXPECT_EQ (count, 1) << line << "\n" << outcome.lines.joinIntoString ("\n");
     }
 }

@@ -2,6 +2,7 @@
 // re-pictured, presets saved into a pack and deleted, all kept inside "Presets".
 #include "BrowserLibrary.h"
 #include "library/PresetPack.h"
+#include "library/DamagedImages.h"
 #include "support/GuiFixture.h"
 
 #include <gtest/gtest.h>
@@ -202,5 +203,28 @@ TEST_F (PresetManagerEditsTest, APackPictureReplacesBothPicturesAndSetsTheColour
     temp.replaceWithText ("text");
     EXPECT_TRUE (presets().setPackImage (library.find ("Pics"), temp).failed());
     EXPECT_EQ (library.find ("Pics")->state["color"].toString(), "ffcc3366");
+    temp.deleteFile();
+}
+
+TEST_F (PresetManagerEditsTest, ADamagedOrOversizedPictureIsRefusedAndThePackKeepsItsOwn)
+{
+    BrowserLibrary library (presets());
+    library.make ({ { "Kept", { "P" } } });
+    const auto folder = library.root().getChildFile ("Kept");
+    const auto temp = juce::File::createTempFile (".png");
+
+    const std::pair<const char*, juce::MemoryBlock> pictures[] = {
+        { "truncated", DamagedImages::truncatedPng() },
+        { "huge png", DamagedImages::pngClaiming (100000, 100000) },
+        { "huge jpeg", DamagedImages::jpegClaiming (65000, 65000) },
+    };
+    for (const auto& [what, bytes] : pictures)
+    {
+        DamagedImages::write (temp, bytes);
+        const auto result = presets().setPackImage (library.find ("Kept"), temp);
+        EXPECT_EQ (result.getErrorMessage(), "The picture could not be read") << what;
+        EXPECT_FALSE (folder.getChildFile ("pack_square.png").exists()) << what;
+        EXPECT_EQ (library.find ("Kept")->squareImage, PresetPack::getDefaultImage()) << what;
+    }
     temp.deleteFile();
 }

@@ -3,6 +3,7 @@
 #include "BinaryData.h"
 #include "engine/processor/FileManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
+#include "library/GuardedImageReader.h"
 #include "library/PresetManager.h"
 #include "library/PresetPack.h"
 #include "shared/identifiers/BlobIDs.h"
@@ -128,7 +129,7 @@ void BlobPresetBar::refreshPreview (bool mayCapture)
     preview = {};
 
     if (previewFile != juce::File() && previewFile.existsAsFile())
-        preview = juce::ImageFileFormat::loadFrom (previewFile);
+        preview = GuardedImageReader::loadFrom (previewFile);
 
     repaint();
 

@@ -2,6 +2,7 @@
 
 #include "engine/processor/FileManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
+#include "library/DamagedImages.h"
 #include "library/PresetManager.h"
 #include "library/PresetPack.h"
 #include "shared/identifiers/BlobIDs.h"
@@ -331,3 +332,32 @@ TEST_F (BlobPresetBarTest, LoadFromFileTakesABlobAndRefusesOtherFiles)
     EXPECT_EQ (b.getShownName(), "Other");
 }
 } // namespace
+
+TEST_F (BlobPresetBarTest, ADamagedOrOversizedPreviewIsTreatedAsMissing)
+{
+    auto& b = makeBar();
+    typedName = "Damaged";
+    b.saveAs();
+    const auto file = getBlobsFolder().getChildFile ("Damaged.blob");
+    ASSERT_TRUE (file.existsAsFile());
+    const auto pack = addPack ("Hurt", true);
+
+    const std::pair<const char*, juce::MemoryBlock> previews[] = {
+        { "truncated", DamagedImages::truncatedPng() },
+        { "garbage", DamagedImages::garbageAfterSignature() },
+        { "huge png", DamagedImages::pngClaiming (100000, 100000) },
+        { "huge jpeg", DamagedImages::jpegClaiming (65000, 65000) },
+    };
+    for (const auto& [what, bytes] : previews)
+    {
+        DamagedImages::write (file.withFileExtension ("png"), bytes);
+        b.loadBlobFile (file);
+        EXPECT_EQ (b.getShownName(), "Damaged") << what;
+        EXPECT_FALSE (b.getPreview().isValid()) << what;
+
+        DamagedImages::write (pack->folder.getChildFile ("blob_preview.png"), bytes);
+        b.setPackBlob ("Hurt");
+        EXPECT_EQ (b.getSourceKind(), BlobPresetBar::pack) << what;
+        EXPECT_FALSE (b.getPreview().isValid()) << what;
+    }
+}
