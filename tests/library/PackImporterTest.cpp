@@ -584,7 +584,7 @@ TEST_F (PackImporterTest, AnArchiveThatWouldReplaceFilesOfAUsersPackAsksFirstAnd
     EXPECT_EQ (asked, juce::StringArray ("Mine|Mine 4"));
     EXPECT_EQ (alerts.back().title, " \"Mine\" Pack Imported!");
     EXPECT_EQ (presetsOf (pack).getChildFile ("Bass.rumx").loadFileAsString(), archivedBass);
-    EXPECT_EQ (presetsOf (pack).getChildFile ("Own.rumx").loadFileAsString(), presetText ("Own", {}));
+    EXPECT_EQ (contentsBelow (presetsOf (pack))["Own.rumx"], usersFiles.at ("Own.rumx"));
     EXPECT_EQ (manifestOf (pack)->getStringAttribute ("pack_select_color"), "ff445566");
     EXPECT_FALSE (presetsOf ("Mine 4").exists());
 

@@ -282,16 +282,20 @@ TEST_F (MainWindowPackDrop, ABatchAsksOnceAboutEachPackOfTheUsersItWouldOverwrit
 {
     // Two packs of the user's that dropped archives of the same names would overwrite.
     const juce::StringArray mine { "Drop Mine A", "Drop Mine B" };
+    const auto usersBass = [] (const juce::String& pack)
+    { return "<PRESET name=\"Bass\" uuid=\"" + pack + "\"><PARAMS/><SYNTH/></PRESET>"; };
     for (const auto& name : mine)
     {
         createdPacks.add (name);
         const auto folder = files.presetsFolder.getChildFile (name);
+        ASSERT_TRUE (folder.createDirectory().wasOk());
         ASSERT_TRUE (folder.getChildFile ("pack.xml").replaceWithText ("<PACK name=\"" + name + "\"/>"));
-        ASSERT_TRUE (folder.getChildFile ("Bass.rumx").replaceWithText ("the user's own " + name));
+        ASSERT_TRUE (folder.getChildFile ("Bass.rumx").replaceWithText (usersBass (name)));
     }
     createdPacks.add ("Drop Mine A 2");
 
     // The window's own question, counted.
+    window();
     auto& importer = processor().getPackImporter();
     ASSERT_NE (importer.askAboutExistingPack, nullptr);
     juce::StringArray asked;
@@ -330,7 +334,7 @@ TEST_F (MainWindowPackDrop, ABatchAsksOnceAboutEachPackOfTheUsersItWouldOverwrit
     for (const auto& name : mine)
     {
         const auto folder = files.presetsFolder.getChildFile (name);
-        EXPECT_EQ (folder.getChildFile ("Bass.rumx").loadFileAsString(), "the user's own " + name);
+        EXPECT_EQ (folder.getChildFile ("Bass.rumx").loadFileAsString(), usersBass (name));
         EXPECT_EQ (folder.getChildFile ("pack.xml").loadFileAsString(), "<PACK name=\"" + name + "\"/>");
         EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
     }
