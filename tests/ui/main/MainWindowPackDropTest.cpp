@@ -316,6 +316,8 @@ TEST_F (MainWindowPackDrop, ABatchAsksOnceAboutEachPackOfTheUsersItWouldOverwrit
     {
         ASSERT_TRUE (pumpUntil ([&] { return findQuestion (pack) != nullptr; }, 5000)) << pack;
         auto* question = findQuestion (pack);
+        if (button == "Keep Both")
+            snapshot (*question, "PackImport_existingPackQuestion");
         juce::Button* chosen = nullptr;
         for (auto* child : question->getChildren())
             if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->getButtonText() == button)
@@ -340,6 +342,7 @@ TEST_F (MainWindowPackDrop, ABatchAsksOnceAboutEachPackOfTheUsersItWouldOverwrit
     }
     EXPECT_EQ (files.presetsFolder.getChildFile ("Drop Mine A 2/Bass.rumx").loadFileAsString(), presetText ("Bass", {}));
     EXPECT_FALSE (files.presetsFolder.getChildFile ("Drop Mine B 2").exists());
+    snapshot (*window().packImportDialog, "PackImportDialog_keptAndCancelled");
 
     window().packImportDialog->closeButton->onClick();
     window().actionListenerCallback ("hide all dialogs");
