@@ -12,6 +12,8 @@
 #include "engine/parameters/XMLProvider.h"
 #include "engine/processor/FileManager.h"
 
+#include <algorithm>
+
 namespace
 {
 bool hasExtension (const juce::File& file, const char* extension)
@@ -55,9 +57,26 @@ void writePicture (const juce::Image& image, const juce::File& target)
 }
 } // namespace
 
+/** An archive unpacked into a working folder of its own, with what its manifest says. */
+struct PackImporter::Unpacked
+{
+    Unpacked (const juce::File& parent, const juce::String& prefix) : work (parent, prefix) {}
+
+    const juce::File& getFolder() const noexcept { return work.getFolder(); }
+
+    UniqueTempFolder work;
+    PackManifest manifest;
+    juce::String folderName; ///< the pack's folder in "Samples" and "Presets", and its tag
+    bool isLegacy = false;
+    bool renamed = false; ///< comes in under a free name beside an existing pack
+    bool quiet = false;   ///< the importer's quiet flag when the import began
+};
+
 PackImporter::PackImporter (RumblixAudioProcessor& processor)
     : ownedLibrary (std::make_unique<ProcessorPackLibrary> (processor)), library (*ownedLibrary)
 {
+    // What a killed or crashed import or export left goes when the instrument starts.
+    removeTempLeftovers();
 }
 
 PackImporter::PackImporter (PackLibrary& libraryToUse) : library (libraryToUse) {}
@@ -85,9 +104,13 @@ void PackImporter::importPackFile (const juce::File& archive)
         !(hasExtension (archive, "rumpack") || hasExtension (archive, "rumxpack")))
         return;
 
-    juce::String packName;
-    const auto ok = importPackArchive (archive, packName, hasExtension (archive, "rumpack"));
-    showResult (ok ? imported : failed, packName);
+    juce::WeakReference<PackImporter> self (this);
+    importPackArchiveAsking (archive, hasExtension (archive, "rumpack"),
+                             [self] (Outcome outcome, const juce::String& packName)
+                             {
+                                 if (self != nullptr && outcome != Outcome::cancelled)
+                                     self->showResult (outcome == Outcome::imported ? imported : failed, packName);
+                             });
 }
 
 void PackImporter::showResult (int kind, const juce::String& packName)
@@ -128,23 +151,96 @@ bool PackImporter::fail (const juce::String& step)
 
 bool PackImporter::importPackArchive (const juce::File& archive, juce::String& packName, bool isLegacy)
 {
+    bool ok = false;
+    if (const auto unpacked = unpack (archive, packName, isLegacy))
+        ok = install (*unpacked, packName);
+
+    removeTempLeftovers();
+    return ok;
+}
+
+void PackImporter::importPackArchiveAsking (const juce::File& archive, bool isLegacy, Done done)
+{
+    juce::String packName;
+    auto unpacked = unpack (archive, packName, isLegacy);
+
+    if (unpacked == nullptr || askAboutExistingPack == nullptr || !wouldReplaceFiles (*unpacked))
+    {
+        const bool ok = unpacked != nullptr && install (*unpacked, packName);
+        unpacked.reset();
+        removeTempLeftovers();
+        if (done != nullptr)
+            done (ok ? Outcome::imported : Outcome::failed, packName);
+        return;
+    }
+
+    // The unpacked archive waits for the one answer; when the question goes unanswered,
+    // it goes with the question.
+    auto waiting = std::make_shared<std::unique_ptr<Unpacked>> (std::move (unpacked));
+    const auto freeName = findFreeName ((*waiting)->folderName);
+    juce::WeakReference<PackImporter> self (this);
+
+    askAboutExistingPack (packName, freeName,
+                          [self, waiting, done] (Existing choice)
+                          {
+                              if (self == nullptr || *waiting == nullptr)
+                                  return;
+                              self->answered (std::move (*waiting), choice, done);
+                          });
+}
+
+void PackImporter::answered (std::unique_ptr<Unpacked> unpacked, Existing choice, const Done& done)
+{
+    juce::String packName = unpacked->folderName;
+    auto outcome = Outcome::cancelled;
+
+    if (choice == Existing::keepBoth)
+    {
+        unpacked->folderName = findFreeName (unpacked->folderName);
+        unpacked->renamed = true;
+    }
+    if (choice != Existing::cancel)
+    {
+        // A run that began quiet stays quiet after the question.
+        const juce::ScopedValueSetter<bool> quietAsBegun (quiet, unpacked->quiet);
+        outcome = install (*unpacked, packName) ? Outcome::imported : Outcome::failed;
+    }
+
+    unpacked.reset();
+    removeTempLeftovers();
+    if (done != nullptr)
+        done (outcome, packName);
+}
+
+std::unique_ptr<PackImporter::Unpacked> PackImporter::unpack (const juce::File& archive, juce::String& packName,
+                                                              bool isLegacy)
+{
     lastFailure.clear();
+    const auto refuse = [this] (const juce::String& step)
+    {
+        fail (step);
+        return nullptr;
+    };
+
     auto* files = FileManager::getInstance();
     if (files == nullptr)
-        return fail ("data folder");
+        return refuse ("data folder");
 
-    const auto& dataFolder = files->dataFolder;
+    // 1, 2: a working folder of this import's own inside the data folder, filled entry by entry.
+    const auto importFolder = files->dataFolder.getChildFile ("Temp").getChildFile ("Import");
+    if (!SafePaths::isInside (importFolder, files->dataFolder))
+        return refuse ("unpack folder");
 
-    // 1, 2: a working folder of this import's own, filled entry by entry.
-    const UniqueTempFolder unpack (dataFolder.getChildFile ("Temp").getChildFile ("Import"),
-                                   archive.getFileNameWithoutExtension());
-    if (!unpack.isValid())
-        return fail ("unpack folder");
+    auto unpacked = std::make_unique<Unpacked> (importFolder, archive.getFileNameWithoutExtension());
+    unpacked->isLegacy = isLegacy;
+    unpacked->quiet = quiet;
+    if (!unpacked->work.isValid())
+        return refuse ("unpack folder");
 
-    const auto& unpackFolder = unpack.getFolder();
+    const auto& unpackFolder = unpacked->getFolder();
     const auto extracted = ArchiveExtractor::extract (archive, unpackFolder);
     if (extracted.failed())
-        return fail ("unpack: " + extracted.getErrorMessage());
+        return refuse ("unpack: " + extracted.getErrorMessage());
 
     // 3, 4: the manifest and the pack's name.
     expectedManifest = isLegacy ? PackManifest::legacyFileName : PackManifest::exportFileName;
@@ -154,18 +250,108 @@ bool PackImporter::importPackArchive (const juce::File& archive, juce::String& p
     {
         if (read == BinaryXmlBlock::FileResult::unreadable)
             showResult (manifestMissing, {});
-        return fail ("manifest");
+        return refuse ("manifest");
     }
 
-    const auto manifest = PackManifest::fromXml (*document);
-    packName = manifest.packName;
+    unpacked->manifest = PackManifest::fromXml (*document);
+    packName = unpacked->manifest.packName;
 
     // The name becomes folder names: one legal component inside "Samples" and "Presets".
-    const auto folderName = SafePaths::toPathComponent (manifest.packName);
-    if (folderName.isEmpty())
+    unpacked->folderName = SafePaths::toPathComponent (unpacked->manifest.packName);
+    if (unpacked->folderName.isEmpty())
+        return refuse ("pack name");
+
+    packName = unpacked->folderName;
+    return unpacked;
+}
+
+bool PackImporter::wouldReplaceFiles (const Unpacked& unpacked) const
+{
+    const auto packFolder = FileManager::getInstance()->presetsFolder.getChildFile (unpacked.folderName);
+    if (!packFolder.isDirectory())
+        return false;
+
+    // Each file the import writes into the pack's folder, with the archive's file it
+    // copies (none for what is converted or made).
+    const auto& folder = unpacked.getFolder();
+    std::vector<std::pair<juce::File, juce::File>> writes;
+
+    for (const auto& file : topLevelFiles (folder, "*.velt;*.rumx"))
+        if (const auto base = SafePaths::toPathComponent (file.getFileNameWithoutExtension()); base.isNotEmpty())
+            writes.emplace_back (packFolder.getChildFile (base + ".rumx"),
+                                 hasExtension (file, "velt") ? juce::File() : file);
+
+    const auto carried = folder.getChildFile ("pack.xml");
+    writes.emplace_back (packFolder.getChildFile ("pack.xml"), carried.existsAsFile() ? carried : juce::File());
+
+    for (const auto& file : topLevelFiles (folder, "*.bmp;*.png"))
+    {
+        if (const auto name = SafePaths::toPathComponent (file.getFileName()); name.isNotEmpty())
+            writes.emplace_back (packFolder.getChildFile (name), file);
+        if (unpacked.isLegacy && file.getFileName() == "bank.png")
+            for (const auto* picture : {"pack_square.png", "pack_rectangle.png"})
+                writes.emplace_back (packFolder.getChildFile (picture), juce::File());
+    }
+
+    // A file that would only get its own bytes again loses nothing.
+    return std::any_of (writes.begin(), writes.end(),
+                        [] (const auto& write)
+                        {
+                            const auto& [target, source] = write;
+                            return (target.exists() || target.isSymbolicLink()) &&
+                                   (source == juce::File() || !target.existsAsFile() ||
+                                    !target.hasIdenticalContentTo (source));
+                        });
+}
+
+juce::String PackImporter::findFreeName (const juce::String& folderName)
+{
+    const auto presets = FileManager::getInstance()->presetsFolder;
+    for (int number = 2; number < 10000; ++number)
+    {
+        const auto suffix = " " + juce::String (number);
+        const auto name =
+            SafePaths::toPathComponent (folderName.substring (0, SafePaths::maxComponentLength - suffix.length())) +
+            suffix;
+        const auto folder = presets.getChildFile (name);
+        if (!folder.exists() && !folder.isSymbolicLink())
+            return name;
+    }
+    return {};
+}
+
+void PackImporter::removeTempLeftovers()
+{
+    auto* files = FileManager::getInstance();
+    if (files == nullptr)
+        return;
+
+    // Only below a "Temp" that is a folder of the data folder itself, never through a link.
+    const auto temp = files->dataFolder.getChildFile ("Temp");
+    const auto importFolder = temp.getChildFile ("Import");
+    if (!SafePaths::isInside (temp, files->dataFolder))
+        return;
+
+    UniqueTempFolder::removeLeftovers (temp);
+    if (!SafePaths::isInside (importFolder, files->dataFolder) || !importFolder.isDirectory())
+        return;
+
+    UniqueTempFolder::removeLeftovers (importFolder);
+    if (importFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+        importFolder.deleteFile(); // an empty folder only
+}
+
+bool PackImporter::install (const Unpacked& unpacked, juce::String& packName)
+{
+    auto* files = FileManager::getInstance();
+    if (files == nullptr || unpacked.folderName.isEmpty())
         return fail ("pack name");
 
+    const auto& dataFolder = files->dataFolder;
+    const auto& unpackFolder = unpacked.getFolder();
+    const auto& folderName = unpacked.folderName;
     packName = folderName;
+
     const auto sampleFolder = files->samplesFolder.getChildFile (folderName);
     const auto packFolder = files->presetsFolder.getChildFile (folderName);
     if (!SafePaths::isInside (sampleFolder, files->samplesFolder) ||
@@ -181,7 +367,7 @@ bool PackImporter::importPackArchive (const juce::File& archive, juce::String& p
     }
 
     // 6, 7: samples.
-    if (!importSamples (unpackFolder, manifest.samples, folderName, sampleFolder))
+    if (!importSamples (unpackFolder, unpacked.manifest.samples, folderName, sampleFolder))
         return false;
     library.reloadSampleList();
 
@@ -189,17 +375,19 @@ bool PackImporter::importPackArchive (const juce::File& archive, juce::String& p
     if (!packFolder.isDirectory() && packFolder.createDirectory().failed())
         return fail ("pack folder");
 
-    if (!importPresets (unpackFolder, packFolder) || !importPackManifest (unpackFolder, packFolder, packName))
+    if (!importPresets (unpackFolder, packFolder) ||
+        !importPackManifest (unpackFolder, packFolder, packName, unpacked.renamed))
         return false;
 
     const auto thirdParty = unpackFolder.getChildFile ("ThirdParty");
-    if (thirdParty.isDirectory() && !thirdParty.isSymbolicLink())
-        SafePaths::copyRegularFiles (thirdParty, dataFolder.getChildFile ("ThirdParty"));
+    const auto thirdPartyTarget = dataFolder.getChildFile ("ThirdParty");
+    if (thirdParty.isDirectory() && !thirdParty.isSymbolicLink() && SafePaths::isInside (thirdPartyTarget, dataFolder))
+        SafePaths::copyRegularFiles (thirdParty, thirdPartyTarget);
 
-    if (!importImages (unpackFolder, packFolder, isLegacy))
+    if (!importImages (unpackFolder, packFolder, unpacked.isLegacy))
         return false;
 
-    // 13, 14: the library sees the pack; the working folder goes with `unpack`.
+    // 13, 14: the library sees the pack; the working folder goes with its owner.
     library.rescanPresets();
     return true;
 }
@@ -283,15 +471,25 @@ bool PackImporter::importPresets (const juce::File& unpackFolder, const juce::Fi
 }
 
 bool PackImporter::importPackManifest (const juce::File& unpackFolder, const juce::File& packFolder,
-                                       const juce::String& packName)
+                                       const juce::String& packName, bool renamed)
 {
     const auto target = packFolder.getChildFile ("pack.xml");
     const auto carried = unpackFolder.getChildFile ("pack.xml");
+    std::unique_ptr<juce::XmlElement> manifest;
 
     if (carried.existsAsFile())
-        return copyReplacing (carried, target, packFolder) || fail ("pack.xml");
+    {
+        if (!renamed)
+            return copyReplacing (carried, target, packFolder) || fail ("pack.xml");
 
-    auto manifest = juce::parseXML (juce::String::fromUTF8 (BinaryData::pack_xml, BinaryData::pack_xmlSize));
+        // Beside a pack of the archive's name: the carried manifest under the new name.
+        manifest = GuardedXmlReader::parseFile (carried);
+        if (manifest != nullptr && !manifest->hasTagName ("PACK"))
+            manifest.reset();
+    }
+
+    if (manifest == nullptr)
+        manifest = juce::parseXML (juce::String::fromUTF8 (BinaryData::pack_xml, BinaryData::pack_xmlSize));
     if (manifest == nullptr || !SafePaths::isInside (target, packFolder) || target.isDirectory())
         return fail ("pack.xml");
 

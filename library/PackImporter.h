@@ -18,8 +18,17 @@ class RumblixAudioProcessor;
     converted into "Presets"/pack; the pack gets its "pack.xml", images and the
     archive's "ThirdParty" files; the preset manager rescans.
 
-    Everything runs synchronously on the message thread. A failed import leaves what
-    it had added before the failing step; lastFailure names that step.
+    When the pack's folder exists and the archive would replace files in it, an
+    asking import puts the question to askAboutExistingPack (supplied by the editor)
+    before anything is written: replace those files, keep both (the archive comes in
+    under a free name such as "MyPack 2"), or cancel (nothing changes). The unpacked
+    archive waits in its working folder meanwhile.
+
+    After each import, and when the instrument starts, what earlier imports and
+    exports left below "Temp" goes (removeTempLeftovers).
+
+    Everything runs on the message thread; the import itself is synchronous. A failed
+    import leaves what it had added before the failing step; lastFailure names that step.
 */
 class PackImporter
 {
@@ -37,6 +46,30 @@ public:
         sampleFolderFailed = 7
     };
 
+    /** What to do with an archive whose pack folder exists and holds files it would replace. */
+    enum class Existing
+    {
+        replace,  ///< the archive's files replace those of the same name
+        keepBoth, ///< the archive becomes a new pack under a free name
+        cancel    ///< nothing is imported
+    };
+
+    /** Asks about the existing pack packName; keepBoth would import as freeName. The
+        answer is given once, on the message thread, at once or later. */
+    using ExistingPackQuestion = std::function<void (const juce::String& packName, const juce::String& freeName,
+                                                     std::function<void (Existing)> answer)>;
+
+    /** How an asking import ended. */
+    enum class Outcome
+    {
+        imported,
+        failed,
+        cancelled
+    };
+
+    /** Told the outcome and the pack's name (empty when the manifest was not read). */
+    using Done = std::function<void (Outcome, const juce::String& packName)>;
+
     /** Opens the file dialog; the chosen archive goes to importPackFile. */
     void importPack();
 
@@ -44,13 +77,26 @@ public:
         "rumxpack" or "zip", in any letter case. */
     static bool isImportableFile (const juce::File& file);
 
-    /** Imports one pack archive and shows the outcome; anything that is not an
-        existing ".rumpack" or ".rumxpack" file is ignored without an alert. */
+    /** Imports one pack archive, asking first about an existing pack, and shows the
+        outcome (nothing after a cancel); anything that is not an existing ".rumpack" or
+        ".rumxpack" file is ignored without an alert. */
     void importPackFile (const juce::File& archive);
 
-    /** The import itself; packName receives the pack's name once the manifest is
-        read. True when every step succeeded. */
+    /** The import itself, replacing the files of an existing pack without asking;
+        packName receives the pack's name once the manifest is read. True when every
+        step succeeded. */
     bool importPackArchive (const juce::File& archive, juce::String& packName, bool isLegacy);
+
+    /** The import, asking askAboutExistingPack first when the pack's folder exists and
+        the archive would replace files in it (without a question installed, they are
+        replaced). done is called once when the import ended: at once when nothing was
+        asked, else after the answer. */
+    void importPackArchiveAsking (const juce::File& archive, bool isLegacy, Done done);
+
+    /** Removes what earlier imports and exports left below the data folder's "Temp":
+        working folders that no running operation holds, and an empty "Temp"/"Import".
+        No symbolic link is followed. */
+    static void removeTempLeftovers();
 
     /** The alert of a kind (nothing while quiet, nothing for unknown kinds). */
     void showResult (int kind, const juce::String& packName);
@@ -68,22 +114,37 @@ public:
     bool quiet = false;
     /** Where alerts go; an information alert window unless replaced. */
     PackAlerts::Shower showAlert = PackAlerts::showAlertWindow;
+    /** Asked before an import replaces files of an existing pack; empty: replace. */
+    ExistingPackQuestion askAboutExistingPack;
     /** The step the last failed import stopped at (empty after a success). */
     juce::String lastFailure;
 
 private:
+    struct Unpacked;
+
+    /** Steps 1 to 4: the archive unpacked and its manifest read; null on failure. */
+    std::unique_ptr<Unpacked> unpack (const juce::File& archive, juce::String& packName, bool isLegacy);
+    /** True when the pack's folder exists and a file in it would be replaced by different content. */
+    bool wouldReplaceFiles (const Unpacked& unpacked) const;
+    /** "<name> 2", "<name> 3", ...: the first that names no folder in "Presets". */
+    static juce::String findFreeName (const juce::String& folderName);
+    /** The rest of the import into the unpacked pack's folder name. */
+    bool install (const Unpacked& unpacked, juce::String& packName);
+    void answered (std::unique_ptr<Unpacked> unpacked, Existing choice, const Done& done);
+
     bool fail (const juce::String& step);
     bool importSamples (const juce::File& unpackFolder, const std::vector<orv::SampleDescriptor>& samples,
                         const juce::String& folderName, const juce::File& sampleFolder);
     bool importPresets (const juce::File& unpackFolder, const juce::File& packFolder);
     bool importImages (const juce::File& unpackFolder, const juce::File& packFolder, bool isLegacy);
     bool importPackManifest (const juce::File& unpackFolder, const juce::File& packFolder,
-                             const juce::String& packName);
+                             const juce::String& packName, bool renamed);
 
     std::unique_ptr<PackLibrary> ownedLibrary;
     PackLibrary& library;
     std::unique_ptr<juce::FileChooser> chooser;
     juce::String expectedManifest;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PackImporter)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PackImporter)
 };

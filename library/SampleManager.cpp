@@ -226,7 +226,7 @@ void SampleManager::removeFromCurrentPreset (const juce::String& uuid)
     // Written back only to the preset's own file in the library; no file is created.
     auto* files = FileManager::getInstance();
     const auto file = preset->presetFile;
-    if (files != nullptr && file.existsAsFile() && file.isAChildOf (files->presetsFolder))
+    if (files != nullptr && file.existsAsFile() && SafePaths::isInside (file, files->presetsFolder))
         preset->saveToFile (file);
 
     presets->scanPresetFolder();
@@ -397,6 +397,14 @@ juce::File SampleManager::copyIntoFolder (const juce::File& source, const juce::
     if (source.getSize() > SafePaths::maxCopyBytes)
         return fail ("larger than " + juce::String (SafePaths::maxCopyBytes / (1024 * 1024)) + " MB");
 
+    // Only into the library, never through a symbolic link: a tag folder that is a
+    // link would put the copy (and the folders made for it) elsewhere.
+    auto* files = FileManager::getInstance();
+    const auto library = files != nullptr ? files->samplesFolder : juce::File();
+    const auto outsideLibrary = [&] { return fail (folder.getFullPathName() + " is not a folder of the sample library"); };
+    if (! SafePaths::isInside (folder, library))
+        return outsideLibrary();
+
     // Choosing a free name and copying are one step for every thread of the process.
     static juce::CriticalSection copyLock;
     const juce::ScopedLock lock (copyLock);
@@ -410,6 +418,8 @@ juce::File SampleManager::copyIntoFolder (const juce::File& source, const juce::
 
     if (! target.isAChildOf (folder))
         return fail ("no usable name in " + folder.getFullPathName());
+    if (! SafePaths::isInside (target, library))
+        return outsideLibrary();
     if (! SafePaths::copyRegularFile (source, target, SafePaths::maxCopyBytes, why))
         return fail (why); // a partial copy is gone already
 
@@ -525,8 +535,10 @@ void SampleManager::importDirOfSamples (const juce::File& folder)
         importingTags.add (tag);
     }
 
-    if (getCopySetting() == "1" && getSamplesFolder() != juce::File())
-        FileManager::createFolder (getSamplesFolder().getChildFile ("Imported").getChildFile (tag));
+    if (const auto samplesFolder = getSamplesFolder(); getCopySetting() == "1" && samplesFolder != juce::File())
+        if (const auto tagFolder = samplesFolder.getChildFile ("Imported").getChildFile (tag);
+            SafePaths::isInside (tagFolder, samplesFolder))
+            FileManager::createFolder (tagFolder);
 
     // The import's own count of jobs still to finish: the last one adds the tag and
     // reloads the list, whatever else the pool runs.

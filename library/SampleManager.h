@@ -131,8 +131,9 @@ public:
 
     /** Copies a regular file of at most SafePaths::maxCopyBytes into the folder
         (created when missing) under its own name, or under a new name when a file of
-        that name exists. The copy, or an empty File (the reason in problem when given)
-        when the source is refused or the copy failed. Any thread. */
+        that name exists. The folder must lie inside "Samples" with no symbolic link on
+        the way (SafePaths::isInside). The copy, or an empty File (the reason in problem
+        when given) when the source or the folder is refused or the copy failed. Any thread. */
     static juce::File copyIntoFolder (const juce::File& source, const juce::File& folder, juce::String* problem = nullptr);
 
     /** The text of "copyImportedSamples" ("1" when there are no settings). Any thread. */

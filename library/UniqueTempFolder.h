@@ -6,7 +6,12 @@
     missing), named from a prefix and a random suffix so that no two operations share
     it, and deleted with its content, and nothing else, when the object goes.
 
-    The folder is only deleted when this object created it. Used on one thread.
+    While the object lives it holds an exclusive lock on the folder, so that
+    removeLeftovers (in this process or another) leaves it alone; a process that dies
+    releases its locks, and its folders become leftovers.
+
+    The folder is only deleted when this object created it. Used on one thread;
+    removeLeftovers on any thread.
 */
 class UniqueTempFolder
 {
@@ -20,9 +25,19 @@ public:
     bool isValid() const noexcept { return created; }
     const juce::File& getFolder() const noexcept { return folder; }
 
+    /** Deletes the folders directly below parent that are named as this class names
+        them and that no living object holds: what a killed or crashed operation left.
+        A symbolic link is never followed nor removed; nothing happens when parent is a
+        link. Returns the number of folders removed. */
+    static int removeLeftovers (const juce::File& parent);
+
+    /** True for a name of the form <stem>-<12 hexadecimal digits>. */
+    static bool isWorkingFolderName (const juce::String& name);
+
 private:
     juce::File folder;
     bool created = false;
+    int lockHandle = -1;
 
     JUCE_DECLARE_NON_COPYABLE (UniqueTempFolder)
 };

@@ -203,3 +203,44 @@ TEST (UniqueTempFolder, EachOperationGetsItsOwnFolderAndRemovesOnlyThat)
     EXPECT_EQ (neighbour.loadFileAsString(), "stays");
     EXPECT_EQ (scratch.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
+
+TEST (UniqueTempFolder, LeftoversGoButLiveFoldersLinksAndOtherFoldersStay)
+{
+    const ScratchFolder scratch, outside;
+    const auto parent = scratch.folder.getChildFile ("Temp");
+    const auto target = outside.folder.getChildFile ("precious.txt");
+    target.replaceWithText ("precious");
+
+    // What a killed import left: a folder of the working shape holding files and a
+    // link to a folder outside.
+    const auto leftover = parent.getChildFile ("MyPack-0123456789ab");
+    leftover.getChildFile ("deep/Bass.rumx").create();
+    ASSERT_TRUE (outside.folder.createSymbolicLink (leftover.getChildFile ("deep/out"), true));
+    // A link of the working shape, a user's folder and a running operation's folder.
+    const auto linked = parent.getChildFile ("Evil-00000000000a");
+    ASSERT_TRUE (outside.folder.createSymbolicLink (linked, true));
+    const auto usersOwn = parent.getChildFile ("Notes");
+    usersOwn.getChildFile ("keep.txt").create();
+    const UniqueTempFolder live (parent, "Running");
+    ASSERT_TRUE (live.isValid());
+
+    EXPECT_EQ (UniqueTempFolder::removeLeftovers (parent), 1);
+    EXPECT_FALSE (leftover.exists());
+    EXPECT_TRUE (live.getFolder().isDirectory());
+    EXPECT_TRUE (linked.isSymbolicLink());
+    EXPECT_TRUE (usersOwn.getChildFile ("keep.txt").existsAsFile());
+    EXPECT_EQ (target.loadFileAsString(), "precious");
+
+    // A parent that is itself a link is never entered.
+    const auto outsideLeftover = outside.folder.getChildFile ("Old-0123456789ab");
+    ASSERT_TRUE (outsideLeftover.createDirectory().wasOk());
+    const auto linkedParent = scratch.folder.getChildFile ("LinkedTemp");
+    ASSERT_TRUE (outside.folder.createSymbolicLink (linkedParent, true));
+    EXPECT_EQ (UniqueTempFolder::removeLeftovers (linkedParent), 0);
+    EXPECT_TRUE (outsideLeftover.isDirectory());
+
+    for (const auto* name : { "a-0123456789ab", "Rumblix-ZipImport-ffffffffffff" })
+        EXPECT_TRUE (UniqueTempFolder::isWorkingFolderName (name)) << name;
+    for (const auto* name : { "0123456789ab", "-0123456789ab", "a-0123456789AB", "a-0123456789a", "Import", "Notes" })
+        EXPECT_FALSE (UniqueTempFolder::isWorkingFolderName (name)) << name;
+}

@@ -12,6 +12,9 @@
 #include "FakePackLibrary.h"
 #include "PackFixtures.h"
 
+#include <map>
+#include <optional>
+
 using namespace PackFixtures;
 
 namespace
@@ -512,4 +515,175 @@ TEST (PackImporter, RoundTripThroughTheInstrumentsLibraryRestoresPresetsSamplesA
     packFolder.deleteRecursively();
     files.samplesFolder.getChildFile (pack).deleteRecursively();
     deleteRows (uuid);
+}
+
+namespace
+{
+/** Every file below a folder with its bytes, by relative path. */
+std::map<juce::String, juce::MemoryBlock> contentsBelow (const juce::File& folder)
+{
+    std::map<juce::String, juce::MemoryBlock> contents;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, true))
+        file.loadFileAsData (contents[file.getRelativePathFrom (folder)]);
+    return contents;
+}
+} // namespace
+
+TEST_F (PackImporterTest, AnArchiveThatWouldReplaceFilesOfAUsersPackAsksFirstAndKeepsThemUnlessReplaced)
+{
+    using Existing = PackImporter::Existing;
+    const juce::String pack = "Mine";
+    createdPacks.addArray ({pack, "Mine 2", "Mine 3", "Mine 4"});
+
+    // The user's pack: its manifest, a preset the archive carries too, and one of its own.
+    presetsOf (pack).createDirectory();
+    presetsOf (pack).getChildFile ("pack.xml").replaceWithText ("<PACK name=\"Mine\" pack_select_color=\"ff010203\"/>");
+    presetsOf (pack).getChildFile ("Bass.rumx").replaceWithText (presetText ("Bass", "user"));
+    presetsOf (pack).getChildFile ("Own.rumx").replaceWithText (presetText ("Own", {}));
+    const auto usersFiles = contentsBelow (presetsOf (pack));
+
+    const auto archive = scratch.folder.getChildFile ("Mine.rumxpack");
+    const auto archivedBass = presetText ("Bass", "u-kick");
+    writeZip (archive, {{"kick.wav", bytesOf ("KICK")},
+                        {"Bass.rumx", bytesOf (archivedBass)},
+                        {"pack.xml", bytesOf ("<PACK name=\"Mine\" pack_select_color=\"ff445566\"/>")},
+                        {"exported-pack.xml", manifestBlock (pack, {exportedSample ("u-kick", pack, "kick.wav")})}});
+
+    // The question is answered later, as a dialog would.
+    juce::StringArray asked;
+    std::function<void (Existing)> reply;
+    importer.askAboutExistingPack = [&] (const juce::String& name, const juce::String& freeName, auto answer)
+    {
+        asked.add (name + "|" + freeName);
+        reply = std::move (answer);
+    };
+    const auto importAnswering = [&] (std::optional<Existing> answer)
+    {
+        asked.clear();
+        alerts.clear();
+        importer.importPackFile (archive);
+        if (reply == nullptr)
+            return;
+
+        // Nothing is written while the question is open; the unpacked archive waits.
+        EXPECT_EQ (contentsBelow (presetsOf (pack)), usersFiles);
+        EXPECT_TRUE (alerts.empty());
+        EXPECT_EQ (countBelow (importTemp()), 1);
+        if (answer.has_value())
+            reply (*answer);
+        reply = nullptr;
+        EXPECT_EQ (countBelow (importTemp()), 0);
+    };
+    const auto manifestOf = [&] (const juce::String& name)
+    { return juce::parseXML (presetsOf (name).getChildFile ("pack.xml").loadFileAsString()); };
+
+    importAnswering (Existing::cancel);
+    EXPECT_EQ (asked, juce::StringArray ("Mine|Mine 2"));
+    EXPECT_TRUE (alerts.empty());
+    EXPECT_EQ (contentsBelow (presetsOf (pack)), usersFiles);
+    EXPECT_TRUE (library.rows.empty());
+    EXPECT_TRUE (library.tags.empty());
+    EXPECT_FALSE (samplesOf (pack).exists());
+    EXPECT_FALSE (presetsOf ("Mine 2").exists());
+
+    // A question closed without an answer imports nothing either.
+    importAnswering (std::nullopt);
+    EXPECT_EQ (contentsBelow (presetsOf (pack)), usersFiles);
+    EXPECT_FALSE (presetsOf ("Mine 2").exists());
+
+    importAnswering (Existing::keepBoth);
+    EXPECT_EQ (asked, juce::StringArray ("Mine|Mine 2"));
+    ASSERT_EQ (alerts.size(), 1u);
+    EXPECT_EQ (alerts[0].title, " \"Mine 2\" Pack Imported!");
+    EXPECT_EQ (contentsBelow (presetsOf (pack)), usersFiles);
+    EXPECT_EQ (presetsOf ("Mine 2").getChildFile ("Bass.rumx").loadFileAsString(), archivedBass);
+    const auto kept = manifestOf ("Mine 2");
+    ASSERT_NE (kept, nullptr);
+    EXPECT_EQ (kept->getStringAttribute ("name"), "Mine 2");
+    EXPECT_EQ (kept->getStringAttribute ("pack_select_color"), "ff445566");
+    ASSERT_EQ (library.rows.size(), 1u);
+    EXPECT_EQ (library.rows[0].local_path, "/Mine 2/kick.wav");
+    EXPECT_EQ (library.tags.count ("Mine 2"), 1u);
+
+    importAnswering (Existing::keepBoth);
+    EXPECT_EQ (asked, juce::StringArray ("Mine|Mine 3"));
+    EXPECT_EQ (alerts.back().title, " \"Mine 3\" Pack Imported!");
+    EXPECT_EQ (contentsBelow (presetsOf (pack)), usersFiles);
+    EXPECT_EQ (library.rows.size(), 1u);
+
+    importAnswering (Existing::replace);
+    EXPECT_EQ (asked, juce::StringArray ("Mine|Mine 4"));
+    EXPECT_EQ (alerts.back().title, " \"Mine\" Pack Imported!");
+    EXPECT_EQ (presetsOf (pack).getChildFile ("Bass.rumx").loadFileAsString(), archivedBass);
+    EXPECT_EQ (contentsBelow (presetsOf (pack))["Own.rumx"], usersFiles.at ("Own.rumx"));
+    EXPECT_EQ (manifestOf (pack)->getStringAttribute ("pack_select_color"), "ff445566");
+    EXPECT_FALSE (presetsOf ("Mine 4").exists());
+
+    // The same archive again would only write the bytes that are there: no question.
+    importAnswering (Existing::cancel);
+    EXPECT_TRUE (asked.isEmpty());
+    EXPECT_EQ (alerts.back().title, " \"Mine\" Pack Imported!");
+    EXPECT_TRUE (canary.untouched());
+}
+
+TEST_F (PackImporterTest, LeftoversBelowTempGoAfterEachImportAndAtStartNeverThroughALink)
+{
+    const ScratchFolder outside;
+    const auto precious = outside.folder.getChildFile ("precious.txt");
+    precious.replaceWithText ("precious");
+    const auto temp = files.dataFolder.getChildFile ("Temp");
+    const auto killedImport = importTemp().getChildFile ("Big-0123456789ab");
+    const auto killedExport = temp.getChildFile ("Export-0123456789ab");
+    const auto killedBatch = temp.getChildFile ("Rumblix-ZipImport-0123456789ab");
+    const auto link = temp.getChildFile ("Link-0123456789ab");
+
+    // What killed imports, exports and batches leave, with links to the outside in
+    // and beside them.
+    const auto leaveLeftovers = [&]
+    {
+        ASSERT_TRUE (killedImport.getChildFile ("Preset 1.rumx").create().wasOk());
+        ASSERT_TRUE (outside.folder.createSymbolicLink (killedImport.getChildFile ("out"), true));
+        ASSERT_TRUE (killedExport.getChildFile ("exported-pack.xml").create().wasOk());
+        ASSERT_TRUE (killedBatch.getChildFile ("1/A.rumxpack").create().wasOk());
+        ASSERT_TRUE (outside.folder.createSymbolicLink (link, true));
+    };
+    const auto expectOnlyLeftoversGone = [&]
+    {
+        EXPECT_FALSE (killedImport.exists());
+        EXPECT_FALSE (importTemp().exists()); // left empty
+        EXPECT_FALSE (killedExport.exists());
+        EXPECT_FALSE (killedBatch.exists());
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_EQ (precious.loadFileAsString(), "precious");
+        EXPECT_TRUE (temp.isDirectory());
+        link.deleteFile();
+    };
+
+    createdPacks.add ("Clean");
+    leaveLeftovers();
+    importArchive ("Clean.rumxpack", {{"exported-pack.xml", manifestBlock ("Clean")}});
+    EXPECT_EQ (alerts.back().title, " \"Clean\" Pack Imported!");
+    expectOnlyLeftoversGone();
+
+    leaveLeftovers();
+    importArchive ("Broken.rumxpack", {});
+    expectOnlyLeftoversGone();
+
+    // At start, before any import.
+    leaveLeftovers();
+    {
+        RumblixAudioProcessor processor;
+    }
+    expectOnlyLeftoversGone();
+
+    // A "Temp" that is a link is left alone.
+    const auto movedTemp = files.dataFolder.getChildFile ("Temp moved");
+    ASSERT_TRUE (temp.moveFileTo (movedTemp));
+    ASSERT_TRUE (outside.folder.createSymbolicLink (temp, true));
+    const auto outsideLeftover = outside.folder.getChildFile ("Import/Old-0123456789ab");
+    ASSERT_TRUE (outsideLeftover.createDirectory().wasOk());
+    PackImporter::removeTempLeftovers();
+    EXPECT_TRUE (outsideLeftover.isDirectory());
+    temp.deleteFile();
+    ASSERT_TRUE (movedTemp.moveFileTo (temp));
 }

@@ -738,3 +738,41 @@ TEST_F (SampleManagerTest, ABusyPreviewLockSkipsTheBlockWithoutWaiting)
     EXPECT_EQ (output.getSample (0, 255), 0.5f);
     EXPECT_EQ (samples.previewPosition, 256);
 }
+
+TEST_F (SampleManagerTest, NoCopyIntoTheLibraryWritesThroughALinkedFolder)
+{
+    makeManager();
+    const auto outside = sources.getChildFile ("outside");
+    ASSERT_TRUE (outside.createDirectory().wasOk());
+    const auto evil = samplesFolder().getChildFile ("Evil");
+    ASSERT_TRUE (outside.createSymbolicLink (evil, true));
+    const auto source = writeSine ("loose.wav", 110.0);
+
+    // Start-up relocation of a row whose tag folder is the link.
+    const auto row = addRow ("evil", source.getFullPathName(), {}, "Evil");
+    manager.reset();
+    auto& samples = makeManager();
+    EXPECT_EQ (samples.getSample (samples.getIndexForUuid ("evil")).local_path, row.local_path);
+
+    // Copies by the library's other users: into the link, below it, and a relink target.
+    juce::String problem;
+    for (const auto& folder : { evil, evil.getChildFile ("Deeper") })
+    {
+        EXPECT_EQ (SampleManager::copyIntoFolder (source, folder, &problem), juce::File()) << folder.getFullPathName();
+        EXPECT_TRUE (problem.contains ("not a folder of the sample library")) << problem;
+    }
+
+    // A whole "Imported" folder replaced by the link: single files and folder imports.
+    const auto imported = samplesFolder().getChildFile ("Imported");
+    imported.deleteRecursively();
+    ASSERT_TRUE (outside.createSymbolicLink (imported, true));
+    const auto results = samples.importSampleFile ({ writeSine ("one.wav", 220.0).getFullPathName() });
+    ASSERT_EQ (results.size(), 1);
+    EXPECT_EQ (results[0], nullptr);
+    writeSine ("Drums/kick.wav", 55.0);
+    samples.importDirOfSamples (sources.getChildFile ("Drums"));
+    waitForPool();
+
+    EXPECT_EQ (outside.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_TRUE (source.existsAsFile());
+}

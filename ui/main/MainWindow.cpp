@@ -67,6 +67,31 @@ juce::File fileFromPath (const juce::String& path)
 {
     return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 }
+
+/** The importer's question about a pack already in the library: "Replace" (result 1),
+    "Keep Both" (2), "Cancel" (0, also Escape). */
+void askAboutPackInLibrary (const juce::String& packName, const juce::String& freeName,
+                            std::function<void (PackImporter::Existing)> answer)
+{
+    const auto options =
+        juce::MessageBoxOptions()
+            .withIconType (juce::MessageBoxIconType::QuestionIcon)
+            .withTitle ("\"" + packName + "\" is already in your library")
+            .withMessage ("Importing this pack would replace presets or files of your pack \"" + packName
+                          + "\". Replace them, keep both (the imported pack becomes \"" + freeName
+                          + "\"), or cancel the import?")
+            .withButton ("Replace")
+            .withButton ("Keep Both")
+            .withButton ("Cancel");
+
+    juce::AlertWindow::showAsync (options,
+                                  [answer] (int result)
+                                  {
+                                      answer (result == 1   ? PackImporter::Existing::replace
+                                              : result == 2 ? PackImporter::Existing::keepBoth
+                                                            : PackImporter::Existing::cancel);
+                                  });
+}
 } // namespace
 
 //==============================================================================
@@ -87,6 +112,9 @@ MainWindow::MainWindow (RumblixAudioProcessorEditor& owner)
     slide.mode = 0;
     slide.durationSeconds = slideSeconds;
     setSize (width, height);
+
+    // Imports started from this window ask before replacing files of an existing pack.
+    editor.getProcessor().getPackImporter().askAboutExistingPack = askAboutPackInLibrary;
 }
 
 MainWindow::~MainWindow()
@@ -608,25 +636,41 @@ void MainWindow::importPackAt (int batch, int index)
     if (batch != batchId || !batchRunning)
         return;
 
-    juce::String packName;
     const auto file = juce::isPositiveAndBelow (index, packFilesToImport.size()) ? packFilesToImport[index] : juce::File();
-
-    bool ok = false;
-    if (isPackFile (file))
+    if (! isPackFile (file))
     {
-        auto& importer = editor.getProcessor().getPackImporter();
-        importer.quiet = true;
-        ok = importer.importPackArchive (file, packName, file.hasFileExtension ("rumpack"));
-        importer.quiet = false;
+        packImportEnded (batch, index, PackImporter::Outcome::failed, {});
+        return;
     }
+
+    // A pack already in the library is asked about before the next one starts.
+    auto& importer = editor.getProcessor().getPackImporter();
+    juce::Component::SafePointer<MainWindow> safeThis (this);
+    const juce::ScopedValueSetter<bool> quiet (importer.quiet, true);
+    importer.importPackArchiveAsking (file, file.hasFileExtension ("rumpack"),
+                                      [safeThis, batch, index] (PackImporter::Outcome outcome, const juce::String& packName)
+                                      {
+                                          if (safeThis != nullptr)
+                                              safeThis->packImportEnded (batch, index, outcome, packName);
+                                      });
+}
+
+void MainWindow::packImportEnded (int batch, int index, PackImporter::Outcome outcome, const juce::String& packName)
+{
+    if (batch != batchId || ! batchRunning)
+        return;
 
     if (juce::isPositiveAndBelow (index, (int) packImportDialog->rows.size()))
     {
         auto& row = packImportDialog->rows[(size_t) index];
         if (packName.isNotEmpty())
             row.name = packName;
-        row.state = ok ? PackImportDialog::imported : PackImportDialog::failed;
-        row.status = ok ? "Imported" : "Failed";
+        row.state = outcome == PackImporter::Outcome::imported ? PackImportDialog::imported
+                    : outcome == PackImporter::Outcome::failed ? PackImportDialog::failed
+                                                               : PackImportDialog::waiting;
+        row.status = outcome == PackImporter::Outcome::imported ? "Imported"
+                     : outcome == PackImporter::Outcome::failed ? "Failed"
+                                                                : "Cancelled";
         packImportDialog->repaint();
     }
 

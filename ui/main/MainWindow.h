@@ -5,6 +5,8 @@
 #include "ui/main/MacroDropTargetPainter.h"
 #include "ui/main/PanelManager.h"
 
+#include "library/PackImporter.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -128,6 +130,7 @@ private:
     void startSlide (float from, bool forward);
     void importNextPack();
     void importPackAt (int batch, int index);
+    void packImportEnded (int batch, int index, PackImporter::Outcome outcome, const juce::String& packName);
     void finishBatch();
     /** Unpacks one zip archive into its own folder of the batch's zip folder and
         appends the packs found in it. */

@@ -263,3 +263,88 @@ TEST_F (MainWindowPackDrop, ClosingTheEditorMidBatchStopsTheStepsAndRemovesTheZi
     EXPECT_EQ (zipFoldersLeft(), 0);
     EXPECT_FALSE (files.presetsFolder.getChildFile ("Drop Gone A").exists());
 }
+
+namespace
+{
+/** The alert window on the desktop whose title holds the text, if any. */
+juce::AlertWindow* findQuestion (const juce::String& titlePart)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i));
+            alert != nullptr && alert->getName().contains (titlePart))
+            return alert;
+    return nullptr;
+}
+} // namespace
+
+TEST_F (MainWindowPackDrop, ABatchAsksOnceAboutEachPackOfTheUsersItWouldOverwriteAndKeepsTheirFiles)
+{
+    // Two packs of the user's that dropped archives of the same names would overwrite.
+    const juce::StringArray mine { "Drop Mine A", "Drop Mine B" };
+    const auto usersBass = [] (const juce::String& pack)
+    { return "<PRESET name=\"Bass\" uuid=\"" + pack + "\"><PARAMS/><SYNTH/></PRESET>"; };
+    for (const auto& name : mine)
+    {
+        createdPacks.add (name);
+        const auto folder = files.presetsFolder.getChildFile (name);
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        ASSERT_TRUE (folder.getChildFile ("pack.xml").replaceWithText ("<PACK name=\"" + name + "\"/>"));
+        ASSERT_TRUE (folder.getChildFile ("Bass.rumx").replaceWithText (usersBass (name)));
+    }
+    createdPacks.add ("Drop Mine A 2");
+
+    // The window's own question, counted.
+    window();
+    auto& importer = processor().getPackImporter();
+    ASSERT_NE (importer.askAboutExistingPack, nullptr);
+    juce::StringArray asked;
+    const juce::ScopedValueSetter<PackImporter::ExistingPackQuestion> counting (
+        importer.askAboutExistingPack,
+        [&asked, windowsQuestion = importer.askAboutExistingPack] (const juce::String& name, const juce::String& freeName,
+                                                                   std::function<void (PackImporter::Existing)> answer)
+        {
+            asked.add (name + "|" + freeName);
+            windowsQuestion (name, freeName, std::move (answer));
+        });
+
+    drop ({ packFile ("A.rumxpack", mine[0]).getFullPathName(), packFile ("B.rumxpack", mine[1]).getFullPathName(),
+            packFile ("New.rumxpack", "Drop New").getFullPathName() });
+
+    // Each question is answered with a click on one of its buttons.
+    const auto answer = [this] (const juce::String& pack, const juce::String& button)
+    {
+        ASSERT_TRUE (pumpUntil ([&] { return findQuestion (pack) != nullptr; }, 5000)) << pack;
+        auto* question = findQuestion (pack);
+        if (button == "Keep Both")
+            snapshot (*question, "PackImport_existingPackQuestion");
+        juce::Button* chosen = nullptr;
+        for (auto* child : question->getChildren())
+            if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->getButtonText() == button)
+                chosen = b;
+        ASSERT_NE (chosen, nullptr) << button;
+        click (*chosen);
+        ASSERT_TRUE (pumpUntil ([&] { return findQuestion (pack) == nullptr; }, 5000));
+    };
+    answer ("\"Drop Mine A\"", "Keep Both");
+    answer ("\"Drop Mine B\"", "Cancel");
+
+    ASSERT_TRUE (waitForBatch());
+    EXPECT_EQ (asked, juce::StringArray ({ "Drop Mine A|Drop Mine A 2", "Drop Mine B|Drop Mine B 2" }));
+    EXPECT_EQ (rowsText(), "Drop Mine A 2=Imported;Drop Mine B=Cancelled;Drop New=Imported;");
+    EXPECT_TRUE (alerts.isEmpty());
+    for (const auto& name : mine)
+    {
+        const auto folder = files.presetsFolder.getChildFile (name);
+        EXPECT_EQ (folder.getChildFile ("Bass.rumx").loadFileAsString(), usersBass (name));
+        EXPECT_EQ (folder.getChildFile ("pack.xml").loadFileAsString(), "<PACK name=\"" + name + "\"/>");
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+    }
+    EXPECT_EQ (files.presetsFolder.getChildFile ("Drop Mine A 2/Bass.rumx").loadFileAsString(), presetText ("Bass", {}));
+    EXPECT_FALSE (files.presetsFolder.getChildFile ("Drop Mine B 2").exists());
+    snapshot (*window().packImportDialog, "PackImportDialog_keptAndCancelled");
+
+    window().packImportDialog->closeButton->onClick();
+    window().actionListenerCallback ("hide all dialogs");
+    settle();
+}
