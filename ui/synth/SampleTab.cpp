@@ -78,8 +78,7 @@ SampleTab::SampleTab (RumblixAudioProcessorEditor& owner) : editor (&owner)
 
     refusedNote.setFont (juce::Font (orv::LookAndFeel::getBookTypeface()).withHeight (15.0f));
     refusedNote.setColour (juce::Label::textColourId, ThemePalette::alertRed);
-    refusedNote.setColour (juce::Label::backgroundColourId, ThemePalette::panelBackground);
-    refusedNote.setJustificationType (juce::Justification::centred);
+    refusedNote.setJustificationType (juce::Justification::centredRight);
     refusedNote.setInterceptsMouseClicks (false, false);
     addChildComponent (refusedNote);
 
@@ -274,5 +273,7 @@ void SampleTab::resized()
     sampleEditor->setBounds (all);
     missingDialog->setBounds (all);
     loadDialog->setBounds (all);
-    refusedNote.setBounds (all.withTrimmedLeft (16).withTrimmedRight (16).removeFromBottom (36).withTrimmedBottom (12));
+    // In the title row, right of the title, where no view draws.
+    refusedNote.setBounds (labelArea.getX() + 96, labelArea.getY(), juce::jmax (0, getWidth() - labelArea.getX() * 2 - 96),
+                           labelArea.getHeight());
 }
