@@ -70,13 +70,24 @@ PersistentStore::PersistentStore()
 {
 }
 
-PersistentStore::PersistentStore (const juce::File& databaseFile)
+PersistentStore::PersistentStore (const juce::File& databaseFile, int busyTimeoutMs)
 {
-    if (database.open (databaseFile.getFullPathName()) != SqlDatabase::resultOk)
+    if (database.open (databaseFile.getFullPathName(), busyTimeoutMs) != SqlDatabase::resultOk)
     {
         if (!FileManager::isBelowMissingDataFolder (databaseFile))
             GuardedXmlReader::report ("cannot open the sample database " + databaseFile.getFullPathName(),
                                       database.getLastError() + "; the sample library is empty");
+        return;
+    }
+
+    // The first read waits out a lock another program holds for a moment. One held
+    // longer is given up on here, rather than every later statement waiting for it.
+    if (database.run ("SELECT count(*) FROM sqlite_master", {}, nullptr).resultCode == SqlDatabase::resultBusy)
+    {
+        database.close();
+        GuardedXmlReader::report ("cannot open the sample database " + databaseFile.getFullPathName(),
+                                  "another program keeps it locked (waited " + juce::String (busyTimeoutMs) +
+                                      " ms); the sample library is empty until the next start");
         return;
     }
 

@@ -34,8 +34,10 @@ class PersistentStore : public juce::DeletedAtShutdown
 public:
     /** The store on the data folder's "Rumblix.db". */
     PersistentStore();
-    /** A store on any database file (the data folder's is the one getInstance uses). */
-    explicit PersistentStore (const juce::File& databaseFile);
+    /** A store on any database file (the data folder's is the one getInstance uses).
+        A file that another program keeps locked for longer than busyTimeoutMs is
+        given up: reported in one line, and every operation fails. */
+    explicit PersistentStore (const juce::File& databaseFile, int busyTimeoutMs = SqlDatabase::defaultBusyTimeoutMs);
     ~PersistentStore() override;
 
     static constexpr const char* fileName = "Rumblix.db";

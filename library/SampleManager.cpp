@@ -441,6 +441,7 @@ juce::Array<orv::Sample*> SampleManager::importSampleFile (const juce::StringArr
 
         auto refuse = [&] (const juce::String& why)
         {
+            GuardedXmlReader::report ("did not import " + path, why);
             lastImportProblems.add (file.getFileName() + ": " + why);
             result.add (nullptr);
         };

@@ -9,6 +9,7 @@
 
 static_assert (SqlDatabase::resultOk == SQLITE_OK);
 static_assert (SqlDatabase::resultError == SQLITE_ERROR);
+static_assert (SqlDatabase::resultBusy == SQLITE_BUSY);
 static_assert (SqlDatabase::resultMismatch == SQLITE_MISMATCH);
 static_assert (SqlDatabase::resultMisuse == SQLITE_MISUSE);
 static_assert (SqlDatabase::resultRange == SQLITE_RANGE);
@@ -80,7 +81,7 @@ SqlDatabase::~SqlDatabase()
     close();
 }
 
-int SqlDatabase::open (const juce::String& path)
+int SqlDatabase::open (const juce::String& path, int busyTimeoutMs)
 {
     const juce::ScopedLock sl (lock);
     close();
@@ -92,6 +93,7 @@ int SqlDatabase::open (const juce::String& path)
     {
         handle = opened;
         lastError.clear();
+        sqlite3_busy_timeout (handle, juce::jmax (0, busyTimeoutMs));
     }
     else
     {

@@ -22,6 +22,7 @@ public:
     // SQLite result codes the layer itself reports (checked against sqlite3.h).
     static constexpr int resultOk = 0;
     static constexpr int resultError = 1;
+    static constexpr int resultBusy = 5;
     static constexpr int resultMismatch = 20;
     static constexpr int resultMisuse = 21;
     static constexpr int resultRange = 25;
@@ -44,10 +45,15 @@ public:
     SqlDatabase();
     ~SqlDatabase();
 
+    /** How long a statement waits for a lock another connection or program holds
+        before it fails with resultBusy. */
+    static constexpr int defaultBusyTimeoutMs = 5000;
+
     /** Closes an open connection, then opens (creating when missing) the file for
-        reading and writing. Returns the SQLite result code; on failure the
-        connection stays closed and getLastError() holds SQLite's message. */
-    int open (const juce::String& path);
+        reading and writing, its statements waiting up to busyTimeoutMs for locks held
+        elsewhere. Returns the SQLite result code; on failure the connection stays
+        closed and getLastError() holds SQLite's message. */
+    int open (const juce::String& path, int busyTimeoutMs = defaultBusyTimeoutMs);
 
     /** Closes the connection when open; the result code returns to 1. */
     void close();

@@ -2,6 +2,7 @@
 
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "engine/processor/SynthManager.h"
+#include "ui/editor/RumblixAudioProcessorEditor.h"
 
 namespace
 {
@@ -45,6 +46,9 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
     else
         centreWithSize (getWidth(), getHeight());
 
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getBounds()))
+        keepInside (display->userArea);
+
     // Filled from the top semitone down; an entry for a semitone replaces an older one.
     const juce::String characters (noteKeyCharacters);
     for (int semitone = characters.length() - 1; semitone >= 0; --semitone)
@@ -71,6 +75,39 @@ StandaloneFilterWindow::~StandaloneFilterWindow()
     pluginHolder->stopPlaying();
     clearContentComponent();
     pluginHolder = nullptr;
+}
+
+void StandaloneFilterWindow::keepInside (juce::Rectangle<int> area)
+{
+    juce::BorderSize<int> frame;
+    const auto* peer = getPeer();
+    if (const auto known = peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize())
+        frame = *known;
+    else if (isUsingNativeTitleBar())
+        frame.setTop (titleBarAllowance);
+    const auto usable = frame.subtractedFrom (area);
+
+    if (auto* editor = dynamic_cast<RumblixAudioProcessorEditor*> (getEditor()))
+    {
+        // The window adds its menu bar (and any border) to the editor's size; one pixel
+        // spare keeps the rounding of the new size inside.
+        using Editor = RumblixAudioProcessorEditor;
+        const auto fitting = juce::jmin (
+            (float) (usable.getWidth() - (getWidth() - editor->getWidth()) - 1) / (float) Editor::baseWidth,
+            (float) (usable.getHeight() - (getHeight() - editor->getHeight()) - 1) / (float) Editor::baseHeight);
+        // Resized from outside, the editor takes its zoom from the new width.
+        if (editor->getZoom() > fitting)
+        {
+            const auto zoom = juce::jlimit (Editor::minZoom, Editor::maxZoom, fitting);
+            editor->setSize (juce::roundToInt ((float) Editor::baseWidth * zoom),
+                             juce::roundToInt ((float) Editor::baseHeight * zoom));
+        }
+    }
+
+    // Whole inside when it fits; otherwise its top-left corner, so the title bar and the
+    // menu stay in reach.
+    setTopLeftPosition (juce::jmax (usable.getX(), juce::jmin (getX(), usable.getRight() - getWidth())),
+                        juce::jmax (usable.getY(), juce::jmin (getY(), usable.getBottom() - getHeight())));
 }
 
 void StandaloneFilterWindow::setNoteKey (juce::juce_wchar character, int semitone)

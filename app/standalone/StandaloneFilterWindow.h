@@ -53,6 +53,15 @@ public:
     /** Replaces the processor by a freshly constructed one and forgets "filterState". */
     void resetToDefaultState();
 
+    /** Keeps the whole window inside an area of the screen (a display's user area, less
+        the window manager's frame): first a smaller zoom when the editor is too big for
+        it, then a position inside it. The constructor does this for the display the
+        window opens on, so a saved zoom or position never leaves it off-screen. */
+    void keepInside (juce::Rectangle<int> area);
+
+    /** Room left above a native title bar while the window manager has not told its frame. */
+    static constexpr int titleBarAllowance = 40;
+
     // juce::Component
     bool keyStateChanged (bool isKeyDown) override;
     bool keyPressed (const juce::KeyPress& key) override;

@@ -5,6 +5,7 @@
 #include "MessageId.h"
 #include "SynthManager.h"
 #include "engine/graph/AudioBuffer.h"
+#include "library/GuardedXmlReader.h"
 
 namespace
 {
@@ -48,7 +49,8 @@ AudioRecorder::~AudioRecorder()
     const juce::ScopedLock sl (fileLock);
     if (takeBegun)
         consume (takeStart.load(), samplesWritten.load(), true);
-    endTake();
+    if (const auto failure = closeTake(); failure.isNotEmpty())
+        removeFailedTake (failure);
 }
 
 //==============================================================================
@@ -153,7 +155,11 @@ void AudioRecorder::stopWriting()
         if (takeBegun || beginTake())
             consume (start, end, true);
 
-        endTake();
+        if (const auto failure = closeTake(); failure.isNotEmpty())
+        {
+            removeFailedTake (failure);
+            post (MessageId::recorderArmed, {}, failure);
+        }
         return;
     }
 
@@ -182,6 +188,23 @@ void AudioRecorder::abortTake()
     endTake();
     recordingFile.deleteFile();
     post (MessageId::recorderDisarmed);
+}
+
+void AudioRecorder::setStreamOpener (StreamOpener opener)
+{
+    const juce::ScopedLock sl (fileLock);
+    openStream = std::move (opener);
+}
+
+std::unique_ptr<juce::FileOutputStream> AudioRecorder::openRecordingFile (const juce::File& file)
+{
+    auto stream = std::make_unique<juce::FileOutputStream> (file, streamBufferSize);
+    if (stream->openedOk() && !(stream->setPosition (0) && stream->truncate().wasOk()))
+    {
+        stream.reset();
+        file.deleteFile();
+    }
+    return stream;
 }
 
 void AudioRecorder::setSampleRate (double newRate) noexcept
@@ -270,28 +293,41 @@ void AudioRecorder::serviceTake (int currentState, juce::int64 written)
 bool AudioRecorder::beginTake()
 {
     takeBegun = true;
+    takeFrames = 0;
     recordingFile.deleteFile();
 
-    auto stream = std::make_unique<juce::FileOutputStream> (recordingFile, streamBufferSize);
-    if (stream->openedOk() && stream->setPosition (0) && stream->truncate().wasOk())
+    auto stream = openStream != nullptr ? openStream (recordingFile) : nullptr;
+    juce::String failure;
+
+    if (stream == nullptr || !stream->openedOk())
+    {
+        failure = stream != nullptr && stream->getStatus().failed() ? stream->getStatus().getErrorMessage()
+                                                                    : juce::String ("the file cannot be made");
+    }
+    else
     {
         const auto layout = takeChannels.load() == 2 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono();
         juce::WavAudioFormat wav;
+        auto* opened = stream.get();
 
-        if (auto* created = wav.createWriterFor (stream.get(), sampleRate.load(), layout, 24, {}, 0))
+        if (auto* created = wav.createWriterFor (opened, sampleRate.load(), layout, 24, {}, 0))
         {
             stream.release(); // now owned by the writer
             writer.reset (created);
+            takeStream = opened;
+        }
+        else
+        {
+            failure = "no WAV writer for this rate and layout";
+            stream.reset();
+            recordingFile.deleteFile();
         }
     }
 
-    if (writer == nullptr && stream != nullptr && stream->openedOk())
-    {
-        stream.reset();
-        recordingFile.deleteFile();
-    }
+    if (failure.isNotEmpty())
+        GuardedXmlReader::report ("cannot record to " + recordingFile.getFullPathName(), failure);
 
-    post (MessageId::recordingStarted);
+    post (MessageId::recordingStarted, {}, failure);
     return writer != nullptr;
 }
 
@@ -325,17 +361,61 @@ void AudioRecorder::writeRegion (int startIndex, int numSamples)
 
     const float* channels[] = {fifoBuffer.getReadPointer (0, startIndex), fifoBuffer.getReadPointer (1, startIndex)};
     writer->writeFromFloatArrays (channels, static_cast<int> (writer->getNumChannels()), numSamples);
+    takeFrames += numSamples;
 }
 
 void AudioRecorder::endTake()
 {
     writer.reset(); // flushes and completes the WAV header
+    takeStream = nullptr;
     takeBegun = false;
+}
+
+juce::String AudioRecorder::closeTake()
+{
+    if (writer == nullptr)
+    {
+        endTake();
+        return {};
+    }
+
+    // A full disk fails the writes without a word from the writer: the stream's status
+    // and the size of the closed file tell.
+    juce::String failure;
+    takeStream->flush();
+    if (takeStream->getStatus().failed())
+        failure = takeStream->getStatus().getErrorMessage();
+
+    const auto dataBytes = takeFrames * static_cast<juce::int64> (writer->getNumChannels()) * 3;
+    endTake();
+
+    constexpr juce::int64 smallestHeader = 44;
+    const auto size = recordingFile.getSize();
+    if (failure.isEmpty() && size < dataBytes + smallestHeader)
+        failure = "only " + juce::String (size) + " of " + juce::String (dataBytes + smallestHeader) +
+                  " bytes reached the disk";
+
+    return failure;
+}
+
+void AudioRecorder::removeFailedTake (const juce::String& reason)
+{
+    recordingFile.deleteFile();
+    GuardedXmlReader::report ("recording not saved, " + recordingFile.getFullPathName() + " could not be written",
+                              reason + "; the file was removed");
 }
 
 void AudioRecorder::finishTake()
 {
-    endTake();
+    if (const auto failure = closeTake(); failure.isNotEmpty())
+    {
+        // Armed again: the next note starts a new take under the prepared name.
+        removeFailedTake (failure);
+        int expected = finishing;
+        state.compare_exchange_strong (expected, waiting, std::memory_order_acq_rel);
+        post (MessageId::recorderArmed, {}, failure);
+        return;
+    }
 
     lastRecording = recordingFile.getParentDirectory().getChildFile (getNoteName (recordedNote.load()) + "-" +
                                                                      recordingFile.getFileName());
@@ -366,9 +446,11 @@ juce::File AudioRecorder::prepareRecordingFile() const
     return file;
 }
 
-void AudioRecorder::post (int messageId, const juce::var& value)
+void AudioRecorder::post (int messageId, const juce::var& value, const juce::String& failure)
 {
     auto* message = new orv::Message (messageId);
     message->values[0] = value;
+    if (failure.isNotEmpty())
+        message->values[1] = failure;
     sendMessage (message, posted);
 }

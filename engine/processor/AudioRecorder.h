@@ -25,6 +25,12 @@ class AudioBuffer;
     and posts message 13 with the file's path. Messages 10 to 13 are posted (they
     reach the posted listeners on the message thread).
 
+    A take that fails is never offered: when its file cannot be opened, message 12
+    carries the reason in value [1]; when it cannot be written completely (a full
+    disk), its file is removed and message 10 carries the reason in value [1]. Either
+    way the recorder stays armed for the next note, and the failure is one line on
+    standard error.
+
     Threads:
     - Audio thread: recordBlock and handleMessage (codes 14 and 19). They only flip
       atomic state and copy samples into a preallocated lock-free FIFO; a full FIFO
@@ -38,6 +44,10 @@ class AudioBuffer;
 class AudioRecorder : public orv::MessageBroadcaster, public orv::MessageListener, private juce::TimeSliceClient
 {
 public:
+    /** Opens the stream a take is written to, or gives null (or a stream that did not
+        open) when the file cannot be written. */
+    using StreamOpener = std::function<std::unique_ptr<juce::FileOutputStream> (const juce::File&)>;
+
     /** Registers with the synth manager's direct listeners, installs recordBlock as its
         recorderCallback and starts "AudioRecorder_thread". The name source gives the
         current preset's name ("no preset loaded" without one) when arming. */
@@ -71,6 +81,13 @@ public:
 
     /** The rate written into the files; 44100 until set. Not while a take is open. */
     void setSampleRate (double newRate) noexcept;
+
+    /** Replaces how take files are opened (tests give a full disk). Message thread;
+        not while a take is open. */
+    void setStreamOpener (StreamOpener opener);
+
+    /** The default opener: the file, emptied, with a streamBufferSize buffer. */
+    static std::unique_ptr<juce::FileOutputStream> openRecordingFile (const juce::File& file);
 
     /** "C2" for note 36: upper-case letter, octave max(note / 12, 1) - 1; "0" for a
         negative note. */
@@ -110,9 +127,13 @@ private:
     void consume (juce::int64 start, juce::int64 end, bool toWriter);
     void writeRegion (int startIndex, int numSamples);
     void endTake();
+    /** Ends the take; why its file is incomplete, or empty when it is whole. */
+    juce::String closeTake();
+    void removeFailedTake (const juce::String& reason);
     void finishTake();
     juce::File prepareRecordingFile() const;
-    void post (int messageId, const juce::var& value = {});
+    /** A failure goes in value [1]. */
+    void post (int messageId, const juce::var& value = {}, const juce::String& failure = {});
 
     SynthManager& synthManager;
     std::function<juce::String()> presetNameSource;
@@ -133,6 +154,9 @@ private:
     // Guarded by fileLock (recorder and message threads only).
     juce::CriticalSection fileLock;
     std::unique_ptr<juce::AudioFormatWriter> writer;
+    juce::FileOutputStream* takeStream = nullptr; // owned by writer
+    juce::int64 takeFrames = 0;                   // frames handed to writer
+    StreamOpener openStream{openRecordingFile};
     bool takeBegun = false;
     juce::int64 samplesRead = 0; // total taken out of the FIFO
     juce::File recordingFile;

@@ -310,3 +310,61 @@ TEST_F (PersistentStoreTest, AFileThatCannotBeUsedFailsEveryOperation)
         EXPECT_FALSE (broken.ensureTag ("x"));
     }
 }
+
+TEST_F (PersistentStoreTest, ALockHeldByAnotherProgramIsWaitedForThenGivenUpInOneLine)
+{
+    const auto file = folder.getChildFile (PersistentStore::fileName);
+    ASSERT_TRUE (store->addSample (makeSample ("kept", "kept")));
+    store.reset();
+
+    struct Case
+    {
+        const char* name;
+        int releaseAfterMs; // -1: held throughout
+        int busyTimeoutMs;
+    };
+    const Case cases[] = {
+        { "released while the store waits", 200, SqlDatabase::defaultBusyTimeoutMs },
+        { "held throughout", -1, 100 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SqlDatabase other; // another program's connection
+        ASSERT_EQ (other.open (file.getFullPathName()), SqlDatabase::resultOk);
+        ASSERT_TRUE (other.run ("BEGIN EXCLUSIVE", {}, nullptr).succeeded());
+
+        std::thread releaser ([&]
+                              {
+                                  if (c.releaseAfterMs >= 0)
+                                  {
+                                      juce::Thread::sleep (c.releaseAfterMs);
+                                      other.run ("COMMIT", {}, nullptr);
+                                  }
+                              });
+
+        ::testing::internal::CaptureStderr();
+        store = std::make_unique<PersistentStore> (file, c.busyTimeoutMs);
+        const juce::String printed (::testing::internal::GetCapturedStderr());
+        releaser.join();
+
+        if (c.releaseAfterMs >= 0)
+        {
+            EXPECT_TRUE (printed.isEmpty()) << printed;
+            EXPECT_TRUE (store->getSetupError().isEmpty()) << store->getSetupError();
+            ASSERT_EQ (readSamples (store->database).size(), 1u);
+            EXPECT_TRUE (store->tagExists ("Imported"));
+        }
+        else
+        {
+            EXPECT_EQ (juce::StringArray::fromLines (printed.trimEnd()).size(), 1) << printed;
+            EXPECT_TRUE (printed.startsWith ("Rumblix: cannot open the sample database " + file.getFullPathName()));
+            EXPECT_TRUE (printed.contains ("locked")) << printed;
+            EXPECT_FALSE (store->database.isOpen());
+            EXPECT_FALSE (store->tagExists ("Imported"));
+            other.run ("COMMIT", {}, nullptr);
+        }
+        store.reset();
+    }
+}

@@ -126,6 +126,18 @@ void RecordButton::handleMessage (const orv::Message& message)
             break;
     }
 
+    // A failed take leaves the recorder armed; the button says why until the next message.
+    failure = message.values[1].toString();
+    if (failure.isNotEmpty() && (message.id == MessageId::recorderArmed || message.id == MessageId::recordingStarted))
+    {
+        state = 1;
+        helpText = "Recording failed: " + failure + ". Play a note to try again.";
+    }
+    else
+    {
+        failure.clear();
+    }
+
     background->state = state;
     stateChanged (false);
     strip->repaint();
@@ -149,7 +161,7 @@ void RecordButton::stateChanged (bool isHovered)
     if (state == 1)
     {
         show (armedIcon.get());
-        statusLabel->setText ("Waiting...", juce::dontSendNotification);
+        statusLabel->setText (failure.isEmpty() ? "Waiting..." : failedText, juce::dontSendNotification);
         blink = 0.7f;
         blinkStep = std::abs (blinkStep);
         restartAnimation (blinkIntervalMs);

@@ -21,7 +21,9 @@ class RumblixAudioProcessorEditor;
     which hands the file to the drag strip and shows the strip over the button.
 
     States: 0 idle ("Sample"), 1 armed ("Waiting...", pulsing icon), 2 recording
-    ("Recording...", "Cancel" while hovered). Hover fades a pill and the label in over
+    ("Recording...", "Cancel" while hovered). A take that failed (message 10 or 12 with
+    a reason in value [1]) shows armed with "Failed" and the reason in the help text,
+    until the next recorder message. Hover fades a pill and the label in over
     0.16 s; the armed icon pulses on a 25 ms animation timer while the button is in view.
     Pixels; message thread only.
 */
@@ -34,6 +36,7 @@ public:
         "Recording in progress, when the note finishes your audio file will appear here.";
     static constexpr const char* finishedHelp =
         "Drag and drop this file to your desktop, DAW channel or another plug-in.";
+    static constexpr const char* failedText = "Failed";
 
     RecordButton (RumblixAudioProcessorEditor& editor, DraggableWaveFile& strip);
     ~RecordButton() override;
@@ -53,6 +56,7 @@ public:
     AudioRecorder& getRecorder() const noexcept;
 
     int state = 0;
+    juce::String failure; // why the last take failed; empty when it did not
     juce::String helpText { idleHelp };
     RumblixAudioProcessorEditor& editor;
     juce::Colour armedColour { 0xfffcc400 }, armedColourTranslucent { 0x33fcc400 };

@@ -76,6 +76,12 @@ SampleTab::SampleTab (RumblixAudioProcessorEditor& owner) : editor (&owner)
     loadDialog = std::make_unique<LoadSampleDialog> (owner);
     addAndMakeVisible (*loadDialog);
 
+    refusedNote.setFont (juce::Font (orv::LookAndFeel::getBookTypeface()).withHeight (15.0f));
+    refusedNote.setColour (juce::Label::textColourId, ThemePalette::alertRed);
+    refusedNote.setJustificationType (juce::Justification::centredRight);
+    refusedNote.setInterceptsMouseClicks (false, false);
+    addChildComponent (refusedNote);
+
     auto& processor = owner.getProcessor();
     processor.getSynthManager().addListener (this, false);
     processor.getPresetManager().addListener (this, false);
@@ -184,6 +190,7 @@ void SampleTab::fileDragExit (const juce::StringArray&)
 void SampleTab::filesDropped (const juce::StringArray& files, int, int)
 {
     auto& samples = editor->getProcessor().getSampleManager();
+    refusedNote.setVisible (false);
 
     if (files.size() == 1 && isFolderWithFiles (fileOfPath (files[0])))
     {
@@ -196,10 +203,27 @@ void SampleTab::filesDropped (const juce::StringArray& files, int, int)
 
     if (! sampleMissing)
     {
-        // The manager keeps the sample it made current; the others are ours to delete.
-        for (auto* imported : samples.importSampleFile (files))
-            if (imported != samples.currentSample.get())
-                delete imported;
+        // One result per dropped path that is not a folder, in order; null: refused.
+        const auto imported = samples.importSampleFile (files);
+        juce::StringArray refused;
+        int next = 0;
+        for (const auto& path : files)
+        {
+            const auto file = fileOfPath (path);
+            if (file.isDirectory() || next >= imported.size())
+                continue;
+            auto* sample = imported[next++];
+            if (sample == nullptr)
+                refused.add (file.getFileName().isNotEmpty() ? file.getFileName() : path);
+            else if (sample != samples.currentSample.get())
+                delete sample; // the manager keeps only the one it made current
+        }
+        if (! refused.isEmpty())
+        {
+            refusedNote.setText ("Not imported: " + refused.joinIntoString (", "), juce::dontSendNotification);
+            refusedNote.setVisible (true);
+            refusedNote.toFront (false);
+        }
     }
     else
         missingDialog->relinkSample (fileOfPath (files[0]));
@@ -249,4 +273,7 @@ void SampleTab::resized()
     sampleEditor->setBounds (all);
     missingDialog->setBounds (all);
     loadDialog->setBounds (all);
+    // In the title row, right of the title, where no view draws.
+    refusedNote.setBounds (labelArea.getX() + 96, labelArea.getY(), juce::jmax (0, getWidth() - labelArea.getX() * 2 - 96),
+                           labelArea.getHeight());
 }

@@ -51,7 +51,9 @@ public:
     void fileDragMove (const juce::StringArray& files, int x, int y) override;
     void fileDragExit (const juce::StringArray& files) override;
     /** One folder holding files: imported under a tag made from its name. Otherwise
-        the files are imported, or, while a sample is missing, the first relinks it. */
+        the files are imported, or, while a sample is missing, the first relinks it.
+        Files the import refuses are named in the refused-files note until the next drop
+        (their reasons go to standard error). */
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     /** Shows value label index (0..3) in place of the title while a mouse button is held
@@ -61,6 +63,8 @@ public:
     bool isSampleLoaded() const noexcept { return sampleLoaded; }
     bool isSampleMissing() const noexcept { return sampleMissing; }
     juce::Label& getTitleLabel() noexcept { return titleLabel; }
+    /** "Not imported: " and the names of the files the last drop refused; hidden when none. */
+    juce::Label& getRefusedNote() noexcept { return refusedNote; }
     juce::Label& getValueLabel (int index) noexcept { return valueLabels[(size_t) index].label; }
     SampleEditor& getSampleEditor() noexcept { return *sampleEditor; }
     LoadSampleDialog& getLoadDialog() noexcept { return *loadDialog; }
@@ -88,6 +92,7 @@ private:
     std::unique_ptr<SampleEditor> sampleEditor;
     std::unique_ptr<LoadSampleDialog> loadDialog;
     std::unique_ptr<MissingSampleDialog> missingDialog;
+    juce::Label refusedNote; // above the views
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleTab)
 };

@@ -1,5 +1,6 @@
 #include "StandaloneTestSupport.h"
 #include "app/standalone/StandaloneFilterWindow.h"
+#include "engine/processor/FileManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/foundation/LookAndFeel.h"
@@ -309,6 +310,83 @@ TEST_F (StandaloneFilterWindowTest, WindowFollowsTheEditorsZoomAndRemembersItsPo
     EXPECT_EQ (settings->getIntValue ("windowX"), 40);
     EXPECT_EQ (settings->getIntValue ("windowY"), 50);
     EXPECT_TRUE (settings->containsKey ("audioSetup"));
+}
+
+TEST_F (StandaloneFilterWindowTest, ASavedZoomAndPositionOffTheScreenOpenInsideTheDisplay)
+{
+    // The user's settings ask for zoom 100, the window was last below the screen's corner.
+    const auto userSettings = FileManager::getInstance()->dataFolder.getChildFile ("settings.xml");
+    const auto hadSettings = userSettings.existsAsFile();
+    const auto savedSettings = userSettings.loadFileAsString();
+    struct Restore
+    {
+        ~Restore()
+        {
+            window = nullptr; // saves its settings first
+            if (had)
+                file.replaceWithText (text);
+            else
+                file.deleteFile();
+        }
+        std::unique_ptr<RecordingWindow>& window;
+        juce::File file;
+        bool had;
+        juce::String text;
+    } restore { window, userSettings, hadSettings, savedSettings };
+    ASSERT_TRUE (userSettings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                               "<GlobalSettings interfaceZoom=\"100\"/>\n"));
+    settings->setValue ("windowX", 1688);
+    settings->setValue ("windowY", 1184);
+
+    auto& w = openWindow();
+    auto* editor = dynamic_cast<RumblixAudioProcessorEditor*> (w.getEditor());
+    ASSERT_NE (editor, nullptr);
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (w.getBounds());
+    ASSERT_NE (display, nullptr);
+    const int titleRoom = w.isUsingNativeTitleBar() ? StandaloneFilterWindow::titleBarAllowance : 0;
+    const auto usable = display->userArea.withTrimmedTop (titleRoom);
+    EXPECT_TRUE (usable.contains (w.getBounds())) << w.getBounds().toString() << " outside " << usable.toString();
+    EXPECT_LE (editor->getZoom(), 2.0f);
+    EXPECT_EQ (editor->getWidth(), juce::roundToInt (1176.0f * editor->getZoom()));
+
+    // Other displays, given as areas: a small one to the right, a large one the window
+    // sits above and left of, the large one again with the window inside it.
+    struct Case
+    {
+        const char* name;
+        juce::Rectangle<int> area;
+        juce::Point<int> start;
+        bool fitsAsItIs;
+    };
+    const Case cases[] = {
+        { "small display to the right", { 1920, 0, 1280, 720 }, { 100, 100 }, false },
+        { "large display, window above and left of it", { 0, 0, 3840, 2160 }, { -500, -300 }, true },
+        { "large display, window inside", { 0, 0, 3840, 2160 }, { 200, 300 }, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        w.setTopLeftPosition (c.start);
+        const auto zoomBefore = editor->getZoom();
+        w.keepInside (c.area);
+
+        const auto inside = c.area.withTrimmedTop (titleRoom);
+        EXPECT_TRUE (inside.contains (w.getBounds())) << w.getBounds().toString();
+        EXPECT_EQ (w.getContentComponent()->getHeight(), editor->getHeight()) << "the window follows the editor";
+        if (c.fitsAsItIs)
+        {
+            EXPECT_EQ (editor->getZoom(), zoomBefore);
+            if (inside.contains (juce::Rectangle<int> (c.start.x, c.start.y, w.getWidth(), w.getHeight())))
+            {
+                EXPECT_EQ (w.getPosition(), c.start) << "a window inside stays where it is";
+            }
+        }
+        else
+        {
+            EXPECT_LT (editor->getZoom(), zoomBefore);
+            EXPECT_GE (w.getHeight(), inside.getHeight() - 2) << "no smaller than it must be";
+        }
+    }
 }
 
 TEST_F (StandaloneFilterWindowTest, ResetBuildsAFreshProcessorAndForgetsTheSavedState)

@@ -31,11 +31,13 @@ struct PostedLog : orv::MessageListener
     void handleMessage (const orv::Message& message) override
     {
         codes.push_back (message.id);
+        failures.add (message.values[1].toString());
         if (message.id == MessageId::recordingFinished)
             paths.add (message.values[0].toString());
     }
 
     std::vector<int> codes;
+    juce::StringArray failures; // value [1] of each message, in order
     juce::StringArray paths;
 };
 
@@ -373,6 +375,83 @@ TEST_F (AudioRecorderTest, ConcurrentAFileThatCannotBeOpenedKeepsTheRecorderWait
     ASSERT_TRUE (pumpUntilCodes (4));
     EXPECT_EQ (log.codes, (std::vector<int>{10, 12, 12, 13}));
     EXPECT_TRUE (juce::File (log.paths[0]).existsAsFile());
+}
+
+TEST_F (AudioRecorderTest, ConcurrentAFailedTakeIsReportedRemovedAndLeavesTheRecorderArmed)
+{
+    const juce::File fullDisk ("/dev/full");
+    if (!fullDisk.exists())
+        GTEST_SKIP() << "needs /dev/full";
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> breakDisk;
+        std::vector<int> codes; // the last one carries the failure
+        const char* line;
+    };
+    const Case cases[] = {
+        {"a folder that cannot hold files (even for root)",
+         [this]
+         {
+             recordings.deleteRecursively();
+             recordings.replaceWithText ("not a folder");
+         },
+         {MessageId::recorderArmed, MessageId::recordingStarted},
+         "Rumblix: cannot record to "},
+        {"a full disk: the file is made, no byte reaches it",
+         [this, fullDisk]
+         {
+             recorder->setStreamOpener (
+                 [fullDisk] (const juce::File& file)
+                 {
+                     file.create();
+                     return std::make_unique<juce::FileOutputStream> (fullDisk);
+                 });
+         },
+         {MessageId::recorderArmed, MessageId::recordingStarted, MessageId::recorderArmed},
+         "Rumblix: recording not saved, "},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        log.codes.clear();
+        log.failures.clear();
+        log.paths.clear();
+        recorder->toggleArmed();
+        const auto prepared = recorder->getRecordingFile();
+        c.breakDisk();
+
+        ::testing::internal::CaptureStderr();
+        play (Note{});
+        const bool reported = pumpUntil ([&] { return log.codes.size() >= c.codes.size(); });
+        settle(); // anything more would arrive now
+        const auto printed = juce::String (::testing::internal::GetCapturedStderr());
+        ASSERT_TRUE (reported);
+
+        EXPECT_EQ (log.codes, c.codes);
+        EXPECT_TRUE (log.failures[(int)c.codes.size() - 1].isNotEmpty());
+        for (int i = 0; i + 1 < (int)c.codes.size(); ++i)
+            EXPECT_TRUE (log.failures[i].isEmpty()) << i;
+        EXPECT_EQ (juce::StringArray::fromLines (printed.trimEnd()).size(), 1) << printed;
+        EXPECT_TRUE (printed.startsWith (c.line)) << printed;
+        EXPECT_TRUE (printed.contains (prepared.getFullPathName())) << printed;
+        EXPECT_FALSE (prepared.exists()) << "no empty file is left";
+        EXPECT_TRUE (recorder->isArmed());
+        EXPECT_FALSE (recorder->isRecording());
+
+        // Mended, the next note records as usual.
+        recorder->setStreamOpener (AudioRecorder::openRecordingFile);
+        recordings.deleteFile();
+        ASSERT_TRUE (recordings.createDirectory().wasOk());
+        play (Note{});
+        ASSERT_TRUE (pumpUntilCodes (c.codes.size() + 2));
+        EXPECT_EQ (log.codes.back(), MessageId::recordingFinished);
+        EXPECT_TRUE (log.failures[log.failures.size() - 1].isEmpty());
+        EXPECT_TRUE (juce::File (log.paths[0]).existsAsFile());
+        EXPECT_FALSE (recorder->isArmed());
+    }
 }
 
 TEST_F (AudioRecorderTest, ConcurrentPresetNamesBecomeOneLegalFileNameInsideRecordings)

@@ -3,6 +3,7 @@
 #include "BinaryData.h"
 
 #include "engine/processor/AudioRecorder.h"
+#include "engine/processor/FileManager.h"
 #include "engine/processor/MacroManager.h"
 #include "engine/processor/Message.h"
 #include "engine/processor/MessageId.h"
@@ -187,6 +188,85 @@ TEST_F (TopBarTest, ClicksArmAndDisarmTheRecorderAndCancelATakeBackToArmed)
     processor().getSynthManager().sendDirect (orv::Message (MessageId::amplitudeEnvelopeEnded));
     pump (100);
     EXPECT_EQ (record().state, 1) << "the cancelled note's end finishes nothing";
+}
+
+TEST_F (TopBarTest, AFailedTakeShowsFailedOnTheArmedButtonAndOffersNoFile)
+{
+    const juce::File fullDisk ("/dev/full");
+    if (! fullDisk.exists())
+        GTEST_SKIP() << "needs /dev/full";
+
+    const auto recordings = FileManager::getInstance()->dataFolder.getChildFile ("Recordings");
+    struct Case
+    {
+        const char* name;
+        std::function<void()> breakDisk;
+        bool noteEnds; // a full disk is found when the take is closed
+    };
+    const Case cases[] = {
+        { "Recordings cannot hold files",
+          [&]
+          {
+              recordings.deleteRecursively();
+              recordings.replaceWithText ("not a folder");
+          },
+          false },
+        { "full disk",
+          [&]
+          {
+              recorder().setStreamOpener ([fullDisk] (const juce::File& file)
+                                          {
+                                              file.create();
+                                              return std::make_unique<juce::FileOutputStream> (fullDisk);
+                                          });
+          },
+          true },
+    };
+
+    auto& b = make();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (! recorder().isArmed())
+            click (record());
+        ASSERT_TRUE (pumpUntil ([&] { return record().state == 1; }));
+        const auto take = recorder().getRecordingFile();
+        c.breakDisk();
+
+        orv::Message note (MessageId::noteStarted);
+        note.values[0] = 36;
+        processor().getSynthManager().sendDirect (note);
+        if (c.noteEnds)
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return record().state == 2; }));
+            processor().getSynthManager().sendDirect (orv::Message (MessageId::amplitudeEnvelopeEnded));
+        }
+
+        ASSERT_TRUE (pumpUntil ([&] { return label() == RecordButton::failedText; }));
+        EXPECT_EQ (record().state, 1);
+        EXPECT_TRUE (record().armedIcon->isVisible());
+        EXPECT_TRUE (record().helpText.startsWith ("Recording failed: ")) << record().helpText;
+        EXPECT_FALSE (b.recordStrip.isVisible()) << "no file is offered";
+        EXPECT_FALSE (take.exists());
+        EXPECT_TRUE (recorder().isArmed());
+
+        record().mouseEnter (eventFor (record()));
+        EXPECT_EQ (label(), RecordButton::failedText) << "hovering keeps the report";
+        record().mouseExit (eventFor (record()));
+        snapshot (b, "TopBar_failed");
+
+        recorder().setStreamOpener (AudioRecorder::openRecordingFile);
+        recordings.deleteFile();
+        ASSERT_TRUE (recordings.createDirectory().wasOk());
+    }
+
+    // The next message ends the report.
+    click (record());
+    ASSERT_TRUE (pumpUntil ([&] { return record().state == 0; }));
+    EXPECT_EQ (label(), "Sample");
+    click (record());
+    ASSERT_TRUE (pumpUntil ([&] { return record().state == 1; }));
+    EXPECT_EQ (label(), "Waiting...");
 }
 
 TEST_F (TopBarTest, ArmedIconPulsesBetweenItsLimits)

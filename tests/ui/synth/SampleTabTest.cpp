@@ -20,10 +20,35 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 namespace
 {
+/** A PCM WAV written field by field, so its header can say what no writer would. */
+juce::File writeWavWithHeader (const juce::File& file, int channels, juce::uint32 rate, int bits, int frames)
+{
+    const int dataBytes = frames * channels * 2;
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt (36 + dataBytes);
+    out.write ("WAVE", 4);
+    out.write ("fmt ", 4);
+    out.writeInt (16);
+    out.writeShort (1);
+    out.writeShort ((short) channels);
+    out.writeInt ((int) rate);
+    out.writeInt ((int) rate * channels * bits / 8);
+    out.writeShort ((short) (channels * bits / 8));
+    out.writeShort ((short) bits);
+    out.write ("data", 4);
+    out.writeInt (dataBytes);
+    for (int i = 0; i < frames * channels; ++i)
+        out.writeShort ((short) (8000.0 * std::sin (0.05 * i)));
+    file.replaceWithData (out.getData(), out.getDataSize());
+    return file;
+}
+
 class SampleTabTest : public rumblix::test::GuiFixture
 {
 protected:
@@ -267,6 +292,58 @@ TEST_F (SampleTabTest, HostileDropsChangeNeitherLibraryNorSampler)
         EXPECT_EQ (tab.isSampleMissing(), whileMissing);
     }
     EXPECT_FALSE (samples().lastImportProblems.isEmpty()) << "the reasons are kept";
+}
+
+TEST_F (SampleTabTest, RefusedDroppedFilesArePrintedOneLineEachAndNamedInANote)
+{
+    SampleTab tab (ed());
+    tab.setSize (480, 280);
+    const auto good = sources.wav ("good take.wav");
+    auto unreadable = sources.folder.getChildFile ("unreadable.wav");
+    ASSERT_TRUE (unreadable.replaceWithText ("RIFF, but only in name"));
+    const juce::File refused[] = {
+        unreadable,
+        writeWavWithHeader (sources.folder.getChildFile ("zero rate.wav"), 1, 0, 16, 4410),
+        writeWavWithHeader (sources.folder.getChildFile ("no depth.wav"), 1, 44100, 0, 4410),
+        writeWavWithHeader (sources.folder.getChildFile ("12 bit.wav"), 1, 44100, 12, 4410),
+        writeWavWithHeader (sources.folder.getChildFile ("64 bit.wav"), 1, 44100, 64, 4410),
+    };
+
+    juce::StringArray dropped { good.getFullPathName() };
+    for (const auto& file : refused)
+        dropped.add (file.getFullPathName());
+    ASSERT_TRUE (tab.isInterestedInFileDrag (dropped));
+    tab.fileDragEnter (dropped, 100, 100);
+    ::testing::internal::CaptureStderr();
+    tab.filesDropped (dropped, 100, 100);
+    const juce::String printed (::testing::internal::GetCapturedStderr());
+    forgetRowsOf ({ "good take.wav" });
+    for (const auto& uuid : sources.rowsToRemove)
+        samples().getSampleFile (samples().getSample (samples().getIndexForUuid (uuid))).deleteFile();
+
+    auto lines = juce::StringArray::fromLines (printed.trimEnd());
+    ASSERT_EQ (lines.size(), (int) std::size (refused)) << printed;
+    for (int i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE (lines[i].startsWith ("Rumblix: did not import " + refused[i].getFullPathName() + ": ")) << lines[i];
+
+    ASSERT_TRUE (pumpUntil ([&] { return tab.getSampleEditor().isVisible(); }, 2000)) << "the good file is imported";
+    EXPECT_EQ (sources.rowsToRemove.size(), 1);
+    EXPECT_TRUE (tab.getRefusedNote().isVisible());
+    EXPECT_EQ (tab.getRefusedNote().getText(),
+               "Not imported: unreadable.wav, zero rate.wav, no depth.wav, 12 bit.wav, 64 bit.wav");
+    const auto image = snapshot (tab, "sample-tab-refused-files");
+    EXPECT_GT (countPixelsNear (image.getClippedImage (tab.getRefusedNote().getBounds()), ThemePalette::alertRed, 60), 40)
+        << "the note is drawn, in the warning colour";
+
+    // The next drop starts afresh: nothing refused, no note.
+    tab.filesDropped ({ unreadable.getFullPathName() }, 100, 100);
+    EXPECT_TRUE (tab.getRefusedNote().isVisible());
+    EXPECT_EQ (tab.getRefusedNote().getText(), "Not imported: unreadable.wav");
+    tab.filesDropped ({ sources.wav ("second take.wav").getFullPathName() }, 100, 100);
+    EXPECT_FALSE (tab.getRefusedNote().isVisible());
+    forgetRowsOf ({ "second take.wav" });
+    for (const auto& uuid : sources.rowsToRemove)
+        samples().getSampleFile (samples().getSample (samples().getIndexForUuid (uuid))).deleteFile();
 }
 
 TEST_F (SampleTabTest, AFolderDroppedTwiceIsImportedOnceUnderTheTagOfItsName)
