@@ -40,8 +40,7 @@ class KeyFollow;
 
     Threads: construction and the editor on the message thread; the state calls on
     the message thread or any other thread the host uses (a restored state is applied
-    before setStateInformation returns, and the message thread's parameter deliveries
-    to the settings and the synth manager wait meanwhile); prepareToPlay and processBlock on the audio
+    before setStateInformation returns); prepareToPlay and processBlock on the audio
     thread, which never allocates, locks or waits (a first block after prepare
     included).
 */
