@@ -180,6 +180,8 @@ TEST_F (ParamListenerFixture, ConcurrentHeldDeliveriesWaitAndThenCarryTheNewestV
         EXPECT_EQ (whileHeld, 1) << stopWhileHeld; // only the first, at registration
         EXPECT_EQ (listener.count, deliveriesAfter) << stopWhileHeld;
         if (! stopWhileHeld)
+        {
             EXPECT_FLOAT_EQ (listener.newest, 0.75f);
+        }
     }
 }
