@@ -654,7 +654,8 @@ TEST (RumblixAudioProcessorConcurrent, RestoreFromHostThreadWhileMessageLoopRuns
     processor.getStateInformation (saved);
 
     // The tuning parameters end at the global settings' value, whatever a state holds.
-    const auto& settings = processor.getSettingsManager().state;
+    auto& settings = processor.getSettingsManager().state;
+    const auto settingsBefore = settings[SettingsIDs::globalTune];
     auto tuneFromSettings = [&] { return tune->convertTo0to1 (tune->convertFrom0to1 ((float) (double) settings[SettingsIDs::globalTune])); };
 
     std::atomic<bool> done { false };
@@ -703,4 +704,8 @@ TEST (RumblixAudioProcessorConcurrent, RestoreFromHostThreadWhileMessageLoopRuns
     EXPECT_NEAR (tune->getValue(), tuneFromSettings(), 1.0e-3f);
     EXPECT_NEAR (hiddenRelease->getValue(), release->getValue(), 1.0e-3f);
     EXPECT_NEAR (cutoff->getValue(), savedCutoff, 1.0e-3f);
+
+    // Changes that reached the settings before a restore stay there: the settings file
+    // the next tests read is given back its tuning.
+    settings.setProperty (SettingsIDs::globalTune, settingsBefore, nullptr);
 }
