@@ -694,6 +694,11 @@ void PresetManager::applyCurrentAndEnd()
     {
         waitForRenderToEnd();
         applyPreset (*current);
+        // The parameter tree lives in this preset's tree from now on. The preset that held
+        // it before is let go only now: a restore on the host's thread replaces the current
+        // preset while the parameter tree's timer may walk up through its parents.
+        if (current->state.getChildWithName ("PARAMS").isValid())
+            paramsTreeOwner = std::move (current);
     }
     endPresetLoad();
 }

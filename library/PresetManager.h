@@ -237,6 +237,8 @@ private:
     Engine engine;
     std::function<bool()> audioIsRunning;
     std::shared_ptr<Preset> currentPreset;
+    // The preset whose "PARAMS" child is the parameter tree's state; guarded by loadLock.
+    std::shared_ptr<Preset> paramsTreeOwner;
     juce::ValueTree pendingTree;
     juce::File pendingFile;
     std::unique_ptr<Preset> loadedPreset;

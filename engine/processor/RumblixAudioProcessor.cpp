@@ -382,6 +382,12 @@ void RumblixAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (data == nullptr)
         return;
 
+    // A host may restore on its own thread while the message thread runs (a plug-in's
+    // message loop on a thread of its own): the tuning settings and the hidden envelope
+    // take no parameter change from the message thread until the restore has ended, so
+    // none queued before it lands half-way or puts an older value back afterwards.
+    const orv::ParamListener::ScopedDeliveryHold settingsHold (*settingsManager), synthHold (*synthManager);
+
     // The one place where the host's bytes are parsed.
     const auto xml = GuardedXmlReader::parseStateBlock (data, sizeInBytes, "a saved state");
     if (xml == nullptr)

@@ -12,6 +12,7 @@
 #include "engine/voice/Sample.h"
 #include "library/PresetManager.h"
 #include "library/SampleManager.h"
+#include "shared/identifiers/SettingsIDs.h"
 #include "support/AllocationCounter.h"
 #include "support/AudioCallbackThread.h"
 #include "support/SignalMeasures.h"
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace
@@ -629,4 +632,80 @@ TEST (RumblixAudioProcessor, ASamplePreviewIsMixedInAndFadesOut)
 
     const auto after = OfflineRender::render (processor, none, 480, 480, 2);
     EXPECT_EQ (after.getMagnitude (0, 480), 0.0f);
+}
+
+TEST (RumblixAudioProcessorConcurrent, RestoreFromHostThreadWhileMessageLoopRuns)
+{
+    // A plug-in host with no editor open: its own thread sets parameters and restores
+    // states while the plug-in's message loop runs on another (this test's) thread.
+    RumblixAudioProcessor processor;
+    auto& params = processor.getParamManager();
+    auto* cutoff = params.getParameter ("synth0-voice0-AnalogFilter1-cutoff");
+    auto* tune = params.getParameter ("synth0-voice0-KeyFollow1-global_tune");
+    auto* release = params.getParameter ("synth0-voice0-ADSR1-release");
+    auto* hiddenRelease = params.getParameter ("synth0-voice0-ADSR4-release");
+    ASSERT_TRUE (cutoff != nullptr && tune != nullptr && release != nullptr && hiddenRelease != nullptr);
+
+    cutoff->setValueNotifyingHost (0.3f);
+    release->setValueNotifyingHost (0.4f);
+    pump();
+    const float savedCutoff = cutoff->getValue(), savedRelease = release->getValue();
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+
+    // The tuning parameters end at the global settings' value, whatever a state holds.
+    auto& settings = processor.getSettingsManager().state;
+    const auto settingsBefore = settings[SettingsIDs::globalTune];
+    auto tuneFromSettings = [&] { return tune->convertTo0to1 (tune->convertFrom0to1 ((float) (double) settings[SettingsIDs::globalTune])); };
+
+    std::atomic<bool> done { false };
+    std::mutex failuresLock;
+    juce::StringArray failures;
+    auto check = [&] (int round, const char* what, float actual, float expected) {
+        if (std::abs (actual - expected) > 1.0e-3f)
+        {
+            const std::lock_guard<std::mutex> lock (failuresLock);
+            failures.add ("round " + juce::String (round) + ": " + what + " " + juce::String (actual) + ", expected "
+                          + juce::String (expected));
+        }
+    };
+
+    std::thread host ([&] {
+        juce::Random random (49);
+        for (int round = 0; round < 60; ++round)
+        {
+            // Changes as the host's wrapper makes them, each queued for the message thread.
+            for (auto* p : { tune, release, cutoff })
+                p->setValueNotifyingHost (random.nextFloat());
+            if (round % 3 == 0)
+                std::this_thread::sleep_for (std::chrono::microseconds (random.nextInt (2000)));
+
+            processor.setStateInformation (saved.getData(), (int) saved.getSize());
+            check (round, "cutoff", cutoff->getValue(), savedCutoff);
+            check (round, "release", release->getValue(), savedRelease);
+            check (round, "hidden release", hiddenRelease->getValue(), release->getValue());
+            check (round, "global tune", tune->getValue(), tuneFromSettings());
+
+            if (round % 4 == 0)
+            {
+                juce::MemoryBlock now;
+                processor.getStateInformation (now);
+            }
+        }
+        done = true;
+    });
+    while (! done)
+        pump (1);
+    host.join();
+    pump (200);
+
+    EXPECT_TRUE (failures.isEmpty()) << failures.joinIntoString ("\n");
+    EXPECT_FALSE (processor.getPresetManager().isLoading());
+    EXPECT_NEAR (tune->getValue(), tuneFromSettings(), 1.0e-3f);
+    EXPECT_NEAR (hiddenRelease->getValue(), release->getValue(), 1.0e-3f);
+    EXPECT_NEAR (cutoff->getValue(), savedCutoff, 1.0e-3f);
+
+    // Changes that reached the settings before a restore stay there: the settings file
+    // the next tests read is given back its tuning.
+    settings.setProperty (SettingsIDs::globalTune, settingsBefore, nullptr);
 }

@@ -89,3 +89,99 @@ TEST_F (ParamListenerFixture, NothingArrivesAfterTheListIsEmptiedOrTheListenerIs
     pumpMessages(); // the queued update must find nobody
     SUCCEED();
 }
+
+namespace
+{
+/** Counts deliveries and keeps the newest value, readable from any thread. On demand
+    the next delivery stays inside the call for a while (up to a fifth of a second),
+    noting whether another thread ended its part meanwhile. */
+struct SlowListener : orv::ParamListener
+{
+    void paramValueChanged (juce::RangedAudioParameter*, float value) override
+    {
+        newest = value;
+        ++count;
+        if (stayInside.exchange (false))
+        {
+            entered.signal();
+            if (otherThreadDone.wait (200))
+                otherThreadFinishedWhileInside = true;
+        }
+    }
+
+    void stop() { stopListeningToParams(); }
+
+    std::atomic<int> count { 0 };
+    std::atomic<float> newest { 0.0f };
+    std::atomic<bool> stayInside { false }, otherThreadFinishedWhileInside { false };
+    juce::WaitableEvent entered, otherThreadDone;
+};
+
+/** Runs the message loop until the job on a second thread has finished. */
+template <typename Job>
+void runBesideTheMessageLoop (Job&& job)
+{
+    std::atomic<bool> done { false };
+    std::thread other ([&] {
+        job();
+        done = true;
+    });
+    while (! done)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+    other.join();
+    pumpMessages();
+}
+} // namespace
+
+TEST_F (ParamListenerFixture, ConcurrentStopWaitsForADeliveryRunningOnTheMessageThread)
+{
+    // A host's thread stops the listener (a restore begins) while the message thread is
+    // inside a delivery: nothing may run on, or be deleted under, that delivery.
+    SlowListener listener;
+    listener.listenToParam (volume);
+    listener.stayInside = true;
+
+    runBesideTheMessageLoop ([&] {
+        volume->setValueNotifyingHost (0.5f);
+        ASSERT_TRUE (listener.entered.wait (5000));
+        listener.stop();
+        listener.otherThreadDone.signal();
+    });
+
+    EXPECT_FALSE (listener.otherThreadFinishedWhileInside);
+    EXPECT_EQ (listener.count, 2);
+}
+
+TEST_F (ParamListenerFixture, ConcurrentHeldDeliveriesWaitAndThenCarryTheNewestValueUnlessTheParameterWasDropped)
+{
+    struct Case
+    {
+        bool stopWhileHeld;
+        int deliveriesAfter;
+    };
+    for (const auto& [stopWhileHeld, deliveriesAfter] : { Case { false, 2 }, Case { true, 1 } })
+    {
+        SlowListener listener;
+        listener.listenToParam (volume);
+        std::atomic<int> whileHeld { -1 };
+
+        runBesideTheMessageLoop ([&] {
+            {
+                const orv::ParamListener::ScopedDeliveryHold hold (listener);
+                volume->setValueNotifyingHost (0.25f);
+                volume->setValueNotifyingHost (0.75f);
+                std::this_thread::sleep_for (std::chrono::milliseconds (100)); // the message loop runs
+                whileHeld = listener.count.load();
+                if (stopWhileHeld)
+                    listener.stop();
+            }
+        });
+
+        EXPECT_EQ (whileHeld, 1) << stopWhileHeld; // only the first, at registration
+        EXPECT_EQ (listener.count, deliveriesAfter) << stopWhileHeld;
+        if (! stopWhileHeld)
+        {
+            EXPECT_FLOAT_EQ (listener.newest, 0.75f);
+        }
+    }
+}
