@@ -282,7 +282,9 @@ juce::File Pedals::getImpulsesFolder()
     return folder;
 }
 
-void Pedals::scanUserImpulses()
+void Pedals::scanUserImpulses() { setUserImpulses (listUserImpulses()); }
+
+juce::Array<juce::File> Pedals::listUserImpulses()
 {
     juce::Array<juce::File> found;
     const auto folder = getImpulsesFolder();
@@ -304,10 +306,15 @@ void Pedals::scanUserImpulses()
         });
         found.removeRange (maxUserImpulses, found.size());
     }
+    return found;
+}
 
+void Pedals::setUserImpulses (juce::Array<juce::File> files)
+{
+    files.removeRange (maxUserImpulses, files.size());
     {
         const std::lock_guard<std::recursive_mutex> lock (impulseLock);
-        userImpulses.swapWith (found);
+        userImpulses.swapWith (files);
     }
     // A selected user entry is set up again from the new list on the next block.
     userListChanged.store (true);
