@@ -249,7 +249,7 @@ TEST_F (FXManagerFixture, EveryEditGivesEveryPedalTheImpulseFolderAsItIsNow)
             juce::StringArray listed;
             for (const auto& f : pedals->getUserImpulses())
                 listed.add (f.getFileName());
-            EXPECT_EQ (listed, expected) << "slot " << k;
+            EXPECT_EQ (listed.joinIntoString (", "), expected.joinIntoString (", ")) << "slot " << k;
         }
         const auto typeId = "fx1-fx0-Pedals" + juce::String (c.pedalSlot) + "-type";
         const int choice = juce::roundToInt (param (typeId)->convertFrom0to1 (value (typeId)));
