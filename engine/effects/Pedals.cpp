@@ -283,7 +283,9 @@ juce::File Pedals::getImpulsesFolder()
     return folder;
 }
 
-void Pedals::scanUserImpulses()
+void Pedals::scanUserImpulses() { setUserImpulses (listUserImpulses()); }
+
+juce::Array<juce::File> Pedals::listUserImpulses()
 {
     juce::Array<juce::File> found;
     const auto folder = getImpulsesFolder();
@@ -305,10 +307,15 @@ void Pedals::scanUserImpulses()
         });
         found.removeRange (maxUserImpulses, found.size());
     }
+    return found;
+}
 
+void Pedals::setUserImpulses (juce::Array<juce::File> files)
+{
+    files.removeRange (maxUserImpulses, files.size());
     {
         const std::lock_guard<std::recursive_mutex> lock (impulseLock);
-        userImpulses.swapWith (found);
+        userImpulses.swapWith (files);
     }
     // A selected user entry is set up again from the new list on the next block.
     userListChanged.store (true);

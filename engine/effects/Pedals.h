@@ -63,6 +63,12 @@ public:
         regard to case) under impulseLock; a selected user entry is set up again from
         the new list on the next block. Message thread. */
     void scanUserImpulses();
+    /** The folder's user impulse files as scanUserImpulses lists them. Any thread but
+        the audio thread. */
+    static juce::Array<juce::File> listUserImpulses();
+    /** Takes a list made by listUserImpulses, so that several modules can share one
+        scan; as scanUserImpulses otherwise. Message thread. */
+    void setUserImpulses (juce::Array<juce::File> files);
 
     /** Finds an embedded resource by name, as BinaryData::getNamedResource (the default).
         Tests replace it to stand for missing or broken resources; null restores the

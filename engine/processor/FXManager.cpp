@@ -4,6 +4,7 @@
 #include "FXMessage.h"
 #include "MacroManager.h"
 #include "ParamManager.h"
+#include "engine/effects/Pedals.h"
 #include "engine/graph/SlotNode.h"
 #include "shared/identifiers/FXModulePrefixes.h"
 
@@ -12,6 +13,7 @@
 namespace
 {
 const juce::String bypassSlot = "fx1-fx0-Bypass";
+const juce::String pedalsSlot = "fx1-fx0-Pedals";
 
 // The last "-"-separated part of an identifier, a double-quoted stretch counting as one.
 juce::String lastPart (const juce::String& identifier)
@@ -137,6 +139,11 @@ void FXManager::handleAsyncUpdate()
 
 void FXManager::commitStack (const std::vector<juce::String>& ids, StackActionMeta meta)
 {
+    // A moved pedal's user choice is an index into its new slot's list: every list is
+    // made current first. A restored state keeps the lists the modules have.
+    if (meta.action != StackActionMeta::initialFill)
+        rescanPedalImpulses();
+
     auto* target = graph.getModule (meta.targetId);
     auto* replacement = graph.getModule (meta.replacementId);
 
@@ -267,6 +274,33 @@ void FXManager::updateSlotModules()
 
     // Bring "PARAMS" up to date with the switches just made.
     params.getValueTreeState().copyState();
+}
+
+void FXManager::rescanPedalImpulses()
+{
+    constexpr int firstUserChoice = 32;
+    std::vector<orv::Pedals*> modules;
+    for (int k = 0; k < 4; ++k)
+        if (auto* pedals = dynamic_cast<orv::Pedals*> (getSlotModule (pedalsSlot, k)))
+            modules.push_back (pedals);
+    if (modules.empty())
+        return;
+
+    const auto files = orv::Pedals::listUserImpulses();
+    for (auto* pedals : modules)
+    {
+        const auto before = pedals->getUserImpulses();
+        pedals->setUserImpulses (files);
+
+        // A user choice keeps naming its file when the new list puts it elsewhere.
+        auto* type = dynamic_cast<juce::AudioParameterChoice*> (params.getParameter (pedals->getInfo().moduleId + "-type"));
+        const int j = type != nullptr ? type->getIndex() - firstUserChoice : -1;
+        if (! juce::isPositiveAndBelow (j, before.size()))
+            continue;
+        const int now = files.indexOf (before.getReference (j));
+        if (now >= 0 && now != j)
+            type->setValueNotifyingHost (type->convertTo0to1 (static_cast<float> (firstUserChoice + now)));
+    }
 }
 
 ModuleBase* FXManager::getSlotModule (const juce::String& slotName, int slotIndex) const

@@ -31,7 +31,9 @@ class SlotNode;
     thread, then fades back in. Without a running audio callback the commit happens
     at once. A restored tree (initial fill) commits at once on the restoring thread.
     Slot names and module identifiers from presets or hosts are checked: anything but
-    a known effect (or the bypass) counts as an empty slot.
+    a known effect (or the bypass) counts as an empty slot. Every edit first rescans
+    the user impulse folder for all pedal modules, so a pedal moved to another slot
+    keeps its impulse file.
 */
 class FXManager : public XMLProvider,
                   public XMLProvider::Listener,
@@ -50,6 +52,11 @@ public:
     void commitStack (const std::vector<juce::String>& ids, StackActionMeta meta);
     /** Switches each slot's effect or bypass on so that exactly one of eight is on. */
     void updateSlotModules();
+    /** Lists the user impulse folder once and gives every slot's pedal module that
+        list, so a user choice means the same file in every slot. A pedal whose chosen
+        file now stands at another place of the list has its "type" moved with it.
+        Message thread. */
+    void rescanPedalImpulses();
 
     void stateChanged (const juce::ValueTree& newState) override;
 

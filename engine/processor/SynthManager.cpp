@@ -258,6 +258,7 @@ bool SynthManager::isInShortestGate() const noexcept
 
 void SynthManager::processGraph (AudioGraph::Level& level, int numSamples, bool active) noexcept
 {
+    voiceSounding.store (active, std::memory_order_relaxed);
     // One read section over the level: the modules' input summing nests inside it.
     const Node::ReadSection reading;
     for (int g = 0; g < level.getNumGroups(); ++g)
@@ -281,6 +282,7 @@ void SynthManager::processGraph (AudioGraph::Level& level, int numSamples, bool 
 void SynthManager::resetVoices() noexcept
 {
     heldCount = 0;
+    voiceSounding.store (false, std::memory_order_relaxed);
     for (auto& voice : voices)
     {
         for (ModuleBase* m : { static_cast<ModuleBase*> (voice->keyFollow), static_cast<ModuleBase*> (voice->env1),

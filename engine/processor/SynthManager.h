@@ -7,6 +7,7 @@
 #include "engine/parameters/XMLProvider.h"
 #include "ui/foundation/ParamListener.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -78,6 +79,9 @@ public:
 
     /** The first voice holds a key or its envelopes still run. */
     bool isFirstVoiceActive() const noexcept;
+    /** Whether the voice sounded in the last rendered sub-block (false before any, and
+        once the release has run out). Any thread; the audio thread writes it. */
+    bool isVoiceSounding() const noexcept { return voiceSounding.load (std::memory_order_relaxed); }
 
     /** The live value "module-id-name" of a module; 0 for an unknown module. */
     float getModuleValue (const juce::String& path);
@@ -160,6 +164,7 @@ private:
     juce::RangedAudioParameter* adsr1Release = nullptr;
     juce::RangedAudioParameter* adsr4Release = nullptr;
     std::atomic<bool> noteVelocityOn { true };
+    std::atomic<bool> voiceSounding { false };
 
     juce::AbstractFifo keyboardFifo { 64 };
     std::array<KeyboardNote, 64> keyboardNotes {};

@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "engine/effects/Pedals.h"
+#include "engine/processor/FXManager.h"
 #include "engine/processor/ParamManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "engine/processor/SynthManager.h"
@@ -164,8 +165,10 @@ void PedalsCtrls::filesDropped (const juce::StringArray& files, int, int)
 
     if (copiedFile != juce::File())
     {
-        if (auto* module = findPedalsModule (editor, moduleInfo.moduleId))
-            module->scanUserImpulses();
+        // Every slot's pedal takes the new list: a user choice then names the same file
+        // wherever the pedal is moved.
+        if (findPedalsModule (editor, moduleInfo.moduleId) != nullptr)
+            editor.getProcessor().getFXManager().rescanPedalImpulses();
         typeBox.refreshItems();
 
         if (auto* module = findPedalsModule (editor, moduleInfo.moduleId))

@@ -22,7 +22,8 @@ class Pedals;
     The panel takes audio files dragged onto it (".wav", ".aif", ".aiff", ".flac"):
     the first dropped path that is a regular file JUCE's audio formats can read is
     copied into the user impulse folder (as "name_1.ext", "name_2.ext" ... when the
-    name is taken), the module rescans the folder and the new file becomes the chosen
+    name is taken), every slot's pedal module takes the rescanned folder (so a user
+    choice names the same file in every slot) and the new file becomes the chosen
     pedal. An overlay over the top area shows a plus while files hover and a check
     mark for 1.5 s after a copy. A copy that fails is reported on standard error.
     Pixels; message thread only.

@@ -17,7 +17,6 @@ namespace
 constexpr int numBuiltInImpulses = 3;
 constexpr int firstModelChoice = 3;
 constexpr float inset = 8.0f, arrowSize = 8.0f, textToArrowBlock = 13.0f;
-const char* const nothingListed = "None";
 } // namespace
 
 PedalsTypeComboBox::PedalsTypeComboBox (RumblixAudioProcessorEditor& e, juce::StringRef parameterId, orv::Pedals* module)
@@ -39,7 +38,6 @@ PedalsTypeComboBox::PedalsTypeComboBox (RumblixAudioProcessorEditor& e, juce::St
     if (arrow != nullptr)
         arrow->setColour (accentColour);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    setTextWhenNothingSelected (nothingListed);
     onChange = [this] { choose(); };
 
     if (parameter != nullptr)
@@ -96,10 +94,22 @@ void PedalsTypeComboBox::selectItemForValue (int choiceIndex)
             setSelectedItemIndex (static_cast<int> (i), juce::dontSendNotification);
             return;
         }
-    // A value the list does not hold (a reserved choice, a user slot whose file is
-    // gone) stays as the preset stored it; the box shows that nothing is chosen.
-    setSelectedId (0, juce::dontSendNotification);
-    repaint();
+    // A value the list does not hold (a reserved choice, a user slot without a file)
+    // would play dry under a name it does not have: the first item takes its place.
+    if (entries.empty())
+    {
+        setSelectedId (0, juce::dontSendNotification);
+        return;
+    }
+    setSelectedItemIndex (0, juce::dontSendNotification);
+    auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter);
+    const int first = entries.front().first;
+    if (choice != nullptr && choice->getIndex() != first)
+    {
+        choice->beginChangeGesture();
+        choice->setValueNotifyingHost (choice->convertTo0to1 (static_cast<float> (first)));
+        choice->endChangeGesture();
+    }
 }
 
 void PedalsTypeComboBox::choose()

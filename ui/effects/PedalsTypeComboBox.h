@@ -26,9 +26,9 @@ class Pedals;
     hovered, greyed with the effect's fade.
 
     The box follows the "type" parameter; a value the list does not hold (a reserved
-    choice, a user slot without a file) shows "None" and is left as it is: only a
-    choice the user makes writes the parameter, with host notification, and only when
-    it differs. Parameter changes may arrive on any thread; the box updates on the
+    choice, a user slot without a file) is replaced by the first item, written with
+    host notification. A choice the user makes writes the parameter the same way, only
+    when it differs. Parameter changes may arrive on any thread; the box updates on the
     message thread. Everything else is message thread only.
 */
 class PedalsTypeComboBox : public juce::ComboBox,
@@ -49,8 +49,9 @@ public:
     static std::vector<Entry> buildEntries (orv::Pedals* pedals);
     /** Rebuilds the items from the module and selects the parameter's choice. */
     void refreshItems();
-    /** Selects the item of a choice index without notification; "None" when the list
-        does not hold it. Never writes the parameter. */
+    /** Selects the item of a choice index without notification. When the list does
+        not hold it, selects the first item and sets the parameter to that item's
+        choice (with host notification) when it differs. */
     void selectItemForValue (int choiceIndex);
     /** The parameter's current choice index. */
     int getCurrentChoice() const;
@@ -66,7 +67,7 @@ public:
 
     /** The colour text and arrow are drawn in now. */
     juce::Colour getCurrentColour() const;
-    /** The text drawn now: the selected item's, or "None". */
+    /** The text drawn now: the selected item's, empty when none is selected. */
     juce::String getShownText() const;
     const std::vector<Entry>& getEntries() const noexcept { return entries; }
     juce::RangedAudioParameter* getParameter() const noexcept { return parameter; }

@@ -121,7 +121,10 @@ void TectraDisplay::pollNote()
     if (tectraModule == nullptr)
         return;
 
-    const int latest = tectraModule->getCurrentNoteClass();
+    // The module keeps the class of its last note after the voice falls silent (C before
+    // the first): with nothing sounding there is no note to show.
+    const bool sounding = editor.getProcessor().getSynthManager().isVoiceSounding();
+    const int latest = sounding ? tectraModule->getCurrentNoteClass() : -1;
     if (latest != noteIndex)
     {
         noteIndex = latest;

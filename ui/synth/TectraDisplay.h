@@ -23,10 +23,12 @@ class TectraOscillator;
     64 Hz (the fundamental's level) and "Main Bass" right of it (harmonic weighting
     across, harmonic level up). Bar heights are the levels in dB through the sub
     level's range, skewed so that -8 dB is half height; a note class outside 0..11
-    draws no bars.
+    draws no bars, and neither does silence (no voice sounding: at start and once a
+    release has run out).
 
-    Message thread only. The module's note class is an atomic the audio thread
-    writes; a 25 ms timer reads it while the display is showing.
+    Message thread only. The module's note class and the synth manager's sounding
+    flag are atomics the audio thread writes; a 25 ms timer reads them while the
+    display is showing.
 */
 class TectraDisplay : public juce::Component, private juce::Timer
 {
@@ -41,7 +43,7 @@ public:
     /** Frequency (Hz) to a proportion of the width; the tab sets it. */
     std::function<float (float)> freqToNormalizedPosition;
 
-    /** One poll of the module's note class, as the timer runs it. */
+    /** One poll of the module's note class (-1 while no voice sounds), as the timer runs it. */
     void pollNote();
     int getNoteIndex() const noexcept { return noteIndex; }
     bool isPolling() const noexcept { return isTimerRunning(); }

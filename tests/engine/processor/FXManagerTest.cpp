@@ -1,8 +1,10 @@
+#include "engine/effects/Pedals.h"
 #include "engine/graph/SlotNode.h"
 #include "engine/processor/FXManager.h"
 #include "engine/processor/FXMessage.h"
 #include "engine/processor/MacroManager.h"
 #include "support/GraphTestProcessor.h"
+#include "support/WavTestFile.h"
 
 #include <gtest/gtest.h>
 
@@ -198,4 +200,61 @@ TEST_F (FXManagerFixture, UnknownModulesInAProposedChainAreDropped)
     fx.pushStack ({ "fx1-fx0-Evil1", "fx1-fx0-Noise9", "fx1-fx0-Pedals2" }, { StackActionMeta::add, {}, {} });
     EXPECT_EQ (slot (0), "fx1-fx0-Pedals");
     EXPECT_EQ (slot (1), "fx1-fx0-Bypass");
+}
+
+TEST_F (FXManagerFixture, EveryEditGivesEveryPedalTheImpulseFolderAsItIsNow)
+{
+    // The pedal plays "Zed.wav" (choice 32 of the folder as it was). A file the modules
+    // have not seen, sorting first, arrives before each edit; after the edit every
+    // slot's pedal lists the folder as it is then, and the pedal, wherever the edit
+    // moved it, still names "Zed.wav".
+    const auto folder = orv::Pedals::getImpulsesFolder();
+    folder.deleteRecursively();
+    const auto write = [] (const juce::String& name) {
+        rumblix::test::writeWavFile (orv::Pedals::getImpulsesFolder().getChildFile (name),
+                                     rumblix::test::sineBuffer (64, 100.0, 48000.0), 48000.0);
+    };
+    write ("Zed.wav");
+    fx.rescanPedalImpulses();
+    set ("fx1-fx0-Pedals1-type", param ("fx1-fx0-Pedals1-type")->convertTo0to1 (32.0f));
+
+    struct Case
+    {
+        const char* what;
+        Ids ids;
+        StackActionMeta meta;
+        int pedalSlot;
+    };
+    const Case cases[] = {
+        { "add", { "fx1-fx0-Pedals1" }, { StackActionMeta::add, "fx1-fx0-Pedals1", {} }, 1 },
+        { "add behind", { "fx1-fx0-Pedals1", "fx1-fx0-Crusher2" }, { StackActionMeta::add, "fx1-fx0-Crusher2", {} }, 1 },
+        { "reorder", { "fx1-fx0-Crusher2", "fx1-fx0-Pedals1" }, { StackActionMeta::reorder, {}, {} }, 2 },
+        { "replace", { "fx1-fx0-Noise1", "fx1-fx0-Pedals2" },
+          { StackActionMeta::replace, "fx1-fx0-Crusher1", "fx1-fx0-Noise1" }, 2 },
+        { "remove", { "fx1-fx0-Pedals2" }, { StackActionMeta::remove, "fx1-fx0-Noise1", {} }, 1 },
+    };
+    juce::StringArray expected { "Zed.wav" };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto name = "a-" + juce::String (c.what).replaceCharacter (' ', '-') + ".wav";
+        write (name);
+        expected.add (name);
+        expected.sort (true);
+        fx.pushStack (c.ids, c.meta);
+        for (int k = 1; k <= 4; ++k)
+        {
+            auto* pedals = dynamic_cast<orv::Pedals*> (engine.graph.getModule ("fx1-fx0-Pedals" + juce::String (k)));
+            ASSERT_NE (pedals, nullptr);
+            juce::StringArray listed;
+            for (const auto& f : pedals->getUserImpulses())
+                listed.add (f.getFileName());
+            EXPECT_EQ (listed.joinIntoString (", "), expected.joinIntoString (", ")) << "slot " << k;
+        }
+        const auto typeId = "fx1-fx0-Pedals" + juce::String (c.pedalSlot) + "-type";
+        const int choice = juce::roundToInt (param (typeId)->convertFrom0to1 (value (typeId)));
+        EXPECT_EQ (expected[choice - 32], "Zed.wav") << "choice " << choice << " in slot " << c.pedalSlot;
+    }
+    EXPECT_EQ (slot (0), "fx1-fx0-Pedals");
+    folder.deleteRecursively();
 }

@@ -1,12 +1,15 @@
 #include "support/EffectPanelHost.h"
 #include "support/GuiFixture.h"
 #include "engine/effects/Pedals.h"
+#include "engine/processor/FXManager.h"
 #include "engine/processor/ParamManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "engine/processor/SynthManager.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/foundation/TwoParamSlider.h"
+#include "ui/effects/FXModuleBase.h"
+#include "ui/effects/FXPanel.h"
 #include "ui/effects/PedalsCtrls.h"
 
 namespace
@@ -220,4 +223,91 @@ TEST_F (PedalsCtrlsTest, OverlayAndOffStateDrawings)
     EXPECT_EQ (off.animation.getIcon()->getAlpha(), 0.0f);
     EXPECT_EQ (off.typeBox.getCurrentColour(), ThemePalette::mutedB);
     EXPECT_EQ (countPixelsNear (faded, ThemePalette::accent, 30), 0) << "nothing accent when off";
+}
+
+namespace
+{
+/** A real effects row holding a crusher and, in slot 2, a pedal, whose modules found
+    "Zed.wav" in the impulse folder when they started. */
+class PedalsChainTest : public rumblix::test::GuiFixture
+{
+protected:
+    void SetUp() override
+    {
+        auto folder = orv::Pedals::getImpulsesFolder();
+        folder.deleteRecursively();
+        writeAudio (orv::Pedals::getImpulsesFolder().getChildFile ("Zed.wav"));
+        sources = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("pedal-drops", "");
+        sources.createDirectory();
+
+        panel = std::make_unique<FXPanel> (ed());
+        panel->setBounds (0, 0, 624, 370);
+        fx().pushStack ({ "fx1-fx0-Crusher1", "fx1-fx0-Pedals2" }, { StackActionMeta::initialFill, {}, {} });
+        ASSERT_TRUE (pumpUntil ([this] { return panel->getRow().getModules().size() == 2; }));
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        fx().pushStack ({}, { StackActionMeta::initialFill, {}, {} });
+        pump();
+        for (int k = 1; k <= 4; ++k)
+            if (auto* p = type (k))
+                p->setValueNotifyingHost (static_cast<juce::AudioProcessorParameter*> (p)->getDefaultValue());
+        orv::Pedals::getImpulsesFolder().deleteRecursively();
+        sources.deleteRecursively();
+        GuiFixture::TearDown();
+    }
+
+    RumblixAudioProcessorEditor& ed() { return dynamic_cast<RumblixAudioProcessorEditor&> (editor()); }
+    FXManager& fx() { return processor().getFXManager(); }
+    orv::Pedals* pedals (int slot) { return PedalsCtrls::findPedalsModule (ed(), "fx1-fx0-Pedals" + juce::String (slot)); }
+    juce::AudioParameterChoice* type (int slot)
+    {
+        return dynamic_cast<juce::AudioParameterChoice*> (
+            processor().getParamManager().getParameter ("fx1-fx0-Pedals" + juce::String (slot) + "-type"));
+    }
+    FXModuleBase& frame (size_t k) { return *panel->getRow().getModules()[k]; }
+    PedalsCtrls* pedalPanel (size_t k) { return dynamic_cast<PedalsCtrls*> (frame (k).controls.get()); }
+    static juce::String names (const juce::Array<juce::File>& files)
+    {
+        juce::StringArray list;
+        for (const auto& f : files)
+            list.add (f.getFileName());
+        return list.joinIntoString (", ");
+    }
+
+    juce::File sources;
+    std::unique_ptr<FXPanel> panel;
+};
+} // namespace
+
+TEST_F (PedalsChainTest, AMovedPedalKeepsPlayingTheImpulseDroppedOnIt)
+{
+    auto* dropTarget = pedalPanel (1);
+    ASSERT_NE (dropTarget, nullptr);
+    const auto amp = sources.getChildFile ("Amp.wav");
+    writeAudio (amp);
+    dropTarget->filesDropped ({ amp.getFullPathName() }, 10, 10);
+    ASSERT_EQ (type (2)->getIndex(), 32) << "Amp sorts before Zed";
+
+    // The drop gives every slot's pedal the new list, not only the one dropped on.
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_EQ (names (pedals (k)->getUserImpulses()), "Amp.wav, Zed.wav") << "slot " << k;
+
+    // Drag the pedal's frame to the first slot.
+    auto& grab = frame (1).grabButton;
+    const juce::Point<float> start (10.0f, 10.0f);
+    press (grab, start);
+    drag (grab, start - juce::Point<float> (128.0f, 0.0f));
+    release (grab, start - juce::Point<float> (128.0f, 0.0f));
+    ASSERT_TRUE (pumpUntil ([this] { return fx().getSlotName (0) == "fx1-fx0-Pedals"; }));
+
+    // The first slot's pedal now has choice 32, and its choice 32 is Amp.wav.
+    EXPECT_EQ (type (1)->getIndex(), 32);
+    const auto files = pedals (1)->getUserImpulses();
+    ASSERT_FALSE (files.isEmpty());
+    EXPECT_EQ (files[0].getFileName(), "Amp.wav");
+    ASSERT_TRUE (pumpUntil ([this] { return pedalPanel (0) != nullptr && pedalPanel (0)->typeBox.getText() == "Amp"; }))
+        << (pedalPanel (0) != nullptr ? pedalPanel (0)->typeBox.getText() : juce::String ("no pedal panel in the first frame"));
+    EXPECT_EQ (type (1)->getIndex(), 32) << "the rebuilt panel keeps the choice";
 }

@@ -103,39 +103,55 @@ TEST_F (PedalsTypeComboBoxTest, UserFilesJoinTheSortedList)
     EXPECT_EQ (box->getText(), "zebra");
 }
 
-TEST_F (PedalsTypeComboBoxTest, AValueTheListDoesNotHoldIsShownAsNoneAndKept)
+TEST_F (PedalsTypeComboBoxTest, AValueTheListDoesNotHoldIsReplacedByTheFirstItem)
 {
-    addImpulses ({ "a.wav", "b.wav", "c.wav" });
+    struct Counter : public juce::AudioProcessorParameter::Listener
+    {
+        std::vector<float> values;
+        void parameterValueChanged (int, float v) override { values.push_back (v); }
+        void parameterGestureChanged (int, bool) override {}
+    };
     struct Case
     {
         const char* what;
+        std::vector<juce::String> files;
         int type;
+        juce::String first;
+        int firstChoice;
     };
-    for (const auto& c : { Case { "a reserved choice", 20 }, Case { "a user slot without a file", 35 } })
+    const Case cases[] = {
+        { "a reserved choice", {}, 20, "Bass Cab", 1 },
+        { "a user slot without a file", { "x.wav", "y.wav", "z.wav" }, 35, "Bass Cab", 1 },
+        { "a user file sorting first", { "Amp.wav" }, 33, "Amp", 32 },
+    };
+    for (const auto& c : cases)
     {
+        SCOPED_TRACE (c.what);
+        box.reset();
+        clearImpulses();
+        for (const auto& name : c.files)
+            writeWav (orv::Pedals::getImpulsesFolder().getChildFile (name));
+        pedals->scanUserImpulses();
         setType (c.type);
-        int notified = 0;
-        struct Counter : public juce::AudioProcessorParameter::Listener
-        {
-            int& n;
-            explicit Counter (int& c) : n (c) {}
-            void parameterValueChanged (int, float) override { ++n; }
-            void parameterGestureChanged (int, bool) override {}
-        } counter (notified);
+        Counter counter;
         param->addListener (&counter);
         make();
-        pump (50);
         param->removeListener (&counter);
 
-        EXPECT_EQ (box->getSelectedId(), 0) << c.what;
-        EXPECT_EQ (box->getShownText(), "None") << c.what;
-        EXPECT_EQ (param->getIndex(), c.type) << c.what << ": building the view writes nothing";
-        EXPECT_EQ (notified, 0) << c.what;
-    }
+        // When the box is built: the first item is shown and the parameter follows it,
+        // written once with host notification.
+        EXPECT_EQ (box->getSelectedItemIndex(), 0);
+        EXPECT_EQ (box->getShownText(), c.first);
+        EXPECT_EQ (param->getIndex(), c.firstChoice);
+        EXPECT_EQ (counter.values.size(), 1u);
 
-    // The user's choice still writes it.
-    box->setSelectedItemIndex (0, juce::sendNotificationSync);
-    EXPECT_EQ (param->getIndex(), 32) << "a.wav";
+        // Also for a later change to such a value.
+        setType (c.type);
+        ASSERT_TRUE (pumpUntil ([&] { return param->getIndex() == c.firstChoice; }, 2000));
+        pump (30);
+        EXPECT_EQ (box->getShownText(), c.first);
+        EXPECT_EQ (param->getIndex(), c.firstChoice);
+    }
 }
 
 TEST_F (PedalsTypeComboBoxTest, FollowsTheParameterAndWritesOnlyChanges)

@@ -114,3 +114,47 @@ TEST_F (TectraDisplayTest, TheNotePollRunsOnlyWhileTheDisplayIsShowing)
     exit (tab);
     window.removeChildComponent (&holder);
 }
+
+TEST_F (TectraDisplayTest, BarsShowOnlyWhileAVoiceSounds)
+{
+    TectraTab tab (ed());
+    tab.setSize (480, 280);
+    auto& display = tab.getDisplay();
+    auto& synth = processor().getSynthManager();
+    OfflineRender::prepare (processor(), 48000.0, 256, 2);
+
+    // Tectra-coloured pixels along the display's bottom edge, where every bar stands.
+    const auto barPixels = [&] (const char* name) {
+        display.pollNote();
+        const auto image = snapshot (tab, name);
+        return countPixelsNear (image.getClippedImage ({ 0, 49 + 130, 480, 24 }), ThemePalette::tectra, 10);
+    };
+    const auto render = [&] (const juce::MidiBuffer& midi, int samples) { OfflineRender::render (processor(), midi, samples, 256, 2); };
+
+    // At start the module reports C, but nothing sounds.
+    render ({}, 1024);
+    EXPECT_EQ (barPixels ("tectra-display-start"), 0);
+    EXPECT_EQ (display.getNoteIndex(), -1);
+    EXPECT_TRUE (display.getBars().empty());
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 30, (juce::uint8) 100), 0);
+    render (midi, 2048);
+    EXPECT_GT (barPixels ("tectra-display-held"), 4 * 2 * 20) << "four bars of F#";
+    EXPECT_EQ (display.getNoteIndex(), 6);
+
+    midi.clear();
+    midi.addEvent (juce::MidiMessage::noteOff (1, 30), 0);
+    render (midi, 256);
+    ASSERT_TRUE (synth.isFirstVoiceActive()) << "the release tail still sounds";
+    EXPECT_GT (barPixels ("tectra-display-releasing"), 4 * 2 * 20);
+
+    // Once the tail has ended, the last note's bars go.
+    for (int block = 0; block < 2000 && synth.isFirstVoiceActive(); ++block)
+        render ({}, 256);
+    ASSERT_FALSE (synth.isFirstVoiceActive());
+    render ({}, 256);
+    EXPECT_EQ (barPixels ("tectra-display-after-release"), 0);
+    EXPECT_EQ (display.getNoteIndex(), -1);
+    EXPECT_EQ (synth.tectraOscillator->getCurrentNoteClass(), 6) << "the module itself is left as it was";
+}
