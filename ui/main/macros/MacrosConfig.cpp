@@ -4,6 +4,8 @@
 #include "MacroRangeTitle.h"
 #include "engine/parameters/MacroAudioParameter.h"
 #include "engine/processor/MacroManager.h"
+#include "engine/processor/Message.h"
+#include "engine/processor/MessageId.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 
@@ -29,11 +31,13 @@ void MacrosConfig::rebuild()
 {
     rows.clear();
 
-    auto macros = editor.getProcessor().getMacroManager().getMacros();
+    auto& manager = editor.getProcessor().getMacroManager();
+    auto macros = manager.getMacros();
     std::stable_sort (macros.begin(), macros.end(), [] (MacroAudioParameter* a, MacroAudioParameter* b)
                       { return a != nullptr && (b == nullptr || a->getName (64) < b->getName (64)); });
 
     juce::String previous;
+    bool namedAMacro = false;
     for (auto* macro : macros)
     {
         if (macro == nullptr)
@@ -46,7 +50,10 @@ void MacrosConfig::rebuild()
                 if (previous.isNotEmpty())
                     rows.push_back ({ {}, "blank", nullptr, nullptr });
                 if (macro->getMacroLabel().isEmpty())
+                {
                     macro->setMacroLabel (id == "macroA" ? "Macro A" : id == "macroB" ? "Macro B" : juce::String());
+                    namedAMacro = true;
+                }
                 rows.push_back ({ id, macro->getName (64), nullptr, macro });
                 previous = id;
             }
@@ -55,6 +62,11 @@ void MacrosConfig::rebuild()
     }
 
     listBox.updateContent();
+
+    // The knobs read the label on the same mappings message that brought us here, maybe
+    // before this default was set: tell them the name now.
+    if (namedAMacro)
+        manager.sendMessage (new orv::Message (MessageId::macroLabelChanged), orv::MessageBroadcaster::posted);
 }
 
 bool MacrosConfig::isEditingLabel() const
