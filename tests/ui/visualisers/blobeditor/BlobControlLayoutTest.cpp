@@ -270,6 +270,30 @@ TEST_F (BlobControlLayoutTest, ChoosersStartBesideThePresetOrElseInTheBlobsFolde
     preset->presetFile = savedFile;
 }
 
+TEST_F (BlobControlLayoutTest, NonFiniteValuesInAFileLoadAsTheDefaults)
+{
+    auto& l = makeLayout();
+    folder.createDirectory();
+    chosenFile = folder.getChildFile ("odd.blob");
+    chosenFile.replaceWithText ("<BLOB_CONFIG><ENVIRONMENT/><MATERIAL roughness=\"nan\" metallic=\"inf\" transparency=\"0.5\"/>"
+                                "</BLOB_CONFIG>");
+    l.loadButton.triggerClick();
+    pumpUntil ([&] { return chooserTitles.size() == 1; }, 1000);
+    EXPECT_TRUE (warnings.isEmpty());
+
+    // The mixer shows numbers, the defaults for the values that were not numbers.
+    const std::pair<const char*, const char*> shown[] = { { "Roughness", "0.10" }, { "Metallic", "0.30" },
+                                                          { "Transparency", "0.50" } };
+    for (const auto& [label, text] : shown)
+    {
+        const auto* row = findRow ("Blob Material", label);
+        ASSERT_NE (row, nullptr);
+        ASSERT_NE (row->slider, nullptr);
+        EXPECT_EQ (BlobControlLayout::formatValue (row->slider->getValue(), row->slider->getNumDecimals()), text) << label;
+        EXPECT_TRUE (std::isfinite ((double) node (BlobIDs::MATERIAL, -1)[row->property])) << label;
+    }
+}
+
 TEST_F (BlobControlLayoutTest, PackButtonsResetFromAndSaveIntoTheCurrentPack)
 {
     auto& l = makeLayout();
