@@ -8,6 +8,7 @@
 #include "ui/browser/PresetNameRule.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/foundation/LookAndFeel.h"
+#include "ui/foundation/PlaceholderTextEditor.h"
 
 namespace
 {
@@ -38,9 +39,10 @@ void styleErrorBox (juce::TextEditor& box)
 
 SaveAsDialog::SaveAsDialog (RumblixAudioProcessorEditor& owner) : editor (&owner)
 {
-    nameEditor = std::make_unique<juce::TextEditor>();
-    orv::LookAndFeel::styleTextEditor (*nameEditor);
-    nameEditor->setTextToShowWhenEmpty ("Preset Name", ThemePalette::textSecondary);
+    auto field = std::make_unique<orv::PlaceholderTextEditor>();
+    orv::LookAndFeel::styleTextEditor (*field);
+    field->setPlaceholder ("Preset Name", ThemePalette::textSecondary);
+    nameEditor = std::move (field);
     nameEditor->setInputRestrictions (32);
     nameEditor->setText (PresetManager::getPresetName (presetsOf (owner).getCurrentPreset().get()), true);
     nameEditor->onReturnKey = [this] { savePreset(); };
