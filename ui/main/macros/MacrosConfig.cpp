@@ -4,8 +4,6 @@
 #include "MacroRangeTitle.h"
 #include "engine/parameters/MacroAudioParameter.h"
 #include "engine/processor/MacroManager.h"
-#include "engine/processor/Message.h"
-#include "engine/processor/MessageId.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 
@@ -27,12 +25,11 @@ MacrosConfig::~MacrosConfig()
     listBox.setModel (nullptr);
 }
 
-void MacrosConfig::rebuild()
+bool MacrosConfig::rebuild()
 {
     rows.clear();
 
-    auto& manager = editor.getProcessor().getMacroManager();
-    auto macros = manager.getMacros();
+    auto macros = editor.getProcessor().getMacroManager().getMacros();
     std::stable_sort (macros.begin(), macros.end(), [] (MacroAudioParameter* a, MacroAudioParameter* b)
                       { return a != nullptr && (b == nullptr || a->getName (64) < b->getName (64)); });
 
@@ -62,11 +59,7 @@ void MacrosConfig::rebuild()
     }
 
     listBox.updateContent();
-
-    // The knobs read the label on the same mappings message that brought us here, maybe
-    // before this default was set: tell them the name now.
-    if (namedAMacro)
-        manager.sendMessage (new orv::Message (MessageId::macroLabelChanged), orv::MessageBroadcaster::posted);
+    return namedAMacro;
 }
 
 bool MacrosConfig::isEditingLabel() const
