@@ -78,12 +78,14 @@ void GraphicsSub::ZoomComboBox::itemChosen()
     const float z = percent / 100.0f - 0.1f;
     currentZoom = z;
 
-    editor.setBounds (editor.getX(), editor.getY(), (int)(RumblixAudioProcessorEditor::baseWidth * z),
-                      (int)(RumblixAudioProcessorEditor::baseHeight * z));
-
     // Stored with four decimals, as the editor stores its zoom, so one value holds the zoom.
+    // Stored before the resize, so that the editor takes this zoom for the new width
+    // instead of reading a rounded one back from the whole pixels.
     const auto stored = std::round ((double)z * 10000.0) / 10000.0;
     SettingsControls::settingsOf (editor).state.setProperty (SettingsIDs::interfaceZoom, stored, nullptr);
+
+    editor.setBounds (editor.getX(), editor.getY(), (int)(RumblixAudioProcessorEditor::baseWidth * z),
+                      (int)(RumblixAudioProcessorEditor::baseHeight * z));
 }
 
 void GraphicsSub::ZoomComboBox::valueChanged (juce::Value& value)

@@ -5,12 +5,14 @@
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/browser/PresetNameRule.h"
 #include "ui/foundation/LookAndFeel.h"
+#include "ui/foundation/PlaceholderTextEditor.h"
 
 NewPackDialog::NewPackDialog (RumblixAudioProcessorEditor& owner) : editor (owner)
 {
-    nameField = std::make_unique<juce::TextEditor> ("", 0);
-    orv::LookAndFeel::styleTextEditor (*nameField);
-    nameField->setTextToShowWhenEmpty ("Pack Name", ThemePalette::textSecondary);
+    auto field = std::make_unique<orv::PlaceholderTextEditor>();
+    orv::LookAndFeel::styleTextEditor (*field);
+    field->setPlaceholder ("Pack Name", ThemePalette::textSecondary);
+    nameField = std::move (field);
     nameField->setInputRestrictions (32);
     nameField->setSelectAllWhenFocused (true);
     nameField->setText ({}, true);

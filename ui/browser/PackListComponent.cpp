@@ -67,13 +67,19 @@ void PackListComponent::paintButton (juce::Graphics& g, bool, bool)
     const bool selected = getToggleState();
     if (pack != nullptr)
     {
-        juce::Path clip;
-        clip.addRoundedRectangle (imageArea, 8.0f);
-        clip.addEllipse (badgeArea);
-        clip.setUsingNonZeroWinding (false);
+        juce::Path picture;
+        picture.addRoundedRectangle (imageArea, 8.0f);
+        juce::Path notched;
+        notched.addRectangle (imageArea);
+        notched.addEllipse (badgeArea);
+        notched.setUsingNonZeroWinding (false);
 
+        // The even-odd path alone would also let the badge's circle through where it
+        // pokes out of the picture, so it only cuts the notch inside the picture area.
+        // (Its square corner keeps the two clips' edges apart, so no faint seam shows.)
         g.saveState();
-        g.reduceClipRegion (clip);
+        g.reduceClipRegion (picture);
+        g.reduceClipRegion (notched);
         if (const auto& picture = pack->rectangleImage; picture.isValid())
         {
             const auto scale = juce::jmax (imageArea.getWidth() / (float) picture.getWidth(),

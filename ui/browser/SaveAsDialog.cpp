@@ -8,6 +8,7 @@
 #include "ui/browser/PresetNameRule.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/foundation/LookAndFeel.h"
+#include "ui/foundation/PlaceholderTextEditor.h"
 
 namespace
 {
@@ -34,13 +35,25 @@ void styleErrorBox (juce::TextEditor& box)
     box.setIndents (0, 0);
     box.setFont (juce::Font (orv::LookAndFeel::getBookTypeface()).withHeight (15.0f));
 }
+
+// The height of the box's text wrapped at the width, in whole lines.
+int wrappedTextHeight (const juce::TextEditor& box, int width)
+{
+    juce::AttributedString text;
+    text.append (box.getText(), box.getFont());
+    text.setWordWrap (juce::AttributedString::byWord);
+    juce::TextLayout layout;
+    layout.createLayout (text, (float) width);
+    return (int) std::ceil (box.getFont().getHeight()) * juce::jmax (1, layout.getNumLines());
+}
 } // namespace
 
 SaveAsDialog::SaveAsDialog (RumblixAudioProcessorEditor& owner) : editor (&owner)
 {
-    nameEditor = std::make_unique<juce::TextEditor>();
-    orv::LookAndFeel::styleTextEditor (*nameEditor);
-    nameEditor->setTextToShowWhenEmpty ("Preset Name", ThemePalette::textSecondary);
+    auto field = std::make_unique<orv::PlaceholderTextEditor>();
+    orv::LookAndFeel::styleTextEditor (*field);
+    field->setPlaceholder ("Preset Name", ThemePalette::textSecondary);
+    nameEditor = std::move (field);
     nameEditor->setInputRestrictions (32);
     nameEditor->setText (PresetManager::getPresetName (presetsOf (owner).getCurrentPreset().get()), true);
     nameEditor->onReturnKey = [this] { savePreset(); };
@@ -111,12 +124,14 @@ void SaveAsDialog::showError (juce::TextEditor& box, const juce::String& text)
 {
     box.setText (text, false);
     box.setVisible (true);
+    resized();
 }
 
 void SaveAsDialog::savePreset()
 {
     nameError.setVisible (false);
     packError.setVisible (false);
+    resized();
 
     const auto name = nameEditor->getText();
     bool nameOk = true;
@@ -186,6 +201,7 @@ void SaveAsDialog::visibilityChanged()
         return;
     nameError.setVisible (false);
     packError.setVisible (false);
+    resized();
     replaceConfirmedFor = juce::File();
     nameEditor->setText (PresetManager::getPresetName (presetsOf (*editor).getCurrentPreset().get()), true);
     if (nameEditor->isShowing())
@@ -224,8 +240,18 @@ void SaveAsDialog::resized()
     const auto left = (int) std::floor (panelBounds.getX() + 23.0f);
     const auto top = (int) std::floor (panelBounds.getY() + 23.0f);
     const auto right = (int) std::ceil (panelBounds.getX() + 259.0f);
-    const auto bottom = (int) std::ceil (panelBounds.getY() + 188.0f);
     const auto width = right - left;
+    const auto titleHeight = (int) orv::LookAndFeel::getFont (orv::LookAndFeel::heading).getHeight();
+
+    // The gap under the heading holds one line of the name error; a longer message
+    // moves everything from the name field down (the panel grows) instead of running
+    // into the heading and the field.
+    const auto errorHeight = nameError.isVisible() ? wrappedTextHeight (nameError, width) : 0;
+    const auto lineHeight = (int) std::ceil (nameError.getFont().getHeight());
+    const auto shift = errorHeight > lineHeight ? errorHeight + 8 - 22 : 0;
+    panelBounds.setHeight (panelHeight + (float) shift);
+
+    const auto bottom = (int) std::ceil (panelBounds.getY() + 188.0f) + shift;
     auto remaining = bottom - top;
     auto y = top;
     auto take = [&] (int amount)
@@ -236,11 +262,14 @@ void SaveAsDialog::resized()
         return taken;
     };
 
-    take ((int) orv::LookAndFeel::getFont (orv::LookAndFeel::heading).getHeight());
-    take (22);
+    take (titleHeight);
+    take (22 + shift);
     const auto nameY = y;
     nameEditor->setBounds (left, nameY, width, take (32));
-    nameError.setBounds (nameEditor->getBounds().translated (0, -30));
+    if (shift > 0)
+        nameError.setBounds (left, top + titleHeight + 2, width, errorHeight + 4);
+    else
+        nameError.setBounds (nameEditor->getBounds().translated (0, -30));
     take (16);
     const auto comboY = y;
     packCombo->setBounds (left, comboY, width, take (32));

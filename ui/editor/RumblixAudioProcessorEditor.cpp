@@ -126,9 +126,22 @@ void RumblixAudioProcessorEditor::paint (juce::Graphics& g)
 void RumblixAudioProcessorEditor::resized()
 {
     // A resize from outside (the corner, a host) sets the zoom from the width; the
-    // zoom's own resizes keep the exact zoom, so rounding never creeps into it.
+    // zoom's own resizes keep the exact zoom, so rounding never creeps into it. A width
+    // that the current or the stored zoom gives (the settings page's zoom, a window
+    // laying the editor out again) keeps that zoom as well.
     if (! applyingZoom)
-        zoom = (float) getWidth() / (float) baseWidth;
+    {
+        const auto width = getWidth();
+        const auto gives = [width] (float z)
+        {
+            const auto exact = (float) baseWidth * z;
+            return width == (int) exact || width == juce::roundToInt (exact);
+        };
+        const auto stored = (float) (double) processor->getSettingsManager().state.getProperty (SettingsIDs::interfaceZoom,
+                                                                                                (double) defaultZoom);
+        if (! gives (zoom.load()))
+            zoom = gives (stored) ? stored : (float) width / (float) baseWidth;
+    }
 
     storeZoom();
     const auto scale = zoom.load();

@@ -588,7 +588,7 @@ void MainWindow::importPackFiles (const juce::Array<juce::File>& files)
 
     packImportDialog->rows.clear();
     for (const auto& f : files)
-        packImportDialog->rows.push_back ({ f.getFileNameWithoutExtension(), "Waiting", PackImportDialog::waiting });
+        packImportDialog->rows.push_back ({ f.getFileName(), "Waiting", PackImportDialog::waiting });
     packImportDialog->finished = false;
     packImportDialog->closeButton->setEnabled (false);
     packImportDialog->resized();

@@ -213,7 +213,7 @@ SampleEditorOverlay::SampleEditorOverlay (RumblixAudioProcessorEditor& editorToU
     });
 
     stereoLabel.setFont (juce::Font (orv::LookAndFeel::getBookTypeface()).withHeight (15.0f));
-    stereoLabel.setJustificationType (juce::Justification::right);
+    stereoLabel.setJustificationType (juce::Justification::topRight);
     stereoLabel.setColour (juce::Label::textColourId, ThemePalette::samplerChannel);
     stereoLabel.setText ("Stereo", juce::dontSendNotification);
     stereoLabel.setInterceptsMouseClicks (false, false);

@@ -75,6 +75,41 @@ TEST_F (GraphicsSubTest, EachZoomItemSizesTheEditorAndStoresItsFactor)
     }
 }
 
+// The app's window lays the editor out again after it resized itself, to a height its
+// aspect ratio rounds differently: the chosen zoom must survive that, and a new page
+// (a restart) must tick it.
+TEST_F (GraphicsSubTest, ChosenZoomIsKeptThroughTheWindowsOwnLayoutAndTickedAgain)
+{
+    struct Item
+    {
+        int id;
+        double stored;
+        const char* text; // as the settings file writes it
+    };
+    const Item items[] = { { 6, 1.1, "1.1" }, { 1, 0.6, "0.6" },   { 4, 0.9, "0.9" },
+                           { 9, 1.4, "1.4" }, { 14, 1.9, "1.9" }, { 5, 1.0, "1.0" } };
+
+    auto& combo = make().getZoomCombo();
+    for (const auto& item : items)
+    {
+        SCOPED_TRACE (combo.getItemText (item.id - 1));
+        combo.setSelectedId (item.id, juce::sendNotificationSync);
+        pump (30);
+        for (const int nudge : { 1, -1 })
+        {
+            ed().setSize (ed().getWidth(), ed().getHeight() + nudge);
+            pump (30);
+        }
+
+        const auto stored = settings()[SettingsIDs::interfaceZoom];
+        EXPECT_EQ ((double) stored, item.stored);
+        EXPECT_EQ (stored.toString(), item.text);
+        EXPECT_NEAR (ed().getZoom(), item.stored, 1e-6);
+        EXPECT_EQ (combo.getSelectedId(), item.id);
+        EXPECT_EQ (GraphicsSub::ZoomComboBox (ed()).getSelectedId(), item.id);
+    }
+}
+
 TEST_F (GraphicsSubTest, ZoomKeysFollowedAndFactorsWithoutItemShowTheirPercentage)
 {
     auto& combo = make (0.6f).getZoomCombo();

@@ -186,3 +186,36 @@ TEST_F (PackListTest, UpdatePackImageTakesTheChosenPicture)
     EXPECT_TRUE (alerts.isEmpty());
     picture.deleteFile();
 }
+
+TEST_F (PackListTest, CustomPictureStaysInsideItsAreaWithANotchUnderTheBadge)
+{
+    build ({ { "Pics", { "p" } } });
+    juce::Image red (juce::Image::ARGB, 300, 120, true);
+    red.clear (red.getBounds(), juce::Colours::red);
+    library->find ("Pics")->rectangleImage = red;
+
+    auto& t = tile ("Pics");
+    const auto image = snapshot (t, "PackListComponent_custom_picture");
+    const auto isPicture = [&image] (int x, int y)
+    {
+        const auto c = image.getPixelAt (x, y);
+        return c.getRed() > 100 && c.getGreen() < 40 && c.getBlue() < 40;
+    };
+
+    const auto badgeCentre = t.badgeArea.getCentre();
+    const auto radius = t.badgeArea.getWidth() / 2.0f;
+    int outsideArea = 0, underBadge = 0;
+    for (int y = 0; y < (int) t.badgeArea.getBottom(); ++y)
+        for (int x = (int) t.badgeArea.getX(); x < image.getWidth(); ++x)
+        {
+            const auto distance = badgeCentre.getDistanceFrom ({ x + 0.5f, y + 0.5f });
+            if (! t.imageArea.contains (x + 0.5f, y + 0.5f))
+                outsideArea += isPicture (x, y) ? 1 : 0;
+            else if (distance < radius - 1.0f)
+                underBadge += isPicture (x, y) ? 1 : 0;
+        }
+    EXPECT_EQ (outsideArea, 0) << "no crescent of the picture beside the badge";
+    EXPECT_EQ (underBadge, 0) << "the badge's circle is cut out of the picture";
+    EXPECT_TRUE (isPicture (70, 40));
+    EXPECT_TRUE (isPicture (120, 70));
+}

@@ -172,3 +172,41 @@ TEST_F (SaveAsDialogTest, AClickOutsideThePanelClosesWithoutSaving)
     EXPECT_TRUE (messages.contains ("hide saveas dialog"));
     EXPECT_TRUE (library->root().getChildFile ("My Subs").findChildFiles (juce::File::findFiles, false, "*.rumx").isEmpty());
 }
+
+TEST_F (SaveAsDialogTest, NameErrorsStandBetweenTheHeadingAndTheNameField)
+{
+    build ({ { "My Subs", {} } });
+    pump (30);
+
+    // The heading's pixels, from the dialog without any message ("My Subs" is chosen,
+    // so the only red is the name's message).
+    const auto plain = render (*dialog);
+    const auto field = dialog->nameEditor->getBounds();
+    juce::Rectangle<int> heading;
+    for (int y = (int) dialog->panelBounds.getY() + 2; y < field.getY(); ++y)
+        for (int x = field.getX(); x < field.getRight(); ++x)
+            if (plain.getPixelAt (x, y).getBrightness() > 0.6f)
+                heading = heading.getUnion ({ x, y, 1, 1 });
+    ASSERT_FALSE (heading.isEmpty());
+
+    for (const auto* name : { "", "Mid.Bass" })
+    {
+        SCOPED_TRACE (name);
+        save (name);
+        ASSERT_TRUE (dialog->nameError.isVisible());
+        const auto image = snapshot (*dialog, juce::String ("SaveAsDialog_name_error_") + (juce::String (name).isEmpty() ? "empty" : "dot"));
+        juce::Rectangle<int> red;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                if (c.getRed() > 150 && c.getGreen() < 110 && c.getBlue() < 110)
+                    red = red.getUnion ({ x, y, 1, 1 });
+            }
+        ASSERT_FALSE (red.isEmpty());
+        const auto nameField = dialog->nameEditor->getBounds();
+        EXPECT_GE (red.getY(), heading.getBottom() + 3) << red.toString() << " under " << heading.toString();
+        EXPECT_LE (red.getBottom(), nameField.getY() - 3) << red.toString() << " above " << nameField.toString();
+        EXPECT_TRUE (dialog->panelBounds.contains (dialog->saveButton->getBounds().toFloat()));
+    }
+}

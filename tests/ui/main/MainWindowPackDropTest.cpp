@@ -173,7 +173,7 @@ TEST_F (MainWindowPackDrop, APackAndAZipOfPacksImportOneRowEachAndTheZipFolderGo
     const auto unpacked = window().getZipImportFolder();
     EXPECT_TRUE (unpacked.isDirectory());
     EXPECT_TRUE (unpacked.isAChildOf (files.dataFolder.getChildFile ("Temp")));
-    EXPECT_EQ (rowsText().upToFirstOccurrenceOf (";", false, false), "First=Waiting");
+    EXPECT_EQ (rowsText().upToFirstOccurrenceOf (";", false, false), "First.rumxpack=Waiting");
     ASSERT_EQ (dialog.rows.size(), 4u);
     EXPECT_FALSE (dialog.closeButton->isEnabled());
     EXPECT_TRUE (dialog.isVisible());
@@ -182,7 +182,7 @@ TEST_F (MainWindowPackDrop, APackAndAZipOfPacksImportOneRowEachAndTheZipFolderGo
     EXPECT_EQ (dialog.rows[0].name, "Drop First");
     const juce::StringArray middle { dialog.rows[1].name, dialog.rows[2].name };
     EXPECT_TRUE (middle.contains ("Drop Second") && middle.contains ("Drop Third")) << rowsText();
-    EXPECT_EQ (dialog.rows[3].name, "Broken");
+    EXPECT_EQ (dialog.rows[3].name, "Broken.rumxpack");
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ (dialog.rows[(size_t) i].state, PackImportDialog::imported) << rowsText();
     EXPECT_EQ (dialog.rows[3].status, "Failed");
@@ -199,6 +199,24 @@ TEST_F (MainWindowPackDrop, APackAndAZipOfPacksImportOneRowEachAndTheZipFolderGo
     dialog.closeButton->onClick();
     EXPECT_FALSE (dialog.isVisible());
     EXPECT_FALSE (window().isOnDialogStack (&dialog));
+    window().actionListenerCallback ("hide all dialogs");
+    settle();
+}
+
+TEST_F (MainWindowPackDrop, RowsShowTheFileNamesWithExtensionsUntilAnImportNamesThePack)
+{
+    const auto dotted = packFile ("Bass.v2.rumxpack", "Drop Dotted");
+    const auto legacy = scratch.folder.getChildFile ("Old Sounds.RUMPACK");
+    legacy.replaceWithText ("not an archive");
+
+    drop ({ dotted.getFullPathName(), legacy.getFullPathName() });
+    ASSERT_TRUE (window().isImportBatchRunning());
+    EXPECT_EQ (rowsText(), "Bass.v2.rumxpack=Waiting;Old Sounds.RUMPACK=Waiting;");
+    snapshot (*window().packImportDialog, "PackImportDialog_waiting");
+
+    ASSERT_TRUE (waitForBatch());
+    EXPECT_EQ (rowsText(), "Drop Dotted=Imported;Old Sounds.RUMPACK=Failed;");
+    window().packImportDialog->closeButton->onClick();
     window().actionListenerCallback ("hide all dialogs");
     settle();
 }
@@ -233,7 +251,7 @@ TEST_F (MainWindowPackDrop, ADropWhileABatchRunsIsRefusedAndCloseWaitsForTheEnd)
     EXPECT_FALSE (w.isInterestedInFileDrag (late));
     w.filesDropped (late, 0, 0);
     w.importPackFiles ({ juce::File (late[0]) });
-    EXPECT_EQ (rowsText(), "One=Waiting;Two=Waiting;");
+    EXPECT_EQ (rowsText(), "One.rumxpack=Waiting;Two.rumxpack=Waiting;");
 
     // Before the end neither "Close" nor a click beside the panel closes the dialog.
     dialog.closeButton->onClick();

@@ -428,6 +428,33 @@ TEST_F (SampleEditorTest, StereoFlagFollowsTheChannelCountOfTheCurrentSample)
 
 }
 
+TEST_F (SampleEditorTest, StereoLabelStandsOverTheUpperRightOfTheWaveform)
+{
+    addStereoSample ("stereo");
+    reloadList();
+    auto& e = makeEditor();
+    ASSERT_TRUE (synth().loadSampleByIndex (0));
+    ASSERT_TRUE (e.overlay->stereoLabel.isVisible());
+    pump (50);
+
+    // The label's pixels are where the editor's picture changes when it hides.
+    const auto shown = snapshot (e, "sample-editor-stereo-label");
+    e.overlay->stereoLabel.setVisible (false);
+    const auto hidden = render (e);
+    e.overlay->stereoLabel.setVisible (true);
+    juce::Rectangle<int> text;
+    for (int y = 0; y < shown.getHeight(); ++y)
+        for (int x = 0; x < shown.getWidth(); ++x)
+            if (shown.getPixelAt (x, y) != hidden.getPixelAt (x, y))
+                text = text.getUnion ({ x, y, 1, 1 });
+
+    const auto wave = e.waveformView->getBounds();
+    ASSERT_FALSE (text.isEmpty());
+    EXPECT_TRUE (wave.contains (text)) << text.toString() << " in " << wave.toString();
+    EXPECT_LT (text.getBottom(), wave.getCentreY()) << text.toString();
+    EXPECT_GT (text.getX(), wave.getCentreX()) << text.toString();
+}
+
 //==============================================================================
 TEST_F (SampleEditorTest, MessagesRefreshOnTheMessageThreadAndPresetLoadsDetachTheLoopOrderListener)
 {

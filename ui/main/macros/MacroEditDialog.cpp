@@ -3,6 +3,7 @@
 #include "BinaryData.h"
 #include "engine/parameters/MacroAudioParameter.h"
 #include "engine/processor/MacroManager.h"
+#include "engine/processor/Message.h"
 #include "engine/processor/MessageId.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
@@ -34,8 +35,13 @@ void MacroEditDialog::refresh()
     }
     refreshPending = false;
 
-    macrosConfig.rebuild();
+    const bool namedAMacro = macrosConfig.rebuild();
     auto& manager = editor.getProcessor().getMacroManager();
+
+    // The knobs read the name on the same message that brought us here, maybe before
+    // the list gave the macro its default name: tell them the name now.
+    if (namedAMacro)
+        manager.sendMessage (new orv::Message (MessageId::macroLabelChanged), orv::MessageBroadcaster::posted);
     hasAssignments = manager.getNumMappings ("macroA") > 0 || manager.getNumMappings ("macroB") > 0;
     macrosConfig.setVisible (hasAssignments);
     repaint();

@@ -25,7 +25,7 @@ MacrosConfig::~MacrosConfig()
     listBox.setModel (nullptr);
 }
 
-void MacrosConfig::rebuild()
+bool MacrosConfig::rebuild()
 {
     rows.clear();
 
@@ -34,6 +34,7 @@ void MacrosConfig::rebuild()
                       { return a != nullptr && (b == nullptr || a->getName (64) < b->getName (64)); });
 
     juce::String previous;
+    bool namedAMacro = false;
     for (auto* macro : macros)
     {
         if (macro == nullptr)
@@ -46,7 +47,10 @@ void MacrosConfig::rebuild()
                 if (previous.isNotEmpty())
                     rows.push_back ({ {}, "blank", nullptr, nullptr });
                 if (macro->getMacroLabel().isEmpty())
+                {
                     macro->setMacroLabel (id == "macroA" ? "Macro A" : id == "macroB" ? "Macro B" : juce::String());
+                    namedAMacro = true;
+                }
                 rows.push_back ({ id, macro->getName (64), nullptr, macro });
                 previous = id;
             }
@@ -55,6 +59,7 @@ void MacrosConfig::rebuild()
     }
 
     listBox.updateContent();
+    return namedAMacro;
 }
 
 bool MacrosConfig::isEditingLabel() const

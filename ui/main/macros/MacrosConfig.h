@@ -28,8 +28,9 @@ public:
     explicit MacrosConfig (RumblixAudioProcessorEditor& editor);
     ~MacrosConfig() override;
 
-    /** Recomputes the rows from the macros and updates the list box. */
-    void rebuild();
+    /** Recomputes the rows from the macros and updates the list box. True when it gave
+        a macro without a name its default name ("Macro A", "Macro B"). */
+    bool rebuild();
 
     /** True while a macro's name is being typed in one of the title rows. */
     bool isEditingLabel() const;

@@ -4,6 +4,8 @@
 #include "shared/identifiers/BlobIDs.h"
 #include "shared/identifiers/ThemePalette.h"
 
+#include <cmath>
+
 namespace
 {
 juce::String colourText (juce::Colour colour)
@@ -32,6 +34,18 @@ juce::ValueTree partnerOf (const juce::ValueTree& source, const juce::ValueTree&
     return {};
 }
 
+// A number the default tree holds that arrives as NaN or infinity ("nan", "inf" in a
+// file) counts as missing: nothing downstream can draw or show it.
+bool isUsable (const juce::ValueTree& source, const juce::Identifier& name, const juce::ValueTree& defaults)
+{
+    if (! source.hasProperty (name))
+        return false;
+
+    const auto& fallback = defaults[name];
+    const bool numeric = fallback.isDouble() || fallback.isInt() || fallback.isInt64() || fallback.isBool();
+    return ! numeric || std::isfinite ((double) source[name]);
+}
+
 void copyNode (const juce::ValueTree& source, juce::ValueTree& destination, const juce::ValueTree& defaults)
 {
     if (source == destination)
@@ -41,7 +55,7 @@ void copyNode (const juce::ValueTree& source, juce::ValueTree& destination, cons
     {
         const auto name = destination.getPropertyName (i);
 
-        if (source.hasProperty (name))
+        if (isUsable (source, name, defaults))
             continue;
 
         if (defaults.hasProperty (name))
@@ -53,7 +67,9 @@ void copyNode (const juce::ValueTree& source, juce::ValueTree& destination, cons
     for (int i = 0; i < source.getNumProperties(); ++i)
     {
         const auto name = source.getPropertyName (i);
-        destination.setProperty (name, source[name], nullptr);
+
+        if (isUsable (source, name, defaults))
+            destination.setProperty (name, source[name], nullptr);
     }
 
     for (int i = destination.getNumChildren(); --i >= 0;)

@@ -35,7 +35,8 @@ juce::ValueTree makePointLight (juce::Vector3D<float> position, float intensity)
     the n-th, so lights pair by index inside "LIGHTING"); unknown source children are
     ignored and a destination child without a partner keeps its values. A property the
     source lacks falls back to the default tree's value, or is removed when the default
-    tree has none. Listeners of the destination hear every change at once. */
+    tree has none; so does a number of the default tree that the source holds as NaN or
+    infinity. Listeners of the destination hear every change at once. */
 void copyPropertiesRecursive (const juce::ValueTree& source, juce::ValueTree& destination);
 
 /** Writes the tree as a blob file (XML, the toolkit's default text format) through a

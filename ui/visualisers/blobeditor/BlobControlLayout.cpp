@@ -2,6 +2,7 @@
 
 #include "BlobMixerColourSwatch.h"
 #include "BlobMixerSwitch.h"
+#include "BlobPresetBar.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "library/PresetManager.h"
 #include "shared/identifiers/BlobIDs.h"
@@ -333,11 +334,17 @@ void BlobControlLayout::paint (juce::Graphics& g)
 
 juce::File BlobControlLayout::getInitialFile() const
 {
-    // Offered under the current preset's name, never as the preset file itself.
+    // Offered under the current preset's name, never as the preset file itself; in the
+    // library's "Blobs" folder when the preset's folder is gone (or there is no preset),
+    // rather than wherever the program happened to start.
+    const auto blobs = getBlobsFolder();
     if (const auto preset = editor.getProcessor().getPresetManager().getCurrentPreset())
         if (preset->presetFile != juce::File())
-            return preset->presetFile.withFileExtension (blobconfig::fileExtension);
-    return {};
+        {
+            const auto named = preset->presetFile.withFileExtension (blobconfig::fileExtension);
+            return named.getParentDirectory().isDirectory() ? named : blobs.getChildFile (named.getFileName());
+        }
+    return blobs;
 }
 
 void BlobControlLayout::saveToChosenFile()

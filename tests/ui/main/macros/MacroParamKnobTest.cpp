@@ -333,3 +333,24 @@ TEST_F (MacroParamKnobTest, TopBarWithBothKnobs)
     EXPECT_GT (countPixelsNear (image, blob, 12), 200);
     macros().removeParameterFromMacro (cutoffID, "macroA");
 }
+
+TEST_F (MacroParamKnobTest, TopBarKnobShowsTheDefaultNameFromTheFirstAssignment)
+{
+    auto& bar = *ed().getMainWindow().topBar;
+    const std::pair<MacroParamKnob*, const char*> knobs[] = { { bar.macroKnobA.get(), "Macro A" },
+                                                              { bar.macroKnobB.get(), "Macro B" } };
+    for (const auto& [k, name] : knobs)
+    {
+        SCOPED_TRACE (name);
+        ASSERT_NE (k, nullptr);
+        macros().setMacroLabel (k->macroId, {}); // a fresh macro has no name
+        pump (30);
+        EXPECT_EQ (k->nameLabel.getText(), "");
+
+        ASSERT_NE (macros().assignParameterToMacro (cutoffID, k->macroId), nullptr);
+        pump (60);
+        EXPECT_EQ (k->nameLabel.getText(), name);
+        macros().removeParameterFromMacro (cutoffID, k->macroId);
+        pump (30);
+    }
+}

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace
@@ -303,4 +304,52 @@ TEST (BlobConfig, CopyFromAFileLackingColoursKeepsThemVisible)
     copyPropertiesRecursive (live, live);
     EXPECT_EQ (counter.changes, 0);
     live.removeListener (&counter);
+}
+
+TEST (BlobConfig, NonFiniteNumbersCountAsMissing)
+{
+    struct Case
+    {
+        juce::Identifier child, property;
+        juce::var value;
+        juce::var expected; // the live value afterwards
+    };
+    const Case cases[] = {
+        { BlobIDs::MATERIAL, BlobIDs::roughness, "nan", (double) 0.1f },
+        { BlobIDs::MATERIAL, BlobIDs::metallic, "-inf", (double) 0.3f },
+        { BlobIDs::MACRO_NOISE, BlobIDs::speed, "inf", 1.0 },
+        { BlobIDs::MACRO_NOISE, BlobIDs::distort, "1e999", 0.5 },
+        { BlobIDs::GEOMETRY, BlobIDs::segments, std::numeric_limits<double>::quiet_NaN(), 128.0 },
+        { BlobIDs::MATERIAL, BlobIDs::wireframe, "NaN", false },
+        { BlobIDs::MATERIAL, BlobIDs::surfaceGradient, "Infinity", 1 },
+        // Finite numbers and texts are taken over as they are.
+        { BlobIDs::MATERIAL, BlobIDs::transparency, "0.25", "0.25" },
+        { BlobIDs::ENVIRONMENT, BlobIDs::foregroundColor, "ff112233", "ff112233" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((c.child.toString() + "." + c.property.toString() + "=" + c.value.toString()).toStdString());
+        auto live = makeDefaultBlobConfig();
+        live.getChildWithName (c.child).setProperty (c.property, "7", nullptr);
+
+        juce::ValueTree source (BlobIDs::BLOB_CONFIG);
+        source.setProperty (BlobIDs::title, "NaN", nullptr); // a name, not a number
+        source.appendChild (juce::ValueTree (c.child).setProperty (c.property, c.value, nullptr), nullptr);
+        copyPropertiesRecursive (source, live);
+
+        const auto& value = live.getChildWithName (c.child)[c.property];
+        EXPECT_TRUE (value.hasSameTypeAs (c.expected) && value == c.expected) << value.toString();
+        EXPECT_EQ (live[BlobIDs::title].toString(), "NaN");
+    }
+
+    // The same through a file, for a light.
+    TemporaryFolder folder;
+    const auto file = folder.file ("odd.blob");
+    file.replaceWithText ("<BLOB_CONFIG><LIGHTING><POINT_LIGHT intensity=\"nan\" positionX=\"2\"/></LIGHTING></BLOB_CONFIG>");
+    auto live = makeDefaultBlobConfig();
+    copyPropertiesRecursive (readBlobFile (file), live);
+    const auto light = live.getChildWithName (BlobIDs::LIGHTING).getChild (0);
+    EXPECT_DOUBLE_EQ ((double) light[BlobIDs::intensity], 2.0);
+    EXPECT_EQ (light[BlobIDs::positionX].toString(), "2");
 }

@@ -7,6 +7,7 @@
 #include "ui/visualisers/blobeditor/BlobControlLayout.h"
 #include "ui/visualisers/blobeditor/BlobMixerColourSwatch.h"
 #include "ui/visualisers/blobeditor/BlobMixerSwitch.h"
+#include "engine/processor/FileManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "library/PresetManager.h"
 #include "library/PresetPack.h"
@@ -233,6 +234,66 @@ TEST_F (BlobControlLayoutTest, SaveThenLoadRestoresEveryValueAndFailuresAreRepor
     EXPECT_FALSE (chosenFile.exists());
     EXPECT_EQ (folder.getChildFile ("other.blob").loadFileAsString(), existing);
 }
+TEST_F (BlobControlLayoutTest, ChoosersStartBesideThePresetOrElseInTheBlobsFolder)
+{
+    auto& l = makeLayout();
+    juce::Array<juce::File> initials;
+    l.dialogs.chooseFile = [&] (const juce::String&, const juce::File& initial, bool, auto) { initials.add (initial); };
+
+    auto preset = processor().getPresetManager().getCurrentPreset();
+    ASSERT_NE (preset, nullptr);
+    const auto savedFile = preset->presetFile;
+    const auto blobs = FileManager::getInstance()->dataFolder.getChildFile ("Blobs");
+    folder.createDirectory();
+
+    struct Case
+    {
+        const char* what;
+        juce::File presetFile, expected;
+    };
+    const Case cases[] = {
+        { "folder exists", folder.getChildFile ("Deep.rumx"), folder.getChildFile ("Deep.blob") },
+        { "folder gone", folder.getChildFile ("Gone").getChildFile ("Deep.rumx"), blobs.getChildFile ("Deep.blob") },
+        { "preset in memory", juce::File(), blobs },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        preset->presetFile = c.presetFile;
+        initials.clear();
+        l.saveButton.triggerClick();
+        l.loadButton.triggerClick();
+        pumpUntil ([&] { return initials.size() == 2; }, 1000);
+        EXPECT_EQ (initials, juce::Array<juce::File> ({ c.expected, c.expected }));
+    }
+    EXPECT_TRUE (blobs.isDirectory());
+    preset->presetFile = savedFile;
+}
+
+TEST_F (BlobControlLayoutTest, NonFiniteValuesInAFileLoadAsTheDefaults)
+{
+    auto& l = makeLayout();
+    folder.createDirectory();
+    chosenFile = folder.getChildFile ("odd.blob");
+    chosenFile.replaceWithText ("<BLOB_CONFIG><ENVIRONMENT/><MATERIAL roughness=\"nan\" metallic=\"inf\" transparency=\"0.5\"/>"
+                                "</BLOB_CONFIG>");
+    l.loadButton.triggerClick();
+    pumpUntil ([&] { return chooserTitles.size() == 1; }, 1000);
+    EXPECT_TRUE (warnings.isEmpty());
+
+    // The mixer shows numbers, the defaults for the values that were not numbers.
+    const std::pair<const char*, const char*> shown[] = { { "Roughness", "0.10" }, { "Metallic", "0.30" },
+                                                          { "Transparency", "0.50" } };
+    for (const auto& [label, text] : shown)
+    {
+        const auto* row = findRow ("Blob Material", label);
+        ASSERT_NE (row, nullptr);
+        ASSERT_NE (row->slider, nullptr);
+        EXPECT_EQ (BlobControlLayout::formatValue (row->slider->getValue(), row->slider->getNumDecimals()), text) << label;
+        EXPECT_TRUE (std::isfinite ((double) node (BlobIDs::MATERIAL, -1)[row->property])) << label;
+    }
+}
+
 TEST_F (BlobControlLayoutTest, PackButtonsResetFromAndSaveIntoTheCurrentPack)
 {
     auto& l = makeLayout();
