@@ -207,7 +207,13 @@ void MasterEQDisplay::updateResponses()
         auto* gain = responses.getGainValue (b);
         if (type == nullptr || frequency == nullptr || q == nullptr || gain == nullptr)
             continue;
-        if (auto made = makeBandCoefficients (b, (int) type->load(), frequency->load(), q->load(), gain->load()))
+        // Settings that did not change since the last tick give the same curve: nothing
+        // is built (the tick then costs four reads a band).
+        const BandSettings settings { (int) type->load(), frequency->load(), q->load(), gain->load() };
+        if (settings == lastSettings[(size_t) b] && responses.getCoefficients (b) != nullptr)
+            continue;
+        lastSettings[(size_t) b] = settings;
+        if (auto made = makeBandCoefficients (b, settings.type, settings.frequency, settings.q, settings.gain))
             responses.setCoefficients (b, made);
     }
 

@@ -62,6 +62,16 @@ private:
     RumblixAudioProcessorEditor& editor;
     std::unique_ptr<FilterVisualizer<double>> plotter;
     std::array<juce::Array<double>, numBands> cachedCoefficients;
+    struct BandSettings
+    {
+        int type = -1;
+        float frequency = 0.0f, q = 0.0f, gain = 0.0f;
+        bool operator== (const BandSettings& other) const noexcept
+        {
+            return type == other.type && frequency == other.frequency && q == other.q && gain == other.gain;
+        }
+    };
+    std::array<BandSettings, numBands> lastSettings;
     double cachedRate = 0.0;
     std::array<ReverseSlider, numBands> frequencySliders, qSliders, gainSliders;
     std::array<juce::ToggleButton, numBands> onToggles;
