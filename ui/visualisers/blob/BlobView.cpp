@@ -43,7 +43,7 @@ bool BlobView<SampleType>::wantsFrame()
 {
     const auto now = juce::Time::getMillisecondCounter();
     const bool moving = trackball.state != OpenGLUtil::Draggable3DTrackball::idle
-                     || (renderProgram != nullptr && renderProgram->getAudioLevel() > 0.0f);
+                     || (renderProgram != nullptr && renderProgram->getAudioLevel() > audibleLevel);
 
     if (! moving && (juce::uint32) (now - lastFrameWantedMs) < idleFrameIntervalMs)
         return false;

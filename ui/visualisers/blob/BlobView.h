@@ -34,6 +34,8 @@ public:
     /** Frame spacing while no sound plays and the trackball rests: the blob keeps its
         slow motion (its animation runs on the clock) at a fraction of the cost. */
     static constexpr juce::uint32 idleFrameIntervalMs = 40;
+    /** The output level below which no sound plays (the level's release tail lasts long). */
+    static constexpr float audibleLevel = 0.0001f;
 
     explicit BlobView (RumblixAudioProcessorEditor& editor);
     ~BlobView() override;
