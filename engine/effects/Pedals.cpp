@@ -415,7 +415,12 @@ void Pedals::runLoader()
     std::unique_lock<std::mutex> lock (loaderMutex);
     while (! loaderStopping)
     {
-        loaderWake.wait_for (lock, std::chrono::milliseconds (5));
+        // Requests and replaced responses come from the audio thread, which cannot wake
+        // this thread: it looks often while a request waits (one being written, or one
+        // it could not build yet), seldom otherwise. A response the audio thread has not
+        // taken yet (a module that does not run) is no reason to look more often.
+        const bool requestWaiting = requestSequence.load (std::memory_order_relaxed) != handled;
+        loaderWake.wait_for (lock, std::chrono::milliseconds (requestWaiting ? busyPollMs : idlePollMs));
         if (loaderStopping)
             break;
         lock.unlock();

@@ -150,6 +150,8 @@ private:
     std::mutex buildMutex; // one build at a time; prepare clears what waits under it
     std::mutex loaderMutex;
     std::condition_variable loaderWake;
+    static constexpr int busyPollMs = 5;  // how often the loader looks while a request waits
+    static constexpr int idlePollMs = 50; // and while nothing is
     bool loaderStopping = false;
     std::thread loader;
     std::array<juce::dsp::Gain<float>, 2> impulseGains;

@@ -108,7 +108,7 @@ public:
     static constexpr int fifoSize = 1 << 18; // samples per channel, about 6 s at 44.1 kHz
     static constexpr int streamBufferSize = 32768;
     static constexpr int recordingIntervalMs = 5;
-    static constexpr int idleIntervalMs = 20;
+    static constexpr int idleIntervalMs = 100; // not recording: the FIFO holds seconds
 
 private:
     enum State : int

@@ -60,7 +60,7 @@ void VolumeSliderMacroPage::updateMeterTimer()
     if (InViewWatcher::isInView (*this))
     {
         if (! isTimerRunning())
-            startTimer (meterIntervalMs);
+            startTimer (pace.next (true));
     }
     else
     {
@@ -93,6 +93,8 @@ void VolumeSliderMacroPage::timerCallback()
     rightDb = right;
     if (changed)
         repaint();
+    if (const int ms = pace.next (changed); ms != getTimerInterval())
+        startTimer (ms);
 }
 
 void VolumeSliderMacroPage::placeHandle()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/foundation/PollPace.h"
 #include "ui/main/InViewWatcher.h"
 #include "ui/main/MasterSliderHandle.h"
 
@@ -55,6 +56,7 @@ public:
     void updateMeterTimer();
 
 private:
+    PollPace pace { meterIntervalMs };
     InViewWatcher inViewWatcher { *this, [this] { updateMeterTimer(); } };
 
     void placeHandle();

@@ -34,11 +34,14 @@ void AudioLevelSliderOverlay::paint (juce::Graphics& g)
 void AudioLevelSliderOverlay::timerCallback()
 {
     const float level = getLevel != nullptr ? juce::jlimit (0.0f, 1.0f, getLevel()) : 0.0f;
-    if (std::abs (level - shownLevel) > 0.002f)
+    const bool changed = std::abs (level - shownLevel) > 0.002f;
+    if (changed)
     {
         shownLevel = level;
         repaint();
     }
+    if (const int ms = pace.next (changed); ms != getTimerInterval())
+        startTimer (ms);
 }
 
 // The meter polls only while it can be seen.
@@ -47,7 +50,7 @@ void AudioLevelSliderOverlay::updateTimer()
     if (isShowing())
     {
         if (! isTimerRunning())
-            startTimer (intervalMs);
+            startTimer (pace.next (true));
     }
     else
     {

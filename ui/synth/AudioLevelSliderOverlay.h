@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/foundation/PollPace.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -14,7 +16,7 @@
 class AudioLevelSliderOverlay : public juce::Component, public juce::Timer
 {
 public:
-    static constexpr int intervalMs = 25;
+    static constexpr int intervalMs = 25; // while the level moves (PollPace rests it)
 
     AudioLevelSliderOverlay();
     ~AudioLevelSliderOverlay() override;
@@ -49,6 +51,7 @@ private:
 
     float shownLevel = 0.0f;
     juce::Colour colour;
+    PollPace pace { intervalMs };
     ShowingWatcher watcher { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioLevelSliderOverlay)

@@ -109,7 +109,7 @@ void MasterEQDisplay::updateTimer()
     if (isShowing())
     {
         if (! isTimerRunning())
-            startTimer (intervalMs);
+            startTimer (pace.next (true));
     }
     else
     {
@@ -124,7 +124,9 @@ void MasterEQDisplay::resized()
 
 void MasterEQDisplay::timerCallback()
 {
-    updateResponses();
+    // The bands follow modulated settings; with nothing changing the display rests.
+    if (const int ms = pace.next (updateResponses()); ms != getTimerInterval())
+        startTimer (ms);
 }
 
 void MasterEQDisplay::applyEnabled (int band)
@@ -196,8 +198,9 @@ MasterEQDisplay::Coefficients::Ptr MasterEQDisplay::makeBandCoefficients (int ba
     }
 }
 
-void MasterEQDisplay::updateResponses()
+bool MasterEQDisplay::updateResponses()
 {
+    bool changed = false;
     auto& responses = editor.getProcessor().getFilterResponseManager();
     for (int b = 0; b < numBands; ++b)
     {
@@ -207,7 +210,14 @@ void MasterEQDisplay::updateResponses()
         auto* gain = responses.getGainValue (b);
         if (type == nullptr || frequency == nullptr || q == nullptr || gain == nullptr)
             continue;
-        if (auto made = makeBandCoefficients (b, (int) type->load(), frequency->load(), q->load(), gain->load()))
+        // Settings that did not change since the last tick give the same curve: nothing
+        // is built (the tick then costs four reads a band).
+        const BandSettings settings { (int) type->load(), frequency->load(), q->load(), gain->load() };
+        if (settings == lastSettings[(size_t) b] && responses.getCoefficients (b) != nullptr)
+            continue;
+        lastSettings[(size_t) b] = settings;
+        changed = true;
+        if (auto made = makeBandCoefficients (b, settings.type, settings.frequency, settings.q, settings.gain))
             responses.setCoefficients (b, made);
     }
 
@@ -228,6 +238,9 @@ void MasterEQDisplay::updateResponses()
             cachedCoefficients[(size_t) b] = current->coefficients;
             plotter->getBand (b).coefficients = current;
             plotter->updateHandles();
+            changed = true;
         }
     }
+
+    return changed;
 }

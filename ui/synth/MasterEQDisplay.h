@@ -2,6 +2,7 @@
 
 #include "FilterVisualizer.h"
 #include "ReverseSlider.h"
+#include "ui/foundation/PollPace.h"
 #include "ui/main/InViewWatcher.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -42,8 +43,9 @@ public:
     void buttonClicked (juce::Button* button) override;
     void bandResetRequested (int band) override;
 
-    /** Rebuilds and publishes the three bands' coefficients; redraws on a change. */
-    void updateResponses();
+    /** Rebuilds and publishes the bands' coefficients whose settings changed; redraws on
+        a change. True when a band changed. */
+    bool updateResponses();
 
     /** The coefficients of a band (0 to 2) for a type index, frequency (Hz), Q and gain
         (dB) at 44100 Hz; null for a type the band does not have. */
@@ -62,6 +64,17 @@ private:
     RumblixAudioProcessorEditor& editor;
     std::unique_ptr<FilterVisualizer<double>> plotter;
     std::array<juce::Array<double>, numBands> cachedCoefficients;
+    struct BandSettings
+    {
+        int type = -1;
+        float frequency = 0.0f, q = 0.0f, gain = 0.0f;
+        bool operator== (const BandSettings& other) const noexcept
+        {
+            return type == other.type && frequency == other.frequency && q == other.q && gain == other.gain;
+        }
+    };
+    std::array<BandSettings, numBands> lastSettings;
+    PollPace pace { intervalMs };
     double cachedRate = 0.0;
     std::array<ReverseSlider, numBands> frequencySliders, qSliders, gainSliders;
     std::array<juce::ToggleButton, numBands> onToggles;

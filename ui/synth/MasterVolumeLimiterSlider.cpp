@@ -166,7 +166,7 @@ void MasterVolumeLimiterSlider::updateTimer()
     if (isShowing())
     {
         if (! isTimerRunning())
-            startTimer (meterIntervalMs);
+            startTimer (pace.next (true));
     }
     else
     {
@@ -198,8 +198,11 @@ bool MasterVolumeLimiterSlider::updateMeterValues()
 
 void MasterVolumeLimiterSlider::timerCallback()
 {
-    if (updateMeterValues())
+    const bool changed = updateMeterValues();
+    if (changed)
         repaint();
+    if (const int ms = pace.next (changed); ms != getTimerInterval())
+        startTimer (ms);
 }
 
 float MasterVolumeLimiterSlider::valueToY (float dB, bool inset) const

@@ -4,6 +4,7 @@
 #include "VolumeMaximizerSliderVolumeStyle.h"
 #include "engine/processor/MessageListener.h"
 #include "ui/foundation/LabelParameterAttachment.h"
+#include "ui/foundation/PollPace.h"
 #include "ui/main/InViewWatcher.h"
 #include "ui/main/macros/MacroDropTarget.h"
 
@@ -115,6 +116,7 @@ private:
     std::array<juce::String, 2> peakValueIds, rmsValueIds, gainValueIds;
     std::array<float, 6> meterValues {};
     juce::NormalisableRange<double> levelRange;
+    PollPace pace { meterIntervalMs };
     InViewWatcher showingWatcher { *this, [this] { updateTimer(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterVolumeLimiterSlider)

@@ -263,3 +263,20 @@ TEST_F (MasterVolumeLimiterSliderTest, Gallery)
     snapshot (*column, "master-volume-column");
     snapshot (*column, "master-volume-column-2x", 2.0f);
 }
+
+// A meter at rest looks at the levels a few times a second, and at its own rate again as
+// soon as they move.
+TEST_F (MasterVolumeLimiterSliderTest, AMeterAtRestPollsLessOftenUntilTheLevelsMove)
+{
+    column->values = { { "m-rms0", 0.0f } };
+    column->startTimer (MasterVolumeLimiterSlider::meterIntervalMs);
+
+    for (int tick = 0; tick < PollPace::ticksBeforeRest; ++tick)
+        column->timerCallback();
+    EXPECT_EQ (column->getTimerInterval(), PollPace::restIntervalMs);
+
+    column->values["m-rms0"] = 0.5f;
+    column->timerCallback();
+    EXPECT_EQ (column->getTimerInterval(), MasterVolumeLimiterSlider::meterIntervalMs);
+    column->stopTimer();
+}

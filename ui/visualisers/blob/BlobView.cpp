@@ -39,6 +39,20 @@ BlobView<SampleType>::~BlobView()
 }
 
 template <typename SampleType>
+bool BlobView<SampleType>::wantsFrame()
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    const bool moving = trackball.state != OpenGLUtil::Draggable3DTrackball::idle
+                     || (renderProgram != nullptr && renderProgram->getAudioLevel() > audibleLevel);
+
+    if (! moving && (juce::uint32) (now - lastFrameWantedMs) < idleFrameIntervalMs)
+        return false;
+
+    lastFrameWantedMs = now;
+    return true;
+}
+
+template <typename SampleType>
 void BlobView<SampleType>::mouseDown (const juce::MouseEvent& event)
 {
     trackball.mouseDown (event.getPosition().toFloat());

@@ -31,8 +31,18 @@ class BlobView : public OpenGLUtil::RenderView,
 public:
     static constexpr int panelWidth = 330;
 
+    /** Frame spacing while no sound plays and the trackball rests: the blob keeps its
+        slow motion (its animation runs on the clock) at a fraction of the cost. */
+    static constexpr juce::uint32 idleFrameIntervalMs = 40;
+    /** The output level below which no sound plays (the level's release tail lasts long). */
+    static constexpr float audibleLevel = 0.0001f;
+
     explicit BlobView (RumblixAudioProcessorEditor& editor);
     ~BlobView() override;
+
+    /** Every tick while sound plays or the trackball moves; otherwise one frame per
+        idleFrameIntervalMs. */
+    bool wantsFrame() override;
 
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;
@@ -78,6 +88,7 @@ private:
     juce::String packNameAtLoad;
     bool blobLoaded = false;
     BlobRenderProgram* renderProgram = nullptr;
+    juce::uint32 lastFrameWantedMs = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BlobView)
 };

@@ -1,5 +1,7 @@
 #include "AnalyserView.h"
 
+#include <algorithm>
+
 using namespace juce::gl;
 
 template <typename SampleType>
@@ -30,18 +32,35 @@ template <typename SampleType>
 bool SpectrumView<SampleType>::wantsFrame()
 {
     const auto now = juce::Time::getMillisecondCounter();
+    bool audible = false;
 
-    for (auto* program : spectrumPrograms)
+    // Every counter is brought up to date: one compared against another's count would
+    // look changed at every call.
+    for (size_t i = 0; i < spectrumPrograms.size(); ++i)
     {
-        if (program != nullptr && program->getPushCounter() != lastSeenCounter)
+        if (auto* program = spectrumPrograms[i]; program != nullptr && program->getPushCounter() != lastSeenCounters[i])
         {
-            lastSeenCounter = program->getPushCounter();
-            lastChangeMs = now;
-            return true;
+            lastSeenCounters[i] = program->getPushCounter();
+            audible = true;
         }
     }
 
-    return (juce::uint32) (now - lastChangeMs) < holdMs;
+    if (audible)
+    {
+        lastChangeMs = now;
+        return true;
+    }
+
+    const auto sinceChange = (juce::uint32) (now - lastChangeMs);
+
+    if (sinceChange < settleMs)
+        return true;
+
+    if (sinceChange >= holdMs)
+        return false;
+
+    return std::any_of (spectrumPrograms.begin(), spectrumPrograms.end(),
+                        [] (Program* program) { return program != nullptr && ! program->isSettled(); });
 }
 
 template <typename SampleType>

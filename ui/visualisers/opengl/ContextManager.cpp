@@ -260,8 +260,10 @@ void ContextManager::timerCallback()
     if (contextCreated.load() && pacer.mayStartFrame (juce::Time::getMillisecondCounterHiRes()))
     {
         // The view list changes only on this thread, so it is walked without the lock.
+        // A view is first asked whether it wants a frame: isShowing asks the window
+        // system whether the window is minimised, a round trip to the X server.
         const bool wanted = std::any_of (views.begin(), views.end(), [] (RenderView* view)
-                                         { return view->isShowing() && view->wantsFrame(); });
+                                         { return view->wantsFrame() && view->isShowing(); });
 
         if (auto* target = context.getTargetComponent(); wanted && target != nullptr)
             if (context.isAttached() && juce::OpenGLContext::getContextAttachedTo (*target) == &context)

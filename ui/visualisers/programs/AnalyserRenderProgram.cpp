@@ -12,6 +12,7 @@ namespace
 {
 constexpr float logOf1000 = 6.9077554f;
 constexpr float floorDb = -80.0f;
+constexpr float topPadding = 20.0f; // the shader's TOP_PADDING, in device pixels
 } // namespace
 
 template <typename SampleType>
@@ -37,6 +38,7 @@ void SpectrumRenderProgram<SampleType>::setFFTOrder (int order)
                                                                      true);
     fftData.assign ((size_t) (2 * fftSize), 0.0f);
     fftFill = 0;
+    audibleSamplesWaiting = false;
     updateBinRange();
     displayValues.fill (-1.0f);
     displayDirty = true;
@@ -109,6 +111,7 @@ void SpectrumRenderProgram<SampleType>::viewportChanged (juce::Rectangle<float> 
 {
     this->setUniform (resolution, viewport.getWidth(), viewport.getHeight());
     this->setUniform (origin, viewport.getX(), viewport.getY());
+    viewportHeight = viewport.getHeight();
 }
 
 template <typename SampleType>
@@ -162,7 +165,11 @@ bool SpectrumRenderProgram<SampleType>::updateDisplay()
         }
 
         for (int i = 0; i < g; ++i)
-            fftData[(size_t) (fftFill + i)] = (float) scratch[(size_t) i];
+        {
+            const auto sample = (float) scratch[(size_t) i];
+            fftData[(size_t) (fftFill + i)] = sample;
+            audibleSamplesWaiting = audibleSamplesWaiting || std::abs (sample) > 0.0001f;
+        }
 
         fftFill += g;
 
@@ -172,6 +179,11 @@ bool SpectrumRenderProgram<SampleType>::updateDisplay()
 
     const bool upload = displayDirty;
     displayDirty = false;
+
+    if (upload)
+        uploadedPeak = peak;
+
+    settled.store (peak <= -1.0f && uploadedPeak <= -1.0f && ! audibleSamplesWaiting);
     return upload;
 }
 
@@ -205,6 +217,7 @@ void SpectrumRenderProgram<SampleType>::computeFrame() noexcept
 
     displayDirty = true;
     fftFill = 0;
+    audibleSamplesWaiting = false;
     std::fill (fftData.begin(), fftData.end(), 0.0f);
 }
 
@@ -222,6 +235,12 @@ void SpectrumRenderProgram<SampleType>::render()
         this->setUniform (lineColourUniform, lineColour.getFloatRed(), lineColour.getFloatGreen(),
                           lineColour.getFloatBlue());
     }
+
+    // With every value at the bottom (-1) the line lies a whole view height below the
+    // view, far beyond its edge and glow, and no fill is above it: every fragment would
+    // be fully transparent, so the draw is skipped (the largest cost of a software renderer).
+    if (uploadedPeak <= -1.0f && viewportHeight > 2.0f * topPadding)
+        return;
 
     glDrawArrays (GL_TRIANGLE_STRIP, 0, 4);
 }

@@ -50,6 +50,12 @@ public:
 
     const std::array<float, numDisplayValues>& getDisplayValues() const noexcept { return displayValues; }
     float getPeak() const noexcept { return peak; }
+
+    /** True while nothing further can change the picture without new audible samples:
+        every value has fallen below the display and was uploaded so, and no audible
+        sample waits for its transform. Written by updateDisplay; read by the view on
+        the message thread. */
+    bool isSettled() const noexcept { return settled.load(); }
     float getMinBin() const noexcept { return minBin; }
     float getMaxBin() const noexcept { return maxBin; }
 
@@ -80,6 +86,10 @@ private:
     std::array<float, numDisplayValues> displayValues {};
     float peak = 0.0f;
     bool displayDirty = true;
+    float uploadedPeak = -1.0f;      // the largest value the shader holds
+    bool audibleSamplesWaiting = false; // collected for the next transform
+    float viewportHeight = 0.0f;
+    std::atomic<bool> settled { true };
     mutable std::mutex colourLock;
     std::atomic<bool> lineColourChanged { true };
     juce::Colour lineColour { 0xff1aff99 };

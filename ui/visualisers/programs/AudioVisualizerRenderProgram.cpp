@@ -96,10 +96,10 @@ void AudioVisualizerRenderProgram<SampleType>::pushSamples (const std::vector<co
         writeIndex.store (wrap (write + toWrite), std::memory_order_release);
     }
 
-    // The block counts when any sample of any channel is above the floor (a sample that
-    // is not a number never is): the first one found settles it.
+    // The block counts when any sample of any shown channel is above the floor (a sample
+    // that is not a number never is): the first one found settles it.
     bool audible = false;
-    for (int c = 0; c < numChannels && ! audible; ++c)
+    for (int c = 0; c < numShownChannels && ! audible; ++c)
     {
         const SampleType* source = channels[(size_t) c];
         for (int i = 0; i < numSamples && ! audible; ++i)

@@ -2,6 +2,7 @@
 
 #include "ui/visualisers/opengl/RenderProgram.h"
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -41,8 +42,10 @@ public:
     int getNumReady() const noexcept;
     int getFifoSize() const noexcept { return fifoSize; }
     int getNumChannels() const noexcept { return numChannels; }
-    /** Audible blocks pushed so far (a peak above 0.0001 in any channel). */
+    /** Audible blocks pushed so far (a peak above 0.0001 in any shown channel). */
     int getPushCounter() const noexcept { return pushCounter.load(); }
+    /** The first channels, whose audio the display shows (all unless a subclass says). */
+    int getNumShownChannels() const noexcept { return numShownChannels; }
 
     /** Under renderLock: stores the rate, empties the rings and calls sampleRateChanged(). */
     void setSampleRate (double rate);
@@ -51,6 +54,11 @@ public:
 protected:
     /** Called under renderLock whenever the sample rate is set, and once at construction. */
     virtual void sampleRateChanged();
+
+    /** Only the first `count` channels make a block audible: a channel that only places
+        what the others draw (a trigger) changes nothing on screen by itself. Construction
+        only, before any push. */
+    void setNumShownChannels (int count) noexcept { numShownChannels = std::clamp (count, 0, numChannels); }
 
     UniformHolder audioVisualData { "audioVisualData" };
 
@@ -65,6 +73,7 @@ private:
     std::atomic<int> readState { 0 };
     std::atomic<int> writeIndex { 0 };
     const int numChannels;
+    int numShownChannels = numChannels;
     std::vector<SampleType*> channelBuffers;
     std::atomic<double> sampleRate { 44100.0 };
     std::atomic<int> pushCounter { 0 };

@@ -310,6 +310,17 @@ BlobRenderProgram::FrameValues BlobRenderProgram::computeFrameValues (double t)
     return v;
 }
 
+float BlobRenderProgram::getAudioLevel() const noexcept
+{
+    if (const auto* animation = animationValue.load())
+    {
+        const auto level = animation->load (std::memory_order_relaxed);
+        return std::isfinite (level) ? level : 0.0f;
+    }
+
+    return 0.0f;
+}
+
 bool BlobRenderProgram::setupShaderPipeline (juce::OpenGLShaderProgram& program)
 {
     const auto programId = program.getProgramID(); // creates the GL program

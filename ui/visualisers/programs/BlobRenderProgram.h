@@ -88,6 +88,8 @@ public:
     void setKeyFollow (orv::KeyFollow* module) noexcept { keyFollow.store (module); }
     /** The output level the noise follows; may be null (then 0). */
     void setAnimationSource (const std::atomic<float>* value) noexcept { animationValue.store (value); }
+    /** That level now (0 without a source or for a value that is not finite). Any thread. */
+    float getAudioLevel() const noexcept;
 
     /** Copies for inspection (message thread). */
     std::vector<juce::Vector3D<float>> getLightColours() const;

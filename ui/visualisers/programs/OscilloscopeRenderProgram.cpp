@@ -14,6 +14,8 @@ OscilloscopeRenderProgram<SampleType>::OscilloscopeRenderProgram (int bufferSize
       output ((size_t) numShownPoints, 0.0f)
 {
     destinations = { scratch0.data(), scratch1.data() };
+    // The trace is channel 0; the trigger alone moves nothing on screen.
+    this->setNumShownChannels (1);
     this->addUniform (resolution);
     this->addUniform (origin);
     this->addUniform (lineColourUniform);

@@ -207,6 +207,30 @@ TEST_F (BlobViewTest, EveryMouseButtonTurnsTheBlobAndWithoutOpenGLSnapshotsAreDr
     EXPECT_FALSE (called);
 }
 
+// With no sound and the trackball at rest the blob asks for one frame per 40 ms; a drag
+// asks at every tick.
+TEST_F (BlobViewTest, AtRestItAsksForFewerFramesAndADragForEveryTick)
+{
+    BlobView<float> view (rumblixEditor());
+    view.attachRenderProgram (processor().getVisualiserPrograms().getBlob());
+    view.setBounds (0, 0, 300, 300);
+    view.trackball.state = OpenGLUtil::Draggable3DTrackball::idle;
+    ASSERT_EQ (view.getRenderProgram()->getAudioLevel(), 0.0f);
+
+    EXPECT_TRUE (view.wantsFrame());
+    EXPECT_FALSE (view.wantsFrame()) << "at rest, the next frame waits";
+    juce::Thread::sleep ((int) BlobView<float>::idleFrameIntervalMs + 5);
+    EXPECT_TRUE (view.wantsFrame());
+
+    view.mouseDown (eventFor (view, juce::Point<float> (10, 10), Mods::leftButtonModifier));
+    view.mouseDrag (eventFor (view, juce::Point<float> (40, 10), Mods::leftButtonModifier));
+
+    for (int tick = 0; tick < 3; ++tick)
+        EXPECT_TRUE (view.wantsFrame()) << "dragged, tick " << tick;
+
+    view.trackball.stopTicking();
+}
+
 TEST_F (BlobViewTest, DrawsTheLitBlobThroughTheOpenGLContext)
 {
     if (std::getenv ("DISPLAY") == nullptr)

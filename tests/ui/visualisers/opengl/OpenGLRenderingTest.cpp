@@ -252,3 +252,160 @@ TEST (ContextManager, SoftwareContextCompilesTheShadersAndDrawsBothDisplays)
         window.removeFromDesktop();
     }
 }
+
+namespace
+{
+// A view that never asks for a frame: every frame the context draws still draws it, so it
+// counts them all.
+class FrameCountingView : public OpenGLUtil::RenderView
+{
+public:
+    bool wantsFrame() override { return false; }
+    void postRender() override { ++frames; }
+
+    std::atomic<int> frames { 0 };
+};
+
+// The tone panel's spectrum view and the synth tab's oscilloscope view with their real
+// programs, on the context manager's 16 ms timer, fed the way the processor feeds them:
+// 64-sample blocks in real time, the oscilloscope's trigger (a free-running oscillator)
+// never silent.
+class ContextManagerFrames : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv ("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X display";
+
+        for (auto* program : { &synth, &sampler, &tectra })
+            program->setSampleRate (48000.0);
+        oscilloscope.setSampleRate (48000.0);
+
+        window.setSize (320, 360);
+        window.setOpaque (true);
+        spectrumView.setPrograms (&synth, &sampler, &tectra);
+        oscilloscopeView.setProgram (&oscilloscope);
+
+        manager.attachTo (window);
+        manager.addView (spectrumView);
+        manager.addView (oscilloscopeView);
+        manager.addView (counter);
+        window.addAndMakeVisible (spectrumView);
+        window.addAndMakeVisible (oscilloscopeView);
+        window.addAndMakeVisible (counter);
+        spectrumView.setBounds (0, 0, 320, 120);
+        oscilloscopeView.setBounds (0, 120, 320, 120);
+        counter.setBounds (0, 240, 320, 120);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        manager.startThreadedRendering (16);
+        ASSERT_TRUE (pumpUntil ([this] { return manager.isContextCreated(); })) << "no OpenGL context";
+    }
+
+    void TearDown() override
+    {
+        if (! manager.isContextCreated())
+            return;
+
+        manager.stopRendering();
+        manager.removeView (spectrumView);
+        manager.removeView (oscilloscopeView);
+        manager.removeView (counter);
+        window.removeFromDesktop();
+    }
+
+    // Runs the message loop for `ms`, pushing the audio that time holds: the synth and
+    // the sampler at different levels (their counters part), or silence.
+    void play (int ms, bool audible)
+    {
+        const auto end = juce::Time::getMillisecondCounterHiRes() + ms;
+        auto pushed = juce::Time::getMillisecondCounterHiRes();
+
+        while (juce::Time::getMillisecondCounterHiRes() < end)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+            for (; pushed + blockMs <= juce::Time::getMillisecondCounterHiRes(); pushed += blockMs)
+            {
+                const auto* tone = audible ? loud.data() + position % 4096 : silence.data();
+                const auto* quiet = audible ? soft.data() + position % 4096 : silence.data();
+                synth.pushSamples ({ tone }, 64);
+                sampler.pushSamples ({ quiet }, 64);
+                tectra.pushSamples ({ silence.data() }, 64);
+                oscilloscope.pushSamples ({ tone, trigger.data() + position % 4096 }, 64);
+                position += 64;
+            }
+        }
+    }
+
+    // Frames drawn while `ms` of the given audio play.
+    int framesDuring (int ms, bool audible)
+    {
+        const int before = counter.frames.load();
+        play (ms, audible);
+        return counter.frames.load() - before;
+    }
+
+    // Silence until a whole second passes without a frame; false when that takes longer
+    // than `limitMs`.
+    bool settle (int limitMs)
+    {
+        for (int waited = 0; waited < limitMs; waited += 1000)
+            if (framesDuring (1000, false) == 0)
+                return true;
+
+        return false;
+    }
+
+    static constexpr double blockMs = 64.0 * 1000.0 / 48000.0;
+
+    TolerantXErrors tolerant;
+    SpectrumRenderProgram<float> synth { 20480 }, sampler { 20480 }, tectra { 20480 };
+    OscilloscopeRenderProgram<float> oscilloscope { 20480, 2 };
+    juce::Component window;
+    SpectrumView<float> spectrumView;
+    OscilloscopeView<float> oscilloscopeView;
+    FrameCountingView counter;
+    OpenGLUtil::ContextManager manager;
+    const std::vector<float> loud = sine (110.0, 0.8f, 4096 + 64), soft = sine (220.0, 0.1f, 4096 + 64),
+                             trigger = sine (110.0, 1.0f, 4096 + 64), silence = std::vector<float> (64, 0.0f);
+    juce::int64 position = 0;
+};
+} // namespace
+
+// After the sound stops the spectrum falls to the bottom and the trace goes flat; then
+// nothing asks for a frame, although silence keeps arriving and the trigger keeps running.
+TEST_F (ContextManagerFrames, SilentInputSettlesToNoFrames)
+{
+    EXPECT_GT (framesDuring (1000, true), 0) << "a playing instrument is drawn";
+    EXPECT_TRUE (settle (15000)) << "frames never stop after the sound";
+
+    for (auto* program : { &synth, &sampler, &tectra })
+        EXPECT_TRUE (program->isSettled()) << "the spectrum stopped before it had fallen";
+
+    EXPECT_EQ (framesDuring (1500, false), 0);
+}
+
+// Once settled, a silent block asks for nothing and an audible one for frames again.
+TEST_F (ContextManagerFrames, NewAudioAsksForAFrame)
+{
+    framesDuring (500, true);
+    ASSERT_TRUE (settle (15000));
+
+    EXPECT_EQ (framesDuring (500, false), 0);
+    EXPECT_GT (framesDuring (1000, true), 0);
+}
+
+// A hidden view never asks for a frame, however loud its programs are.
+TEST_F (ContextManagerFrames, HiddenViewNeverAsksForAFrame)
+{
+    spectrumView.setVisible (false);
+    oscilloscopeView.setVisible (false);
+    ASSERT_TRUE (settle (5000)) << "hiding repaints the window once";
+
+    EXPECT_EQ (framesDuring (1000, true), 0);
+
+    oscilloscopeView.setVisible (true);
+    EXPECT_GT (framesDuring (1000, true), 0) << "shown again, it is drawn";
+}
