@@ -2,6 +2,8 @@
 
 #include "engine/processor/ParamManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
+#include "engine/processor/SettingsManager.h"
+#include "shared/identifiers/SettingsIDs.h"
 #include "engine/processor/SynthManager.h"
 #include "tools/render/OfflineRender.h"
 #include "shared/identifiers/ThemePalette.h"
@@ -274,8 +276,11 @@ struct MasterVolumeLimiterSliderGui : public rumblix::test::GuiFixture
 {
     void SetUp() override
     {
+        // The synth page, whatever page an earlier test left in the settings.
+        processor().getSettingsManager().state.setProperty (SettingsIDs::openPanel, (int) guidefs::synthPanel, nullptr);
         auto& e = dynamic_cast<RumblixAudioProcessorEditor&> (editor());
         window = &e.getMainWindow();
+        window->hideAllDialogs();
         ASSERT_NE (window->synthPanel, nullptr);
         column = &window->synthPanel->getTonePanel().getVolumeSlider();
         threshold = processor().getParamManager().getParameter (thresholdID);
@@ -283,6 +288,7 @@ struct MasterVolumeLimiterSliderGui : public rumblix::test::GuiFixture
         exit (e); // puts the editor in a window
         e.setTopLeftPosition (240, 160);
         pump();
+        ASSERT_TRUE (window->synthPanel != nullptr && window->synthPanel->isShowing());
     }
     void TearDown() override
     {

@@ -2,6 +2,8 @@
 
 #include "engine/processor/ParamManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
+#include "engine/processor/SettingsManager.h"
+#include "shared/identifiers/SettingsIDs.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "support/GuiFixture.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
@@ -136,11 +138,15 @@ struct StereoWidthParamControlGui : public rumblix::test::GuiFixture
 {
     void SetUp() override
     {
+        // The synth page, whatever page an earlier test left in the settings.
+        processor().getSettingsManager().state.setProperty (SettingsIDs::openPanel, (int) guidefs::synthPanel, nullptr);
         auto& e = dynamic_cast<RumblixAudioProcessorEditor&> (editor());
         window = &e.getMainWindow();
+        window->hideAllDialogs();
         exit (e); // puts the editor in a window
         e.setTopLeftPosition (240, 160);
         pump();
+        ASSERT_TRUE (window->synthPanel != nullptr && window->synthPanel->isShowing());
     }
     void TearDown() override
     {
