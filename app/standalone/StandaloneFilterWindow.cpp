@@ -3,6 +3,7 @@
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "engine/processor/SynthManager.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
+#include "ui/foundation/TextFieldFocus.h"
 
 namespace
 {
@@ -147,8 +148,12 @@ void StandaloneFilterWindow::releaseKeyboardNotes()
 
 bool StandaloneFilterWindow::keyStateChanged (bool)
 {
-    const bool down = isKeyDown (octaveDownKey);
-    if (down || isKeyDown (octaveUpKey))
+    // While a text field has the focus, letters are text: no note or octave starts, but
+    // notes already sounding still end when their keys go up.
+    const bool typing = guihelpers::isTextFieldFocused();
+
+    const bool down = ! typing && isKeyDown (octaveDownKey);
+    if (down || (! typing && isKeyDown (octaveUpKey)))
     {
         const int candidate = keyboardOctave + (down ? -1 : 1);
         if (candidate >= 0 && candidate <= 9)
@@ -168,6 +173,8 @@ bool StandaloneFilterWindow::keyStateChanged (bool)
 
         if (isKeyDown (keyPresses.getReference (i)))
         {
+            if (typing)
+                continue;
             used = true;
             if (! keysPressed[note] && sendKeyboardNote (true, note))
                 keysPressed.setBit (note);

@@ -217,9 +217,54 @@ void PresetListBoxComponent::mouseDown (const juce::MouseEvent& e)
 void PresetListBoxComponent::handleMenuResult (int result)
 {
     if (result == 1)
-        titleLabel->showEditor();
+    {
+        // After the menu has gone, so that closing it does not hand the focus back.
+        juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<PresetListBoxComponent> (this)]
+        {
+            if (safeThis != nullptr)
+                safeThis->startRenaming();
+        });
+    }
     else if (result == 2)
         deletePreset();
+}
+
+/** Keeps the keyboard focus in the title's field while it is open and nothing was
+    clicked since it opened: the window, getting the focus back from the closed menu,
+    hands it to the component that had it before (a star, whose Return would toggle it). */
+struct PresetListBoxComponent::TitleFocusKeeper : public juce::FocusChangeListener
+{
+    explicit TitleFocusKeeper (juce::Label& title)
+        : label (title), clicks (juce::Desktop::getInstance().getMouseButtonClickCounter())
+    {
+        juce::Desktop::getInstance().addFocusChangeListener (this);
+    }
+    ~TitleFocusKeeper() override { juce::Desktop::getInstance().removeFocusChangeListener (this); }
+
+    void globalFocusChanged (juce::Component* focused) override
+    {
+        // Nothing focused: another program has the keyboard, which stays its own.
+        auto* field = label.getCurrentTextEditor();
+        if (field != nullptr && focused != nullptr && focused != field
+            && juce::Desktop::getInstance().getMouseButtonClickCounter() == clicks)
+            field->grabKeyboardFocus();
+    }
+
+    juce::Label& label;
+    const int clicks;
+};
+
+void PresetListBoxComponent::startRenaming()
+{
+    if (rowKind != 1 || ! isShowing())
+        return;
+    titleFocusKeeper.reset();
+    titleLabel->showEditor();
+    if (auto* field = titleLabel->getCurrentTextEditor())
+    {
+        field->grabKeyboardFocus();
+        titleFocusKeeper = std::make_unique<TitleFocusKeeper> (*titleLabel);
+    }
 }
 
 void PresetListBoxComponent::favouriteClicked()

@@ -72,7 +72,12 @@ public:
     Confirmer confirm = confirmWithAlertWindow;
 
 private:
+    struct TitleFocusKeeper;
+
     void favouriteClicked();
+    void startRenaming();
+
+    std::unique_ptr<TitleFocusKeeper> titleFocusKeeper;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetListBoxComponent)
 };

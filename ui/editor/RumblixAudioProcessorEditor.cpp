@@ -7,6 +7,7 @@
 #include "shared/identifiers/SettingsIDs.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/browser/SaveAsDialog.h"
+#include "ui/foundation/TextFieldFocus.h"
 #include "ui/main/MainWindow.h"
 
 #include <cmath>
@@ -150,6 +151,10 @@ void RumblixAudioProcessorEditor::resized()
 
 bool RumblixAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
+    // A key the text field left unused (a capital, Return, Ctrl "=") is still typing.
+    if (guihelpers::isTextFieldFocused())
+        return false;
+
     if (hasExactly (key, juce::ModifierKeys::commandModifier))
     {
         if (isKey (key, '='))

@@ -117,7 +117,9 @@ juce::Point<int> PopupComponent::measureContent()
 void PopupComponent::positionRelativeTo (juce::Component& target)
 {
     juce::Rectangle<int> t, available;
-    if (auto* parent = getParentComponent())
+    // Placed before show, the popup is not in its parent yet: the space it will be in counts.
+    auto* parent = getParentComponent() != nullptr ? getParentComponent() : targetParent;
+    if (parent != nullptr)
     {
         t = parent->getLocalArea (&target, target.getLocalBounds());
         available = parent->getLocalBounds();
@@ -139,13 +141,22 @@ void PopupComponent::positionRelativeTo (juce::Component& target)
     }
 
     const auto content = measureContent();
-    setBounds (placeBeside (t, available, content.x, content.y, marginX, marginY, allowedSides));
+    placeAt (placeBeside (t, available, content.x, content.y, marginX, marginY, allowedSides));
 }
 
 void PopupComponent::positionAtArea (juce::Rectangle<int> area, int side)
 {
     const auto content = measureContent();
-    setBounds (placeAtArea (area, side, content.x, content.y, marginX, marginY));
+    placeAt (placeAtArea (area, side, content.x, content.y, marginX, marginY));
+}
+
+void PopupComponent::placeAt (juce::Rectangle<int> bounds)
+{
+    setBounds (bounds);
+    // The fade-in animates the bounds too: left alone it would pull the popup back.
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+    if (animator.isAnimating (this))
+        animator.animateComponent (this, bounds, 1.0f, fadeTimeMs, false, 1.0, 1.0);
 }
 
 void PopupComponent::paint (juce::Graphics& g)

@@ -50,8 +50,13 @@ public:
     /** The delayed hide. */
     void timerCallback() override;
 
+    /** Places the popup beside the target, in its parent's space; before its first
+        show, in the space of the target parent it will be shown in. */
     void positionRelativeTo (juce::Component& target);
     void positionAtArea (juce::Rectangle<int> area, int side);
+    /** Sets the bounds; a fade-in that is running ends there rather than where the
+        popup was when it started. */
+    void placeAt (juce::Rectangle<int> bounds);
 
     void paint (juce::Graphics& g) override;
 

@@ -39,8 +39,11 @@ SampleComboBox::SampleComboBox (RumblixAudioProcessorEditor& ed, const juce::Str
         fileChooser = std::make_unique<juce::FileChooser> (
             "Please select the samples you want to load...",
             juce::File::getSpecialLocation (juce::File::userHomeDirectory), "*.wav; *.aif; *.AIFF; *.mp3; *.aac; *.mp4", true);
-        const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
-                         | juce::FileBrowserComponent::canSelectMultipleItems;
+        // JUCE's own chooser (no system dialog) makes its "file:" field read-only when
+        // several files may be chosen; there a typed path counts more than the extra files.
+        auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+        if (juce::FileChooser::isPlatformDialogAvailable())
+            flags |= juce::FileBrowserComponent::canSelectMultipleItems;
         fileChooser->launchAsync (flags, [done] (const juce::FileChooser& chooser) { done (chooser.getResults()); });
     };
 }

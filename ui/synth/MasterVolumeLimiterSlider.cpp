@@ -254,7 +254,7 @@ void MasterVolumeLimiterSlider::placeThresholdPopupAndDot()
 
     auto& window = editor.getMainWindow();
     const auto inWindow = window.getLocalPoint (this, juce::Point<float> (0.0f, y));
-    thresholdPopup->setCentrePosition (thresholdPopup->getBounds().getCentreX(), juce::roundToInt (inWindow.y));
+    thresholdPopup->placeAt (thresholdPopup->getBounds().withCentre ({ thresholdPopup->getBounds().getCentreX(), juce::roundToInt (inWindow.y) }));
 
     if (auto* parent = thresholdMacroDot->getTargetParent())
     {

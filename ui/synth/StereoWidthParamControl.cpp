@@ -153,8 +153,8 @@ void StereoWidthParamControl::mouseEnter (const juce::MouseEvent&)
 {
     if (valuePopup != nullptr)
     {
-        valuePopup->show();
         valuePopup->positionRelativeTo (*this);
+        valuePopup->show();
     }
     if (! helpText.empty())
         editor.getMainWindow().showHelpTip (juce::String::fromUTF8 (helpText.data(), (int) helpText.size()));

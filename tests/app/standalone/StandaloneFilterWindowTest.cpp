@@ -4,6 +4,7 @@
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/foundation/LookAndFeel.h"
+#include "ui/foundation/TextFieldFocus.h"
 
 #include <gtest/gtest.h>
 
@@ -456,4 +457,56 @@ TEST_F (StandaloneFilterWindowTest, MenusAndAlertWindowsTakeTheEditorsLook)
     EXPECT_TRUE (isProgramLook (alert));
     EXPECT_EQ (alert.getLookAndFeel().getAlertWindowTitleFont().getTypefacePtr(), orv::LookAndFeel::getSemiBoldTypeface());
     EXPECT_EQ (alert.findColour (juce::AlertWindow::backgroundColourId).getARGB(), 0xff24262bu);
+}
+
+TEST_F (StandaloneFilterWindowTest, LettersTypedIntoATextFieldPlayNoNotesButHeldNotesStillEnd)
+{
+    auto& w = openWindow();
+    w.setVisible (true);
+    w.toFront (true);
+    pump (50);
+    auto* peer = w.getPeer();
+    ASSERT_NE (peer, nullptr);
+    auto* editor = dynamic_cast<RumblixAudioProcessorEditor*> (w.getPluginHolder()->getProcessor()->getActiveEditor());
+    ASSERT_NE (editor, nullptr);
+
+    // A note held before the field takes the focus.
+    held.insert ('s');
+    peer->handleKeyUpOrDown (true);
+    const std::vector<SentNote> sOn { { true, 24 } };
+    ASSERT_EQ (w.sent, sOn);
+
+    juce::TextEditor field;
+    editor->addAndMakeVisible (field);
+    field.setBounds (10, 10, 200, 24);
+    // The window needs the X focus first, which another window of the run may hold a while.
+    for (int attempt = 0; attempt < 25 && ! field.hasKeyboardFocus (false); ++attempt)
+    {
+        w.toFront (true);
+        field.grabKeyboardFocus();
+        pump (20);
+    }
+    if (! field.hasKeyboardFocus (false))
+    {
+        editor->removeChildComponent (&field);
+        GTEST_SKIP() << "the window cannot take the keyboard focus on this display";
+    }
+    EXPECT_TRUE (guihelpers::isTextFieldFocused());
+
+    // Typing "d" then letting "s" go: the key events go through the field to the window,
+    // as JUCE delivers them. "d" starts nothing, "s" still ends its note.
+    held.insert ('d');
+    peer->handleKeyUpOrDown (true);
+    held.erase ('s');
+    peer->handleKeyUpOrDown (false);
+    const std::vector<SentNote> expected { { true, 24 }, { false, 24 } };
+    EXPECT_EQ (w.sent, expected);
+
+    // Nor does an octave key step the keyboard.
+    held = { 'b' };
+    peer->handleKeyUpOrDown (false);
+    EXPECT_EQ (w.getKeyboardOctave(), 2);
+
+    editor->removeChildComponent (&field);
+    held.clear();
 }

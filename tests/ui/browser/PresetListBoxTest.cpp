@@ -1,10 +1,13 @@
 #include "BrowserLibrary.h"
 #include "library/PresetPack.h"
 #include "support/GuiFixture.h"
+#include "ui/browser/PresetBrowserDialog.h"
 #include "ui/browser/PresetListBox.h"
 #include "ui/browser/PresetListBoxComponent.h"
 #include "ui/browser/PresetListBoxModel.h"
+#include "ui/browser/SaveAsDialog.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
+#include "ui/main/MainWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -267,4 +270,102 @@ TEST_F (PresetListBoxTest, ALeftClickChoosesARowAndOnlyTheRightButtonOpensItsMen
     pump (30);
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     EXPECT_NE (list->getSelectedRow(), 1);
+}
+
+namespace
+{
+/** The browser as the program shows it, in the editor's window; keys go in through
+    the window as a user types them. */
+struct PresetListBoxRenameGui : public rumblix::test::GuiFixture
+{
+    RumblixAudioProcessorEditor& ed() { return dynamic_cast<RumblixAudioProcessorEditor&> (editor()); }
+    PresetManager& presets() { return processor().getPresetManager(); }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        pump (50);
+        // An in-place editor left open keeps its label modal, blocking later tests.
+        while (auto* modal = juce::Component::getCurrentlyModalComponent())
+        {
+            modal->exitModalState (0);
+            pump (20);
+        }
+        library.reset();
+        GuiFixture::TearDown();
+    }
+
+    void type (const juce::KeyPress& keyPress)
+    {
+        juce::ModifierKeys::currentModifiers = keyPress.getModifiers();
+        ed().getPeer()->handleKeyPress (keyPress);
+        juce::ModifierKeys::currentModifiers = {};
+        pump (10);
+    }
+
+    std::unique_ptr<BrowserLibrary> library;
+};
+} // namespace
+
+TEST_F (PresetListBoxRenameGui, RenameFromTheRowMenuTypesIntoTheTitleAndNeverIntoShortcuts)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    library = std::make_unique<BrowserLibrary> (presets());
+    library->make ({ { "Deep", { "D1", "D2" } } });
+    pumpUntil ([this] { return ! presets().isLoading(); }, 5000);
+    auto& window = ed().getMainWindow();
+    exit (ed()); // puts the editor in a window
+    window.actionListenerCallback ("show preset dialog");
+    auto& browser = *window.presetBrowser;
+    browser.list->selectRow (1);
+    pumpUntil ([this] { return ! presets().isLoading(); }, 5000);
+    pump (50);
+    browser.list->updateContent();
+    ASSERT_EQ (presets().getCurrentPresetName(), "D1");
+    const float zoom = ed().getZoom();
+
+    auto* row = dynamic_cast<PresetListBoxComponent*> (browser.list->getComponentForRowNumber (1));
+    ASSERT_NE (row, nullptr);
+    auto* peer = ed().getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    // The window remembers the component that had the focus when the window last lost
+    // it (here a star), and hands the focus to it again when the window gets it back,
+    // as it does when the menu's window goes.
+    row->favouriteButton->grabKeyboardFocus();
+    peer->handleFocusLoss();
+    peer->handleFocusGain();
+    ASSERT_TRUE (row->favouriteButton->hasKeyboardFocus (false));
+    click (*row, juce::Point<float> (60.0f, 20.0f), {}, Mods::rightButtonModifier);
+    ASSERT_TRUE (pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 2000)) << "the row menu";
+    ASSERT_EQ (juce::Component::getCurrentlyModalComponent()->getName(), "menu");
+    hover (window, juce::Point<float> (20.0f, 400.0f)); // off the menu: no row highlighted
+    pump (100);
+    type (juce::KeyPress (juce::KeyPress::downKey));
+    type (juce::KeyPress (juce::KeyPress::returnKey)); // "Rename Preset"
+    ASSERT_TRUE (pumpUntil ([row] { return row->titleLabel->getCurrentTextEditor() != nullptr; }, 2000));
+    peer->handleFocusGain();
+    pump (50);
+    auto* field = row->titleLabel->getCurrentTextEditor();
+    ASSERT_NE (field, nullptr) << "the field stays open";
+    EXPECT_TRUE (field->hasKeyboardFocus (false)) << "the title takes the keys";
+
+    // Shift+N, Shift+S and the zoom keys are text here.
+    for (const auto& [character, mods] : { std::pair<char, int> { 'N', Mods::shiftModifier }, { 'e', 0 }, { 'w', 0 },
+                                           { 'S', Mods::shiftModifier }, { '=', Mods::ctrlModifier } })
+        type (juce::KeyPress (character, Mods (mods), (juce::juce_wchar) character));
+    pumpUntil ([this] { return ! presets().isLoading(); }, 500);
+    EXPECT_EQ (presets().getCurrentPresetName(), "D1") << "Shift+N did not load the default preset";
+    EXPECT_EQ (window.getSaveAsDialog()->isVisible(), false) << "Shift+S did not open the save dialog";
+    EXPECT_EQ (ed().getZoom(), zoom);
+    EXPECT_TRUE (field->getText().startsWith ("NewS")) << field->getText();
+
+    // Return ends the edit with the typed name, which becomes the preset's.
+    field->setText ("New Sub", false);
+    type (juce::KeyPress (juce::KeyPress::returnKey));
+    pumpUntil ([this] { return presets().getCurrentPresetName() == "New Sub"; }, 2000);
+    EXPECT_EQ (presets().getCurrentPresetName(), "New Sub");
+    EXPECT_TRUE (library->root().getChildFile ("Deep").getChildFile ("New Sub.rumx").existsAsFile());
 }

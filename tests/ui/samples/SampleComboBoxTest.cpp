@@ -468,3 +468,93 @@ TEST_F (SampleComboBoxTest, ABoxThatNeverBuiltItsMenuShowsTheErrorText)
     EXPECT_EQ (b.getTextWhenNoChoicesAvailable(), "ERROR : No options available!");
     EXPECT_EQ (b.getNumItems(), 0);
 }
+
+namespace
+{
+/** The text field a label reading "file:" is attached to, anywhere inside the component. */
+juce::TextEditor* fileField (juce::Component& root)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText() == "file:")
+            if (auto* field = dynamic_cast<juce::TextEditor*> (label->getAttachedComponent()))
+                return field;
+        if (auto* found = fileField (*child))
+            return found;
+    }
+    return nullptr;
+}
+
+juce::Button* buttonNamed (juce::Component& root, const juce::String& text)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+            return button;
+        if (auto* found = buttonNamed (*child, text))
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+/** The import entry's real file chooser (JUCE's own dialog, as without a system one). */
+class SampleComboBoxImportGui : public SampleLibraryFixture
+{
+protected:
+    void TearDown() override
+    {
+        while (auto* modal = juce::Component::getCurrentlyModalComponent())
+        {
+            modal->exitModalState (0);
+            pump (20);
+        }
+        combo.reset();
+        pump (20);
+        SampleLibraryFixture::TearDown();
+    }
+
+    std::unique_ptr<SampleComboBox> combo;
+};
+
+TEST_F (SampleComboBoxImportGui, APathTypedIntoTheFileFieldIsImportedAndLoaded)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "a system file dialog would open";
+
+    emptyLibrary();
+    reloadList();
+    const auto source = writeWav (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                      .getNonexistentChildFile ("typed path", ".wav"));
+    combo = std::make_unique<SampleComboBox> (ed(), "Sample Selector");
+    combo->setBounds (0, 0, 260, 32);
+    combo->rebuildMenu();
+    combo->setSelectedId (combo->importItemId, juce::sendNotificationSync);
+
+    juce::Component* dialog = nullptr;
+    ASSERT_TRUE (pumpUntil ([&dialog] { return (dialog = juce::Component::getCurrentlyModalComponent()) != nullptr; }, 3000));
+    auto* field = fileField (*dialog);
+    ASSERT_NE (field, nullptr);
+    auto* peer = dialog->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    // Typed as a user types: a click into the field, then one key press per character.
+    click (*field);
+    pump (20);
+    ASSERT_TRUE (field->hasKeyboardFocus (false));
+    for (auto character : source.getFullPathName())
+        peer->handleKeyPress (juce::KeyPress ((int) character, {}, character));
+    EXPECT_EQ (field->getText(), source.getFullPathName());
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    pump (20);
+
+    auto* open = buttonNamed (*dialog, "Open");
+    ASSERT_NE (open, nullptr);
+    EXPECT_TRUE (open->isEnabled());
+    click (*open);
+    ASSERT_TRUE (pumpUntil ([this] { return samples().getNumSamples() == 1 && loadedUuid().isNotEmpty(); }, 5000));
+    EXPECT_EQ (samples().currentSample->descriptor.name.upToLastOccurrenceOf (".", false, false),
+               source.getFileNameWithoutExtension());
+}

@@ -2,6 +2,8 @@
 
 #include "engine/processor/ParamManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
+#include "engine/processor/SettingsManager.h"
+#include "shared/identifiers/SettingsIDs.h"
 #include "engine/processor/SynthManager.h"
 #include "tools/render/OfflineRender.h"
 #include "shared/identifiers/ThemePalette.h"
@@ -9,6 +11,8 @@
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/foundation/PopupValueLabel.h"
 #include "ui/main/MainWindow.h"
+#include "ui/synth/SynthPanel.h"
+#include "ui/synth/TonePanel.h"
 
 #include <gtest/gtest.h>
 
@@ -279,4 +283,92 @@ TEST_F (MasterVolumeLimiterSliderTest, AMeterAtRestPollsLessOftenUntilTheLevelsM
     column->timerCallback();
     EXPECT_EQ (column->getTimerInterval(), MasterVolumeLimiterSlider::meterIntervalMs);
     column->stopTimer();
+}
+
+namespace
+{
+/** The real Tone panel's column in an editor window away from the screen's corner, so
+    that screen and window coordinates differ as they do for a user. */
+struct MasterVolumeLimiterSliderGui : public rumblix::test::GuiFixture
+{
+    void SetUp() override
+    {
+        // The synth page, whatever page an earlier test left in the settings.
+        processor().getSettingsManager().state.setProperty (SettingsIDs::openPanel, (int) guidefs::synthPanel, nullptr);
+        auto& e = dynamic_cast<RumblixAudioProcessorEditor&> (editor());
+        window = &e.getMainWindow();
+        window->hideAllDialogs();
+        ASSERT_NE (window->synthPanel, nullptr);
+        column = &window->synthPanel->getTonePanel().getVolumeSlider();
+        threshold = processor().getParamManager().getParameter (thresholdID);
+        ASSERT_NE (threshold, nullptr);
+        exit (e); // puts the editor in a window
+        e.setTopLeftPosition (240, 160);
+        pump();
+        ASSERT_TRUE (window->synthPanel != nullptr && window->synthPanel->isShowing());
+    }
+    void TearDown() override
+    {
+        if (threshold != nullptr)
+            set (threshold->getDefaultValue());
+        GuiFixture::TearDown();
+    }
+    void set (float normalised)
+    {
+        threshold->beginChangeGesture();
+        threshold->setValueNotifyingHost (normalised);
+        threshold->endChangeGesture();
+        pump();
+    }
+    float db() const { return threshold->convertFrom0to1 (threshold->getValue()); }
+    /** Where the left arrow is drawn, in the arrows slider's coordinates. */
+    juce::Point<float> arrowPoint()
+    {
+        auto& arrows = column->getThresholdSlider();
+        return { 4.0f, (float) arrows.getPositionOfValue (arrows.getValue()) };
+    }
+    /** The popup once its fade has ended: in the window, opaque, beside the arrows at
+        the value's height and showing the value's text. */
+    void expectPopupBesideTheArrows (const char* when)
+    {
+        pump (260);
+        auto& popup = column->getThresholdPopup();
+        ASSERT_EQ (popup.getParentComponent(), window) << when;
+        EXPECT_TRUE (popup.isVisible()) << when;
+        EXPECT_FLOAT_EQ (popup.getAlpha(), 1.0f) << when;
+        const auto box = popup.getBounds();
+        const auto arrows = window->getLocalArea (&column->getThresholdSlider(), column->getThresholdSlider().getLocalBounds());
+        EXPECT_TRUE (window->getLocalBounds().contains (box)) << when << ": " << box.toString() << " in the window";
+        const int gap = juce::jmax (arrows.getX() - box.getRight(), box.getX() - arrows.getRight());
+        EXPECT_TRUE (gap >= 0 && gap <= 8) << when << ": " << box.toString() << " beside " << arrows.toString();
+        const float y = column->getThresholdArea().getY() + 9.0f + (1.0f - threshold->getValue()) * (189.0f - 18.0f);
+        EXPECT_NEAR (box.getCentreY(), window->getLocalPoint (column, juce::Point<float> (0.0f, y)).y, 1.0f) << when;
+        EXPECT_EQ (popup.getValueLabel().getText(), MasterVolumeLimiterSlider::formatThreshold (db())) << when;
+    }
+
+    MainWindow* window = nullptr;
+    MasterVolumeLimiterSlider* column = nullptr;
+    juce::RangedAudioParameter* threshold = nullptr;
+};
+} // namespace
+
+TEST_F (MasterVolumeLimiterSliderGui, HoverAndDragOfTheArrowsShowTheThresholdBesideThemInTheEditor)
+{
+    auto& arrows = column->getThresholdSlider();
+    for (float dB : { 1.5f, 3.0f, -6.0f })
+    {
+        set (threshold->convertTo0to1 (dB));
+        hover (arrows, arrowPoint());
+        expectPopupBesideTheArrows (MasterVolumeLimiterSlider::formatThreshold (dB).toRawUTF8());
+        exit (arrows);
+        ASSERT_TRUE (pumpUntil ([this] { return column->getThresholdPopup().getParentComponent() == nullptr; }, 3000));
+    }
+
+    // A drag moves the value and the popup with it, also before the fade has ended.
+    const auto from = arrowPoint();
+    press (arrows, from);
+    drag (arrows, from.translated (0.0f, 30.0f));
+    EXPECT_LT (db(), -6.0f);
+    expectPopupBesideTheArrows ("dragged");
+    release (arrows, from.translated (0.0f, 30.0f));
 }

@@ -2,12 +2,19 @@
 
 #include "engine/processor/ParamManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
+#include "engine/processor/SettingsManager.h"
+#include "shared/identifiers/SettingsIDs.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "support/GuiFixture.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/main/MainWindow.h"
+#include "ui/synth/SuperSawOptionsPopup.h"
+#include "ui/synth/SynthPanel.h"
+#include "ui/synth/TonePanel.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace
 {
@@ -121,4 +128,81 @@ TEST_F (StereoWidthParamControlTest, AMissingParameterGivesAnUnboundControlWitho
     hover (loose);
     exit (loose);
     EXPECT_GT (countPixelsNear (render (loose), ThemePalette::controlBackground, 6), 100);
+}
+
+namespace
+{
+/** Width controls where the program puts them, in an editor window away from the
+    screen's corner. */
+struct StereoWidthParamControlGui : public rumblix::test::GuiFixture
+{
+    void SetUp() override
+    {
+        // The synth page, whatever page an earlier test left in the settings.
+        processor().getSettingsManager().state.setProperty (SettingsIDs::openPanel, (int) guidefs::synthPanel, nullptr);
+        auto& e = dynamic_cast<RumblixAudioProcessorEditor&> (editor());
+        window = &e.getMainWindow();
+        window->hideAllDialogs();
+        exit (e); // puts the editor in a window
+        e.setTopLeftPosition (240, 160);
+        pump();
+        ASSERT_TRUE (window->synthPanel != nullptr && window->synthPanel->isShowing());
+    }
+    void TearDown() override
+    {
+        for (auto* p : touched)
+            p->setValueNotifyingHost (p->getDefaultValue());
+        pump();
+        GuiFixture::TearDown();
+    }
+    void setZero (StereoWidthParamControl& control)
+    {
+        auto* p = control.getParameter();
+        ASSERT_NE (p, nullptr);
+        touched.push_back (p);
+        p->setValueNotifyingHost (p->convertTo0to1 (0.0f));
+        pump();
+    }
+    /** Hovers the control; once the fade has ended its value popup must be in the
+        popup's parent, opaque, below the control and inside the parent, reading "Off". */
+    void expectPopupBelowOnHover (StereoWidthParamControl& control, juce::Component& parent)
+    {
+        setZero (control);
+        hover (control);
+        pump (260);
+        ASSERT_NE (control.valuePopup, nullptr);
+        auto& popup = *control.valuePopup;
+        ASSERT_EQ (popup.getParentComponent(), &parent);
+        EXPECT_TRUE (popup.isVisible());
+        EXPECT_FLOAT_EQ (popup.getAlpha(), 1.0f);
+        const auto box = popup.getBounds();
+        const auto target = parent.getLocalArea (&control, control.getLocalBounds());
+        EXPECT_EQ (box.getWidth(), 54);
+        EXPECT_EQ (box.getHeight(), 25);
+        EXPECT_TRUE (parent.getLocalBounds().contains (box)) << box.toString() << " inside " << parent.getLocalBounds().toString();
+        EXPECT_EQ (box.getY(), target.getBottom() + 6) << "below the control";
+        EXPECT_EQ (box.getCentreX(), target.getCentreX());
+        EXPECT_EQ (popup.getValueLabel().getText(), "Off");
+        exit (control);
+        EXPECT_TRUE (pumpUntil ([&popup] { return popup.getParentComponent() == nullptr; }, 3000));
+    }
+
+    MainWindow* window = nullptr;
+    std::vector<juce::RangedAudioParameter*> touched;
+};
+} // namespace
+
+TEST_F (StereoWidthParamControlGui, TheTonePanelsWidthShowsItsValueBelowIt)
+{
+    ASSERT_NE (window->synthPanel, nullptr);
+    expectPopupBelowOnHover (window->synthPanel->getTonePanel().getWidthControl(), *window);
+}
+
+TEST_F (StereoWidthParamControlGui, TheSuperOptionsWidthShowsItsValueInsideThePopup)
+{
+    SuperSawOptionsPopup options (dynamic_cast<RumblixAudioProcessorEditor&> (editor()));
+    options.setBounds (300, 200, 394, 194);
+    options.show (false);
+    expectPopupBelowOnHover (options.getWidthControl(), options);
+    options.hide (false, false);
 }

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace guihelpers
+{
+/** True while a text field (a juce::TextEditor, also a label's in-place editor) has the
+    keyboard focus: keys then belong to the text, not to shortcuts or computer-keyboard
+    notes. Message thread only. */
+bool isTextFieldFocused();
+} // namespace guihelpers
