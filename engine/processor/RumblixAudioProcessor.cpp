@@ -400,7 +400,11 @@ void RumblixAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     // Applied on this thread before returning; the audio callback stays silent
     // meanwhile and fades the restored sound in.
+    // Getting a state and setting it again restores every parameter, the tuning
+    // included (which the settings then follow), whatever changed in between.
+    settingsManager->takeTuningFromNextRestore();
     presetManager->restoreState (juce::ValueTree::fromXml (*xml));
+    settingsManager->forgetRestore();
 }
 
 // The plug-in entry point that JUCE's wrappers call.

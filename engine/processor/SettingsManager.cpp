@@ -273,6 +273,9 @@ void SettingsManager::handleMessage (const orv::Message& message)
     }
     else if (message.id == MessageId::presetApplied)
     {
+        if (tuningFromRestore.exchange (false))
+            for (auto* parameter : { globalTuneParam, globalFineTuneParam, a2TuneParam })
+                paramValueChanged (parameter, parameter != nullptr ? parameter->getValue() : 0.0f);
         applySettings();
         listenToTuning();
     }

@@ -62,6 +62,13 @@ public:
     void paramValueChanged (juce::RangedAudioParameter* parameter, float normalisedValue) override;
     void handleMessage (const orv::Message& message) override;
 
+    /** Marks the next applied preset as a host's restore of a saved state: its tuning
+        parameters keep the state's values and the settings follow them, so that a
+        session reopens as it was saved. Presets chosen in the library still return
+        to the settings. Cleared by the next applied preset or by forgetRestore(). */
+    void takeTuningFromNextRestore() noexcept { tuningFromRestore = true; }
+    void forgetRestore() noexcept { tuningFromRestore = false; }
+
     /** This manager as a listener of the preset manager's broadcaster (direct set). */
     orv::MessageListener& getPresetListener() noexcept { return *this; }
 
@@ -84,6 +91,7 @@ private:
     juce::RangedAudioParameter* globalFineTuneParam = nullptr;
     juce::RangedAudioParameter* a2TuneParam = nullptr;
     bool userFileKept = false;
+    std::atomic<bool> tuningFromRestore { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsManager)
 };

@@ -390,6 +390,49 @@ TEST (RumblixAudioProcessor, StateRoundTripsAndDamagedStatesAreRefused)
     }
 }
 
+TEST (RumblixAudioProcessor, ARestoredStateBringsItsTuningBackAndTheSettingsFollow)
+{
+    // The tuning parameters mirror global settings; a host that changes them after
+    // saving (and the change reached the settings) still gets the saved tuning back.
+    RumblixAudioProcessor processor;
+    auto& params = processor.getParamManager();
+    auto& settings = processor.getSettingsManager().state;
+    const auto settingsBefore = settings.createCopy();
+    const struct { const char* id; const char* setting; } tuning[] = {
+        { "synth0-voice0-KeyFollow1-global_tune", "globalTune" },
+        { "synth0-voice0-KeyFollow1-global_fine_tune", "globalFineTune" },
+        { "synth0-voice0-KeyFollow1-a2TuneInHz", "a2TuneInHz" } };
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    std::vector<float> savedValues, savedSettings;
+    for (const auto& t : tuning)
+    {
+        auto* p = params.getParameter (t.id);
+        ASSERT_NE (p, nullptr) << t.id;
+        savedValues.push_back (p->getValue());
+        savedSettings.push_back ((float) (double) settings[t.setting]);
+        p->setValueNotifyingHost (p->getValue() < 0.5f ? 0.9f : 0.1f);
+        ASSERT_NE ((float) (double) settings[t.setting], savedSettings.back()) << t.setting << " was not mirrored";
+    }
+
+    processor.setStateInformation (saved.getData(), (int) saved.getSize());
+    for (size_t i = 0; i < std::size (tuning); ++i)
+    {
+        EXPECT_NEAR (params.getParameter (tuning[i].id)->getValue(), savedValues[i], 1.0e-3f) << tuning[i].id;
+        EXPECT_NEAR ((float) (double) settings[tuning[i].setting], savedSettings[i], 1.0e-3f) << tuning[i].setting;
+    }
+
+    // Any other apply of a preset returns to the settings, as before.
+    auto other = processor.getPresetManager().createPresetFromCurrentState();
+    auto* tune = params.getParameter (tuning[0].id);
+    tune->setValueNotifyingHost (0.75f);
+    processor.getPresetManager().restoreState (other);
+    EXPECT_NEAR (tune->getValue(), 0.75f, 1.0e-3f);
+
+    settings.copyPropertiesFrom (settingsBefore, nullptr);
+}
+
 TEST (RumblixAudioProcessor, ARestoredStateSoundsWithinTheFadeInWithoutTheMessageLoop)
 {
     RumblixAudioProcessor source;
@@ -650,13 +693,16 @@ TEST (RumblixAudioProcessorConcurrent, RestoreFromHostThreadWhileMessageLoopRuns
     release->setValueNotifyingHost (0.4f);
     pump();
     const float savedCutoff = cutoff->getValue(), savedRelease = release->getValue();
+
+    // The restore brings the saved tuning back too, and the settings follow it.
+    tune->setValueNotifyingHost (tune->convertTo0to1 (3.0f));
+    pump();
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
-
-    // The tuning parameters end at the global settings' value, whatever a state holds.
+    const float savedTune = tune->getValue();
     auto& settings = processor.getSettingsManager().state;
     const auto settingsBefore = settings[SettingsIDs::globalTune];
-    auto tuneFromSettings = [&] { return tune->convertTo0to1 (tune->convertFrom0to1 ((float) (double) settings[SettingsIDs::globalTune])); };
+    auto tuneOfSettings = [&] { return (float) (double) settings[SettingsIDs::globalTune]; };
 
     std::atomic<bool> done { false };
     std::mutex failuresLock;
@@ -684,7 +730,7 @@ TEST (RumblixAudioProcessorConcurrent, RestoreFromHostThreadWhileMessageLoopRuns
             check (round, "cutoff", cutoff->getValue(), savedCutoff);
             check (round, "release", release->getValue(), savedRelease);
             check (round, "hidden release", hiddenRelease->getValue(), release->getValue());
-            check (round, "global tune", tune->getValue(), tuneFromSettings());
+            check (round, "global tune", tune->getValue(), savedTune);
 
             if (round % 4 == 0)
             {
@@ -701,11 +747,11 @@ TEST (RumblixAudioProcessorConcurrent, RestoreFromHostThreadWhileMessageLoopRuns
 
     EXPECT_TRUE (failures.isEmpty()) << failures.joinIntoString ("\n");
     EXPECT_FALSE (processor.getPresetManager().isLoading());
-    EXPECT_NEAR (tune->getValue(), tuneFromSettings(), 1.0e-3f);
+    EXPECT_NEAR (tune->getValue(), savedTune, 1.0e-3f);
+    EXPECT_NEAR (tuneOfSettings(), savedTune, 1.0e-3f);
     EXPECT_NEAR (hiddenRelease->getValue(), release->getValue(), 1.0e-3f);
     EXPECT_NEAR (cutoff->getValue(), savedCutoff, 1.0e-3f);
 
-    // Changes that reached the settings before a restore stay there: the settings file
-    // the next tests read is given back its tuning.
+    // The settings file the next tests read is given back its tuning.
     settings.setProperty (SettingsIDs::globalTune, settingsBefore, nullptr);
 }
