@@ -261,7 +261,9 @@ private:
     // an apply.
     mutable juce::CriticalSection loadLock;
     mutable juce::CriticalSection currentPresetLock;
-    juce::ThreadPool loadPool;
+    // Loads run one at a time (a newer one takes over from an older one), so one
+    // thread does: every processor made and destroyed starts and stops no more.
+    juce::ThreadPool loadPool { 1 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };
