@@ -1,16 +1,16 @@
 #include "PackAlerts.h"
 
 #include "library/PackExporter.h"
+#include "library/PackImporter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-void PackAlerts::showAlertWindow (const juce::String& title, const juce::String& message)
+namespace
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, title, message, "OK");
-}
-
-void PackAlerts::askAboutPackInLibrary (const juce::String& packName, const juce::String& freeName,
-                                        std::function<void (PackImporter::Existing)> answer)
+/** The importer's question about a pack already in the library: "Replace" (result 1),
+    "Keep Both" (2), "Cancel" (0, also Escape). */
+void askAboutPackInLibrary (const juce::String& packName, const juce::String& freeName,
+                            std::function<void (PackImporter::Existing)> answer)
 {
     const auto options =
         juce::MessageBoxOptions()
@@ -30,6 +30,12 @@ void PackAlerts::askAboutPackInLibrary (const juce::String& packName, const juce
                                               : result == 2 ? PackImporter::Existing::keepBoth
                                                             : PackImporter::Existing::cancel);
                                   });
+}
+} // namespace
+
+void PackAlerts::showAlertWindow (const juce::String& title, const juce::String& message)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, title, message, "OK");
 }
 
 void PackAlerts::attachTo (PackImporter& importer, PackExporter& exporter)
