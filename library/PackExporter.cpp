@@ -37,15 +37,6 @@ PackExporter::PackExporter (PackLibrary& libraryToUse) : library (libraryToUse) 
 
 PackExporter::~PackExporter() = default;
 
-void PackExporter::exportPack (const juce::String& packName)
-{
-    chooser = std::make_unique<juce::FileChooser> (
-        "Choose where to export the pack...",
-        juce::File::getSpecialLocation (juce::File::userDesktopDirectory).getChildFile (packName + ".rumxpack"), "*");
-    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
-                          [this, packName] (const juce::FileChooser& fc) { exportPackTo (packName, fc.getResult()); });
-}
-
 int PackExporter::exportPackTo (const juce::String& packName, const juce::File& target)
 {
     if (target == juce::File())
@@ -161,18 +152,18 @@ void PackExporter::showError (int kind)
     {
         case cannotWrite:
             showAlert (
-                PackAlerts::failureTitle,
-                PackAlerts::failureMessage ("We were not able to write the pack archive to the place you chose. "));
+                PackMessages::failureTitle,
+                PackMessages::failureMessage ("We were not able to write the pack archive to the place you chose. "));
             break;
         case cannotCreateTemp:
             showAlert (
-                PackAlerts::failureTitle,
-                PackAlerts::failureMessage ("We were not able to export the pack. Seem's something is blocking us "
+                PackMessages::failureTitle,
+                PackMessages::failureMessage ("We were not able to export the pack. Seem's something is blocking us "
                                             "from writing to the hard-disk. "));
             break;
         case noPresets:
-            showAlert (PackAlerts::failureTitle,
-                       PackAlerts::failureMessage ("The pack you are exporting contains no presets. "));
+            showAlert (PackMessages::failureTitle,
+                       PackMessages::failureMessage ("The pack you are exporting contains no presets. "));
             break;
         default:
             break;

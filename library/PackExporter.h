@@ -1,10 +1,8 @@
 #pragma once
 
-#include "PackAlerts.h"
 #include "PackLibrary.h"
+#include "PackMessages.h"
 #include "engine/processor/MessageBroadcaster.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
 
 class RumblixAudioProcessor;
 
@@ -36,9 +34,6 @@ public:
         cancelled = -1
     };
 
-    /** Opens the save dialog; the export runs when it closes. */
-    void exportPack (const juce::String& packName);
-
     /** The export to a chosen file (an empty file: cancelled, nothing happens); shows
         the success alert or the failure's, and returns the kind. */
     int exportPackTo (const juce::String& packName, const juce::File& target);
@@ -57,13 +52,12 @@ public:
 
     void showError (int kind);
 
-    /** Where alerts go; an information alert window unless replaced. */
-    PackAlerts::Shower showAlert = PackAlerts::showAlertWindow;
+    /** Where alerts go (the editor shows them in alert windows); empty: nowhere. */
+    PackMessages::Shower showAlert;
 
 private:
     std::unique_ptr<PackLibrary> ownedLibrary;
     PackLibrary& library;
-    std::unique_ptr<juce::FileChooser> chooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PackExporter)
 };

@@ -83,15 +83,6 @@ PackImporter::PackImporter (PackLibrary& libraryToUse) : library (libraryToUse) 
 
 PackImporter::~PackImporter() = default;
 
-void PackImporter::importPack()
-{
-    chooser = std::make_unique<juce::FileChooser> ("Choose the pack you want to import...",
-                                                   juce::File::getSpecialLocation (juce::File::userDesktopDirectory),
-                                                   "*.rumpack; *.rumxpack");
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [this] (const juce::FileChooser& fc) { importPackFile (fc.getResult()); });
-}
-
 bool PackImporter::isImportableFile (const juce::File& file)
 {
     return file.existsAsFile() &&
@@ -123,19 +114,19 @@ void PackImporter::showResult (int kind, const juce::String& packName)
     switch (kind)
     {
         case failed:
-            showAlert (PackAlerts::failureTitle, PackAlerts::failureMessage (notImported));
+            showAlert (PackMessages::failureTitle, PackMessages::failureMessage (notImported));
             break;
         case imported:
             showAlert (" \"" + packName + "\" Pack Imported!",
                        "You can find the sounds in the browser, just click on the tag with the name of the Pack");
             break;
         case manifestMissing:
-            showAlert (PackAlerts::failureTitle,
-                       PackAlerts::failureMessage (notImported + "Seem's that " + expectedManifest + " is missing. "));
+            showAlert (PackMessages::failureTitle,
+                       PackMessages::failureMessage (notImported + "Seem's that " + expectedManifest + " is missing. "));
             break;
         case sampleFolderFailed:
-            showAlert (PackAlerts::failureTitle,
-                       PackAlerts::failureMessage (notImported +
+            showAlert (PackMessages::failureTitle,
+                       PackMessages::failureMessage (notImported +
                                                    "Seem's that we couldn't create the sample folder for the pack. "));
             break;
         default:

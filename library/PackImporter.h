@@ -1,9 +1,9 @@
 #pragma once
 
-#include "PackAlerts.h"
 #include "PackLibrary.h"
+#include "PackMessages.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_graphics/juce_graphics.h>
 
 class RumblixAudioProcessor;
 
@@ -70,9 +70,6 @@ public:
     /** Told the outcome and the pack's name (empty when the manifest was not read). */
     using Done = std::function<void (Outcome, const juce::String& packName)>;
 
-    /** Opens the file dialog; the chosen archive goes to importPackFile. */
-    void importPack();
-
     /** True for an existing file (not a folder) with the extension "rumpack",
         "rumxpack" or "zip", in any letter case. */
     static bool isImportableFile (const juce::File& file);
@@ -112,8 +109,8 @@ public:
 
     /** Set by the caller of a multi-archive run: no alert is shown. */
     bool quiet = false;
-    /** Where alerts go; an information alert window unless replaced. */
-    PackAlerts::Shower showAlert = PackAlerts::showAlertWindow;
+    /** Where alerts go (the editor shows them in alert windows); empty: nowhere. */
+    PackMessages::Shower showAlert;
     /** Asked before an import replaces files of an existing pack; empty: replace. */
     ExistingPackQuestion askAboutExistingPack;
     /** The step the last failed import stopped at (empty after a success). */
@@ -142,7 +139,6 @@ private:
 
     std::unique_ptr<PackLibrary> ownedLibrary;
     PackLibrary& library;
-    std::unique_ptr<juce::FileChooser> chooser;
     juce::String expectedManifest;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PackImporter)

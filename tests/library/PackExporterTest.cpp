@@ -142,7 +142,7 @@ TEST_F (PackExporterTest, FailuresLeaveTheChosenPlaceAsItWas)
     const auto nowhere = scratch.folder.getChildFile ("missing/out.rumxpack");
 
     const juce::String noPresets = "Oops!|The pack you are exporting contains no presets. Try again or contact " +
-                                   juce::String (PackAlerts::supportAddress);
+                                   juce::String (PackMessages::supportAddress);
 
     const auto emptyPack = packFolder.getSiblingFile ("Exp Empty");
     emptyPack.createDirectory();
@@ -178,7 +178,7 @@ TEST_F (PackExporterTest, FailuresLeaveTheChosenPlaceAsItWas)
         else if (c.kind == PackExporter::cannotWrite)
         {
             EXPECT_TRUE (alerts[0].startsWith ("Oops!|"));
-            EXPECT_TRUE (alerts[0].endsWith ("Try again or contact " + juce::String (PackAlerts::supportAddress)));
+            EXPECT_TRUE (alerts[0].endsWith ("Try again or contact " + juce::String (PackMessages::supportAddress)));
         }
 
         EXPECT_EQ (existing.loadFileAsString(), "keep me");

@@ -65,7 +65,7 @@ struct PackImporterTest : ::testing::Test
 };
 
 const juce::String failedText =
-    "We were not able to import the pack. Try again or contact " + juce::String (PackAlerts::supportAddress);
+    "We were not able to import the pack. Try again or contact " + juce::String (PackMessages::supportAddress);
 } // namespace
 
 TEST_F (PackImporterTest, ImportsSamplesPresetsManifestImagesAndThirdPartyFiles)
@@ -119,7 +119,7 @@ TEST_F (PackImporterTest, HostileOrBrokenArchivesAreRefusedOrConfined)
     const auto manifest = manifestBlock ("Hostile");
     const juce::String missingText =
         "We were not able to import the pack. Seem's that exported-pack.xml is missing. Try again or contact " +
-        juce::String (PackAlerts::supportAddress);
+        juce::String (PackMessages::supportAddress);
 
     struct Case
     {

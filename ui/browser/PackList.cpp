@@ -196,7 +196,7 @@ void PackList::handleMenuResult (int result, std::shared_ptr<PresetPack> pack, i
     switch (result)
     {
         case 10:
-            processor.getPackExporter().exportPack (pack->name);
+            exportChooser.open (processor.getPackExporter(), pack->name);
             break;
 
         case 20:

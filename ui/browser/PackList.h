@@ -1,6 +1,7 @@
 #pragma once
 
-#include "library/PackAlerts.h"
+#include "ui/browser/PackAlerts.h"
+#include "ui/browser/PackExportChooser.h"
 #include "ui/browser/PackListComponent.h"
 #include "ui/browser/PresetListBoxComponent.h"
 #include "ui/foundation/ORVPopupLNF.h"
@@ -57,6 +58,7 @@ public:
 
 private:
     std::unique_ptr<juce::FileChooser> chooser;
+    PackExportChooser exportChooser;
     std::unique_ptr<juce::Drawable> checkIconTemplate;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PackList)

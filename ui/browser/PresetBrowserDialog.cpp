@@ -226,7 +226,7 @@ PresetBrowserDialog::PresetBrowserDialog (RumblixAudioProcessorEditor& owner, St
     // 7-8: import and new pack.
     importPackButton = iconButton ("Create Pack", "Import Sound Pack", BinaryData::preset_download_icon_svg,
                                    BinaryData::preset_download_icon_svgSize);
-    startPackImport = [this] { processorOf (editor).getPackImporter().importPack(); };
+    startPackImport = [this] { packImportChooser.open (processorOf (editor).getPackImporter()); };
     importPackButton->onClick = [this]
     {
         if (startPackImport)

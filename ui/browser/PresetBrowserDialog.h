@@ -2,6 +2,7 @@
 
 #include "engine/processor/MessageListener.h"
 #include "ui/browser/NewPackDialog.h"
+#include "ui/browser/PackImportChooser.h"
 #include "ui/browser/PresetButton.h"
 #include "ui/visualisers/opengl/ValueTreePropertyChangeListener.h"
 
@@ -128,8 +129,9 @@ public:
     NewPackDialog newPackDialog;
     juce::Colour foregroundColour, backgroundColour;
 
-    /** Starts a pack import with the importer's file chooser (tests replace it). */
+    /** Starts a pack import with the browser's file chooser (tests replace it). */
     std::function<void()> startPackImport;
+    PackImportChooser packImportChooser;
 
 private:
     /** Sets the fade's arrows from both columns' scroll ranges (also when they were

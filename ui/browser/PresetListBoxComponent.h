@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/PackAlerts.h"
+#include "ui/browser/PackAlerts.h"
 #include "ui/foundation/ORVPopupLNF.h"
 #include "ui/foundation/RoundedButton.h"
 

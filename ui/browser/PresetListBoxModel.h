@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/PackAlerts.h"
+#include "ui/browser/PackAlerts.h"
 #include "ui/browser/PresetListBoxComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -9,6 +9,7 @@
 #include "shared/identifiers/SettingsIDs.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/browser/AboutPanel.h"
+#include "ui/browser/PackAlerts.h"
 #include "ui/browser/PackImportDialog.h"
 #include "ui/browser/PresetBrowserDialog.h"
 #include "ui/browser/SaveAsDialog.h"
@@ -67,31 +68,6 @@ juce::File fileFromPath (const juce::String& path)
 {
     return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 }
-
-/** The importer's question about a pack already in the library: "Replace" (result 1),
-    "Keep Both" (2), "Cancel" (0, also Escape). */
-void askAboutPackInLibrary (const juce::String& packName, const juce::String& freeName,
-                            std::function<void (PackImporter::Existing)> answer)
-{
-    const auto options =
-        juce::MessageBoxOptions()
-            .withIconType (juce::MessageBoxIconType::QuestionIcon)
-            .withTitle ("\"" + packName + "\" is already in your library")
-            .withMessage ("Importing this pack would replace presets or files of your pack \"" + packName
-                          + "\". Replace them, keep both (the imported pack becomes \"" + freeName
-                          + "\"), or cancel the import?")
-            .withButton ("Replace")
-            .withButton ("Keep Both")
-            .withButton ("Cancel");
-
-    juce::AlertWindow::showAsync (options,
-                                  [answer] (int result)
-                                  {
-                                      answer (result == 1   ? PackImporter::Existing::replace
-                                              : result == 2 ? PackImporter::Existing::keepBoth
-                                                            : PackImporter::Existing::cancel);
-                                  });
-}
 } // namespace
 
 //==============================================================================
@@ -113,8 +89,10 @@ MainWindow::MainWindow (RumblixAudioProcessorEditor& owner)
     slide.durationSeconds = slideSeconds;
     setSize (width, height);
 
-    // Imports started from this window ask before replacing files of an existing pack.
-    editor.getProcessor().getPackImporter().askAboutExistingPack = askAboutPackInLibrary;
+    // Imports started from this window ask before replacing files of an existing pack;
+    // what imports and exports report is shown in alert windows.
+    auto& processor = editor.getProcessor();
+    PackAlerts::attachTo (processor.getPackImporter(), processor.getPackExporter());
 }
 
 MainWindow::~MainWindow()

@@ -4,6 +4,7 @@
 
 #include "engine/processor/FileManager.h"
 #include "library/PackImporter.h"
+#include "ui/browser/PackAlerts.h"
 #include "ui/browser/PackImportDialog.h"
 #include "ui/browser/PresetBrowserDialog.h"
 

@@ -4,13 +4,13 @@
 
 #include <functional>
 
-/** The alert windows of the pack export and import: an information alert with one
-    "OK" button, shown asynchronously, and the support address every failure message
-    ends with. The shower can be replaced (tests record the alerts instead).
+/** What the pack export and import report to the user: a title and a message, handed
+    to a shower the editor supplies (tests record them instead). Failure messages end
+    with the support address.
 
     Message thread.
 */
-class PackAlerts
+class PackMessages
 {
 public:
     using Shower = std::function<void (const juce::String& title, const juce::String& message)>;
@@ -20,7 +20,4 @@ public:
 
     /** The failure text: the message followed by "Try again or contact " and the address. */
     static juce::String failureMessage (const juce::String& message);
-
-    /** Shows an information alert window. */
-    static void showAlertWindow (const juce::String& title, const juce::String& message);
 };

@@ -1,0 +1,6 @@
+#include "PackMessages.h"
+
+juce::String PackMessages::failureMessage (const juce::String& message)
+{
+    return message + "Try again or contact " + supportAddress;
+}

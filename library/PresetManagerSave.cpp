@@ -1,0 +1,176 @@
+#include "PresetManager.h"
+
+#include "PresetFileNames.h"
+#include "PresetManagerInternals.h"
+#include "SafePaths.h"
+#include "engine/graph/NodeManager.h"
+#include "engine/processor/FXManager.h"
+#include "engine/processor/MacroManager.h"
+#include "engine/processor/ParamManager.h"
+#include "engine/processor/SynthManager.h"
+
+juce::Result PresetManager::setPresetFavorited (Preset* preset, bool favourite)
+{
+    if (preset == nullptr)
+        return juce::Result::fail ("No preset");
+
+    const auto library = findPresetByUuid (preset->getUuid());
+    if (library == nullptr)
+        return juce::Result::fail ("The preset is not in the library");
+
+    const bool written = library->setFavorited (favourite);
+    if (const auto current = getCurrentPreset(); current != nullptr && current->getUuid() == library->getUuid())
+        current->state.setProperty ("favorited", favourite, nullptr);
+
+    updateFilteredList();
+    return written ? juce::Result::ok()
+                   : juce::Result::fail ("Could not write " + library->presetFile.getFullPathName());
+}
+
+juce::Result PresetManager::renamePreset (Preset& preset, const juce::String& newName)
+{
+    if (PresetFileNames::toPresetFileName (newName).isEmpty())
+        return juce::Result::fail ("The name \"" + newName + "\" cannot be used");
+
+    const auto oldFile = preset.presetFile;
+    const bool renamed = preset.rename (newName);
+    if (! renamed && preset.presetFile == oldFile)
+        return juce::Result::fail ("Could not rename the preset: is there another one of that name?");
+
+    if (const auto current = getCurrentPreset(); current != nullptr && current->getUuid() == preset.getUuid())
+    {
+        current->presetFile = preset.presetFile;
+        current->state.setProperty ("name", preset.getName(), nullptr);
+    }
+
+    scanPresetFolder();
+    updateFilteredList();
+    return renamed ? juce::Result::ok() : juce::Result::fail ("Renamed, but could not rewrite " + preset.presetFile.getFullPathName());
+}
+
+juce::Result PresetManager::savePreset (const juce::String& name, const juce::String& packName, bool replaceExisting)
+{
+    auto file = getPresetFile (name, packName);
+    if (file == juce::File())
+        return juce::Result::fail ("The name cannot be used for a preset or pack");
+
+    // Presets name their pack after the folder without its extension ("Vol.2" gives
+    // "Vol"): save into the folder of the pack that carries that name.
+    if (! file.getParentDirectory().isDirectory())
+        for (const auto& pack : allPacks)
+            if (pack->folder.getFileNameWithoutExtension() == packName)
+            {
+                file = pack->folder.getChildFile (file.getFileName());
+                break;
+            }
+
+    const auto folder = file.getParentDirectory();
+    if (! folder.getChildFile ("pack.xml").existsAsFile())
+    {
+        if (! FileManager::createFolder (folder))
+            return juce::Result::fail ("Could not make the pack folder " + folder.getFullPathName()); // reported there
+        PresetPack made (folder, true);
+        if (! folder.getChildFile ("pack.xml").existsAsFile())
+            return saveFailed ("Could not write the pack's manifest " + folder.getChildFile ("pack.xml").getFullPathName());
+    }
+
+    return writeCurrentState (file, replaceExisting);
+}
+
+juce::Result PresetManager::savePresetInPack (const juce::String& name, const PresetPack& pack, bool replaceExisting)
+{
+    const auto fileName = PresetFileNames::toPresetFileName (name);
+    if (fileName.isEmpty())
+        return juce::Result::fail ("The name cannot be used for a preset");
+
+    const auto file = pack.folder.getChildFile (fileName);
+    if (! SafePaths::isInside (file, presetsFolder()) || ! pack.folder.isDirectory()
+        || ! pack.folder.getChildFile ("pack.xml").existsAsFile())
+        return juce::Result::fail ("The pack is not in the presets folder");
+
+    return writeCurrentState (file, replaceExisting);
+}
+
+juce::Result PresetManager::writeCurrentState (const juce::File& file, bool replaceExisting)
+{
+    const auto folder = file.getParentDirectory();
+    auto preset = createPresetFromCurrentState (file.getFileNameWithoutExtension(), folder.getFileNameWithoutExtension());
+    if (file.exists())
+    {
+        const Preset existing (file);
+        if (existing.getUuid() != preset->getUuid() && ! replaceExisting)
+            return juce::Result::fail ("A preset named \"" + preset->getName() + "\" exists already in this pack");
+    }
+
+    if (! preset->saveToFile (file))
+        return saveFailed ("Could not write " + file.getFullPathName());
+
+    // The saved preset is the current one now; its parameters stay the live state.
+    if (const auto current = getCurrentPreset())
+    {
+        for (const auto* key : { "name", "uuid", "pack", "favorited" })
+            current->state.setProperty (key, preset->state[key], nullptr);
+        current->presetFile = file;
+    }
+
+    scanPresetFolder();
+    updateCurrentPack();
+    updateFilteredList();
+    return juce::Result::ok();
+}
+
+juce::Result PresetManager::deletePreset (const Preset& preset)
+{
+    const auto file = preset.presetFile;
+    if (file == juce::File() || ! SafePaths::isInside (file, presetsFolder()) || ! SafePaths::isRegularFile (file)
+        || file.isSymbolicLink() || ! file.hasFileExtension (PresetFileNames::extension))
+        return juce::Result::fail ("The preset has no file in the presets folder");
+
+    const bool deleted = file.deleteFile();
+    scanPresetFolder();
+    updateFilteredList();
+    return deleted ? juce::Result::ok() : saveFailed ("Could not delete " + file.getFullPathName());
+}
+
+std::unique_ptr<Preset> PresetManager::createPresetFromCurrentState (const juce::String& name,
+                                                                     const juce::String& pack) const
+{
+    auto result = std::make_unique<Preset>();
+    auto uuid = juce::Uuid().toString();
+    bool favorited = false;
+
+    if (const auto current = getCurrentPreset(); current != nullptr && current->getName() == name && current->getPack() == pack)
+    {
+        uuid = current->getUuid();
+        favorited = current->isFavorited();
+    }
+
+    result->state.setProperty ("name", name, nullptr);
+    result->state.setProperty ("uuid", uuid, nullptr);
+    result->state.setProperty ("pack", pack, nullptr);
+    result->setFavorited (favorited);
+
+    if (engine.params != nullptr)
+        result->state.appendChild (engine.params->getValueTreeState().copyState(), nullptr);
+    for (XMLProvider* owner : { static_cast<XMLProvider*> (engine.nodes), static_cast<XMLProvider*> (engine.effects),
+                                static_cast<XMLProvider*> (engine.macros), static_cast<XMLProvider*> (engine.synth) })
+        if (owner != nullptr)
+        {
+            const juce::ScopedLock lock (owner->stateLock);
+            result->state.appendChild (owner->state.createCopy(), nullptr);
+        }
+    return result;
+}
+
+juce::ValueTree PresetManager::createPresetFromCurrentState() const
+{
+    const juce::ScopedLock lock (loadLock); // never half of an apply
+    juce::String name, pack;
+    if (const auto current = getCurrentPreset())
+    {
+        const juce::ScopedLock presetLock (current->stateLock);
+        name = current->getName();
+        pack = current->getPack();
+    }
+    return createPresetFromCurrentState (name, pack)->state;
+}

@@ -1,0 +1,165 @@
+#include "PresetManager.h"
+
+#include "PresetFileNames.h"
+#include "PresetManagerInternals.h"
+#include "engine/processor/MessageId.h"
+
+#include <algorithm>
+
+namespace
+{
+bool naturalLess (const juce::String& a, const juce::String& b)
+{
+    return a.compareNatural (b, false) < 0;
+}
+} // namespace
+
+void PresetManager::scanPresetFolder()
+{
+    allPacks.clear();
+
+    // Links to folders are not followed: one pointing back up would make the scan endless.
+    auto folders = presetsFolder().findChildFiles (juce::File::findDirectories, true, "*", juce::File::FollowSymlinks::no);
+    std::sort (folders.begin(), folders.end(),
+               [] (const juce::File& a, const juce::File& b) { return naturalLess (a.getFileName(), b.getFileName()); });
+
+    for (const auto& folder : folders)
+    {
+        if (folder.isSymbolicLink())
+        {
+            reportOnce (folder, "did not follow the link", "links to folders are not scanned");
+            continue;
+        }
+
+        auto pack = std::make_shared<PresetPack> (folder, false);
+        if (! pack->loaded)
+            continue;
+        if (pack->getReadProblem().isNotEmpty())
+            reportOnce (folder.getChildFile ("pack.xml"), "cannot read", pack->getReadProblem());
+
+        auto files = folder.findChildFiles (juce::File::findFiles, true, "*" + PresetFileNames::extension,
+                                            juce::File::FollowSymlinks::no);
+        std::sort (files.begin(), files.end(),
+                   [] (const juce::File& a, const juce::File& b) { return naturalLess (a.getFileName(), b.getFileName()); });
+        for (const auto& file : files)
+        {
+            auto preset = std::make_shared<Preset> (file);
+            if (! preset->isReadable())
+                reportOnce (file, "cannot read", preset->getReadProblem());
+            pack->presets.push_back (std::move (preset));
+        }
+        allPacks.push_back (std::move (pack));
+    }
+
+    std::sort (allPacks.begin(), allPacks.end(), [] (const auto& a, const auto& b) { return a->name < b->name; });
+}
+
+void PresetManager::updateFilteredList()
+{
+    filteredPacks.clear();
+
+    for (const auto& pack : allPacks)
+    {
+        if (! isPackSelected (pack->name) || pack->presets.empty())
+            continue;
+
+        auto copy = PresetPack::createFilteredCopy (*pack);
+        for (const auto& preset : pack->presets)
+            if ((! showFavouritesOnly || preset->isFavorited())
+                && (searchText.isEmpty() || preset->getName().containsIgnoreCase (searchText)))
+                copy->presets.push_back (preset);
+
+        if (! copy->presets.empty())
+            filteredPacks.push_back (std::move (copy));
+    }
+
+    std::sort (filteredPacks.begin(), filteredPacks.end(), [] (const auto& a, const auto& b) { return a->name < b->name; });
+
+    updateCurrentFilteredPack();
+    sendActionMessage ("PresetManager::updateFilteredList");
+    sendDirect (orv::Message (MessageId::presetListChanged));
+}
+
+bool PresetManager::isPackSelected (const juce::String& packName) const
+{
+    return selectedPackNames.empty()
+           || std::find (selectedPackNames.begin(), selectedPackNames.end(), packName) != selectedPackNames.end();
+}
+
+void PresetManager::deselectPack (const juce::String& packName)
+{
+    const auto found = std::find (selectedPackNames.begin(), selectedPackNames.end(), packName);
+    if (found != selectedPackNames.end())
+        selectedPackNames.erase (found);
+    updateFilteredList();
+}
+
+std::shared_ptr<Preset> PresetManager::findPresetByUuid (const juce::String& uuid) const
+{
+    for (const auto& pack : allPacks)
+        for (const auto& preset : pack->presets)
+            if (preset->getUuid() == uuid)
+                return preset;
+    return {};
+}
+
+void PresetManager::updateCurrentPack()
+{
+    const auto current = getCurrentPreset();
+    if (current == nullptr)
+        return;
+
+    const auto uuid = current->getUuid();
+    for (const auto& pack : allPacks)
+        for (const auto& preset : pack->presets)
+            if (preset->getUuid() == uuid)
+            {
+                currentPack = pack; // the last pack holding it wins
+                break;
+            }
+}
+
+void PresetManager::updateCurrentFilteredPack()
+{
+    const auto current = getCurrentPreset();
+    if (current == nullptr)
+        return;
+
+    currentPackIndex = -1;
+    currentPresetIndex = -1;
+    const auto uuid = current->getUuid();
+    for (size_t p = 0; p < filteredPacks.size() && currentPackIndex < 0; ++p)
+        for (size_t i = 0; i < filteredPacks[p]->presets.size(); ++i)
+            if (filteredPacks[p]->presets[i]->getUuid() == uuid)
+            {
+                currentPackIndex = (juce::int64) p;
+                currentPresetIndex = (juce::int64) i;
+                currentPack = filteredPacks[p];
+                break;
+            }
+
+    pendingPackIndex = currentPackIndex.load();
+    pendingPresetIndex = currentPresetIndex.load();
+}
+
+juce::File PresetManager::getPresetFile (const juce::String& presetName, const juce::String& packName)
+{
+    const auto fileName = PresetFileNames::toPresetFileName (presetName);
+    const auto packFolderName = PresetFileNames::toSafeName (packName);
+    if (fileName.isEmpty() || packFolderName.isEmpty())
+        return {};
+
+    const auto root = presetsFolder();
+    const auto file = root.getChildFile (packFolderName).getChildFile (fileName);
+    return PresetFileNames::isInside (file, root) ? file : juce::File();
+}
+
+juce::String PresetManager::getPresetName (const Preset* preset)
+{
+    return preset != nullptr ? preset->getName() : juce::String ("no preset loaded");
+}
+
+juce::String PresetManager::getPresetPackName (const Preset& preset)
+{
+    return preset.getPack();
+}
