@@ -1,10 +1,10 @@
 #include "PresetManager.h"
 
 #include "GuardedImageReader.h"
-#include "GuardedXmlReader.h"
+#include "shared/files/GuardedXmlReader.h"
 #include "PresetFileNames.h"
 #include "PresetLoadJob.h"
-#include "SafePaths.h"
+#include "shared/files/SafePaths.h"
 #include "engine/graph/NodeManager.h"
 #include "engine/parameters/MacroMapping.h"
 #include "engine/processor/FXManager.h"

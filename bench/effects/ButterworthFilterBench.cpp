@@ -1,4 +1,4 @@
-#include "engine/effects/ButterworthFilter.h"
+#include "shared/dsp/ButterworthFilter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -266,7 +266,7 @@ TEST_F (PedalsFixture, ImpulsePathIsTheNormalisedConvolutionRaisedByTheRateCorre
 
 TEST_F (PedalsFixture, UserImpulsesAreTheFolderSortedWithoutCaseAndAtMostTen)
 {
-    const auto folder = orv::Pedals::getImpulsesFolder();
+    const auto folder = FileManager::getImpulsesFolder();
     EXPECT_EQ (folder, FileManager::getInstance()->dataFolder.getChildFile ("Impulses"));
     ASSERT_TRUE (folder.isDirectory());
 
@@ -311,7 +311,7 @@ TEST_F (PedalsFixture, UserImpulsesAreTheFolderSortedWithoutCaseAndAtMostTen)
 
 TEST_F (PedalsFixture, UserImpulseDeletedAfterTheScanPassesDryOnceTheLoaderHasLooked)
 {
-    const auto folder = orv::Pedals::getImpulsesFolder();
+    const auto folder = FileManager::getImpulsesFolder();
     ASSERT_TRUE (folder.isDirectory());
     juce::AudioBuffer<float> impulse (1, 64);
     impulse.clear();

@@ -1,4 +1,4 @@
-#include "library/SafePaths.h"
+#include "shared/files/SafePaths.h"
 
 #include "PackFixtures.h"
 
