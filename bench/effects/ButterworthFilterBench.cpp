@@ -1,3 +1,4 @@
+#include "engine/graph/AudioBuffer.h"
 #include "shared/dsp/ButterworthFilter.h"
 
 #include <benchmark/benchmark.h>
