@@ -1,6 +1,6 @@
 #include "ArchiveExtractor.h"
 
-#include "SafePaths.h"
+#include "shared/files/SafePaths.h"
 
 namespace
 {

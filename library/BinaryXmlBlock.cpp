@@ -1,7 +1,7 @@
 #include "BinaryXmlBlock.h"
 
-#include "GuardedXmlReader.h"
-#include "SafePaths.h"
+#include "shared/files/GuardedXmlReader.h"
+#include "shared/files/SafePaths.h"
 
 std::unique_ptr<juce::XmlElement> BinaryXmlBlock::read (const void* data, size_t size)
 {

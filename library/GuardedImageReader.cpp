@@ -1,7 +1,7 @@
 #include "GuardedImageReader.h"
 
-#include "GuardedXmlReader.h"
-#include "SafePaths.h"
+#include "shared/files/GuardedXmlReader.h"
+#include "shared/files/SafePaths.h"
 
 #include <stb/stb_image.h>
 

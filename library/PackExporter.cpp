@@ -1,10 +1,10 @@
 #include "PackExporter.h"
 
 #include "BinaryXmlBlock.h"
-#include "GuardedXmlReader.h"
+#include "shared/files/GuardedXmlReader.h"
 #include "PackManifest.h"
 #include "ProcessorPackLibrary.h"
-#include "SafePaths.h"
+#include "shared/files/SafePaths.h"
 #include "UniqueTempFolder.h"
 #include "engine/processor/FileManager.h"
 

@@ -1,6 +1,6 @@
 #include "PackManifest.h"
 
-#include "SafePaths.h"
+#include "shared/files/SafePaths.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "PersistentStore.h"
 
-#include "GuardedXmlReader.h"
-#include "SafePaths.h"
+#include "shared/files/GuardedXmlReader.h"
+#include "shared/files/SafePaths.h"
 #include "SqlRecordSet.h"
 #include "SqlTable.h"
 #include "engine/processor/FileManager.h"

@@ -2,7 +2,7 @@
 
 #include "LegacyPresetConverter.h"
 #include "PresetFileNames.h"
-#include "GuardedXmlReader.h"
+#include "shared/files/GuardedXmlReader.h"
 
 #include <cmath>
 #include <map>

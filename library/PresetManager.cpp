@@ -1,6 +1,6 @@
 #include "PresetManager.h"
 
-#include "GuardedXmlReader.h"
+#include "shared/files/GuardedXmlReader.h"
 #include "PresetManagerInternals.h"
 #include "engine/processor/ParamManager.h"
 

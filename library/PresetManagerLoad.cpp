@@ -2,7 +2,7 @@
 
 #include "PresetLoadJob.h"
 #include "PresetManagerInternals.h"
-#include "SafePaths.h"
+#include "shared/files/SafePaths.h"
 #include "engine/graph/NodeManager.h"
 #include "engine/parameters/MacroMapping.h"
 #include "engine/processor/FXManager.h"

@@ -3,7 +3,7 @@
 #include "GuardedImageReader.h"
 #include "PresetFileNames.h"
 #include "PresetManagerInternals.h"
-#include "SafePaths.h"
+#include "shared/files/SafePaths.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "PresetFileNames.h"
 #include "PresetManagerInternals.h"
-#include "SafePaths.h"
+#include "shared/files/SafePaths.h"
 #include "engine/graph/NodeManager.h"
 #include "engine/processor/FXManager.h"
 #include "engine/processor/MacroManager.h"

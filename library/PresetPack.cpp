@@ -1,8 +1,8 @@
 #include "PresetPack.h"
 
 #include "GuardedImageReader.h"
-#include "GuardedXmlReader.h"
-#include "SafePaths.h"
+#include "shared/files/GuardedXmlReader.h"
+#include "shared/files/SafePaths.h"
 #include "BinaryData.h"
 
 #include "shared/identifiers/ThemePalette.h"

@@ -1,11 +1,11 @@
 #include "SampleManager.h"
 
-#include "GuardedXmlReader.h"
+#include "shared/files/GuardedXmlReader.h"
 #include "PersistentStore.h"
 #include "Preset.h"
 #include "PresetManager.h"
 #include "SampleImportJob.h"
-#include "SafePaths.h"
+#include "shared/files/SafePaths.h"
 #include "SampleLoadJob.h"
 #include "SqlRecordSet.h"
 #include "SqlTable.h"

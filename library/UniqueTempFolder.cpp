@@ -1,6 +1,6 @@
 #include "UniqueTempFolder.h"
 
-#include "SafePaths.h"
+#include "shared/files/SafePaths.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

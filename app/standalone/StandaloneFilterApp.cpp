@@ -2,7 +2,7 @@
 
 #include "JackMessageSilencer.h"
 #include "QuitSignalWatcher.h"
-#include "library/GuardedXmlReader.h"
+#include "shared/files/GuardedXmlReader.h"
 #include "shared/identifiers/ThemePalette.h"
 
 StandaloneFilterApp::StandaloneFilterApp()

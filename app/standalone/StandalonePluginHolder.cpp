@@ -1,7 +1,7 @@
 #include "StandalonePluginHolder.h"
 
 #include "engine/processor/RumblixAudioProcessor.h"
-#include "library/GuardedXmlReader.h"
+#include "shared/files/GuardedXmlReader.h"
 #include "shared/identifiers/ThemePalette.h"
 
 #include <iostream>

@@ -1,4 +1,5 @@
-#include "engine/effects/ButterworthFilter.h"
+#include "engine/graph/AudioBuffer.h"
+#include "shared/dsp/ButterworthFilter.h"
 
 #include <benchmark/benchmark.h>
 

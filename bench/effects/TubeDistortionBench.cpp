@@ -1,13 +1,14 @@
 #include "SlotEffectBench.h"
 
 #include "engine/effects/TubeTableStore.h"
+#include "engine/processor/ModuleCatalogue.h"
 
 // The whole module on a 64-sample stereo block at 48 kHz, one benchmark per type; the
 // circuit types include their conversion to 192 kHz and back. TubeA reads (and on the
 // first run generates) the triode tables of the data folder.
 static void runType (benchmark::State& state, int type)
 {
-    orvdsp::TubeTableStore::getShared().loadNow (2, 1);
+    ModuleCatalogue::getTubeTables().loadNow (2, 1);
     SlotEffectBench bench ("fx1-fx0-TubeDistortion1", { { "on", 1.0f }, { "type", static_cast<float> (type) }, { "drive", 6.0f }, { "crunch", 5.0f },
                                                         { "drywetCh0", 1.0f }, { "drywetCh1", 1.0f } });
     bench.run (state);

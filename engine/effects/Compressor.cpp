@@ -118,7 +118,7 @@ void Compressor::gainsFromDb (const float* db, float offsetDb, float* gains, int
     }
 }
 
-Compressor::Compressor (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
+Compressor::Compressor (ParamLookup& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
     : SlotEffectModule (moduleInfo)
 {
     ModuleBinder bind (*this, &params, nodes);

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "GainReductionLookahead.h"
+#include "shared/dsp/GainReductionLookahead.h"
 #include "SlotEffectModule.h"
 #include "engine/graph/Delay.h"
 
 #include <atomic>
 
 class NodeManager;
-class ParamManager;
+class ParamLookup;
 
 namespace orv
 {
@@ -32,7 +32,7 @@ class IntParam;
 class Compressor : public SlotEffectModule
 {
 public:
-    Compressor (ParamManager& params, NodeManager& nodes, const ModuleInfo& info);
+    Compressor (ParamLookup& params, NodeManager& nodes, const ModuleInfo& info);
     ~Compressor() override;
 
     void init() override;

@@ -120,23 +120,14 @@ inline unsigned takenBits (const std::uint8_t* flags, int channel) noexcept
 }
 } // namespace
 
-Crusher::Crusher (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
+Crusher::Crusher (ParamLookup& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
     : SlotEffectModule (moduleInfo)
 {
     ModuleBinder bind (*this, &params, nodes);
     decimationParam = bind.floatParam ("decimation");
     bitmodeParam = bind.intParam ("bitmode");
     typeParam = bind.choiceParam ("type");
-    lowParam = bind.floatParam ("low");
-    highParam = bind.floatParam ("high");
-    onParam = bind.boolParam ("on");
-    drywetCh0Param = bind.floatParam ("drywetCh0");
-    drywetCh1Param = bind.floatParam ("drywetCh1");
-    inputBuffers = bind.inputs ({ "in0", "in1", "in2", "in3", "decimationModIn", "lowModIn", "highModIn", "drywetCh0ModIn", "drywetCh1ModIn" });
-    outputBuffers.push_back (bind.output ("out0"));
-    outputBuffers.push_back (bind.output ("out1"));
-    outputBuffers.push_back (bind.output ("out2"));
-    outputBuffers.push_back (bind.output ("out3"));
+    controls.bind (bind, "decimationModIn", onParam, inputBuffers, outputBuffers);
     init();
 }
 
@@ -191,16 +182,16 @@ void Crusher::init()
 
 void Crusher::reset()
 {
-    mixA.setCurrentAndTargetValue (drywetCh0Param->get());
-    mixB.setCurrentAndTargetValue (drywetCh1Param->get());
+    mixA.setCurrentAndTargetValue (controls.drywetCh0->get());
+    mixB.setCurrentAndTargetValue (controls.drywetCh1->get());
 
     for (auto& w : work)
         w.clear();
 
     for (auto& f : lowCuts)
-        f.snapCutoff (lowParam->get());
+        f.snapCutoff (controls.low->get());
     for (auto& f : highCuts)
-        f.snapCutoff (highParam->get());
+        f.snapCutoff (controls.high->get());
 
     for (auto& f : fizz)
         f.resetState();
@@ -338,8 +329,8 @@ void Crusher::process (int numSamples)
     const float lowMod = inputBuffers[lowModIn]->getSample (0, 0);
     const float highMod = inputBuffers[highModIn]->getSample (0, 0);
     // pow (ratio, 0) is exactly 1: unmodulated cuts skip it.
-    const float lowCut = juce::jlimit (lowestCutHz, highestCutHz, lowParam->get() * (lowMod == 0.0f ? 1.0f : std::pow (ratio, 48.0f * lowMod)));
-    const float highCut = juce::jlimit (lowestCutHz, highestCutHz, highParam->get() * (highMod == 0.0f ? 1.0f : std::pow (ratio, 48.0f * highMod)));
+    const float lowCut = juce::jlimit (lowestCutHz, highestCutHz, controls.low->get() * (lowMod == 0.0f ? 1.0f : std::pow (ratio, 48.0f * lowMod)));
+    const float highCut = juce::jlimit (lowestCutHz, highestCutHz, controls.high->get() * (highMod == 0.0f ? 1.0f : std::pow (ratio, 48.0f * highMod)));
 
     if (hardcore)
     {
@@ -361,8 +352,8 @@ void Crusher::process (int numSamples)
     }
 
     // Dry/wet per pair.
-    setTargetIfChanged (mixA, juce::jlimit (0.0f, 1.0f, drywetCh0Param->get() + inputBuffers[drywetCh0ModIn]->getSample (0, 0)));
-    setTargetIfChanged (mixB, juce::jlimit (0.0f, 1.0f, drywetCh1Param->get() + inputBuffers[drywetCh1ModIn]->getSample (0, 0)));
+    setTargetIfChanged (mixA, juce::jlimit (0.0f, 1.0f, controls.drywetCh0->get() + inputBuffers[drywetCh0ModIn]->getSample (0, 0)));
+    setTargetIfChanged (mixB, juce::jlimit (0.0f, 1.0f, controls.drywetCh1->get() + inputBuffers[drywetCh1ModIn]->getSample (0, 0)));
 
     const float* w0 = work[0].getReadPointer (0);
     const float* w2 = work[2].getReadPointer (0);

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "ButterworthFilter.h"
+#include "shared/dsp/ButterworthFilter.h"
+#include "CutAndMixControls.h"
 #include "SlotEffectModule.h"
 
 #include <array>
 #include <cstdint>
 
 class NodeManager;
-class ParamManager;
+class ParamLookup;
 
 namespace orv
 {
@@ -31,7 +32,7 @@ class IntParam;
 class Crusher : public SlotEffectModule
 {
 public:
-    Crusher (ParamManager& params, NodeManager& nodes, const ModuleInfo& info);
+    Crusher (ParamLookup& params, NodeManager& nodes, const ModuleInfo& info);
     ~Crusher() override;
 
     void init() override;
@@ -87,10 +88,7 @@ private:
     orv::FloatParam* decimationParam = nullptr;
     orv::IntParam* bitmodeParam = nullptr;
     orv::ChoiceParam* typeParam = nullptr;
-    orv::FloatParam* lowParam = nullptr;
-    orv::FloatParam* highParam = nullptr;
-    orv::FloatParam* drywetCh0Param = nullptr;
-    orv::FloatParam* drywetCh1Param = nullptr;
+    CutAndMixControls controls;
 
     // Low cuts LA..LD (high-passes), high cuts HA..HD (low-passes).
     std::array<ButterworthFilter, 4> lowCuts { ButterworthFilter (ButterworthFilter::highPass), ButterworthFilter (ButterworthFilter::highPass),

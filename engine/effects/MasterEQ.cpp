@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/effects/neural/CpuFeatures.h"
+#include "shared/dsp/CpuFeatures.h"
 
 #if JUCE_USE_SSE_INTRINSICS
  #include <xmmintrin.h>
@@ -21,7 +21,7 @@
 
 namespace orv
 {
-MasterEQ::MasterEQ (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
+MasterEQ::MasterEQ (ParamLookup& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
     : ModuleBase (moduleInfo)
 {
     ModuleBinder bind (*this, &params, nodes);

@@ -7,7 +7,7 @@
 #include <array>
 
 class NodeManager;
-class ParamManager;
+class ParamLookup;
 
 namespace orv
 {
@@ -43,7 +43,7 @@ class IntParam;
 class MasterEQ : public ModuleBase, public ParamProvider
 {
 public:
-    MasterEQ (ParamManager& params, NodeManager& nodes, const ModuleInfo& info);
+    MasterEQ (ParamLookup& params, NodeManager& nodes, const ModuleInfo& info);
     ~MasterEQ() override;
 
     void init() override;

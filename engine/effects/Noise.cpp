@@ -82,7 +82,7 @@ void mixPair (juce::SmoothedValue<float>& smoother, const float* wetA, const flo
 }
 } // namespace
 
-Noise::Noise (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
+Noise::Noise (ParamLookup& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
     : SlotEffectModule (moduleInfo), recordings (sharedRecordings())
 {
     ModuleBinder bind (*this, &params, nodes);

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ButterworthFilter.h"
+#include "shared/dsp/ButterworthFilter.h"
 #include "SlotEffectModule.h"
 
 #include <array>
 #include <memory>
 
 class NodeManager;
-class ParamManager;
+class ParamLookup;
 
 namespace orv
 {
@@ -33,7 +33,7 @@ class IntParam;
 class Noise : public SlotEffectModule
 {
 public:
-    Noise (ParamManager& params, NodeManager& nodes, const ModuleInfo& info);
+    Noise (ParamLookup& params, NodeManager& nodes, const ModuleInfo& info);
     ~Noise() override;
 
     void init() override;

@@ -1,4 +1,4 @@
-#include "Pedals.h"
+#include "PedalsDetail.h"
 
 #include "BinaryData.h"
 #include "DryWet.h"
@@ -7,17 +7,11 @@
 #include "engine/parameters/BoolParam.h"
 #include "engine/parameters/ChoiceParam.h"
 #include "engine/parameters/FloatParam.h"
-#include "engine/processor/FileManager.h"
-#include "library/SafePaths.h"
-#include "shared/identifiers/FXModulePrefixes.h"
 
-#include <chrono>
 #include <cmath>
 #include <iostream>
 #include <limits>
 #include <mutex>
-#include <nlohmann/json.hpp>
-#include <set>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -25,6 +19,8 @@
 
 namespace orv
 {
+using namespace pedals;
+
 namespace
 {
 enum Port
@@ -40,10 +36,6 @@ enum Port
     drywetCh1ModIn
 };
 
-constexpr int firstModelType = 3;
-constexpr int numModels = 10;
-constexpr int firstUserType = 32;
-constexpr int maxUserImpulses = 10;
 constexpr int minWorkLength = 2048;
 // A pair whose convolution has been fed only zeros for the response's length plus
 // this margin (the partitions' buffered blocks) holds only zeros.
@@ -63,109 +55,6 @@ bool isSilent (const float* x, int n) noexcept
 }
 
 std::atomic<Pedals::ResourceLookup> resourceLookup { &BinaryData::getNamedResource };
-
-const char* findResource (const juce::String& name, int& size)
-{
-    size = 0;
-    return resourceLookup.load() (name.toRawUTF8(), size);
-}
-
-void reportLine (const juce::String& text)
-{
-    std::cerr << text << std::endl;
-}
-
-// Every slot scans the same folder: a skipped file is reported once per process.
-void reportSkippedOnce (const juce::File& file)
-{
-    static std::mutex mutex;
-    static std::set<juce::String> reported;
-    const std::lock_guard<std::mutex> lock (mutex);
-    if (reported.insert (file.getFullPathName()).second)
-        reportLine ("Rumblix: skipped " + file.getFullPathName() + ": not a regular file");
-}
-
-/** A response file's or resource's samples, at most two channels, and its rate (0
-    when it cannot be read). */
-std::pair<juce::AudioBuffer<float>, double> readResponse (std::unique_ptr<juce::InputStream> stream)
-{
-    juce::AudioFormatManager manager;
-    manager.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (stream != nullptr ? manager.createReaderFor (std::move (stream)) : nullptr);
-    if (reader == nullptr)
-        return {};
-    const auto length = static_cast<int> (juce::jlimit<juce::int64> (0, std::numeric_limits<int>::max(), reader->lengthInSamples));
-    juce::AudioBuffer<float> buffer (juce::jlimit (1, 2, static_cast<int> (reader->numChannels)), length);
-    reader->read (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, length);
-    return { std::move (buffer), reader->sampleRate };
-}
-
-/** Leading and trailing samples below -80 dB on every channel removed (all silent:
-    one zero sample); nothing read gives a unit impulse. */
-juce::AudioBuffer<float> trimResponse (const juce::AudioBuffer<float>& buffer)
-{
-    const int channels = buffer.getNumChannels(), length = buffer.getNumSamples();
-    if (channels == 0 || length == 0)
-    {
-        juce::AudioBuffer<float> unit (1, 1);
-        unit.setSample (0, 0, 1.0f);
-        return unit;
-    }
-    const float threshold = juce::Decibels::decibelsToGain (-80.0f);
-    int begin = length, end = 0;
-    for (int ch = 0; ch < channels; ++ch)
-    {
-        const float* x = buffer.getReadPointer (ch);
-        for (int i = 0; i < length; ++i)
-            if (std::abs (x[i]) >= threshold)
-            {
-                begin = juce::jmin (begin, i);
-                end = juce::jmax (end, i + 1);
-            }
-    }
-    if (begin >= end)
-    {
-        juce::AudioBuffer<float> silent (channels, 1);
-        silent.clear();
-        return silent;
-    }
-    juce::AudioBuffer<float> trimmed (channels, end - begin);
-    for (int ch = 0; ch < channels; ++ch)
-        trimmed.copyFrom (ch, 0, buffer, ch, begin, end - begin);
-    return trimmed;
-}
-
-/** The response at the stream's rate, its length scaled by the rates' ratio. */
-juce::AudioBuffer<float> resampleResponse (const juce::AudioBuffer<float>& buffer, double from, double to)
-{
-    if (! (from > 0.0) || from == to)
-        return buffer;
-    const double ratio = from / to;
-    juce::AudioBuffer<float> source (buffer);
-    juce::MemoryAudioSource memory (source, false);
-    juce::ResamplingAudioSource resampler (&memory, false, buffer.getNumChannels());
-    const int length = juce::roundToInt (juce::jmax (1.0, buffer.getNumSamples() / ratio));
-    resampler.setResamplingRatio (ratio);
-    resampler.prepareToPlay (length, from);
-    juce::AudioBuffer<float> result (buffer.getNumChannels(), length);
-    resampler.getNextAudioBlock ({ &result, 0, length });
-    return result;
-}
-
-/** Scales every channel so the loudest one's energy is 1/64 (left alone when near silent). */
-void normaliseResponse (juce::AudioBuffer<float>& buffer)
-{
-    float loudest = 0.0f;
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-    {
-        double sum = 0.0; // a float sum of a long response runs low by a part in a thousand
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            sum += (double) buffer.getSample (ch, i) * (double) buffer.getSample (ch, i);
-        loudest = juce::jmax (loudest, (float) sum);
-    }
-    if (loudest >= 1.0e-8f)
-        buffer.applyGain (0.125f / std::sqrt (loudest));
-}
 
 /** The impulse-response drive stage: soft, asymmetric, limited to +-1.2 before the 0.4 scale. */
 float shape (float x, float drive) noexcept
@@ -197,34 +86,29 @@ void shapeBlock (float* x, int n, float drive) noexcept
 }
 } // namespace
 
-/** One built response: a convolution per channel (0-3; odd channels take the right
-    side of a stereo response) and the response's length. */
-struct Pedals::LoadedResponse
+namespace pedals
 {
-    std::array<PartitionedConvolver, 4> channels;
-    int size = 0;
-    int userIndex = -1;   // the user list entry it was read from, or -1
-    bool missing = false; // that entry's file was gone when the loader came to read it
-};
+const char* findResource (const juce::String& name, int& size)
+{
+    size = 0;
+    return resourceLookup.load() (name.toRawUTF8(), size);
+}
 
-Pedals::Pedals (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
-    : SlotEffectModule (moduleInfo)
+void reportLine (const juce::String& text)
+{
+    std::cerr << text << std::endl;
+}
+} // namespace pedals
+
+Pedals::Pedals (ParamLookup& params, NodeManager& nodes, const ModuleInfo& moduleInfo, std::function<juce::File()> folder)
+    : SlotEffectModule (moduleInfo), impulsesFolder (std::move (folder))
 {
     typeFade.setCurrentAndTargetValue (1.0f);
 
     ModuleBinder bind (*this, &params, nodes);
     amountParam = bind.floatParam ("amount");
     typeParam = bind.choiceParam ("type");
-    lowParam = bind.floatParam ("low");
-    highParam = bind.floatParam ("high");
-    onParam = bind.boolParam ("on");
-    drywetCh0Param = bind.floatParam ("drywetCh0");
-    drywetCh1Param = bind.floatParam ("drywetCh1");
-    inputBuffers = bind.inputs ({ "in0", "in1", "in2", "in3", "amountModIn", "lowModIn", "highModIn", "drywetCh0ModIn", "drywetCh1ModIn" });
-    outputBuffers.push_back (bind.output ("out0"));
-    outputBuffers.push_back (bind.output ("out1"));
-    outputBuffers.push_back (bind.output ("out2"));
-    outputBuffers.push_back (bind.output ("out3"));
+    controls.bind (bind, "amountModIn", onParam, inputBuffers, outputBuffers);
     init();
     loader = std::thread ([this] { runLoader(); });
 }
@@ -257,296 +141,8 @@ float Pedals::impulseCorrectionDb (double rate) noexcept
     return juce::jmax (-100.0f, 20.0f * std::log10 (ratio));
 }
 
-// ---- sources ----
 
 void Pedals::init() { initImpulseSources(); }
-
-void Pedals::initImpulseSources()
-{
-    for (const auto& name : PedalIRNames)
-    {
-        const auto resource = name.replaceCharacter (' ', '_') + "_wav";
-        int size = 0;
-        const char* data = findResource (resource, size);
-        if (data != nullptr && size > 0)
-            builtInImpulses.emplace (name, std::make_pair (static_cast<const void*> (data), size));
-        else
-            reportLine ("Pedals: IR not found in BinaryData: " + resource);
-    }
-    scanUserImpulses();
-}
-
-juce::File Pedals::getImpulsesFolder()
-{
-    const auto folder = FileManager::getInstance()->dataFolder.getChildFile ("Impulses");
-    FileManager::createFolder (folder);
-    return folder;
-}
-
-void Pedals::scanUserImpulses() { setUserImpulses (listUserImpulses()); }
-
-juce::Array<juce::File> Pedals::listUserImpulses()
-{
-    juce::Array<juce::File> found;
-    const auto folder = getImpulsesFolder();
-    if (folder.getFullPathName().isNotEmpty() && folder.isDirectory())
-    {
-        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
-        {
-            const auto ext = file.getFileExtension().toLowerCase();
-            if (ext != ".wav" && ext != ".aif" && ext != ".aiff" && ext != ".flac")
-                continue;
-            // A pipe or a device under an audio name would block or never end.
-            if (SafePaths::isRegularFile (file))
-                found.add (file);
-            else
-                reportSkippedOnce (file);
-        }
-        std::sort (found.begin(), found.end(), [] (const juce::File& a, const juce::File& b) {
-            return a.getFileName().compareIgnoreCase (b.getFileName()) < 0;
-        });
-        found.removeRange (maxUserImpulses, found.size());
-    }
-    return found;
-}
-
-void Pedals::setUserImpulses (juce::Array<juce::File> files)
-{
-    files.removeRange (maxUserImpulses, files.size());
-    {
-        const std::lock_guard<std::recursive_mutex> lock (impulseLock);
-        userImpulses.swapWith (files);
-    }
-    // A selected user entry is set up again from the new list on the next block.
-    userListChanged.store (true);
-}
-
-juce::Array<juce::File> Pedals::getUserImpulses()
-{
-    const std::lock_guard<std::recursive_mutex> lock (impulseLock);
-    return userImpulses;
-}
-
-bool Pedals::loadBuiltInImpulse (int index)
-{
-    const auto name = juce::isPositiveAndBelow (index, PedalIRNames.size()) ? PedalIRNames[index] : juce::String();
-    const auto it = builtInImpulses.find (name);
-    if (it == builtInImpulses.end() || it->second.first == nullptr)
-        return false;
-
-    impulseGainDb.exchange (impulseCorrectionDb (sampleRate));
-    requestResponse (it->second.first, it->second.second, -1);
-    return true;
-}
-
-bool Pedals::loadUserImpulse (int index)
-{
-    // Whether the file is still there is for the loader to find out: this runs on the
-    // audio thread, which touches no file system.
-    if (userImpulses.getReference (index).getFullPathName().isEmpty())
-        return false;
-
-    impulseGainDb.exchange (impulseCorrectionDb (sampleRate));
-    requestResponse (nullptr, 0, index);
-    return true;
-}
-
-// ---- response loading ----
-
-void Pedals::requestResponse (const void* data, int size, int userIndex) noexcept
-{
-    const unsigned sequence = requestSequence.load (std::memory_order_relaxed);
-    requestSequence.store (sequence + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence (std::memory_order_release);
-    requestData.store (data, std::memory_order_relaxed);
-    requestSize.store (size, std::memory_order_relaxed);
-    requestUserIndex.store (userIndex, std::memory_order_relaxed);
-    requestRate.store (sampleRate, std::memory_order_relaxed);
-    requestSequence.store (sequence + 2, std::memory_order_release);
-}
-
-std::unique_ptr<Pedals::LoadedResponse> Pedals::buildRequestedResponse (const void* data, int size, int userIndex, double rate)
-{
-    std::unique_ptr<juce::InputStream> stream;
-    if (data != nullptr)
-    {
-        stream = std::make_unique<juce::MemoryInputStream> (data, static_cast<size_t> (juce::jmax (0, size)), false);
-    }
-    else
-    {
-        juce::File file;
-        {
-            const std::lock_guard<std::recursive_mutex> lock (impulseLock);
-            if (juce::isPositiveAndBelow (userIndex, userImpulses.size()))
-                file = userImpulses.getReference (userIndex);
-        }
-        if (! file.existsAsFile())
-        {
-            // Gone since the folder was scanned: the entry passes dry once this is installed.
-            auto missing = makeResponse (trimResponse ({}));
-            missing->userIndex = userIndex;
-            missing->missing = true;
-            return missing;
-        }
-        stream = file.createInputStream();
-    }
-
-    auto [read, readRate] = readResponse (std::move (stream));
-    auto response = resampleResponse (trimResponse (read), readRate, rate);
-    normaliseResponse (response);
-
-    auto built = makeResponse (response);
-    built->userIndex = data != nullptr ? -1 : userIndex;
-    return built;
-}
-
-std::unique_ptr<Pedals::LoadedResponse> Pedals::makeResponse (const juce::AudioBuffer<float>& response)
-{
-    auto built = std::make_unique<LoadedResponse>();
-    built->size = response.getNumSamples();
-    for (int ch = 0; ch < 4; ++ch)
-        built->channels[(size_t) ch].load (response.getReadPointer (juce::jmin (response.getNumChannels() - 1, ch % 2)), built->size);
-    return built;
-}
-
-void Pedals::runLoader()
-{
-    unsigned handled = 0;
-    std::unique_lock<std::mutex> lock (loaderMutex);
-    while (! loaderStopping)
-    {
-        // Requests and replaced responses come from the audio thread, which cannot wake
-        // this thread: it looks often while a request waits (one being written, or one
-        // it could not build yet), seldom otherwise. A response the audio thread has not
-        // taken yet (a module that does not run) is no reason to look more often.
-        const bool requestWaiting = requestSequence.load (std::memory_order_relaxed) != handled;
-        loaderWake.wait_for (lock, std::chrono::milliseconds (requestWaiting ? busyPollMs : idlePollMs));
-        if (loaderStopping)
-            break;
-        lock.unlock();
-        for (auto& slot : retiredResponses)
-            delete slot.exchange (nullptr, std::memory_order_acquire);
-        buildLatestRequest (handled);
-        lock.lock();
-    }
-}
-
-void Pedals::buildLatestRequest (unsigned& handled)
-{
-    const std::lock_guard<std::mutex> building (buildMutex);
-    const unsigned sequence = requestSequence.load (std::memory_order_acquire);
-    const void* data = requestData.load (std::memory_order_relaxed);
-    const int size = requestSize.load (std::memory_order_relaxed);
-    const int userIndex = requestUserIndex.load (std::memory_order_relaxed);
-    const double rate = requestRate.load (std::memory_order_relaxed);
-    std::atomic_thread_fence (std::memory_order_acquire);
-    const bool whole = (sequence & 1u) == 0 && requestSequence.load (std::memory_order_relaxed) == sequence;
-    if (! whole || sequence == handled)
-        return;
-    handled = sequence;
-    try
-    {
-        auto built = buildRequestedResponse (data, size, userIndex, rate);
-        // A newer request is built on the next round instead.
-        if (requestSequence.load (std::memory_order_acquire) == sequence)
-            delete pendingResponse.exchange (built.release(), std::memory_order_acq_rel);
-    }
-    catch (const std::exception& e)
-    {
-        reportLine (juce::String ("Pedals: impulse response not loaded: ") + e.what());
-    }
-}
-
-bool Pedals::retireResponse (LoadedResponse* response) noexcept
-{
-    if (response == nullptr)
-        return true;
-    for (auto& slot : retiredResponses)
-    {
-        LoadedResponse* empty = nullptr;
-        if (slot.compare_exchange_strong (empty, response, std::memory_order_release, std::memory_order_relaxed))
-            return true;
-    }
-    return false;
-}
-
-void Pedals::installPendingResponse() noexcept
-{
-    if (pendingResponse.load (std::memory_order_relaxed) == nullptr)
-        return;
-    // A response still fading out goes back to the loader first; with every slot
-    // taken the new one waits a block.
-    if (responseFading)
-    {
-        bool free = false;
-        for (auto& slot : retiredResponses)
-            free = free || slot.load (std::memory_order_relaxed) == nullptr;
-        if (! free)
-            return;
-    }
-    auto* next = pendingResponse.exchange (nullptr, std::memory_order_acq_rel);
-    if (next == nullptr)
-        return;
-    if (responseFading)
-        retireResponse (fadingResponse); // only this thread fills the slots: one is free
-    fadingResponse = currentResponse;
-    currentResponse = next;
-    if (next->missing && activeSource == Source::impulse && loadedType == firstUserType + next->userIndex)
-        activeSource = Source::dry;
-    responseFading = true;
-    responseFade.setCurrentAndTargetValue (0.0f);
-    responseFade.setTargetValue (1.0f);
-    silentRuns.fill (0);
-}
-
-void Pedals::loadModels()
-{
-    for (auto& list : models)
-        list.clear();
-
-    for (const auto& resource : PedalModelResources)
-    {
-        std::array<std::unique_ptr<orvnn::Model>, 4> built;
-        int size = 0;
-        const char* data = findResource (resource, size);
-        if (data == nullptr || size <= 0)
-        {
-            reportLine ("Pedals: neural model " + resource + " not found");
-        }
-        else
-        {
-            try
-            {
-                // Parsed once: the four channels build from the same description.
-                const auto description = nlohmann::json::parse (data, data + size);
-                for (auto& instance : built)
-                {
-                    instance = orvnn::Model::fromJson (description);
-                    instance->reset();
-                }
-                // One copy of the weights for all four channels: a pair then loads each
-                // weight once for both of its channels.
-                for (size_t k = 1; k < built.size(); ++k)
-                    built[k]->adoptWeights (*built[0]);
-            }
-            catch (const std::exception& e)
-            {
-                reportLine ("Pedals: neural model parse failed for " + resource + ": " + e.what());
-                for (auto& instance : built)
-                    instance.reset();
-            }
-        }
-        for (size_t channel = 0; channel < models.size(); ++channel)
-            models[channel].push_back (std::move (built[channel]));
-    }
-}
-
-orvnn::Model* Pedals::getModel (int channel, int modelNumber) const noexcept
-{
-    if (! juce::isPositiveAndBelow (channel, 4) || ! juce::isPositiveAndBelow (modelNumber, static_cast<int> (models[(size_t) channel].size())))
-        return nullptr;
-    return models[(size_t) channel][(size_t) modelNumber].get();
-}
 
 bool Pedals::setUpType (int t, bool mayWait)
 {
@@ -588,12 +184,12 @@ bool Pedals::setUpType (int t, bool mayWait)
 
 void Pedals::reset()
 {
-    dryWetSmoothers[0].setCurrentAndTargetValue (valueOr (drywetCh0Param, 0.25f));
-    dryWetSmoothers[1].setCurrentAndTargetValue (valueOr (drywetCh1Param, 0.25f));
+    dryWetSmoothers[0].setCurrentAndTargetValue (valueOr (controls.drywetCh0, 0.25f));
+    dryWetSmoothers[1].setCurrentAndTargetValue (valueOr (controls.drywetCh1, 0.25f));
     for (auto& f : lowCutFilters)
-        f.snapCutoff (valueOr (lowParam, 6.0f));
+        f.snapCutoff (valueOr (controls.low, 6.0f));
     for (auto& f : highCutFilters)
-        f.snapCutoff (valueOr (highParam, 20000.0f));
+        f.snapCutoff (valueOr (controls.high, 20000.0f));
     for (auto& gain : impulseGains)
         gain.reset();
     previousAmount.fill (valueOr (amountParam, 0.8f));
@@ -647,8 +243,8 @@ void Pedals::prepare (double newSampleRate, int blockSize)
     const int dryWetSteps = static_cast<int> (std::floor (newSampleRate * 0.0078125));
     dryWetSmoothers[0].reset (dryWetSteps);
     dryWetSmoothers[1].reset (dryWetSteps);
-    dryWetSmoothers[0].setCurrentAndTargetValue (valueOr (drywetCh0Param, 0.25f));
-    dryWetSmoothers[1].setCurrentAndTargetValue (valueOr (drywetCh1Param, 0.25f));
+    dryWetSmoothers[0].setCurrentAndTargetValue (valueOr (controls.drywetCh0, 0.25f));
+    dryWetSmoothers[1].setCurrentAndTargetValue (valueOr (controls.drywetCh1, 0.25f));
     typeFade.reset (static_cast<int> (std::floor (newSampleRate * 0.015)));
     typeFade.setCurrentAndTargetValue (1.0f);
 
@@ -686,8 +282,8 @@ void Pedals::process (int numSamples)
         typeFade.setTargetValue (1.0f);
     }
 
-    const float lowHz = juce::jlimit (6.0f, 20000.0f, valueOr (lowParam, 6.0f) + inputBuffers[lowModIn]->getSample (0, 0) * 20000.0f);
-    const float highHz = juce::jlimit (6.0f, 20000.0f, valueOr (highParam, 20000.0f) + inputBuffers[highModIn]->getSample (0, 0) * 20000.0f);
+    const float lowHz = juce::jlimit (6.0f, 20000.0f, valueOr (controls.low, 6.0f) + inputBuffers[lowModIn]->getSample (0, 0) * 20000.0f);
+    const float highHz = juce::jlimit (6.0f, 20000.0f, valueOr (controls.high, 20000.0f) + inputBuffers[highModIn]->getSample (0, 0) * 20000.0f);
     const float amount = valueOr (amountParam, 0.8f);
 
     installPendingResponse();
@@ -725,8 +321,8 @@ void Pedals::process (int numSamples)
         }
 
     // Dry/wet per pair, dry taken from the same channel's input.
-    const std::array<float, 2> targets { valueOr (drywetCh0Param, 0.25f) + inputBuffers[drywetCh0ModIn]->getSample (0, 0),
-                                         valueOr (drywetCh1Param, 0.25f) + inputBuffers[drywetCh1ModIn]->getSample (0, 0) };
+    const std::array<float, 2> targets { valueOr (controls.drywetCh0, 0.25f) + inputBuffers[drywetCh0ModIn]->getSample (0, 0),
+                                         valueOr (controls.drywetCh1, 0.25f) + inputBuffers[drywetCh1ModIn]->getSample (0, 0) };
     for (size_t pair = 0; pair < 2; ++pair)
     {
         auto& smoother = dryWetSmoothers[pair];

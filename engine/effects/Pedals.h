@@ -1,7 +1,8 @@
 #pragma once
 
-#include "ButterworthFilter.h"
+#include "shared/dsp/ButterworthFilter.h"
 #include "PartitionedConvolver.h"
+#include "CutAndMixControls.h"
 #include "SlotEffectModule.h"
 #include "neural/Model.h"
 
@@ -10,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -17,7 +19,7 @@
 #include <vector>
 
 class NodeManager;
-class ParamManager;
+class ParamLookup;
 
 namespace orv
 {
@@ -47,7 +49,9 @@ class FloatParam;
 class Pedals : public SlotEffectModule
 {
 public:
-    Pedals (ParamManager& params, NodeManager& nodes, const ModuleInfo& info);
+    /** impulsesFolder gives the user impulse-response folder, made when missing; it is
+        asked at every scan. */
+    Pedals (ParamLookup& params, NodeManager& nodes, const ModuleInfo& info, std::function<juce::File()> impulsesFolder);
     ~Pedals() override;
 
     void init() override;
@@ -56,16 +60,13 @@ public:
     void process (int numSamples) override;
     void processBypassed (int numSamples) override;
 
-    /** The user impulse-response folder ("Impulses" under the data folder), created
-        when missing. */
-    static juce::File getImpulsesFolder();
-    /** Rebuilds the user list from the folder (at most ten, sorted by name without
-        regard to case) under impulseLock; a selected user entry is set up again from
-        the new list on the next block. Message thread. */
+    /** Rebuilds the user list from the module's folder (at most ten, sorted by name
+        without regard to case) under impulseLock; a selected user entry is set up again
+        from the new list on the next block. Message thread. */
     void scanUserImpulses();
-    /** The folder's user impulse files as scanUserImpulses lists them. Any thread but
+    /** A folder's user impulse files as scanUserImpulses lists them. Any thread but
         the audio thread. */
-    static juce::Array<juce::File> listUserImpulses();
+    static juce::Array<juce::File> listUserImpulses (const juce::File& folder);
     /** Takes a list made by listUserImpulses, so that several modules can share one
         scan; as scanUserImpulses otherwise. Message thread. */
     void setUserImpulses (juce::Array<juce::File> files);
@@ -125,12 +126,10 @@ private:
     /** Audio thread: hands a replaced response to the loader; false when no slot is free. */
     bool retireResponse (LoadedResponse* response) noexcept;
 
+    const std::function<juce::File()> impulsesFolder;
     orv::FloatParam* amountParam = nullptr;
     orv::ChoiceParam* typeParam = nullptr;
-    orv::FloatParam* lowParam = nullptr;
-    orv::FloatParam* highParam = nullptr;
-    orv::FloatParam* drywetCh0Param = nullptr;
-    orv::FloatParam* drywetCh1Param = nullptr;
+    CutAndMixControls controls;
 
     // Request slot (a sequence lock: odd while written), written where the type is set up.
     std::atomic<unsigned> requestSequence { 0 };

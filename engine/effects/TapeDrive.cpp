@@ -26,7 +26,7 @@ enum Port : size_t
 };
 } // namespace
 
-TapeDrive::TapeDrive (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
+TapeDrive::TapeDrive (ParamLookup& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
     : SlotEffectModule (moduleInfo)
 {
     ModuleBinder bind (*this, &params, nodes);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ButterworthFilter.h"
+#include "shared/dsp/ButterworthFilter.h"
 #include "InternalSetting.h"
 #include "SlotEffectModule.h"
 #include "TapeChannelProcessor.h"
@@ -9,7 +9,7 @@
 #include <memory>
 
 class NodeManager;
-class ParamManager;
+class ParamLookup;
 
 namespace orv
 {
@@ -34,7 +34,7 @@ class IntParam;
 class TapeDrive : public SlotEffectModule
 {
 public:
-    TapeDrive (ParamManager& params, NodeManager& nodes, const ModuleInfo& info);
+    TapeDrive (ParamLookup& params, NodeManager& nodes, const ModuleInfo& info);
     ~TapeDrive() override;
 
     void init() override;

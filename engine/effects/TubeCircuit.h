@@ -54,7 +54,7 @@ public:
     static constexpr double activityThreshold = 1e-12;
     static constexpr int dryDelay = 12;
 
-    explicit TubeCircuit (TubeCircuitParams& params, TubeTableStore& store = TubeTableStore::getShared());
+    TubeCircuit (TubeCircuitParams& params, TubeTableStore& store);
 
     /** Asks the store to load the tables of the record's model rate and variant, and has
         the first sample after it start the smoothed knobs at their targets (no glide from

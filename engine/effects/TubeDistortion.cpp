@@ -52,7 +52,8 @@ FourChannels fourChannels (const std::vector<AudioBuffer*>& inputs, const std::v
 }
 } // namespace
 
-TubeDistortion::TubeDistortion (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
+TubeDistortion::TubeDistortion (ParamLookup& params, NodeManager& nodes, const ModuleInfo& moduleInfo,
+                                orvdsp::TubeTableStore& tubeTables)
     : SlotEffectModule (moduleInfo)
 {
     ModuleBinder bind (*this, &params, nodes);
@@ -75,7 +76,7 @@ TubeDistortion::TubeDistortion (ParamManager& params, NodeManager& nodes, const 
         p->hostRate = 44100;
     overdriveCircuit = std::make_unique<orvdsp::OverdriveCircuit> (overdriveParams);
     grungeCircuit = std::make_unique<orvdsp::GrungeCircuit> (grungeParams);
-    tubeCircuit = std::make_unique<orvdsp::TubeCircuit> (tubeParams);
+    tubeCircuit = std::make_unique<orvdsp::TubeCircuit> (tubeParams, tubeTables);
     init();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AmberStage.h"
-#include "ButterworthFilter.h"
+#include "shared/dsp/ButterworthFilter.h"
 #include "CircuitParams.h"
 #include "GrungeCircuit.h"
 #include "InternalSetting.h"
@@ -16,7 +16,7 @@
 #include <memory>
 
 class NodeManager;
-class ParamManager;
+class ParamLookup;
 
 namespace orv
 {
@@ -43,7 +43,8 @@ class IntParam;
 class TubeDistortion : public SlotEffectModule
 {
 public:
-    TubeDistortion (ParamManager& params, NodeManager& nodes, const ModuleInfo& info);
+    /** tubeTables feeds the "TubeA" circuit; it outlives the module. */
+    TubeDistortion (ParamLookup& params, NodeManager& nodes, const ModuleInfo& info, orvdsp::TubeTableStore& tubeTables);
     ~TubeDistortion() override;
 
     void init() override;

@@ -1,7 +1,6 @@
 #include "TubeTableStore.h"
 
 #include "TriodeTableGenerator.h"
-#include "engine/processor/FileManager.h"
 
 #include <cmath>
 #include <cstdio>
@@ -70,12 +69,6 @@ TubeTableStore::~TubeTableStore()
     wake.notify_all();
     if (loader.joinable())
         loader.join();
-}
-
-TubeTableStore& TubeTableStore::getShared()
-{
-    static TubeTableStore store ([] { return FileManager::findDataFolder(); }, true);
-    return store;
 }
 
 juce::String TubeTableStore::fileName (int modelRateIndex, int variant, int which)

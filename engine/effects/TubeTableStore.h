@@ -48,9 +48,6 @@ public:
     TubeTableStore (std::function<juce::File()> dataFolder, bool generateMissingFiles);
     ~TubeTableStore();
 
-    /** The store of the whole program: the data folder of FileManager; missing pairs are generated. */
-    static TubeTableStore& getShared();
-
     /** "Models/tube_data_b_1.blob" and the like: which = 0 plate, 1 cathode; empty for a
         variant outside 0..3. */
     static juce::String fileName (int modelRateIndex, int variant, int which);

@@ -5,7 +5,7 @@
 
 namespace orv
 {
-Upsample::Upsample (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
+Upsample::Upsample (ParamLookup& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
     : ModuleBase (moduleInfo)
 {
     ModuleBinder bind (*this, &params, nodes);

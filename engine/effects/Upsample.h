@@ -3,7 +3,7 @@
 #include "engine/graph/ModuleBase.h"
 
 class NodeManager;
-class ParamManager;
+class ParamLookup;
 
 namespace orv
 {
@@ -25,7 +25,7 @@ class IntParam;
 class Upsample : public ModuleBase, public ParamProvider
 {
 public:
-    Upsample (ParamManager& params, NodeManager& nodes, const ModuleInfo& info);
+    Upsample (ParamLookup& params, NodeManager& nodes, const ModuleInfo& info);
     ~Upsample() override;
 
     void init() override;

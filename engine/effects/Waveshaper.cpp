@@ -35,7 +35,7 @@ int rampSteps (double rate, double seconds) noexcept
 }
 } // namespace
 
-Waveshaper::Waveshaper (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
+Waveshaper::Waveshaper (ParamLookup& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
     : SlotEffectModule (moduleInfo)
 {
     ModuleBinder bind (*this, &params, nodes);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ButterworthFilter.h"
+#include "shared/dsp/ButterworthFilter.h"
 #include "SlotEffectModule.h"
 
 class NodeManager;
-class ParamManager;
+class ParamLookup;
 
 namespace orv
 {
@@ -28,7 +28,7 @@ class IntParam;
 class Waveshaper : public SlotEffectModule
 {
 public:
-    Waveshaper (ParamManager& params, NodeManager& nodes, const ModuleInfo& info);
+    Waveshaper (ParamLookup& params, NodeManager& nodes, const ModuleInfo& info);
     ~Waveshaper() override;
 
     void init() override;

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+class ModuleFactory;
 class NodeManager;
-class ParamManager;
+class ParamLookup;
 
 /** Every module of the instrument in named levels of named groups.
 
@@ -57,11 +58,11 @@ public:
     AudioGraph() = default;
     ~AudioGraph();
 
-    /** Creates the instrument's one fixed graph: every catalogued module, bound to
-        its parameters and input nodes, initialised and filed in processing order.
-        Called once on an empty graph; throws std::logic_error naming the identifier
-        when a parameter or node a module needs does not exist. */
-    void build (ParamManager& params, NodeManager& nodes);
+    /** Creates the instrument's one fixed graph: every catalogued module, made by the
+        factory, bound to its parameters and input nodes, initialised and filed in
+        processing order. Called once on an empty graph; throws std::logic_error naming
+        the catalogue id when the factory has no class for an entry. */
+    void build (ParamLookup& params, NodeManager& nodes, const ModuleFactory& factory);
 
     /** Files the level and registers its modules; a name already present destroys the
         offered level and registers nothing. */

@@ -4,7 +4,7 @@
 
 namespace orv
 {
-Bypass::Bypass (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
+Bypass::Bypass (ParamLookup& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
     : FourChannelModule (nodes, moduleInfo)
 {
     ModuleBinder bind (*this, &params, nodes);

@@ -11,7 +11,7 @@ class BoolParam;
 class Bypass : public FourChannelModule
 {
 public:
-    Bypass (ParamManager& params, NodeManager& nodes, const ModuleInfo& info);
+    Bypass (ParamLookup& params, NodeManager& nodes, const ModuleInfo& info);
     ~Bypass() override;
 
     void init() override {}

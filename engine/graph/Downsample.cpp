@@ -2,7 +2,7 @@
 
 namespace orv
 {
-Downsample::Downsample (ParamManager&, NodeManager& nodes, const ModuleInfo& moduleInfo)
+Downsample::Downsample (ParamLookup&, NodeManager& nodes, const ModuleInfo& moduleInfo)
     : FourChannelModule (nodes, moduleInfo)
 {
     init();

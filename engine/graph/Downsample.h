@@ -9,7 +9,7 @@ namespace orv
 class Downsample : public FourChannelModule
 {
 public:
-    Downsample (ParamManager& params, NodeManager& nodes, const ModuleInfo& info);
+    Downsample (ParamLookup& params, NodeManager& nodes, const ModuleInfo& info);
     ~Downsample() override;
 
     void init() override {}

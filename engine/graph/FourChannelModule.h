@@ -5,7 +5,7 @@
 #include <vector>
 
 class NodeManager;
-class ParamManager;
+class ParamLookup;
 
 namespace orv
 {

@@ -4,7 +4,7 @@
 
 namespace orv
 {
-LiveValues::LiveValues (ParamManager&, NodeManager& nodes, const ModuleInfo& moduleInfo)
+LiveValues::LiveValues (ParamLookup&, NodeManager& nodes, const ModuleInfo& moduleInfo)
     : FourChannelModule (nodes, moduleInfo)
 {
     init();

@@ -10,7 +10,7 @@ namespace orv
 class LiveValues : public FourChannelModule
 {
 public:
-    LiveValues (ParamManager& params, NodeManager& nodes, const ModuleInfo& info);
+    LiveValues (ParamLookup& params, NodeManager& nodes, const ModuleInfo& info);
     ~LiveValues() override;
 
     void init() override { reset(); }

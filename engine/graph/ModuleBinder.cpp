@@ -3,11 +3,11 @@
 #include "AudioGraph.h"
 #include "Node.h"
 #include "NodeManager.h"
-#include "engine/processor/ParamManager.h"
+#include "engine/parameters/ParamLookup.h"
 
 #include <iostream>
 
-ModuleBinder::ModuleBinder (ModuleBase& m, ParamManager* p, NodeManager& n) : module (m), params (p), nodes (n)
+ModuleBinder::ModuleBinder (ModuleBase& m, ParamLookup* p, NodeManager& n) : module (m), params (p), nodes (n)
 {
 }
 

@@ -11,7 +11,7 @@
 
 class AudioGraph;
 class NodeManager;
-class ParamManager;
+class ParamLookup;
 
 /** Binds a module under construction to its parameters, input nodes and outputs,
     by identifier, in the order its constructor asks for them.
@@ -27,7 +27,7 @@ class ModuleBinder
 {
 public:
     /** params may be null for modules without parameters. */
-    ModuleBinder (ModuleBase& module, ParamManager* params, NodeManager& nodes);
+    ModuleBinder (ModuleBase& module, ParamLookup* params, NodeManager& nodes);
 
     orv::FloatParam* floatParam (const char* name);
     orv::ChoiceParam* choiceParam (const char* name);
@@ -52,6 +52,6 @@ private:
     ParamType* bind (const char* name);
 
     ModuleBase& module;
-    ParamManager* params;
+    ParamLookup* params;
     NodeManager& nodes;
 };

@@ -15,7 +15,7 @@ void restartAt (juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& s
 }
 } // namespace
 
-Output::Output (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo) : ModuleBase (moduleInfo)
+Output::Output (ParamLookup& params, NodeManager& nodes, const ModuleInfo& moduleInfo) : ModuleBase (moduleInfo)
 {
     ModuleBinder bind (*this, &params, nodes);
     level = bind.floatParam ("level");

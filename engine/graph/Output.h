@@ -6,7 +6,7 @@
 #include <vector>
 
 class NodeManager;
-class ParamManager;
+class ParamLookup;
 
 namespace orv
 {
@@ -22,7 +22,7 @@ class FloatParam;
 class Output : public ModuleBase, public ParamProvider
 {
 public:
-    Output (ParamManager& params, NodeManager& nodes, const ModuleInfo& info);
+    Output (ParamLookup& params, NodeManager& nodes, const ModuleInfo& info);
     ~Output() override;
 
     void init() override { reset(); }

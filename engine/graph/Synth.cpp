@@ -4,7 +4,7 @@
 
 namespace orv
 {
-Synth::Synth (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo) : ModuleBase (moduleInfo)
+Synth::Synth (ParamLookup& params, NodeManager& nodes, const ModuleInfo& moduleInfo) : ModuleBase (moduleInfo)
 {
     ModuleBinder bind (*this, &params, nodes);
     voicing = bind.choiceParam ("voicing");

@@ -3,7 +3,7 @@
 #include "ModuleBase.h"
 
 class NodeManager;
-class ParamManager;
+class ParamLookup;
 
 namespace orv
 {
@@ -14,7 +14,7 @@ class ChoiceParam;
 class Synth : public ModuleBase, public ParamProvider
 {
 public:
-    Synth (ParamManager& params, NodeManager& nodes, const ModuleInfo& info);
+    Synth (ParamLookup& params, NodeManager& nodes, const ModuleInfo& info);
     ~Synth() override;
 
     void init() override {}

@@ -1,6 +1,6 @@
 #include "XMLProvider.h"
 
-#include "library/GuardedXmlReader.h"
+#include "shared/files/GuardedXmlReader.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "MessageId.h"
 #include "SynthManager.h"
 #include "engine/graph/AudioBuffer.h"
-#include "library/GuardedXmlReader.h"
+#include "shared/files/GuardedXmlReader.h"
 
 namespace
 {

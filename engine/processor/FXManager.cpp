@@ -4,6 +4,7 @@
 #include "FXMessage.h"
 #include "MacroManager.h"
 #include "ParamManager.h"
+#include "FileManager.h"
 #include "engine/effects/Pedals.h"
 #include "engine/graph/SlotNode.h"
 #include "shared/identifiers/FXModulePrefixes.h"
@@ -286,7 +287,7 @@ void FXManager::rescanPedalImpulses()
     if (modules.empty())
         return;
 
-    const auto files = orv::Pedals::listUserImpulses();
+    const auto files = orv::Pedals::listUserImpulses (FileManager::getImpulsesFolder());
     for (auto* pedals : modules)
     {
         const auto before = pedals->getUserImpulses();

@@ -50,6 +50,13 @@ juce::File FileManager::findDataFolder()
     return base.getChildFile ("ORV").getChildFile ("Rumblix");
 }
 
+juce::File FileManager::getImpulsesFolder()
+{
+    const auto folder = getInstance()->dataFolder.getChildFile ("Impulses");
+    createFolder (folder);
+    return folder;
+}
+
 bool FileManager::createFolder (const juce::File& folder)
 {
     if (folder.isDirectory())

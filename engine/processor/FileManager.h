@@ -36,6 +36,10 @@ public:
     /** Where the data folder is, from the environment; nothing is created. */
     static juce::File findDataFolder();
 
+    /** The user impulse-response folder ("Impulses" under the data folder), created
+        when missing. */
+    static juce::File getImpulsesFolder();
+
     const juce::File dataFolder;
     const juce::File presetsFolder;
     const juce::File samplesFolder;

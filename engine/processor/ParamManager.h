@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/parameters/MacroAudioParameter.h"
+#include "engine/parameters/ParamLookup.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,14 +13,14 @@
     construction time, not for the audio path; the parameters it returns are read
     from any thread.
 */
-class ParamManager
+class ParamManager : public ParamLookup
 {
 public:
     explicit ParamManager (juce::AudioProcessor& processor);
-    ~ParamManager();
+    ~ParamManager() override;
 
     /** The parameter with exactly this identifier, or null. */
-    juce::RangedAudioParameter* getParameter (const juce::String& identifier) const;
+    juce::RangedAudioParameter* getParameter (const juce::String& identifier) const override;
 
     juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return parameters; }
 

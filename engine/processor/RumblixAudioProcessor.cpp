@@ -18,7 +18,7 @@
 #include "engine/parameters/MacroAudioParameter.h"
 #include "engine/voice/ADSR.h"
 #include "engine/voice/KeyFollow.h"
-#include "library/GuardedXmlReader.h"
+#include "shared/files/GuardedXmlReader.h"
 #include "library/PackExporter.h"
 #include "library/PackImporter.h"
 #include "library/PresetManager.h"

@@ -13,7 +13,7 @@
 #include "engine/voice/Sampler.h"
 #include "engine/voice/TectraOscillator.h"
 #include "engine/voice/VCA.h"
-#include "library/GuardedXmlReader.h"
+#include "shared/files/GuardedXmlReader.h"
 #include "shared/identifiers/SettingsIDs.h"
 
 namespace

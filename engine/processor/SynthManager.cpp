@@ -2,6 +2,7 @@
 
 #include "Message.h"
 #include "MessageId.h"
+#include "ModuleCatalogue.h"
 #include "ParamManager.h"
 #include "engine/graph/Node.h"
 #include "engine/graph/Bypass.h"
@@ -35,7 +36,7 @@ SynthManager::SynthManager (ParamManager& paramManager, NodeManager& nodes, Pres
                             SampleManager* sampleManager)
     : XMLProvider ("SYNTH"), params (paramManager), presets (presetManager), samples (sampleManager)
 {
-    graph.build (params, nodes);
+    graph.build (params, nodes, ModuleCatalogue());
     nodes.setGraph (&graph);
 
     if (auto* synthLevel = graph.getLevel ("synth0"))

@@ -35,7 +35,7 @@ float coefficient (double numerator, float seconds, double rate) noexcept
 }
 } // namespace
 
-ADSR::ADSR (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
+ADSR::ADSR (ParamLookup& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
     : ModuleBase (moduleInfo)
 {
     ModuleBinder bind (*this, &params, nodes);

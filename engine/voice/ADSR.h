@@ -6,7 +6,7 @@
 #include <atomic>
 
 class NodeManager;
-class ParamManager;
+class ParamLookup;
 
 namespace orv
 {
@@ -44,7 +44,7 @@ public:
         ReleaseHold = 6
     };
 
-    ADSR (ParamManager& params, NodeManager& nodes, const ModuleInfo& info);
+    ADSR (ParamLookup& params, NodeManager& nodes, const ModuleInfo& info);
     ~ADSR() override;
 
     void init() override;

@@ -17,7 +17,7 @@ constexpr double riseSeconds = 0.1;
 constexpr float riseTarget = 1.2f;
 } // namespace
 
-ARRamp::ARRamp (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
+ARRamp::ARRamp (ParamLookup& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
     : ModuleBase (moduleInfo)
 {
     ModuleBinder bind (*this, &params, nodes);

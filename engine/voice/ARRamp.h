@@ -3,7 +3,7 @@
 #include "engine/graph/ModuleBase.h"
 
 class NodeManager;
-class ParamManager;
+class ParamLookup;
 
 namespace orv
 {
@@ -17,7 +17,7 @@ namespace orv
 class ARRamp : public ModuleBase, public ParamProvider
 {
 public:
-    ARRamp (ParamManager& params, NodeManager& nodes, const ModuleInfo& info);
+    ARRamp (ParamLookup& params, NodeManager& nodes, const ModuleInfo& info);
     ~ARRamp() override;
 
     void init() override;

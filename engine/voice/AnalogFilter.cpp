@@ -7,7 +7,7 @@
 
 namespace orv
 {
-AnalogFilter::AnalogFilter (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
+AnalogFilter::AnalogFilter (ParamLookup& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
     : ModuleBase (moduleInfo)
 {
     ModuleBinder bind (*this, &params, nodes);

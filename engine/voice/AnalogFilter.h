@@ -8,7 +8,7 @@
 #include <atomic>
 
 class NodeManager;
-class ParamManager;
+class ParamLookup;
 
 namespace orv
 {
@@ -32,7 +32,7 @@ class IntParam;
 class AnalogFilter : public ModuleBase, public ParamProvider
 {
 public:
-    AnalogFilter (ParamManager& params, NodeManager& nodes, const ModuleInfo& info);
+    AnalogFilter (ParamLookup& params, NodeManager& nodes, const ModuleInfo& info);
     ~AnalogFilter() override;
 
     void init() override;

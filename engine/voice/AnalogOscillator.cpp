@@ -43,7 +43,7 @@ double AnalogOscillator::classicDetune (double s) noexcept
     return u;
 }
 
-AnalogOscillator::AnalogOscillator (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
+AnalogOscillator::AnalogOscillator (ParamLookup& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
     : ModuleBase (moduleInfo)
 {
     ModuleBinder bind (*this, &params, nodes);

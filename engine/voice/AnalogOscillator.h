@@ -8,7 +8,7 @@
 #include <array>
 
 class NodeManager;
-class ParamManager;
+class ParamLookup;
 
 namespace orv
 {
@@ -38,7 +38,7 @@ class AnalogOscillator : public ModuleBase, public ParamProvider
 public:
     static constexpr int numCores = 8;
 
-    AnalogOscillator (ParamManager& params, NodeManager& nodes, const ModuleInfo& info);
+    AnalogOscillator (ParamLookup& params, NodeManager& nodes, const ModuleInfo& info);
     ~AnalogOscillator() override;
 
     void init() override;

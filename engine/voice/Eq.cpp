@@ -5,7 +5,7 @@
 
 namespace orv
 {
-Eq::Eq (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
+Eq::Eq (ParamLookup& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
     : ModuleBase (moduleInfo)
 {
     ModuleBinder bind (*this, &params, nodes);

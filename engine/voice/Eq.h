@@ -1,12 +1,12 @@
 #pragma once
 
-#include "engine/effects/ButterworthFilter.h"
+#include "shared/dsp/ButterworthFilter.h"
 #include "engine/graph/ModuleBase.h"
 
 #include <atomic>
 
 class NodeManager;
-class ParamManager;
+class ParamLookup;
 
 namespace orv
 {
@@ -24,7 +24,7 @@ class FloatParam;
 class Eq : public ModuleBase, public ParamProvider
 {
 public:
-    Eq (ParamManager& params, NodeManager& nodes, const ModuleInfo& info);
+    Eq (ParamLookup& params, NodeManager& nodes, const ModuleInfo& info);
     ~Eq() override;
 
     void init() override;

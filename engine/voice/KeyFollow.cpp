@@ -22,7 +22,7 @@ enum Output
 };
 } // namespace
 
-KeyFollow::KeyFollow (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
+KeyFollow::KeyFollow (ParamLookup& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
     : ModuleBase (moduleInfo)
 {
     ModuleBinder bind (*this, &params, nodes);

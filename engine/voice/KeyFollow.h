@@ -7,7 +7,7 @@
 #include <bitset>
 
 class NodeManager;
-class ParamManager;
+class ParamLookup;
 
 namespace orv
 {
@@ -38,7 +38,7 @@ class IntParam;
 class KeyFollow : public ModuleBase, public ParamProvider
 {
 public:
-    KeyFollow (ParamManager& params, NodeManager& nodes, const ModuleInfo& info);
+    KeyFollow (ParamLookup& params, NodeManager& nodes, const ModuleInfo& info);
     ~KeyFollow() override;
 
     void init() override;

@@ -4,7 +4,7 @@
 #include "engine/graph/ModuleBinder.h"
 
 #include "BinaryData.h"
-#include "engine/effects/neural/CpuFeatures.h"
+#include "shared/dsp/CpuFeatures.h"
 
 #include <cmath>
 
@@ -102,7 +102,7 @@ ORV_LFO_WIDE int readTableWide (const float* phases, const float* fades, int n, 
 #endif
 } // namespace
 
-LFO::LFO (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
+LFO::LFO (ParamLookup& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
     : ModuleBase (moduleInfo)
 {
     ModuleBinder bind (*this, &params, nodes);

@@ -9,7 +9,7 @@
 #include <vector>
 
 class NodeManager;
-class ParamManager;
+class ParamLookup;
 
 namespace orv
 {
@@ -34,7 +34,7 @@ class FloatParam;
 class LFO : public ModuleBase, public ParamProvider
 {
 public:
-    LFO (ParamManager& params, NodeManager& nodes, const ModuleInfo& info);
+    LFO (ParamLookup& params, NodeManager& nodes, const ModuleInfo& info);
     ~LFO() override;
 
     void init() override;

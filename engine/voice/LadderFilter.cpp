@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/effects/neural/CpuFeatures.h"
+#include "shared/dsp/CpuFeatures.h"
 
 #if JUCE_USE_SSE_INTRINSICS
  #include <emmintrin.h>

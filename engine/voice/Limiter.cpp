@@ -7,7 +7,7 @@
 
 namespace orv
 {
-Limiter::Limiter (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
+Limiter::Limiter (ParamLookup& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
     : ModuleBase (moduleInfo)
 {
     ModuleBinder bind (*this, &params, nodes);

@@ -7,7 +7,7 @@
 #include <array>
 
 class NodeManager;
-class ParamManager;
+class ParamLookup;
 
 namespace orv
 {
@@ -29,7 +29,7 @@ class IntParam;
 class Limiter : public ModuleBase, public ParamProvider
 {
 public:
-    Limiter (ParamManager& params, NodeManager& nodes, const ModuleInfo& info);
+    Limiter (ParamLookup& params, NodeManager& nodes, const ModuleInfo& info);
     ~Limiter() override;
 
     void init() override;

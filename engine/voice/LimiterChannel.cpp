@@ -1,6 +1,6 @@
 #include "LimiterChannel.h"
 
-#include "engine/effects/neural/CpuFeatures.h"
+#include "shared/dsp/CpuFeatures.h"
 
 #include <cmath>
 #include <limits>

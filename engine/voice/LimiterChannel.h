@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/effects/GainReductionLookahead.h"
+#include "shared/dsp/GainReductionLookahead.h"
 #include "engine/graph/Delay.h"
 
 #include <juce_dsp/juce_dsp.h>

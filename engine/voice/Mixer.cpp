@@ -56,7 +56,7 @@ void rampAndSumSquares (const std::array<const float*, numRamped>& in, const std
 }
 } // namespace
 
-Mixer::Mixer (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
+Mixer::Mixer (ParamLookup& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
     : ModuleBase (moduleInfo)
 {
     ModuleBinder bind (*this, &params, nodes);

@@ -6,7 +6,7 @@
 #include <atomic>
 
 class NodeManager;
-class ParamManager;
+class ParamLookup;
 
 namespace orv
 {
@@ -26,7 +26,7 @@ class FloatParam;
 class Mixer : public ModuleBase, public ParamProvider
 {
 public:
-    Mixer (ParamManager& params, NodeManager& nodes, const ModuleInfo& info);
+    Mixer (ParamLookup& params, NodeManager& nodes, const ModuleInfo& info);
     ~Mixer() override;
 
     void init() override;

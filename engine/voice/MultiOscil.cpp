@@ -1,7 +1,7 @@
 #include "MultiOscil.h"
 
 #include "StepCorrectionTable.h"
-#include "engine/effects/neural/CpuFeatures.h"
+#include "shared/dsp/CpuFeatures.h"
 
 #include <algorithm>
 #include <cmath>

@@ -29,7 +29,7 @@ float smoothTowards (float gain, float target) noexcept
 }
 } // namespace
 
-Sampler::Sampler (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
+Sampler::Sampler (ParamLookup& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
     : ModuleBase (moduleInfo)
 {
     ModuleBinder bind (*this, &params, nodes);

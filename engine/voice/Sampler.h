@@ -6,7 +6,7 @@
 #include <atomic>
 
 class NodeManager;
-class ParamManager;
+class ParamLookup;
 
 namespace orv
 {
@@ -44,7 +44,7 @@ public:
     /** The longest retrigger crossfade, in samples. */
     static constexpr int maxRetriggerLength = 512;
 
-    Sampler (ParamManager& params, NodeManager& nodes, const ModuleInfo& info);
+    Sampler (ParamLookup& params, NodeManager& nodes, const ModuleInfo& info);
     ~Sampler() override;
 
     void parameterValueChanged (int parameterIndex, float newValue) override;

@@ -14,7 +14,7 @@ constexpr double referenceHz = 65.41; // pitch 0, two octaves below note 60
 constexpr float semitoneRatio = 1.0594631f;
 } // namespace
 
-SineOsc::SineOsc (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
+SineOsc::SineOsc (ParamLookup& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
     : ModuleBase (moduleInfo)
 {
     ModuleBinder bind (*this, &params, nodes);

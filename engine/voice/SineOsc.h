@@ -4,7 +4,7 @@
 #include "engine/graph/ModuleBase.h"
 
 class NodeManager;
-class ParamManager;
+class ParamLookup;
 
 namespace orv
 {
@@ -23,7 +23,7 @@ class IntParam;
 class SineOsc : public ModuleBase, public ParamProvider
 {
 public:
-    SineOsc (ParamManager& params, NodeManager& nodes, const ModuleInfo& info);
+    SineOsc (ParamLookup& params, NodeManager& nodes, const ModuleInfo& info);
     ~SineOsc() override;
 
     void init() override;

@@ -2,7 +2,7 @@
 
 #include "ADSR.h"
 #include "engine/graph/ModuleBinder.h"
-#include "engine/effects/neural/CpuFeatures.h"
+#include "shared/dsp/CpuFeatures.h"
 #include "engine/graph/VectorOps.h"
 
 #include <cmath>
@@ -82,7 +82,7 @@ namespace
 #endif
 } // namespace
 
-TectraOscillator::TectraOscillator (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
+TectraOscillator::TectraOscillator (ParamLookup& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
     : ModuleBase (moduleInfo)
 {
     ModuleBinder bind (*this, &params, nodes);

@@ -8,7 +8,7 @@
 #include <atomic>
 
 class NodeManager;
-class ParamManager;
+class ParamLookup;
 
 namespace orv
 {
@@ -33,7 +33,7 @@ class IntParam;
 class TectraOscillator : public ModuleBase, public ParamProvider
 {
 public:
-    TectraOscillator (ParamManager& params, NodeManager& nodes, const ModuleInfo& info);
+    TectraOscillator (ParamLookup& params, NodeManager& nodes, const ModuleInfo& info);
     ~TectraOscillator() override;
 
     void init() override;

@@ -5,7 +5,7 @@
 
 namespace orv
 {
-VCA::VCA (ParamManager& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
+VCA::VCA (ParamLookup& params, NodeManager& nodes, const ModuleInfo& moduleInfo)
     : ModuleBase (moduleInfo)
 {
     ModuleBinder bind (*this, &params, nodes);

@@ -5,7 +5,7 @@
 #include <atomic>
 
 class NodeManager;
-class ParamManager;
+class ParamLookup;
 
 namespace orv
 {
@@ -24,7 +24,7 @@ class ADSR;
 class VCA : public ModuleBase, public ParamProvider
 {
 public:
-    VCA (ParamManager& params, NodeManager& nodes, const ModuleInfo& info);
+    VCA (ParamLookup& params, NodeManager& nodes, const ModuleInfo& info);
     ~VCA() override;
 
     void init() override;

@@ -3,7 +3,7 @@
 #include "engine/processor/FileManager.h"
 #include "library/BinaryXmlBlock.h"
 #include "library/PackManifest.h"
-#include "library/SafePaths.h"
+#include "shared/files/SafePaths.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>

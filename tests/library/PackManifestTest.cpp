@@ -1,6 +1,6 @@
 #include "library/PackManifest.h"
 #include "library/BinaryXmlBlock.h"
-#include "library/SafePaths.h"
+#include "shared/files/SafePaths.h"
 
 #include <gtest/gtest.h>
 

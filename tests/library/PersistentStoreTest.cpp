@@ -1,5 +1,5 @@
 #include "library/PersistentStore.h"
-#include "library/SafePaths.h"
+#include "shared/files/SafePaths.h"
 #include "library/SqlRecordSet.h"
 #include "library/SqlTable.h"
 

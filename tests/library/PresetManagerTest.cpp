@@ -1,7 +1,7 @@
 #include "PresetLibraryFolder.h"
 #include "engine/processor/MessageId.h"
 #include "library/PresetManager.h"
-#include "library/SafePaths.h"
+#include "shared/files/SafePaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "DamagedImages.h"
 #include "PresetLibraryFolder.h"
-#include "library/SafePaths.h"
+#include "shared/files/SafePaths.h"
 #include "library/PresetPack.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include "engine/graph/AudioGraph.h"
 #include "engine/graph/Node.h"
 #include "engine/graph/NodeManager.h"
+#include "engine/processor/ModuleCatalogue.h"
 #include "engine/parameters/ParamTestProcessor.h"
 
 /** The parameter tree, every input node and the whole module graph, built as the
@@ -13,7 +14,7 @@ public:
     GraphTestProcessor()
     {
         nodeManager.createNodes();
-        graph.build (paramManager, nodeManager);
+        graph.build (paramManager, nodeManager, ModuleCatalogue());
         nodeManager.setGraph (&graph);
         for (const char* levelName : { "synth0", "fx1", "master2" })
             renderedLevels.push_back (graph.getLevel (levelName));

@@ -6,7 +6,7 @@
 
 #include "OfflineRender.h"
 #include "engine/processor/RumblixAudioProcessor.h"
-#include "library/GuardedXmlReader.h"
+#include "shared/files/GuardedXmlReader.h"
 #include "library/PresetManager.h"
 
 #include <charconv>

@@ -3,10 +3,11 @@
 #include "BinaryData.h"
 #include "engine/effects/Pedals.h"
 #include "engine/processor/FXManager.h"
+#include "engine/processor/FileManager.h"
 #include "engine/processor/ParamManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "engine/processor/SynthManager.h"
-#include "library/SafePaths.h"
+#include "shared/files/SafePaths.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 
@@ -132,7 +133,7 @@ bool PedalsCtrls::isReadableAudio (const juce::File& file)
 
 juce::File PedalsCtrls::copyIntoImpulses (const juce::File& source)
 {
-    const auto folder = orv::Pedals::getImpulsesFolder();
+    const auto folder = FileManager::getImpulsesFolder();
     const auto name = source.getFileNameWithoutExtension();
     const auto ext = source.getFileExtension();
     auto destination = folder.getChildFile (name + ext);

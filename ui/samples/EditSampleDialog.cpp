@@ -5,7 +5,7 @@
 #include "engine/processor/SynthManager.h"
 #include "engine/voice/Sample.h"
 #include "engine/voice/Sampler.h"
-#include "library/SafePaths.h"
+#include "shared/files/SafePaths.h"
 #include "library/SampleManager.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"

@@ -4,7 +4,7 @@
 #include "engine/processor/FileManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "engine/processor/SynthManager.h"
-#include "library/SafePaths.h"
+#include "shared/files/SafePaths.h"
 #include "library/SampleManager.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"

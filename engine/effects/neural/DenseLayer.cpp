@@ -1,6 +1,6 @@
 #include "DenseLayer.h"
 
-#include "CpuFeatures.h"
+#include "shared/dsp/CpuFeatures.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #include "LstmLayer.h"
 
-#include "CpuFeatures.h"
+#include "shared/dsp/CpuFeatures.h"
 #include "FastMath.h"
 #include "GateProduct.h"
 #include "LstmLayerSimd.h"

@@ -1,5 +1,5 @@
 #include "engine/effects/Compressor.h"
-#include "engine/effects/GainReductionLookahead.h"
+#include "shared/dsp/GainReductionLookahead.h"
 #include "support/ModuleSignalDriver.h"
 
 #include <gtest/gtest.h>

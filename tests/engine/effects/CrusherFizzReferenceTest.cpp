@@ -1,4 +1,4 @@
-#include "engine/effects/ButterworthFilter.h"
+#include "shared/dsp/ButterworthFilter.h"
 #include "engine/effects/Crusher.h"
 #include "support/AllocationCounter.h"
 #include "support/ModuleSignalDriver.h"

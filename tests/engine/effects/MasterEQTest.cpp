@@ -1,5 +1,5 @@
 #include "engine/effects/MasterEQ.h"
-#include "engine/effects/neural/CpuFeatures.h"
+#include "shared/dsp/CpuFeatures.h"
 #include "support/ModuleSignalDriver.h"
 #include "support/SignalMeasures.h"
 

@@ -1,4 +1,4 @@
-#include "engine/effects/ButterworthFilter.h"
+#include "shared/dsp/ButterworthFilter.h"
 #include "engine/effects/Pedals.h"
 #include "support/GraphTestProcessor.h"
 #include "support/ModuleSignalDriver.h"

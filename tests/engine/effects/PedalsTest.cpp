@@ -266,7 +266,7 @@ TEST_F (PedalsFixture, ImpulsePathIsTheNormalisedConvolutionRaisedByTheRateCorre
 
 TEST_F (PedalsFixture, UserImpulsesAreTheFolderSortedWithoutCaseAndAtMostTen)
 {
-    const auto folder = orv::Pedals::getImpulsesFolder();
+    const auto folder = FileManager::getImpulsesFolder();
     EXPECT_EQ (folder, FileManager::getInstance()->dataFolder.getChildFile ("Impulses"));
     ASSERT_TRUE (folder.isDirectory());
 
@@ -309,9 +309,45 @@ TEST_F (PedalsFixture, UserImpulsesAreTheFolderSortedWithoutCaseAndAtMostTen)
     EXPECT_TRUE (folder.isDirectory());
 }
 
+TEST_F (PedalsFixture, UserImpulsesComeFromTheFolderTheModuleIsGiven)
+{
+    const auto own = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("pedals-" + juce::Uuid().toString());
+    ASSERT_TRUE (own.createDirectory().wasOk());
+    const auto shared = FileManager::getImpulsesFolder().getChildFile ("shared.wav");
+    auto writeImpulse = [] (const juce::File& file) {
+        juce::AudioBuffer<float> impulse (1, 16);
+        impulse.clear();
+        impulse.setSample (0, 0, 1.0f);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 1, 24, {}, 0));
+        return writer != nullptr && writer->writeFromAudioSampleBuffer (impulse, 0, 16);
+    };
+    ASSERT_TRUE (writeImpulse (own.getChildFile ("b.wav")));
+    ASSERT_TRUE (writeImpulse (shared));
+
+    // The folder is asked at construction and again at every scan.
+    int asked = 0;
+    orv::Pedals pedals (engine.paramManager, engine.nodeManager, module.getInfo(), [&] { ++asked; return own; });
+    auto names = [&pedals] {
+        juce::StringArray listed;
+        for (const auto& file : pedals.getUserImpulses())
+            listed.add (file.getFileName());
+        return listed;
+    };
+    EXPECT_EQ (names(), juce::StringArray ({ "b.wav" }));
+    ASSERT_TRUE (writeImpulse (own.getChildFile ("A.wav")));
+    pedals.scanUserImpulses();
+    EXPECT_EQ (names(), juce::StringArray ({ "A.wav", "b.wav" }));
+    EXPECT_EQ (asked, 2);
+    EXPECT_EQ (orv::Pedals::listUserImpulses (own), pedals.getUserImpulses());
+
+    shared.deleteFile();
+    own.deleteRecursively();
+}
+
 TEST_F (PedalsFixture, UserImpulseDeletedAfterTheScanPassesDryOnceTheLoaderHasLooked)
 {
-    const auto folder = orv::Pedals::getImpulsesFolder();
+    const auto folder = FileManager::getImpulsesFolder();
     ASSERT_TRUE (folder.isDirectory());
     juce::AudioBuffer<float> impulse (1, 64);
     impulse.clear();

@@ -1,5 +1,6 @@
 #include "engine/effects/TubeDistortion.h"
 #include "engine/effects/TubeTableStore.h"
+#include "engine/processor/ModuleCatalogue.h"
 #include "support/ModuleSignalDriver.h"
 #include "support/SignalMeasures.h"
 
@@ -18,7 +19,7 @@ struct TubeRig
     TubeRig (double rate, std::initializer_list<std::pair<const char*, float>> settings) : sampleRate (rate)
     {
         // TubeA reads generated tables from the test data folder.
-        orvdsp::TubeTableStore::getShared().loadNow (2, 1);
+        ModuleCatalogue::getTubeTables().loadNow (2, 1);
         driver.setParameter ("on", 1.0f);
         for (const auto& [name, value] : settings)
             driver.setParameter (name, value);

@@ -1,7 +1,14 @@
 #include "engine/graph/AudioGraph.h"
+#include "engine/graph/ModuleFactory.h"
+#include "engine/graph/NodeManager.h"
+#include "engine/parameters/ParamLookup.h"
 #include "support/StubModule.h"
 
 #include <gtest/gtest.h>
+
+#include <numeric>
+#include <set>
+#include <stdexcept>
 
 namespace
 {
@@ -34,7 +41,55 @@ std::unique_ptr<AudioGraph> buildStubGraph()
     graph->addLevel ("settings3", std::move (settings));
     return graph;
 }
+/** Knows no parameter: a graph built with it needs nothing of the processor. */
+struct NoParameters : ParamLookup
+{
+    juce::RangedAudioParameter* getParameter (const juce::String&) const override { return nullptr; }
+};
+
+/** Makes a stub for every catalogue entry but the ones it lacks, and notes what it was asked for. */
+struct StubFactory : ModuleFactory
+{
+    std::unique_ptr<ModuleBase> create (ParamLookup&, NodeManager&, const ModuleInfo& info) const override
+    {
+        asked.push_back (info.catalogueId);
+        return lacking.count (info.catalogueId) > 0 ? nullptr : std::make_unique<StubModule> (info);
+    }
+
+    std::set<int> lacking;
+    mutable std::vector<int> asked;
+};
 } // namespace
+
+TEST (AudioGraph, BuildFilesWhatTheFactoryMakesAndRefusesAnEntryItCannotMake)
+{
+    NoParameters params;
+    NodeManager nodes;
+    StubFactory factory;
+    AudioGraph graph;
+    graph.build (params, nodes, factory);
+
+    std::vector<int> everyEntry (ModuleInfo::numCatalogueEntries);
+    std::iota (everyEntry.begin(), everyEntry.end(), 0);
+    EXPECT_EQ (factory.asked, everyEntry);
+    const auto expected = buildStubGraph();
+    ASSERT_EQ (graph.getModuleList().size(), expected->getModuleList().size());
+    for (size_t i = 0; i < graph.getModuleList().size(); ++i)
+        EXPECT_EQ (graph.getModuleList()[i]->getID(), expected->getModuleList()[i]->getID()) << "position " << i;
+
+    StubFactory lacking;
+    lacking.lacking = { 23 };
+    AudioGraph partial;
+    try
+    {
+        partial.build (params, nodes, lacking);
+        ADD_FAILURE() << "built without entry 23";
+    }
+    catch (const std::logic_error& e)
+    {
+        EXPECT_STREQ (e.what(), "no module class for catalogue id 23");
+    }
+}
 
 TEST (AudioGraph, ModuleListFollowsRegistrationAndGroupOrder)
 {

@@ -1,6 +1,7 @@
 #include "engine/effects/Pedals.h"
 #include "engine/graph/SlotNode.h"
 #include "engine/processor/FXManager.h"
+#include "engine/processor/FileManager.h"
 #include "engine/processor/FXMessage.h"
 #include "engine/processor/MacroManager.h"
 #include "support/GraphTestProcessor.h"
@@ -208,10 +209,10 @@ TEST_F (FXManagerFixture, EveryEditGivesEveryPedalTheImpulseFolderAsItIsNow)
     // have not seen, sorting first, arrives before each edit; after the edit every
     // slot's pedal lists the folder as it is then, and the pedal, wherever the edit
     // moved it, still names "Zed.wav".
-    const auto folder = orv::Pedals::getImpulsesFolder();
+    const auto folder = FileManager::getImpulsesFolder();
     folder.deleteRecursively();
     const auto write = [] (const juce::String& name) {
-        rumblix::test::writeWavFile (orv::Pedals::getImpulsesFolder().getChildFile (name),
+        rumblix::test::writeWavFile (FileManager::getImpulsesFolder().getChildFile (name),
                                      rumblix::test::sineBuffer (64, 100.0, 48000.0), 48000.0);
     };
     write ("Zed.wav");

@@ -2,7 +2,7 @@
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "library/PersistentStore.h"
 #include "library/PresetManager.h"
-#include "library/SafePaths.h"
+#include "shared/files/SafePaths.h"
 #include "support/RepeatedText.h"
 
 #include <gtest/gtest.h>

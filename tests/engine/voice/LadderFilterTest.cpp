@@ -1,5 +1,5 @@
 #include "engine/voice/LadderFilter.h"
-#include "engine/effects/neural/CpuFeatures.h"
+#include "shared/dsp/CpuFeatures.h"
 #include "support/AllocationCounter.h"
 #include "support/SignalMeasures.h"
 

@@ -1,6 +1,6 @@
 #include "engine/voice/Limiter.h"
 #include "engine/voice/Widener.h"
-#include "engine/effects/neural/CpuFeatures.h"
+#include "shared/dsp/CpuFeatures.h"
 #include "support/ModuleSignalDriver.h"
 #include "support/SignalMeasures.h"
 

@@ -1,4 +1,4 @@
-#include "engine/effects/neural/CpuFeatures.h"
+#include "shared/dsp/CpuFeatures.h"
 #include "engine/voice/MultiOscil.h"
 #include "support/AllocationCounter.h"
 #include "support/SignalMeasures.h"

@@ -1,4 +1,4 @@
-#include "engine/effects/neural/CpuFeatures.h"
+#include "shared/dsp/CpuFeatures.h"
 #include "engine/voice/ADSR.h"
 #include "engine/voice/TectraOscillator.h"
 #include "support/ModuleSignalDriver.h"

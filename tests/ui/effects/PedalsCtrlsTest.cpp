@@ -1,6 +1,7 @@
 #include "support/EffectPanelHost.h"
 #include "support/GuiFixture.h"
 #include "engine/effects/Pedals.h"
+#include "engine/processor/FileManager.h"
 #include "engine/processor/FXManager.h"
 #include "engine/processor/ParamManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
@@ -52,7 +53,7 @@ struct PedalsCtrlsTest : public rumblix::test::GuiFixture
     }
     void clearImpulses()
     {
-        orv::Pedals::getImpulsesFolder().deleteRecursively();
+        FileManager::getImpulsesFolder().deleteRecursively();
         pedals->scanUserImpulses();
     }
     RumblixAudioProcessorEditor& ed() { return dynamic_cast<RumblixAudioProcessorEditor&> (editor()); }
@@ -74,7 +75,7 @@ struct PedalsCtrlsTest : public rumblix::test::GuiFixture
     juce::String impulseFiles() const
     {
         juce::StringArray names;
-        for (const auto& f : orv::Pedals::getImpulsesFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        for (const auto& f : FileManager::getImpulsesFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
             names.add (f.getFileName());
         names.sort (true);
         return names.joinIntoString (", ");
@@ -182,8 +183,8 @@ TEST_F (PedalsCtrlsTest, AFailedCopyIsReportedAndShowsNoCheckMark)
     auto& p = make();
     const auto cab = audioSource ("Cab.wav");
     // A file where the impulse folder should be: the folder cannot be made.
-    orv::Pedals::getImpulsesFolder().deleteRecursively();
-    const auto blocked = orv::Pedals::getImpulsesFolder();
+    FileManager::getImpulsesFolder().deleteRecursively();
+    const auto blocked = FileManager::getImpulsesFolder();
     blocked.deleteRecursively();
     ASSERT_TRUE (blocked.replaceWithText ("in the way"));
 
@@ -234,9 +235,9 @@ class PedalsChainTest : public rumblix::test::GuiFixture
 protected:
     void SetUp() override
     {
-        auto folder = orv::Pedals::getImpulsesFolder();
+        auto folder = FileManager::getImpulsesFolder();
         folder.deleteRecursively();
-        writeAudio (orv::Pedals::getImpulsesFolder().getChildFile ("Zed.wav"));
+        writeAudio (FileManager::getImpulsesFolder().getChildFile ("Zed.wav"));
         sources = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("pedal-drops", "");
         sources.createDirectory();
 
@@ -253,7 +254,7 @@ protected:
         for (int k = 1; k <= 4; ++k)
             if (auto* p = type (k))
                 p->setValueNotifyingHost (static_cast<juce::AudioProcessorParameter*> (p)->getDefaultValue());
-        orv::Pedals::getImpulsesFolder().deleteRecursively();
+        FileManager::getImpulsesFolder().deleteRecursively();
         sources.deleteRecursively();
         GuiFixture::TearDown();
     }

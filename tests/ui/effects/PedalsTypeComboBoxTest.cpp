@@ -1,5 +1,6 @@
 #include "support/GuiFixture.h"
 #include "engine/effects/Pedals.h"
+#include "engine/processor/FileManager.h"
 #include "engine/processor/ParamManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "engine/processor/SynthManager.h"
@@ -45,13 +46,13 @@ struct PedalsTypeComboBoxTest : public rumblix::test::GuiFixture
     }
     void clearImpulses()
     {
-        orv::Pedals::getImpulsesFolder().deleteRecursively();
+        FileManager::getImpulsesFolder().deleteRecursively();
         pedals->scanUserImpulses();
     }
     void addImpulses (std::initializer_list<const char*> names)
     {
         for (auto* n : names)
-            writeWav (orv::Pedals::getImpulsesFolder().getChildFile (n));
+            writeWav (FileManager::getImpulsesFolder().getChildFile (n));
         pedals->scanUserImpulses();
     }
     void setType (int index) { param->setValueNotifyingHost (param->convertTo0to1 ((float) index)); }
@@ -130,7 +131,7 @@ TEST_F (PedalsTypeComboBoxTest, AValueTheListDoesNotHoldIsReplacedByTheFirstItem
         box.reset();
         clearImpulses();
         for (const auto& name : c.files)
-            writeWav (orv::Pedals::getImpulsesFolder().getChildFile (name));
+            writeWav (FileManager::getImpulsesFolder().getChildFile (name));
         pedals->scanUserImpulses();
         setType (c.type);
         Counter counter;

@@ -1,6 +1,6 @@
 #include "BlobConfig.h"
 
-#include "library/GuardedXmlReader.h"
+#include "shared/files/GuardedXmlReader.h"
 #include "shared/identifiers/BlobIDs.h"
 #include "shared/identifiers/ThemePalette.h"
 

@@ -1,4 +1,4 @@
-#include "engine/effects/neural/CpuFeatures.h"
+#include "shared/dsp/CpuFeatures.h"
 #include "engine/effects/neural/LstmLayer.h"
 #include "engine/effects/neural/Model.h"
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "engine/graph/AudioBuffer.h"
-
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -40,7 +38,7 @@ public:
     /** Filters channel 0 of input into channel 0 of output (they may be the same
         memory). With immediate set the cutoff is used as given and the glide is left
         alone; otherwise it becomes the glide target and the glide advances one step. */
-    void process (const float* const* input, orv::AudioBuffer& output, int numSamples, bool immediate, float cutoffHz) noexcept;
+    void process (const float* const* input, juce::AudioBuffer<float>& output, int numSamples, bool immediate, float cutoffHz) noexcept;
 
     /** The cutoff step of process without the filtering. */
     void stepCutoff (bool immediate, float cutoffHz) noexcept;

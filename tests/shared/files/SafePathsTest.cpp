@@ -1,6 +1,8 @@
-#include "library/SafePaths.h"
+#include "shared/files/SafePaths.h"
 
-#include "PackFixtures.h"
+#include "support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
 
 TEST (SafePaths, NamesBecomeOneLegalComponentOrNothing)
 {
@@ -53,7 +55,7 @@ TEST (SafePaths, HugeNamesAreCutBeforeTheyAreCleaned)
 
 TEST (SafePaths, ContainmentRefusesOutsidersAndSymbolicLinks)
 {
-    const PackFixtures::ScratchFolder scratch;
+    const ScratchFolder scratch;
     const auto inside = scratch.folder.getChildFile ("in");
     const auto outside = scratch.folder.getChildFile ("out");
     inside.createDirectory();
@@ -70,7 +72,7 @@ TEST (SafePaths, ContainmentRefusesOutsidersAndSymbolicLinks)
 
 TEST (SafePaths, CopyingAFolderTakesRegularFilesAndNeverFollowsLinks)
 {
-    const PackFixtures::ScratchFolder scratch;
+    const ScratchFolder scratch;
     const auto source = scratch.folder.getChildFile ("source");
     const auto target = scratch.folder.getChildFile ("target");
     const auto secret = scratch.folder.getChildFile ("secret.txt");

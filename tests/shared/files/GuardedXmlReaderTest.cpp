@@ -1,4 +1,4 @@
-#include "library/GuardedXmlReader.h"
+#include "shared/files/GuardedXmlReader.h"
 #include "support/RepeatedText.h"
 
 #include <gtest/gtest.h>

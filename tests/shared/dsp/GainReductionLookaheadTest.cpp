@@ -1,4 +1,4 @@
-#include "engine/effects/GainReductionLookahead.h"
+#include "shared/dsp/GainReductionLookahead.h"
 
 #include <gtest/gtest.h>
 

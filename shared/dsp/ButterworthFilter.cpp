@@ -166,7 +166,7 @@ void ButterworthFilter::stepCutoff (bool immediate, float cutoffHz) noexcept
     design (value);
 }
 
-void ButterworthFilter::process (const float* const* input, orv::AudioBuffer& output, int numSamples, bool immediate, float cutoffHz) noexcept
+void ButterworthFilter::process (const float* const* input, juce::AudioBuffer<float>& output, int numSamples, bool immediate, float cutoffHz) noexcept
 {
     stepCutoff (immediate, cutoffHz);
 

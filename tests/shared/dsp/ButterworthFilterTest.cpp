@@ -1,4 +1,5 @@
-#include "engine/effects/ButterworthFilter.h"
+#include "shared/dsp/ButterworthFilter.h"
+#include "PortSizedBuffer.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ std::vector<float> sine (double hz, double rate, size_t length)
 std::vector<float> run (ButterworthFilter& filter, const std::vector<float>& in, float cutoff, int block = 64)
 {
     std::vector<float> out (in.size());
-    orv::AudioBuffer buffer;
+    PortSizedBuffer buffer;
     for (size_t start = 0; start < in.size(); start += (size_t) block)
     {
         const int n = (int) juce::jmin ((size_t) block, in.size() - start);
@@ -107,7 +108,7 @@ TEST (ButterworthFilter, CutoffGlidesOneStepPerCallOver480CallsAt48k)
     ButterworthFilter filter (ButterworthFilter::lowPass);
     filter.prepare (48000.0);
     filter.snapCutoff (100.0f);
-    orv::AudioBuffer buffer;
+    PortSizedBuffer buffer;
     const float* silence[] = { buffer.getReadPointer (0) };
 
     std::vector<float> values;
@@ -145,7 +146,7 @@ TEST (ButterworthFilter, EmptyBlockAdvancesTheGlideAndKeepsTheHistory)
     run (filter, sine (50.0, 48000.0, 100), 100.0f);
     const double x1 = filter.x1, y1 = filter.y1;
 
-    orv::AudioBuffer buffer;
+    PortSizedBuffer buffer;
     const float* in[] = { buffer.getReadPointer (0) };
     filter.process (in, buffer, 0, false, 580.0f);
     EXPECT_NEAR (filter.getCurrentCutoff(), 101.0f, 1e-4f);
@@ -167,7 +168,7 @@ TEST (ButterworthFilter, InPlaceAndSplitBlocksGiveTheSameSamples)
     const auto reference = run (whole, in, 300.0f, 128);
     EXPECT_EQ (run (split, in, 300.0f, 50), reference);
 
-    orv::AudioBuffer buffer;
+    PortSizedBuffer buffer;
     std::copy (in.begin(), in.end(), buffer.getWritePointer (0));
     const float* self[] = { buffer.getReadPointer (0) };
     inPlace.process (self, buffer, 128, false, 300.0f);
@@ -199,7 +200,7 @@ TEST (ButterworthFilter, StaysStableForCutoffsAtOrBeyondNyquistAndAtOrBelowZero)
                 filter.snapCutoff (1000.0f);
                 const auto in = sine (1000.0, 32000.0, 32000);
                 std::vector<float> out (in.size());
-                orv::AudioBuffer buffer;
+                PortSizedBuffer buffer;
 
                 AllocationCounter::ScopedArm arm;
                 for (size_t start = 0; start < in.size(); start += 64)

@@ -1,4 +1,5 @@
-#include "engine/effects/ButterworthFilter.h"
+#include "shared/dsp/ButterworthFilter.h"
+#include "PortSizedBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ struct Chains
                                             ButterworthFilter (ButterworthFilter::lowPass), ButterworthFilter (ButterworthFilter::lowPass) };
 
     /** Block n from done of channel k through this channel's sections one after the other, as process runs them. */
-    const orv::AudioBuffer& runAlone (size_t k, const std::vector<float>& input, int done, int n, float lowHz, float highHz)
+    const PortSizedBuffer& runAlone (size_t k, const std::vector<float>& input, int done, int n, float lowHz, float highHz)
     {
         const float* in[] = { input.data() + done };
         low[k].process (in, one, n, false, lowHz);
@@ -52,7 +53,7 @@ struct Chains
             }
     }
 
-    orv::AudioBuffer one;
+    PortSizedBuffer one;
 };
 
 constexpr int totalSamples = 6000;
@@ -94,7 +95,7 @@ TEST (ButterworthFilter, FourChainsTogetherGiveExactlyWhatEachSectionGivesInTurn
     {
         SCOPED_TRACE (c.rate);
         Chains together (c.rate), alone (c.rate);
-        orv::AudioBuffer buffers[4];
+        PortSizedBuffer buffers[4];
         const auto input = chainInputs (11, false);
         for (int done = 0, step = 0; done < totalSamples; done += c.block, ++step)
         {
@@ -131,7 +132,7 @@ TEST (ButterworthFilter, TwoChainsTogetherGiveExactlyWhatEachSectionGivesInTurn)
     {
         SCOPED_TRACE (c.rate);
         Chains together (c.rate), alone (c.rate);
-        orv::AudioBuffer buffers[4];
+        PortSizedBuffer buffers[4];
         const auto input = chainInputs (12, true);
         for (int done = 0, step = 0; done < totalSamples; done += c.block, ++step)
         {
