@@ -36,7 +36,35 @@ float sanitisedTempo (double bpm)
 {
     return std::isfinite (bpm) && bpm > 0.0 ? static_cast<float> (bpm) : 120.0f;
 }
+
+struct GuiFactories
+{
+    RumblixAudioProcessor::EditorFactory makeEditor;
+    RumblixAudioProcessor::VisualiserSinkFactory makeVisualiserSink;
+};
+
+GuiFactories& guiFactories()
+{
+    static GuiFactories factories;
+    return factories;
+}
 } // namespace
+
+void RumblixAudioProcessor::setGuiFactories (EditorFactory makeEditor, VisualiserSinkFactory makeVisualiserSink)
+{
+    guiFactories() = { std::move (makeEditor), std::move (makeVisualiserSink) };
+}
+
+juce::AudioProcessorEditor* RumblixAudioProcessor::createEditor()
+{
+    const auto& makeEditor = guiFactories().makeEditor;
+    return makeEditor != nullptr ? makeEditor (*this) : nullptr;
+}
+
+bool RumblixAudioProcessor::hasEditor() const
+{
+    return guiFactories().makeEditor != nullptr;
+}
 
 RumblixAudioProcessor::RumblixAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
@@ -49,7 +77,8 @@ RumblixAudioProcessor::RumblixAudioProcessor()
     presetManager = std::make_unique<PresetManager>();
     sampleManager = std::make_unique<SampleManager>();
     synthManager = std::make_unique<SynthManager> (*paramManager, *nodeManager, presetManager.get(), sampleManager.get());
-    visualiserPrograms = createVisualiserSink (*this);
+    if (const auto& makeVisualiserSink = guiFactories().makeVisualiserSink)
+        visualiserPrograms = makeVisualiserSink (*this);
     macroManager = std::make_unique<MacroManager> (*paramManager);
 
     presetManager->addListener (synthManager.get(), false);
@@ -153,7 +182,8 @@ void RumblixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     }
 
     audioRecorder->setSampleRate (currentSampleRate);
-    visualiserPrograms->prepare (currentSampleRate);
+    if (visualiserPrograms != nullptr)
+        visualiserPrograms->prepare (currentSampleRate);
     if (previewBuffer.getNumSamples() != block)
         previewBuffer.setSize (2, block);
     synthManager->discardKeyboardNotes(); // keys pressed while no audio ran must not all sound now
@@ -163,6 +193,9 @@ void RumblixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
 
 void RumblixAudioProcessor::pushVisualisers (int numSamples) noexcept
 {
+    if (visualiserPrograms == nullptr)
+        return;
+
     // The spectra show the master section's three signals at the output level; they are
     // scaled into a scratch block so the modules' own buffers stay as they were.
     const float level = outputLevelParam != nullptr ? outputLevelParam->getValue() : 1.0f;
@@ -405,10 +438,4 @@ void RumblixAudioProcessor::setStateInformation (const void* data, int sizeInByt
     settingsManager->takeTuningFromNextRestore();
     presetManager->restoreState (juce::ValueTree::fromXml (*xml));
     settingsManager->forgetRestore();
-}
-
-// The plug-in entry point that JUCE's wrappers call.
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new RumblixAudioProcessor();
 }

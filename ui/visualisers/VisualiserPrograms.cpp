@@ -70,13 +70,10 @@ void VisualiserPrograms::pushOscilloscope (const float* signal, const float* tri
     oscilloscope->pushSamples (oscilloscopeChannels, numSamples);
 }
 
-std::unique_ptr<VisualiserSink> createVisualiserSink (juce::AudioProcessor& owner)
+VisualiserPrograms& VisualiserPrograms::of (RumblixAudioProcessor& processor) noexcept
 {
-    return std::make_unique<VisualiserPrograms> (owner);
-}
-
-VisualiserPrograms& RumblixAudioProcessor::getVisualiserPrograms() noexcept
-{
-    // The processor's sink is always made by createVisualiserSink above.
-    return static_cast<VisualiserPrograms&> (*visualiserPrograms);
+    // The GUI library registers these programs as every processor's sink.
+    auto* sink = processor.getVisualiserSink();
+    jassert (dynamic_cast<VisualiserPrograms*> (sink) != nullptr);
+    return static_cast<VisualiserPrograms&> (*sink);
 }
