@@ -4,6 +4,7 @@
 #include "DefaultConnections.h"
 #include "FXManager.h"
 #include "FilterResponseManager.h"
+#include "GuiFactories.h"
 #include "MacroManager.h"
 #include "MessageId.h"
 #include "ModulationManager.h"
@@ -36,34 +37,11 @@ float sanitisedTempo (double bpm)
 {
     return std::isfinite (bpm) && bpm > 0.0 ? static_cast<float> (bpm) : 120.0f;
 }
-
-struct GuiFactories
-{
-    RumblixAudioProcessor::EditorFactory makeEditor;
-    RumblixAudioProcessor::VisualiserSinkFactory makeVisualiserSink;
-};
-
-GuiFactories& guiFactories()
-{
-    static GuiFactories factories;
-    return factories;
-}
 } // namespace
-
-void RumblixAudioProcessor::setGuiFactories (EditorFactory makeEditor, VisualiserSinkFactory makeVisualiserSink)
-{
-    guiFactories() = { std::move (makeEditor), std::move (makeVisualiserSink) };
-}
 
 juce::AudioProcessorEditor* RumblixAudioProcessor::createEditor()
 {
-    const auto& makeEditor = guiFactories().makeEditor;
-    return makeEditor != nullptr ? makeEditor (*this) : nullptr;
-}
-
-bool RumblixAudioProcessor::hasEditor() const
-{
-    return guiFactories().makeEditor != nullptr;
+    return GuiFactories::makeEditor (*this);
 }
 
 RumblixAudioProcessor::RumblixAudioProcessor()
@@ -77,8 +55,7 @@ RumblixAudioProcessor::RumblixAudioProcessor()
     presetManager = std::make_unique<PresetManager>();
     sampleManager = std::make_unique<SampleManager>();
     synthManager = std::make_unique<SynthManager> (*paramManager, *nodeManager, presetManager.get(), sampleManager.get());
-    if (const auto& makeVisualiserSink = guiFactories().makeVisualiserSink)
-        visualiserPrograms = makeVisualiserSink (*this);
+    visualiserPrograms = GuiFactories::makeVisualiserSink (*this);
     macroManager = std::make_unique<MacroManager> (*paramManager);
 
     presetManager->addListener (synthManager.get(), false);

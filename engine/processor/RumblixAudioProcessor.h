@@ -5,7 +5,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 
 class AudioRecorder;
@@ -18,6 +17,7 @@ class NodeManager;
 class ParamManager;
 class PresetManager;
 class SampleManager;
+class VisualiserPrograms;
 class VisualiserSink;
 class PackImporter;
 class PackExporter;
@@ -59,18 +59,9 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
 
-    /** Makes the editor; the GUI library registers how (see setGuiFactories). */
-    using EditorFactory = std::function<juce::AudioProcessorEditor* (RumblixAudioProcessor&)>;
-    /** Makes the visualiser programs the processor feeds; registered by the GUI library. */
-    using VisualiserSinkFactory = std::function<std::unique_ptr<VisualiserSink> (juce::AudioProcessor&)>;
-
-    /** The GUI library's editor and visualiser sink, used by every processor made after
-        this call (message thread, before the first processor). The engine builds and runs
-        without them: a processor made before has no editor and feeds no visualisers. */
-    static void setGuiFactories (EditorFactory makeEditor, VisualiserSinkFactory makeVisualiserSink);
-
+    /** Made by the factory the GUI library registers (GuiFactories); null without one. */
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override;
+    bool hasEditor() const override { return true; }
 
     const juce::String getName() const override { return "Rumblix"; }
     bool acceptsMidi() const override { return true; }
@@ -103,8 +94,8 @@ public:
     PresetManager& getPresetManager() noexcept { return *presetManager; }
     ModulationManager& getModulationManager() noexcept { return *modulationManager; }
     SampleManager& getSampleManager() noexcept { return *sampleManager; }
-    /** The visualiser sink the processor feeds, or null when no GUI library registered one. */
-    VisualiserSink* getVisualiserSink() noexcept { return visualiserPrograms.get(); }
+    /** The visualiser programs the processor feeds (defined by the GUI library). */
+    VisualiserPrograms& getVisualiserPrograms() noexcept;
     PackImporter& getPackImporter() noexcept { return *packImporter; }
     PackExporter& getPackExporter() noexcept { return *packExporter; }
     FilterResponseManager& getFilterResponseManager() noexcept { return *filterResponseManager; }

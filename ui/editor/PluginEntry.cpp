@@ -1,12 +1,13 @@
 #include "PluginEntry.h"
 
 #include "RumblixAudioProcessorEditor.h"
+#include "engine/processor/GuiFactories.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "ui/visualisers/VisualiserPrograms.h"
 
 void registerEditorFactories()
 {
-    RumblixAudioProcessor::setGuiFactories (
+    GuiFactories::set (
         [] (RumblixAudioProcessor& processor) -> juce::AudioProcessorEditor* {
             return new RumblixAudioProcessorEditor (processor);
         },

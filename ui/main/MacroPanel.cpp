@@ -34,7 +34,7 @@ MacroPanel::MacroPanel (RumblixAudioProcessorEditor& owner)
 
     if (viewIsRendered())
     {
-        blobView->attachRenderProgram (VisualiserPrograms::of (editor.getProcessor()).getBlob());
+        blobView->attachRenderProgram (editor.getProcessor().getVisualiserPrograms().getBlob());
         editor.getContextManager()->addView (*blobView);
         addChildComponent (*blobView);
     }

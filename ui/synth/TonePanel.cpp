@@ -19,7 +19,7 @@ TonePanel::TonePanel (RumblixAudioProcessorEditor& owner)
       frequencyLegend (owner),
       meterDisplay (owner, output, output + "-level", output + "-mag")
 {
-    auto& programs = VisualiserPrograms::of (owner.getProcessor());
+    auto& programs = owner.getProcessor().getVisualiserPrograms();
     if (owner.isOpenGLEnabled() && owner.getContextManager() != nullptr)
     {
         spectrumView = std::make_unique<SpectrumView<float>>();

@@ -70,10 +70,9 @@ void VisualiserPrograms::pushOscilloscope (const float* signal, const float* tri
     oscilloscope->pushSamples (oscilloscopeChannels, numSamples);
 }
 
-VisualiserPrograms& VisualiserPrograms::of (RumblixAudioProcessor& processor) noexcept
+VisualiserPrograms& RumblixAudioProcessor::getVisualiserPrograms() noexcept
 {
-    // The GUI library registers these programs as every processor's sink.
-    auto* sink = processor.getVisualiserSink();
-    jassert (dynamic_cast<VisualiserPrograms*> (sink) != nullptr);
-    return static_cast<VisualiserPrograms&> (*sink);
+    // The processor's sink is always made by the factory ui/editor/PluginEntry registers.
+    jassert (dynamic_cast<VisualiserPrograms*> (visualiserPrograms.get()) != nullptr);
+    return static_cast<VisualiserPrograms&> (*visualiserPrograms);
 }

@@ -8,8 +8,6 @@
 #include <atomic>
 #include <memory>
 
-class RumblixAudioProcessor;
-
 /** The processor's visualiser programs: three spectrum analysers (synth, sampler and
     sub-oscillator signals of the master section, in the palette's spectrum colours), the
     two-channel oscilloscope (signal and trigger) and the blob. They belong to the
@@ -27,9 +25,6 @@ public:
 
     explicit VisualiserPrograms (juce::AudioProcessor& owner);
     ~VisualiserPrograms() override;
-
-    /** The programs a processor feeds (made through the factory the editor registers). */
-    static VisualiserPrograms& of (RumblixAudioProcessor& processor) noexcept;
 
     /** Gives the four audio programs the new rate; their rings start empty. */
     void prepare (double sampleRate) override;
