@@ -38,41 +38,66 @@ install_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-build() {
+configure() {
     export CCACHE_SLOPPINESS=time_macros
     # Paths inside the project are hashed relative to it, so every clone shares the cache.
     export CCACHE_BASEDIR="$here"
     # The debug-info build (ThreadSanitizer) would otherwise hash the build folder too.
     export CCACHE_NOHASHDIR=1
     cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
-    cmake --build "$build_dir" -j "$jobs"
+}
+
+# Builds the given targets (everything without any).
+build() {
+    if [ $# -gt 0 ]; then
+        cmake --build "$build_dir" -j "$jobs" --target "$@"
+    else
+        cmake --build "$build_dir" -j "$jobs"
+    fi
+}
+
+# Runs the tests the given ctest options select, on a virtual screen. Tests whose
+# suites end in "Gui" read the X pointer, which every test on the same screen moves:
+# they run after the others, one at a time.
+run_tests() {
+    local screen=(xvfb-run -a -s "-screen 0 1920x1080x24")
+    (cd "$build_dir" &&
+        "${screen[@]}" ctest --output-on-failure --no-tests=ignore -j "$jobs" --timeout 600 "$@" -E 'Gui\.' &&
+        "${screen[@]}" ctest --output-on-failure --no-tests=ignore --timeout 600 "$@" -R 'Gui\.')
 }
 
 install_packages
-build
+configure
 
 case "$mode" in
     app)
+        build
         exec "$build_dir/Rumblix_artefacts/Release/Standalone/Rumblix"
         ;;
     test)
+        # Tier by tier, lowest first: the engine (core and processor), the sound
+        # library, then the GUI and the app with everything else that is built.
+        build rumblix_engine_tests
+        run_tests -L '^engine$'
+        build rumblix_library_tests
+        run_tests -L '^library$'
+        build
+        run_tests -LE '^(engine|library)$'
+
         # The tests that race threads against each other also run under ThreadSanitizer
-        # (on a virtual screen too: some of them drive the editor while audio renders).
+        # (on a virtual screen too: some of them drive the editor while audio renders),
+        # again lowest tier first.
         tsan_dir="${build_dir}-tsan"
         cmake -S "$here" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
             -DRUMBLIX_SANITIZER=thread -DRUMBLIX_BUILD_BENCHMARKS=OFF
-        cmake --build "$tsan_dir" -j "$jobs" --target rumblix_tests
-        TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" xvfb-run -a -s "-screen 0 1920x1080x24" \
-            "$tsan_dir/tests/rumblix_tests" --gtest_filter='*Concurrent*' --gtest_brief=1
-
-        # Tests whose suites end in "Gui" read the X pointer, which every test on the
-        # same screen moves: they run after the others, one at a time.
-        cd "$build_dir"
-        xvfb-run -a -s "-screen 0 1920x1080x24" sh -c "
-            ctest --output-on-failure -j $jobs --timeout 600 -E 'Gui\\.' &&
-            ctest --output-on-failure --timeout 600 -R 'Gui\\.'"
+        for tier in engine library ui; do
+            cmake --build "$tsan_dir" -j "$jobs" --target "rumblix_${tier}_tests"
+            TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" xvfb-run -a -s "-screen 0 1920x1080x24" \
+                "$tsan_dir/tests/rumblix_${tier}_tests" --gtest_filter='*Concurrent*' --gtest_brief=1
+        done
         ;;
     build)
+        build
         ;;
     *)
         echo "usage: $0 [app|test|build]" >&2

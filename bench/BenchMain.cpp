@@ -1,4 +1,5 @@
 #include "engine/processor/FileManager.h"
+#include "ui/editor/PluginEntry.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,9 @@ int main (int argc, char** argv)
         if (folder.createDirectory().wasOk())
             ::setenv ("RUMBLIX_DATA_DIR", folder.getFullPathName().toRawUTF8(), 1);
     }
+
+    // The GUI benchmarks open editors of the processors they make.
+    registerEditorFactories();
 
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))

@@ -3,6 +3,7 @@
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "shared/files/GuardedXmlReader.h"
 #include "shared/identifiers/ThemePalette.h"
+#include "ui/editor/PluginEntry.h"
 
 #include <iostream>
 #include <limits>
@@ -53,6 +54,7 @@ void StandalonePluginHolder::createPlugin()
     // The processor learns it runs as the standalone program before its constructor runs.
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    registerEditorFactories();
     processor = std::make_unique<RumblixAudioProcessor>();
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 

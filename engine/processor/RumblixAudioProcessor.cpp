@@ -4,6 +4,7 @@
 #include "DefaultConnections.h"
 #include "FXManager.h"
 #include "FilterResponseManager.h"
+#include "GuiFactories.h"
 #include "MacroManager.h"
 #include "MessageId.h"
 #include "ModulationManager.h"
@@ -38,6 +39,11 @@ float sanitisedTempo (double bpm)
 }
 } // namespace
 
+juce::AudioProcessorEditor* RumblixAudioProcessor::createEditor()
+{
+    return GuiFactories::makeEditor (*this);
+}
+
 RumblixAudioProcessor::RumblixAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
@@ -49,7 +55,7 @@ RumblixAudioProcessor::RumblixAudioProcessor()
     presetManager = std::make_unique<PresetManager>();
     sampleManager = std::make_unique<SampleManager>();
     synthManager = std::make_unique<SynthManager> (*paramManager, *nodeManager, presetManager.get(), sampleManager.get());
-    visualiserPrograms = createVisualiserSink (*this);
+    visualiserPrograms = GuiFactories::makeVisualiserSink (*this);
     macroManager = std::make_unique<MacroManager> (*paramManager);
 
     presetManager->addListener (synthManager.get(), false);
@@ -153,7 +159,8 @@ void RumblixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     }
 
     audioRecorder->setSampleRate (currentSampleRate);
-    visualiserPrograms->prepare (currentSampleRate);
+    if (visualiserPrograms != nullptr)
+        visualiserPrograms->prepare (currentSampleRate);
     if (previewBuffer.getNumSamples() != block)
         previewBuffer.setSize (2, block);
     synthManager->discardKeyboardNotes(); // keys pressed while no audio ran must not all sound now
@@ -163,6 +170,9 @@ void RumblixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
 
 void RumblixAudioProcessor::pushVisualisers (int numSamples) noexcept
 {
+    if (visualiserPrograms == nullptr)
+        return;
+
     // The spectra show the master section's three signals at the output level; they are
     // scaled into a scratch block so the modules' own buffers stay as they were.
     const float level = outputLevelParam != nullptr ? outputLevelParam->getValue() : 1.0f;
@@ -405,10 +415,4 @@ void RumblixAudioProcessor::setStateInformation (const void* data, int sizeInByt
     settingsManager->takeTuningFromNextRestore();
     presetManager->restoreState (juce::ValueTree::fromXml (*xml));
     settingsManager->forgetRestore();
-}
-
-// The plug-in entry point that JUCE's wrappers call.
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new RumblixAudioProcessor();
 }

@@ -59,7 +59,7 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
 
-    /** Defined by the GUI library, like the visualiser programs. */
+    /** Made by the factory the GUI library registers (GuiFactories); null without one. */
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 

@@ -2,7 +2,7 @@
 
 #include "MessageListener.h"
 #include "engine/parameters/XMLProvider.h"
-#include "ui/foundation/ParamListener.h"
+#include "engine/parameters/ParamListener.h"
 
 #include <atomic>
 

@@ -5,7 +5,7 @@
 #include "Voice.h"
 #include "engine/graph/AudioGraph.h"
 #include "engine/parameters/XMLProvider.h"
-#include "ui/foundation/ParamListener.h"
+#include "engine/parameters/ParamListener.h"
 
 #include <atomic>
 #include <functional>

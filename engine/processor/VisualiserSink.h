@@ -6,8 +6,8 @@
 
 /** What the processor feeds its visualisers: the rate at prepare, and after each
     sub-block the master section's three spectra and the oscilloscope pair. The GUI
-    library supplies the implementation (the visualiser programs), so the engine builds
-    without any GUI or OpenGL code of its own.
+    library registers the implementation (the visualiser programs) with the processor,
+    so the engine builds without any GUI or OpenGL code of its own.
 
     Threads: prepare from the thread that prepares the processor; the pushes on the
     audio thread only, where they neither allocate nor lock; a null channel is ignored.
@@ -23,6 +23,3 @@ public:
     virtual void pushTectraSpectrum (const float* samples, int numSamples) noexcept = 0;
     virtual void pushOscilloscope (const float* signal, const float* trigger, int numSamples) noexcept = 0;
 };
-
-/** Makes the processor's visualiser programs. Defined by the GUI library. */
-std::unique_ptr<VisualiserSink> createVisualiserSink (juce::AudioProcessor& owner);

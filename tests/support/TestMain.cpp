@@ -1,5 +1,3 @@
-#include "support/GuiFixture.h"
-
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -10,7 +8,5 @@ int main (int argc, char** argv)
     // Parameter trees start timers, so every test runs with JUCE's message
     // machinery alive; no display is needed for that.
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    // Any test may put a window on a screen without window manager.
-    rumblix::test::GuiFixture::ignoreXErrors();
     return RUN_ALL_TESTS();
 }

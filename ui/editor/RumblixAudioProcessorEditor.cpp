@@ -206,8 +206,3 @@ juce::Colour getBlobBackgroundColour (juce::ValueTree blob)
 {
     return environmentColour (blob, BlobIDs::backgroundColor);
 }
-
-juce::AudioProcessorEditor* RumblixAudioProcessor::createEditor()
-{
-    return new RumblixAudioProcessorEditor (*this);
-}

@@ -7,7 +7,7 @@
 #include "WaveformView.h"
 #include "engine/processor/MessageListener.h"
 #include "ui/foundation/NumberParamSlider.h"
-#include "ui/foundation/ParamListener.h"
+#include "engine/parameters/ParamListener.h"
 #include "ui/foundation/RoundedButton.h"
 #include "ui/foundation/TwoParamSlider.h"
 

@@ -6,7 +6,7 @@
 #include "engine/processor/MessageListener.h"
 #include "ui/browser/ToggleButtonSwitch.h"
 #include "ui/foundation/NumberParamSlider.h"
-#include "ui/foundation/ParamListener.h"
+#include "engine/parameters/ParamListener.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -70,13 +70,9 @@ void VisualiserPrograms::pushOscilloscope (const float* signal, const float* tri
     oscilloscope->pushSamples (oscilloscopeChannels, numSamples);
 }
 
-std::unique_ptr<VisualiserSink> createVisualiserSink (juce::AudioProcessor& owner)
-{
-    return std::make_unique<VisualiserPrograms> (owner);
-}
-
 VisualiserPrograms& RumblixAudioProcessor::getVisualiserPrograms() noexcept
 {
-    // The processor's sink is always made by createVisualiserSink above.
+    // The processor's sink is always made by the factory ui/editor/PluginEntry registers.
+    jassert (dynamic_cast<VisualiserPrograms*> (visualiserPrograms.get()) != nullptr);
     return static_cast<VisualiserPrograms&> (*visualiserPrograms);
 }

@@ -1,14 +1,15 @@
 #include "OfflineRender.h"
-#include "ui/visualisers/VisualiserPrograms.h"
 #include "engine/graph/Node.h"
 #include "engine/graph/NodeManager.h"
 #include "engine/processor/AudioRecorder.h"
 #include "engine/processor/FXManager.h"
+#include "engine/processor/GuiFactories.h"
 #include "engine/processor/MessageId.h"
 #include "engine/processor/ParamManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "engine/processor/SettingsManager.h"
 #include "engine/processor/SynthManager.h"
+#include "engine/processor/VisualiserSink.h"
 #include "engine/voice/Sample.h"
 #include "library/PresetManager.h"
 #include "library/SampleManager.h"
@@ -185,20 +186,79 @@ TEST (RumblixAudioProcessor, NotesSoundAtTheirPitchAndFallSilentAfterRelease)
     }
 }
 
-TEST (RumblixAudioProcessor, APlayedNoteReachesTheSpectraAndTheOscilloscope)
+namespace
 {
-    RumblixAudioProcessor processor;
-    auto& visualisers = processor.getVisualiserPrograms();
+// Counts what the processor feeds its visualisers.
+struct RecordingSink : VisualiserSink
+{
+    double preparedRate = 0.0;
+    int spectrumPushes = 0;
+    int oscilloscopePushes = 0;
+
+    void prepare (double sampleRate) override { preparedRate = sampleRate; }
+    void pushSynthSpectrum (const float* samples, int) noexcept override { spectrumPushes += samples != nullptr; }
+    void pushSamplerSpectrum (const float*, int) noexcept override {}
+    void pushTectraSpectrum (const float*, int) noexcept override {}
+    void pushOscilloscope (const float* signal, const float*, int) noexcept override
+    {
+        oscilloscopePushes += signal != nullptr;
+    }
+};
+
+// Registers the given factories for one test and takes them away again.
+struct ScopedGuiFactories
+{
+    ScopedGuiFactories (GuiFactories::EditorFactory editor, GuiFactories::VisualiserSinkFactory sink)
+    {
+        GuiFactories::set (std::move (editor), std::move (sink));
+    }
+    ~ScopedGuiFactories() { GuiFactories::set ({}, {}); }
+};
+
+OfflineRender::NoteRequest shortNote()
+{
     OfflineRender::NoteRequest request;
     request.note = 36;
     request.holdSeconds = 0.5;
     request.totalSeconds = 0.5;
-    OfflineRender::renderNote (processor, request);
+    return request;
+}
+} // namespace
 
-    EXPECT_EQ (visualisers.getSynthSpectrum().getSampleRate(), request.sampleRate);
-    EXPECT_GT (visualisers.getSynthSpectrum().getPushCounter(), 0);
-    EXPECT_GT (visualisers.getSynthSpectrum().getNumReady(), 0);
-    EXPECT_GT (visualisers.getOscilloscope().getNumReady(), 0);
+TEST (RumblixAudioProcessor, WithoutTheGuiLibraryItHasNoEditorAndStillSounds)
+{
+    RumblixAudioProcessor processor;
+    EXPECT_EQ (processor.createEditorIfNeeded(), nullptr);
+
+    const auto audio = OfflineRender::renderNote (processor, shortNote());
+    EXPECT_GT (audio.getMagnitude (0, 0, audio.getNumSamples()), 0.01f);
+}
+
+TEST (RumblixAudioProcessor, RegisteredFactoriesMakeTheEditorAndTheFedSink)
+{
+    RecordingSink* sink = nullptr;
+    int editorsMade = 0;
+    const ScopedGuiFactories factories (
+        [&] (RumblixAudioProcessor&) -> juce::AudioProcessorEditor* {
+            ++editorsMade;
+            return nullptr;
+        },
+        [&] (juce::AudioProcessor&) -> std::unique_ptr<VisualiserSink> {
+            auto made = std::make_unique<RecordingSink>();
+            sink = made.get();
+            return made;
+        });
+
+    RumblixAudioProcessor processor;
+    ASSERT_NE (sink, nullptr);
+    EXPECT_EQ (processor.createEditor(), nullptr);
+    EXPECT_EQ (editorsMade, 1);
+
+    const auto request = shortNote();
+    OfflineRender::renderNote (processor, request);
+    EXPECT_EQ (sink->preparedRate, request.sampleRate);
+    EXPECT_GT (sink->spectrumPushes, 0);
+    EXPECT_GT (sink->oscilloscopePushes, 0);
 }
 
 TEST (RumblixAudioProcessor, MidiEventsAreSampleAccurateAcrossSubBlocks)

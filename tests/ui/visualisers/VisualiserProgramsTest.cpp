@@ -1,5 +1,7 @@
 #include "ui/visualisers/VisualiserPrograms.h"
 
+#include "OfflineRender.h"
+#include "engine/processor/RumblixAudioProcessor.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "support/AllocationCounter.h"
 #include "support/BareProcessor.h"
@@ -90,4 +92,20 @@ TEST_F (VisualiserProgramsTest, AudioThreadPushesNeitherAllocateNorBlock)
     EXPECT_EQ (arm.count(), 0u);
     // Full rings keep dropping the oldest block: 319 blocks of 64 fit in 20479 places.
     EXPECT_EQ (programs.getOscilloscope().getNumReady(), 319 * 64);
+}
+
+TEST (RumblixAudioProcessor, APlayedNoteReachesTheSpectraAndTheOscilloscope)
+{
+    RumblixAudioProcessor processor;
+    auto& visualisers = processor.getVisualiserPrograms();
+    OfflineRender::NoteRequest request;
+    request.note = 36;
+    request.holdSeconds = 0.5;
+    request.totalSeconds = 0.5;
+    OfflineRender::renderNote (processor, request);
+
+    EXPECT_EQ (visualisers.getSynthSpectrum().getSampleRate(), request.sampleRate);
+    EXPECT_GT (visualisers.getSynthSpectrum().getPushCounter(), 0);
+    EXPECT_GT (visualisers.getSynthSpectrum().getNumReady(), 0);
+    EXPECT_GT (visualisers.getOscilloscope().getNumReady(), 0);
 }

@@ -1,5 +1,5 @@
 #include "engine/parameters/ParamTestProcessor.h"
-#include "ui/foundation/ParamListener.h"
+#include "engine/parameters/ParamListener.h"
 
 #include <gtest/gtest.h>
 
