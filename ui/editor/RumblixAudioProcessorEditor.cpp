@@ -38,7 +38,7 @@ juce::Colour environmentColour (const juce::ValueTree& blob, const juce::Identif
 } // namespace
 
 RumblixAudioProcessorEditor::RumblixAudioProcessorEditor (RumblixAudioProcessor& owner)
-    : juce::AudioProcessorEditor (owner), processor (&owner)
+    : juce::AudioProcessorEditor (owner), WidgetHost (owner), processor (&owner)
 {
     lookAndFeel = acquireSharedLookAndFeel();
     keyFollowReceiver = std::make_unique<KeyFollowMidiReceiver> (owner.getSynthManager().getKeyFollow());

@@ -49,8 +49,6 @@ public:
     juce::LookAndFeel& getSharedLookAndFeel() noexcept { return *lookAndFeel; }
     /** Polls the playing note for the keyboard displays. */
     KeyFollowMidiReceiver& getKeyFollowReceiver() noexcept { return *keyFollowReceiver; }
-    RumblixAudioProcessor& getProcessor() noexcept override { return *processor; }
-
     void showHelpTip (const juce::String& text) override;
     void hideHelpTip() override;
     juce::Component& getPopupLayer() noexcept override;

@@ -19,9 +19,11 @@ class MacroDropTargetPainter;
 class WidgetHost
 {
 public:
+    explicit WidgetHost (RumblixAudioProcessor& processorToUse) noexcept : processor (processorToUse) {}
     virtual ~WidgetHost() = default;
 
-    virtual RumblixAudioProcessor& getProcessor() noexcept = 0;
+    /** Not virtual: a widget that goes after its editor still finds the processor. */
+    RumblixAudioProcessor& getProcessor() const noexcept { return processor; }
 
     /** Shows the text in the help strip. */
     virtual void showHelpTip (const juce::String& text) = 0;
@@ -38,4 +40,7 @@ public:
     virtual juce::Colour getMacroHighlightColour() = 0;
     /** The overlay over the main window that draws drop marks for targets that ask it. */
     virtual MacroDropTargetPainter& getMacroDropTargetPainter() noexcept = 0;
+
+private:
+    RumblixAudioProcessor& processor;
 };

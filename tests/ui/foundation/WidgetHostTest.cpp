@@ -33,9 +33,8 @@ struct CountingBadge : public MacroBadge
     with what it answers. */
 struct RecordingHost : public WidgetHost
 {
-    explicit RecordingHost (RumblixAudioProcessor& p) : processor (p) {}
+    explicit RecordingHost (RumblixAudioProcessor& p) : WidgetHost (p) {}
 
-    RumblixAudioProcessor& getProcessor() noexcept override { return processor; }
     void showHelpTip (const juce::String& text) override { tips.add (text); }
     void hideHelpTip() override { tips.add ("(hidden)"); }
     juce::Component& getPopupLayer() noexcept override { return layer; }
@@ -48,7 +47,6 @@ struct RecordingHost : public WidgetHost
     juce::Colour getMacroHighlightColour() override { return hostColour; }
     MacroDropTargetPainter& getMacroDropTargetPainter() noexcept override { return painter; }
 
-    RumblixAudioProcessor& processor;
     juce::StringArray tips;
     std::vector<CountingBadge*> badges;
     juce::Component layer;
