@@ -4,6 +4,7 @@
 
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/browser/PresetNameRule.h"
+#include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/foundation/LookAndFeel.h"
 #include "ui/foundation/PlaceholderTextEditor.h"
 

@@ -4,6 +4,7 @@
 #include "shared/identifiers/SettingsIDs.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/browser/SettingsControls.h"
+#include "ui/editor/RumblixAudioProcessorEditor.h"
 
 #include <string_view>
 

@@ -1,6 +1,7 @@
 #include "PackImportDialog.h"
 
 #include "shared/identifiers/ThemePalette.h"
+#include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/foundation/LookAndFeel.h"
 
 namespace

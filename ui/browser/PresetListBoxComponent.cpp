@@ -5,6 +5,7 @@
 #include "library/PresetManager.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/browser/PresetNameRule.h"
+#include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/foundation/LookAndFeel.h"
 
 namespace

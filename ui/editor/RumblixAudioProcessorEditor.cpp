@@ -8,7 +8,10 @@
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/browser/SaveAsDialog.h"
 #include "ui/foundation/TextFieldFocus.h"
+#include "ui/main/HelpComponent.h"
+#include "ui/main/MacroPanel.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/macros/MacroDot.h"
 
 #include <cmath>
 
@@ -35,7 +38,7 @@ juce::Colour environmentColour (const juce::ValueTree& blob, const juce::Identif
 } // namespace
 
 RumblixAudioProcessorEditor::RumblixAudioProcessorEditor (RumblixAudioProcessor& owner)
-    : juce::AudioProcessorEditor (owner), processor (&owner)
+    : juce::AudioProcessorEditor (owner), WidgetHost (owner), processor (&owner)
 {
     lookAndFeel = acquireSharedLookAndFeel();
     keyFollowReceiver = std::make_unique<KeyFollowMidiReceiver> (owner.getSynthManager().getKeyFollow());
@@ -195,6 +198,39 @@ void RumblixAudioProcessorEditor::storeZoom()
     // tells its listeners only about a real change.
     const auto stored = std::round ((double) zoom.load() * 10000.0) / 10000.0;
     processor->getSettingsManager().state.setProperty (SettingsIDs::interfaceZoom, stored, nullptr);
+}
+
+void RumblixAudioProcessorEditor::showHelpTip (const juce::String& text)
+{
+    getMainWindow().showHelpTip (text);
+}
+
+void RumblixAudioProcessorEditor::hideHelpTip()
+{
+    HelpComponent::hideHelpTip (getMainWindow().getHelpComponent());
+}
+
+juce::Component& RumblixAudioProcessorEditor::getPopupLayer() noexcept
+{
+    return getMainWindow();
+}
+
+std::unique_ptr<MacroBadge> RumblixAudioProcessorEditor::createMacroBadge (const juce::String& parameterID)
+{
+    return std::make_unique<MacroDot> (*this, parameterID);
+}
+
+juce::Colour RumblixAudioProcessorEditor::getMacroHighlightColour()
+{
+    auto& window = getMainWindow();
+    if (window.macroPanel != nullptr)
+        return getBlobForegroundColour (window.macroPanel->getBlobConfig());
+    return ThemePalette::blobForeground;
+}
+
+MacroDropTargetPainter& RumblixAudioProcessorEditor::getMacroDropTargetPainter() noexcept
+{
+    return getMainWindow().getDropTargetPainter();
 }
 
 juce::Colour getBlobForegroundColour (juce::ValueTree blob)

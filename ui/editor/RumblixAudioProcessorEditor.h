@@ -3,6 +3,7 @@
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "ui/foundation/KeyFollowMidiReceiver.h"
 #include "ui/foundation/LookAndFeel.h"
+#include "ui/foundation/WidgetHost.h"
 #include "ui/visualisers/opengl/ContextManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,11 +17,13 @@ class MainWindow;
     editors, hosts the root component of the GUI at its base size of 1176 x 808 pixels
     scaled by the zoom factor "interfaceZoom" (0.5 to 2.0), and handles the zoom keys
     (Ctrl "=" / Ctrl "-", steps of 0.1) and the editor shortcuts (Shift "n" loads the
-    default preset, Shift "s" opens the save dialog).
+    default preset, Shift "s" opens the save dialog). It is the widgets' WidgetHost,
+    answering for the main window.
 
     Message thread only.
 */
-class RumblixAudioProcessorEditor : public juce::AudioProcessorEditor
+class RumblixAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                    public WidgetHost
 {
 public:
     static constexpr int baseWidth = 1176;
@@ -46,7 +49,13 @@ public:
     juce::LookAndFeel& getSharedLookAndFeel() noexcept { return *lookAndFeel; }
     /** Polls the playing note for the keyboard displays. */
     KeyFollowMidiReceiver& getKeyFollowReceiver() noexcept { return *keyFollowReceiver; }
-    RumblixAudioProcessor& getProcessor() noexcept { return *processor; }
+    void showHelpTip (const juce::String& text) override;
+    void hideHelpTip() override;
+    juce::Component& getPopupLayer() noexcept override;
+    std::unique_ptr<MacroBadge> createMacroBadge (const juce::String& parameterID) override;
+    /** The foreground colour of the blob the macro page shows. */
+    juce::Colour getMacroHighlightColour() override;
+    MacroDropTargetPainter& getMacroDropTargetPainter() noexcept override;
 
     /** A bool, true while the macro edit dialog is open: the top bar's macro edit button
         keeps its toggle state in it, the main window clears it when it closes the dialog. */

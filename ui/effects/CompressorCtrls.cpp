@@ -3,6 +3,7 @@
 #include "BinaryData.h"
 #include "EffectPanelLayout.h"
 #include "shared/identifiers/ThemePalette.h"
+#include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/foundation/LookAndFeel.h"
 
 #include <algorithm>

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+class RumblixAudioProcessorEditor;
+
 /** The compressor effect's panel: the level and gain-reduction history under a
     vertical threshold pad, a "Sidechain" toggle in the 42 px band below the pad, and
     the Ratio, Release and Output knobs in a row below a 189 px top area. It has no

@@ -8,6 +8,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class RumblixAudioProcessorEditor;
+
 /** The crusher effect's panel: the stepped-sine animation over the type box, the
     low/high cut slider of the base, and the Decimation and Bit Mode knobs (72 x 104)
     centred in a row below the 160 px top area. Pixels; message thread only.

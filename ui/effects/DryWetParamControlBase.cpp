@@ -8,15 +8,13 @@
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/foundation/LookAndFeel.h"
 #include "ui/foundation/ParamPopMenu.h"
-#include "ui/main/HelpComponent.h"
-#include "ui/main/MainWindow.h"
 #include "ui/main/macros/MacroDot.h"
 
 namespace
 {
-RumblixAudioProcessor* processorOf (RumblixAudioProcessorEditor& editor)
+RumblixAudioProcessor* processorOf (WidgetHost& editor)
 {
-    return dynamic_cast<RumblixAudioProcessor*> (editor.getAudioProcessor());
+    return &editor.getProcessor();
 }
 
 std::unique_ptr<juce::Drawable> recoloured (std::unique_ptr<juce::Drawable> drawable, juce::Colour colour)
@@ -116,7 +114,7 @@ void DryWetParamControlBase::mouseEnter (const juce::MouseEvent& e)
     dot->updateLabel();
     dot->showIf (dot->isAssigned);
     if (! helpText.empty())
-        editor.getMainWindow().showHelpTip (juce::String::fromUTF8 (helpText.data(), static_cast<int> (helpText.size())));
+        editor.showHelpTip (juce::String::fromUTF8 (helpText.data(), static_cast<int> (helpText.size())));
     repaint();
 }
 
@@ -128,7 +126,7 @@ void DryWetParamControlBase::mouseExit (const juce::MouseEvent& e)
         return;
     dot->hide (true, true);
     if (! helpText.empty())
-        HelpComponent::hideHelpTip (editor.getMainWindow().getHelpComponent());
+        editor.hideHelpTip();
 }
 
 void DryWetParamControlBase::mouseDown (const juce::MouseEvent& e)

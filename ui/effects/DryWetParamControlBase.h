@@ -3,7 +3,7 @@
 #include "engine/processor/MessageListener.h"
 #include "ui/foundation/FadingComp.h"
 #include "ui/foundation/LabelParameterAttachment.h"
-#include "ui/main/macros/MacroDropTarget.h"
+#include "ui/foundation/MacroDropTarget.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

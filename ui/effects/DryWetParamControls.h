@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DryWetParamControlBase.h"
-#include "FadingCompContainer.h"
+#include "ui/foundation/FadingCompContainer.h"
 
 class RumblixAudioProcessorEditor;
 

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+class RumblixAudioProcessorEditor;
+
 /** The "Add Effect" panel that opens in a gap of the effects row: its title, a close
     button and one button per effect type of the effect group, in catalogue order, laid
     out in a grid of four columns. A click proposes that effect at the menu's slot

@@ -48,7 +48,7 @@ PedalsCtrls::~PedalsCtrls()
     typeBox.setLookAndFeel (nullptr);
 }
 
-orv::Pedals* PedalsCtrls::findPedalsModule (RumblixAudioProcessorEditor& editor, const juce::String& moduleId)
+orv::Pedals* PedalsCtrls::findPedalsModule (WidgetHost& editor, const juce::String& moduleId)
 {
     return dynamic_cast<orv::Pedals*> (editor.getProcessor().getSynthManager().getGraph().getModule (moduleId));
 }

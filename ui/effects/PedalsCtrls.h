@@ -10,6 +10,7 @@
 #include <memory>
 
 class RumblixAudioProcessorEditor;
+class WidgetHost;
 
 namespace orv
 {
@@ -44,7 +45,7 @@ public:
     ~PedalsCtrls() override;
 
     /** The pedal module of an identifier, or null when there is none of that type. */
-    static orv::Pedals* findPedalsModule (RumblixAudioProcessorEditor& editor, const juce::String& moduleId);
+    static orv::Pedals* findPedalsModule (WidgetHost& editor, const juce::String& moduleId);
     /** The path ends in ".wav", ".aif", ".aiff" or ".flac", in any letter case. */
     static bool isAudioFile (const juce::String& path);
 

@@ -8,6 +8,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class RumblixAudioProcessorEditor;
+
 /** The distortion effect's panel: the bolt animation over the flavour box, the
     low/high cut slider of the base, and the Drive, crunch and Gain knobs in a row
     below a 189 px top area. The crunch knob's caption names what crunch does in the

@@ -2,6 +2,7 @@
 
 #include "EffectPanelLayout.h"
 #include "shared/identifiers/ThemePalette.h"
+#include "ui/editor/RumblixAudioProcessorEditor.h"
 
 #include <algorithm>
 

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class RumblixAudioProcessorEditor;
+
 /** The waveshaper effect's panel: the transfer-curve display over the fold-type box,
     the low/high cut slider of the base, and the Drive and Gain knobs centred 36 px
     apart in a row below the 189 px top area. Pixels; message thread only.

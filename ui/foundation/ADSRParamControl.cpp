@@ -5,9 +5,7 @@
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "engine/processor/SynthManager.h"
 #include "shared/identifiers/ThemePalette.h"
-#include "ui/editor/RumblixAudioProcessorEditor.h"
-#include "ui/main/MainWindow.h"
-#include "ui/main/HelpComponent.h"
+#include "ui/foundation/WidgetHost.h"
 
 #include <cmath>
 
@@ -16,9 +14,9 @@ namespace
 constexpr int pollIntervalMs = 25;
 constexpr int handleSide = 24;
 
-RumblixAudioProcessor* processorOf (RumblixAudioProcessorEditor& editor)
+RumblixAudioProcessor* processorOf (WidgetHost& editor)
 {
-    return dynamic_cast<RumblixAudioProcessor*> (editor.getAudioProcessor());
+    return &editor.getProcessor();
 }
 
 // Runs f (t) for t = 0, 0.01, ... while t <= 1, the step added in double precision;
@@ -65,7 +63,7 @@ private:
     ADSRParamControl& control;
 };
 
-ADSRParamControl::ADSRParamControl (RumblixAudioProcessorEditor& e, const std::array<juce::String, 4>& parameterIDs,
+ADSRParamControl::ADSRParamControl (WidgetHost& e, const std::array<juce::String, 4>& parameterIDs,
                                     juce::String stageID, juce::String levelID, juce::Colour envelopeColour,
                                     std::array<juce::Component*, 4> sources)
     : ranges { { { 0.001, 2.0 }, { 0.001, 1.0 }, { 0.001, 1.0 }, { 0.001, 10.0 } } },
@@ -307,7 +305,7 @@ void ADSRParamControl::mouseUp (const juce::MouseEvent&)
 void ADSRParamControl::mouseEnter (const juce::MouseEvent& e)
 {
     if (e.eventComponent == this && ! helpText.empty())
-        editor.getMainWindow().showHelpTip (juce::String::fromUTF8 (helpText.data(), (int) helpText.size()));
+        editor.showHelpTip (juce::String::fromUTF8 (helpText.data(), (int) helpText.size()));
     else if (const int k = highlightIndexOf (e.eventComponent); k != 0)
         handles[(size_t) k - 1].startHover (true);
 }
@@ -325,7 +323,7 @@ void ADSRParamControl::mouseExit (const juce::MouseEvent& e)
         hoverIndex = 0;
     }
     if (e.eventComponent == this && ! helpText.empty())
-        HelpComponent::hideHelpTip (editor.getMainWindow().getHelpComponent());
+        editor.hideHelpTip();
 }
 
 void ADSRParamControl::updatePolling()

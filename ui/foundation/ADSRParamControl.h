@@ -11,7 +11,7 @@
 #include <string_view>
 
 class ADSRParamAttachment;
-class RumblixAudioProcessorEditor;
+class WidgetHost;
 
 /** The graphical editor of one envelope: the attack, decay, sustain and release shape
     of its four host parameters drawn as one curve over four equal segments (attack
@@ -41,7 +41,7 @@ public:
     /** The parameter IDs in the order attack, decay, sustain, release; the live-value
         identifiers of the envelope's stage and level ("...-stageOut", "...-levelOut");
         up to four components (may be null) that highlight the matching handle. */
-    ADSRParamControl (RumblixAudioProcessorEditor& editor, const std::array<juce::String, 4>& parameterIDs,
+    ADSRParamControl (WidgetHost& editor, const std::array<juce::String, 4>& parameterIDs,
                       juce::String stageValueID, juce::String levelValueID, juce::Colour colour,
                       std::array<juce::Component*, 4> highlightSources = {});
     ~ADSRParamControl() override;
@@ -109,7 +109,7 @@ private:
     std::unique_ptr<ADSRParamAttachment> attachment;
     juce::String stageValueID, levelValueID;
     std::array<juce::Component*, 4> highlightSources {};
-    RumblixAudioProcessorEditor& editor;
+    WidgetHost& editor;
     std::unique_ptr<ShowingWatcher> showingWatcher;
     juce::Path curvePath;
 

@@ -1,12 +1,10 @@
 #include "AnimatedButton.h"
 
-#include "ui/editor/RumblixAudioProcessorEditor.h"
-#include "ui/main/HelpComponent.h"
-#include "ui/main/MainWindow.h"
+#include "ui/foundation/WidgetHost.h"
 
 namespace orv
 {
-AnimatedButton::AnimatedButton (RumblixAudioProcessorEditor& editorToUse, const juce::String& name)
+AnimatedButton::AnimatedButton (WidgetHost& editorToUse, const juce::String& name)
     : juce::Button (name), lastToggleState (getToggleState()), editor (editorToUse)
 {
     hoverRamp.value = 0.0f;
@@ -37,12 +35,12 @@ void AnimatedButton::startRamp (AnimationRamp& ramp, bool towardsOne)
 
 void AnimatedButton::showHelpTip()
 {
-    editor.getMainWindow().showHelpTip (juce::String::fromUTF8 (helpText.data(), static_cast<int> (helpText.size())));
+    editor.showHelpTip (juce::String::fromUTF8 (helpText.data(), static_cast<int> (helpText.size())));
 }
 
 void AnimatedButton::hideHelpTip()
 {
-    HelpComponent::hideHelpTip (editor.getMainWindow().getHelpComponent());
+    editor.hideHelpTip();
 }
 
 void AnimatedButton::mouseEnter (const juce::MouseEvent& e)

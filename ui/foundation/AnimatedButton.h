@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-class RumblixAudioProcessorEditor;
+class WidgetHost;
 
 namespace orv
 {
@@ -26,7 +26,7 @@ class AnimatedButton : public juce::Button, public guihelpers::AnimationTimer, p
 public:
     static constexpr int animationIntervalMs = 20;
 
-    AnimatedButton (RumblixAudioProcessorEditor& editor, const juce::String& name);
+    AnimatedButton (WidgetHost& editor, const juce::String& name);
     ~AnimatedButton() override;
 
     void mouseEnter (const juce::MouseEvent& e) override;
@@ -38,7 +38,7 @@ public:
     void buttonClicked (juce::Button*) override {}
     void buttonStateChanged (juce::Button* button) override;
 
-    RumblixAudioProcessorEditor& getEditor() const noexcept { return editor; }
+    WidgetHost& getEditor() const noexcept { return editor; }
 
     /** When false, hover and toggle jump to their end values instead of ramping. */
     bool animated = true;
@@ -49,7 +49,7 @@ public:
 
 protected:
     bool lastToggleState;
-    RumblixAudioProcessorEditor& editor;
+    WidgetHost& editor;
 
 private:
     void startRamp (AnimationRamp& ramp, bool towardsOne);

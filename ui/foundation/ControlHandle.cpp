@@ -1,11 +1,9 @@
 #include "ControlHandle.h"
 
 #include "shared/identifiers/ThemePalette.h"
-#include "ui/editor/RumblixAudioProcessorEditor.h"
-#include "ui/main/MainWindow.h"
-#include "ui/main/HelpComponent.h"
+#include "ui/foundation/WidgetHost.h"
 
-ControlHandle::ControlHandle (RumblixAudioProcessorEditor& owner)
+ControlHandle::ControlHandle (WidgetHost& owner)
     : centreColour (ThemePalette::controlBackground),
       ringColour (ThemePalette::textPrimary),
       shadowCache (juce::Colours::black.withAlpha ((juce::uint8) 0x80), {}, 0),
@@ -104,14 +102,14 @@ void ControlHandle::mouseEnter (const juce::MouseEvent&)
 {
     startHover (true);
     if (! helpText.empty())
-        editor.getMainWindow().showHelpTip (juce::String::fromUTF8 (helpText.data(), (int) helpText.size()));
+        editor.showHelpTip (juce::String::fromUTF8 (helpText.data(), (int) helpText.size()));
 }
 
 void ControlHandle::mouseExit (const juce::MouseEvent&)
 {
     startHover (false);
     if (! helpText.empty())
-        HelpComponent::hideHelpTip (editor.getMainWindow().getHelpComponent());
+        editor.hideHelpTip();
 }
 
 void ControlHandle::mouseDown (const juce::MouseEvent&)

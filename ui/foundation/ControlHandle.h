@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-class RumblixAudioProcessorEditor;
+class WidgetHost;
 
 /** The editor's round draggable point (filter display, envelope points, slider
     thumbs): a 16-pixel disc with a centre dot, a halo that grows on hover and a dot
@@ -22,7 +22,7 @@ class RumblixAudioProcessorEditor;
 class ControlHandle : public juce::Component, public guihelpers::AnimationTimer, public FadingComp
 {
 public:
-    explicit ControlHandle (RumblixAudioProcessorEditor& editor);
+    explicit ControlHandle (WidgetHost& editor);
     ~ControlHandle() override;
 
     void fadeChanged() override;
@@ -46,7 +46,7 @@ public:
     juce::Rectangle<float> getCircle() const noexcept { return circle; }
     const AnimationRamp& getHoverRamp() const noexcept { return hoverRamp; }
     const AnimationRamp& getPressRamp() const noexcept { return pressRamp; }
-    RumblixAudioProcessorEditor& getEditor() const noexcept { return editor; }
+    WidgetHost& getEditor() const noexcept { return editor; }
 
     static constexpr int bodySize = 16;
 
@@ -61,7 +61,7 @@ public:
     int handleIndex = -1;
 
 protected:
-    RumblixAudioProcessorEditor& editor;
+    WidgetHost& editor;
     juce::Rectangle<float> area;
     juce::Rectangle<float> circle;
     AnimationRamp hoverRamp;

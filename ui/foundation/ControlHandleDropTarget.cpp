@@ -5,18 +5,17 @@
 #include "engine/processor/Message.h"
 #include "engine/processor/MessageId.h"
 #include "engine/processor/RumblixAudioProcessor.h"
-#include "ui/editor/RumblixAudioProcessorEditor.h"
+#include "ui/foundation/WidgetHost.h"
 
 namespace
 {
-MacroManager* macroManagerOf (RumblixAudioProcessorEditor& editor)
+MacroManager* macroManagerOf (WidgetHost& editor)
 {
-    auto* processor = dynamic_cast<RumblixAudioProcessor*> (editor.getAudioProcessor());
-    return processor != nullptr ? &processor->getMacroManager() : nullptr;
+    return &editor.getProcessor().getMacroManager();
 }
 } // namespace
 
-ControlHandleDropTarget::ControlHandleDropTarget (ControlHandle& thumb, const juce::String& id, MacroDot* badge)
+ControlHandleDropTarget::ControlHandleDropTarget (ControlHandle& thumb, const juce::String& id, MacroBadge* badge)
     : MacroDropTarget (thumb.getEditor(), id), editorPointer (&thumb.getEditor())
 {
     if (auto* macros = macroManagerOf (*editorPointer))

@@ -10,7 +10,7 @@ constexpr int cutSliderHeight = 52;
 constexpr int cutSliderInset = 11;
 } // namespace
 
-FXControls::FXControls (RumblixAudioProcessorEditor& e, ModuleInfo info)
+FXControls::FXControls (WidgetHost& e, ModuleInfo info)
     : editor (e), moduleInfo (std::move (info))
 {
     fadeAmount = 0.0f;

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "engine/graph/ModuleInfo.h"
-#include "ui/effects/FadingCompContainer.h"
+#include "ui/foundation/FadingCompContainer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 
-class RumblixAudioProcessorEditor;
+class WidgetHost;
 class TwoParamSlider;
 
 /** The base of every effect's controls panel: the module it edits, the height of the
@@ -22,7 +22,7 @@ class FXControls : public juce::Component, public FadingCompContainer
 public:
     static constexpr int defaultTopAreaHeight = 160;
 
-    FXControls (RumblixAudioProcessorEditor& editor, ModuleInfo info);
+    FXControls (WidgetHost& editor, ModuleInfo info);
     ~FXControls() override;
 
     /** The identifier of an effect parameter: the module's shared identifier, "-" and
@@ -38,12 +38,12 @@ public:
     void removeCutSlider();
 
     const ModuleInfo& getModuleInfo() const noexcept { return moduleInfo; }
-    RumblixAudioProcessorEditor& getEditor() const noexcept { return editor; }
+    WidgetHost& getEditor() const noexcept { return editor; }
 
     int topAreaHeight = defaultTopAreaHeight;
 
 protected:
-    RumblixAudioProcessorEditor& editor;
+    WidgetHost& editor;
     ModuleInfo moduleInfo;
 
 public:

@@ -8,10 +8,8 @@
 #include "engine/processor/ParamManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "shared/identifiers/ThemePalette.h"
-#include "ui/editor/RumblixAudioProcessorEditor.h"
-#include "ui/main/MainWindow.h"
-#include "ui/main/macros/MacroDot.h"
-#include "ui/main/HelpComponent.h"
+#include "ui/foundation/WidgetHost.h"
+#include "ui/foundation/MacroBadge.h"
 
 #include <cmath>
 
@@ -21,9 +19,9 @@ namespace
 constexpr double displayRate = 44100.0;
 constexpr float singlePi = 3.1415927f;
 
-RumblixAudioProcessor* processorOf (RumblixAudioProcessorEditor& editor)
+RumblixAudioProcessor* processorOf (WidgetHost& editor)
 {
-    return dynamic_cast<RumblixAudioProcessor*> (editor.getAudioProcessor());
+    return &editor.getProcessor();
 }
 
 double omegaOf (double frequency) noexcept
@@ -32,7 +30,7 @@ double omegaOf (double frequency) noexcept
 }
 } // namespace
 
-FilterResponse::FilterResponse (RumblixAudioProcessorEditor& e, const juce::String& filterModuleID)
+FilterResponse::FilterResponse (WidgetHost& e, const juce::String& filterModuleID)
     : handle (e), editor (e)
 {
     juce::RangedAudioParameter *cutoffParameter = nullptr, *resonanceParameter = nullptr, *typeParameter = nullptr;
@@ -54,7 +52,7 @@ FilterResponse::FilterResponse (RumblixAudioProcessorEditor& e, const juce::Stri
     addChildComponent (handle);
     handle.setVisible (complete);
 
-    popupList = std::make_unique<PopupParamList> (editor, &editor.getMainWindow());
+    popupList = std::make_unique<PopupParamList> (editor, &editor.getPopupLayer());
     popupList->addMouseListener (this, false);
     popupList->addParameter (cutoffParameter, "Freq.");
     popupList->addParameter (resonanceParameter, "Res.");
@@ -176,7 +174,7 @@ void FilterResponse::updateHandlePosition()
 
 void FilterResponse::placePopupList()
 {
-    auto& window = editor.getMainWindow();
+    auto& window = editor.getPopupLayer();
     popupList->positionAtArea (window.getLocalArea (&handle, handle.getLocalBounds()), 1);
 }
 
@@ -270,7 +268,7 @@ void FilterResponse::mouseEnter (const juce::MouseEvent&)
     placePopupList();
     popupList->show();
     if (! helpText.empty())
-        editor.getMainWindow().showHelpTip (juce::String::fromUTF8 (helpText.data(), (int) helpText.size()));
+        editor.showHelpTip (juce::String::fromUTF8 (helpText.data(), (int) helpText.size()));
 }
 
 void FilterResponse::mouseExit (const juce::MouseEvent&)
@@ -279,7 +277,7 @@ void FilterResponse::mouseExit (const juce::MouseEvent&)
         return;
     popupList->startHiding();
     if (! helpText.empty())
-        HelpComponent::hideHelpTip (editor.getMainWindow().getHelpComponent());
+        editor.hideHelpTip();
 }
 
 void FilterResponse::mouseDown (const juce::MouseEvent& e)

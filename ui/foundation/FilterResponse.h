@@ -12,7 +12,7 @@
 
 class FilterResponseAttachment;
 class PopupParamList;
-class RumblixAudioProcessorEditor;
+class WidgetHost;
 
 /** The voice filter's frequency response as a filled curve over a plot inset by 12
     pixels (+30 dB at the top, -30 dB at the bottom, the cutoff parameter's own range
@@ -55,7 +55,7 @@ public:
     static constexpr const char* voiceFilterID = "synth0-voice0-AnalogFilter1";
 
     /** Shows the filter module's "-cutoff", "-res" and "-type" parameters. */
-    explicit FilterResponse (RumblixAudioProcessorEditor& editor, const juce::String& filterModuleID = voiceFilterID);
+    explicit FilterResponse (WidgetHost& editor, const juce::String& filterModuleID = voiceFilterID);
     ~FilterResponse() override;
 
     void addListener (Listener* l) { listeners.add (l); }
@@ -110,7 +110,7 @@ private:
     std::array<CurvePoint, maxPoints> points {};
     BiquadCoefficients sectionA, sectionB;
     std::unique_ptr<PopupParamList> popupList;
-    RumblixAudioProcessorEditor& editor;
+    WidgetHost& editor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilterResponse)
 };

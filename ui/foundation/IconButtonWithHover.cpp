@@ -1,9 +1,7 @@
 #include "IconButtonWithHover.h"
 
 #include "shared/identifiers/ThemePalette.h"
-#include "ui/editor/RumblixAudioProcessorEditor.h"
-#include "ui/main/HelpComponent.h"
-#include "ui/main/MainWindow.h"
+#include "ui/foundation/WidgetHost.h"
 
 void IconButtonBackground::paint (juce::Graphics& g)
 {
@@ -11,7 +9,7 @@ void IconButtonBackground::paint (juce::Graphics& g)
     g.fillEllipse (0.0f, 0.0f, static_cast<float> (getWidth()), static_cast<float> (getHeight()));
 }
 
-IconButtonWithHover::IconButtonWithHover (RumblixAudioProcessorEditor& editorToUse, const juce::String& name)
+IconButtonWithHover::IconButtonWithHover (WidgetHost& editorToUse, const juce::String& name)
     : juce::DrawableButton (name, juce::DrawableButton::ImageOnButtonBackground), editor (editorToUse)
 {
     background = std::make_unique<IconButtonBackground> (ThemePalette::mutedB);
@@ -28,12 +26,12 @@ IconButtonWithHover::~IconButtonWithHover()
 
 void IconButtonWithHover::showHelpTip()
 {
-    editor.getMainWindow().showHelpTip (juce::String::fromUTF8 (helpText.data(), static_cast<int> (helpText.size())));
+    editor.showHelpTip (juce::String::fromUTF8 (helpText.data(), static_cast<int> (helpText.size())));
 }
 
 void IconButtonWithHover::hideHelpTip()
 {
-    HelpComponent::hideHelpTip (editor.getMainWindow().getHelpComponent());
+    editor.hideHelpTip();
 }
 
 void IconButtonWithHover::mouseEnter (const juce::MouseEvent& e)

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string_view>
 
-class RumblixAudioProcessorEditor;
+class WidgetHost;
 
 /** The translucent disc behind a hovered icon button: an ellipse over the whole
     component in its colour at alpha 0x80. Message thread only. */
@@ -32,7 +32,7 @@ class IconButtonWithHover : public juce::DrawableButton, public FadingComp
 public:
     static constexpr int fadeMs = 160;
 
-    IconButtonWithHover (RumblixAudioProcessorEditor& editor, const juce::String& name);
+    IconButtonWithHover (WidgetHost& editor, const juce::String& name);
     ~IconButtonWithHover() override;
 
     void mouseEnter (const juce::MouseEvent& e) override;
@@ -49,7 +49,7 @@ private:
     void showHelpTip();
     void hideHelpTip();
 
-    RumblixAudioProcessorEditor& editor;
+    WidgetHost& editor;
     std::unique_ptr<IconButtonBackground> background;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IconButtonWithHover)

@@ -8,15 +8,13 @@
 #include "engine/processor/ParamManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "shared/identifiers/ThemePalette.h"
-#include "ui/editor/RumblixAudioProcessorEditor.h"
-#include "ui/main/MainWindow.h"
-#include "ui/main/HelpComponent.h"
+#include "ui/foundation/WidgetHost.h"
 
 namespace
 {
-RumblixAudioProcessor* processorOf (RumblixAudioProcessorEditor* editor)
+RumblixAudioProcessor* processorOf (WidgetHost* editor)
 {
-    return editor != nullptr ? dynamic_cast<RumblixAudioProcessor*> (editor->getAudioProcessor()) : nullptr;
+    return editor != nullptr ? &editor->getProcessor() : nullptr;
 }
 
 juce::Font bookFont()
@@ -30,7 +28,7 @@ juce::Font titleFont()
 }
 } // namespace
 
-NumberParamSlider::NumberParamSlider (RumblixAudioProcessorEditor* ed, const juce::String& parameterID,
+NumberParamSlider::NumberParamSlider (WidgetHost* ed, const juce::String& parameterID,
                                       juce::Colour accent, int sliderStyle)
     : MacroDropTarget (*ed, parameterID),
       editor (ed),
@@ -46,7 +44,7 @@ NumberParamSlider::NumberParamSlider (RumblixAudioProcessorEditor* ed, const juc
     jassert (parameter != nullptr);
 
     useMainWindowHighlight = 1;
-    badge = std::make_unique<MacroDot> (*editor, parameterID);
+    badge = editor->createMacroBadge (parameterID);
     macroDot = badge.get();
 
     if (processor != nullptr)
@@ -143,7 +141,7 @@ juce::Rectangle<int> NumberParamSlider::getHighlightArea (juce::Component* relat
 void NumberParamSlider::hideHelp()
 {
     if (editor != nullptr)
-        HelpComponent::hideHelpTip (editor->getMainWindow().getHelpComponent());
+        editor->hideHelpTip();
 }
 
 bool NumberParamSlider::isHighlighted() const
@@ -244,7 +242,7 @@ void NumberParamSlider::mouseEnter (const juce::MouseEvent& e)
     juce::Slider::mouseEnter (e);
 
     if (! helpText.empty() && editor != nullptr)
-        editor->getMainWindow().showHelpTip (juce::String::fromUTF8 (helpText.data(), (int) helpText.size()));
+        editor->showHelpTip (juce::String::fromUTF8 (helpText.data(), (int) helpText.size()));
 
     resized();
     badge->updateLabel();

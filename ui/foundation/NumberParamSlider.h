@@ -5,8 +5,8 @@
 #include "LabelParameterAttachment.h"
 #include "ParamPopMenu.h"
 #include "engine/processor/MessageListener.h"
-#include "ui/main/macros/MacroDot.h"
-#include "ui/main/macros/MacroDropTarget.h"
+#include "ui/foundation/MacroBadge.h"
+#include "ui/foundation/MacroDropTarget.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,7 +15,7 @@
 #include <memory>
 #include <string_view>
 
-class RumblixAudioProcessorEditor;
+class WidgetHost;
 
 /** A numeric parameter control: the parameter's name on the top line, its value below
     (style 1: large digits with a small unit; style 0: one line of body text) and small
@@ -33,7 +33,7 @@ class NumberParamSlider : public orv::MessageListener,
                           public MacroDropTarget
 {
 public:
-    NumberParamSlider (RumblixAudioProcessorEditor* editor, const juce::String& parameterID, juce::Colour accentColour,
+    NumberParamSlider (WidgetHost* editor, const juce::String& parameterID, juce::Colour accentColour,
                        int style);
     ~NumberParamSlider() override;
 
@@ -63,7 +63,7 @@ public:
     /** The typed-value binding of the value label (null when unbound); an owner may
         replace its text functions. */
     orv::LabelParameterAttachment* getLabelAttachment() noexcept { return labelAttachment.get(); }
-    MacroDot& getBadge() noexcept { return *badge; }
+    MacroBadge& getBadge() noexcept { return *badge; }
     juce::Rectangle<int> getArrowArea() const noexcept { return arrowArea; }
     const juce::String& getDisplayName() const noexcept { return displayName; }
     bool isShowingValueText() const noexcept { return showValueText; }
@@ -72,7 +72,7 @@ private:
     void hideHelp();
     bool isHighlighted() const;
 
-    RumblixAudioProcessorEditor* editor;
+    WidgetHost* editor;
     juce::RangedAudioParameter* parameter = nullptr;
     std::unique_ptr<juce::SliderParameterAttachment> sliderAttachment;
     bool showValueText = true;
@@ -86,7 +86,7 @@ private:
     juce::String suffixOverride;
     std::unique_ptr<orv::Drawable> stepperArrows;
     juce::Rectangle<int> arrowArea;
-    std::unique_ptr<MacroDot> badge;
+    std::unique_ptr<MacroBadge> badge;
     std::unique_ptr<ParamPopMenu> popupMenu;
     juce::Colour arrowColour;
     juce::Colour arrowHoverColour;

@@ -8,15 +8,13 @@
 #include "engine/processor/ParamManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "shared/identifiers/ThemePalette.h"
-#include "ui/editor/RumblixAudioProcessorEditor.h"
-#include "ui/main/MainWindow.h"
-#include "ui/main/HelpComponent.h"
+#include "ui/foundation/WidgetHost.h"
 
 namespace
 {
-RumblixAudioProcessor* processorOf (RumblixAudioProcessorEditor& editor)
+RumblixAudioProcessor* processorOf (WidgetHost& editor)
 {
-    return dynamic_cast<RumblixAudioProcessor*> (editor.getAudioProcessor());
+    return &editor.getProcessor();
 }
 } // namespace
 
@@ -32,7 +30,7 @@ juce::Rectangle<int> ParamKnob::sizeForStyle (int style)
     }
 }
 
-ParamKnob::ParamKnob (RumblixAudioProcessorEditor& ed, juce::String id)
+ParamKnob::ParamKnob (WidgetHost& ed, juce::String id)
     : MacroDropTarget (ed, id), editorRef (ed), valueLabel (ed, id)
 {
     auto* processor = processorOf (editorRef);
@@ -42,7 +40,7 @@ ParamKnob::ParamKnob (RumblixAudioProcessorEditor& ed, juce::String id)
 
     shadowImage = juce::ImageCache::getFromMemory (BinaryData::knob_shadow_png, BinaryData::knob_shadow_pngSize);
 
-    badge = std::make_unique<MacroDot> (editorRef, id);
+    badge = editorRef.createMacroBadge (id);
     macroDot = badge.get();
 
     setSize (sizeForStyle (sizeStyle).getWidth(), sizeForStyle (sizeStyle).getHeight());
@@ -150,7 +148,7 @@ void ParamKnob::mouseEnter (const juce::MouseEvent& e)
     if (isMacroKnob())
         postHover (28);
     if (! helpText.empty())
-        editorRef.getMainWindow().showHelpTip (juce::String::fromUTF8 (helpText.data(), (int) helpText.size()));
+        editorRef.showHelpTip (juce::String::fromUTF8 (helpText.data(), (int) helpText.size()));
 
     repaint();
 }
@@ -168,7 +166,7 @@ void ParamKnob::mouseExit (const juce::MouseEvent& e)
         valueLabel.startUnderlineOut();
         badge->hide (true, true);
         if (! helpText.empty())
-            HelpComponent::hideHelpTip (editorRef.getMainWindow().getHelpComponent());
+            editorRef.hideHelpTip();
         repaint();
     }
 

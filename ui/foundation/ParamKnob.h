@@ -4,8 +4,8 @@
 #include "ParamPopMenu.h"
 #include "ParamValueLabel.h"
 #include "engine/processor/MessageListener.h"
-#include "ui/main/macros/MacroDot.h"
-#include "ui/main/macros/MacroDropTarget.h"
+#include "ui/foundation/MacroBadge.h"
+#include "ui/foundation/MacroDropTarget.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,7 +13,7 @@
 #include <memory>
 #include <string_view>
 
-class RumblixAudioProcessorEditor;
+class WidgetHost;
 
 /** The rotary control of one host parameter: a track and value arc (from the default
     for a symmetric range, with a centre tick), a cap with a pointer, the name below,
@@ -29,7 +29,7 @@ class RumblixAudioProcessorEditor;
 class ParamKnob : public orv::MessageListener, public juce::Slider, public FadingComp, public MacroDropTarget
 {
 public:
-    ParamKnob (RumblixAudioProcessorEditor& editor, juce::String parameterID);
+    ParamKnob (WidgetHost& editor, juce::String parameterID);
     ~ParamKnob() override;
 
     static constexpr float startAngle = 3.5199115f;
@@ -62,7 +62,7 @@ public:
     juce::String getShownName() const;
     juce::RangedAudioParameter* getParameter() const noexcept { return parameter; }
     ParamValueLabel& getValueLabel() noexcept { return valueLabel; }
-    MacroDot& getBadge() noexcept { return *badge; }
+    MacroBadge& getBadge() noexcept { return *badge; }
 
 private:
     bool isMacroKnob() const { return parameterID.contains ("macro"); }
@@ -70,7 +70,7 @@ private:
     void postHover (int messageId);
     void cacheShadow();
 
-    RumblixAudioProcessorEditor& editorRef;
+    WidgetHost& editorRef;
     juce::RangedAudioParameter* parameter = nullptr;
     juce::String nameOverride;
     ParamValueLabel valueLabel;
@@ -80,7 +80,7 @@ private:
     juce::Image shadowImage;
     juce::Image scaledShadow;
     juce::Point<int> scaledShadowPosition;
-    std::unique_ptr<MacroDot> badge;
+    std::unique_ptr<MacroBadge> badge;
     bool overKnob = false;
     bool overLabel = false;
     bool menuPress = false;

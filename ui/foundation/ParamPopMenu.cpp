@@ -4,9 +4,9 @@
 #include "engine/processor/MacroManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "shared/identifiers/ThemePalette.h"
-#include "ui/editor/RumblixAudioProcessorEditor.h"
+#include "ui/foundation/WidgetHost.h"
 
-ParamPopMenu::ParamPopMenu (RumblixAudioProcessorEditor* ed, const juce::String& id, MacroDot* badge)
+ParamPopMenu::ParamPopMenu (WidgetHost* ed, const juce::String& id, MacroBadge* badge)
     : parameterID (id), editor (ed), owner (badge)
 {
     setLookAndFeel (&lookAndFeel);
@@ -31,7 +31,7 @@ void ParamPopMenu::update()
 
 void ParamPopMenu::addMacroRow (const juce::String& text, const juce::String& macroID)
 {
-    auto* processor = editor != nullptr ? dynamic_cast<RumblixAudioProcessor*> (editor->getAudioProcessor()) : nullptr;
+    auto* processor = editor != nullptr ? &editor->getProcessor() : nullptr;
 
     MacroPopItem item (text);
     item.setItemID (-1);

@@ -4,8 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class MacroDot;
-class RumblixAudioProcessorEditor;
+class MacroBadge;
+class WidgetHost;
 
 /** A parameter's context menu: a header "Assign to:" and the rows "Macro A" and
     "Macro B", ticked when that macro drives the parameter; choosing a row removes the
@@ -17,7 +17,7 @@ class RumblixAudioProcessorEditor;
 class ParamPopMenu : public juce::PopupMenu
 {
 public:
-    ParamPopMenu (RumblixAudioProcessorEditor* editor, const juce::String& parameterID, MacroDot* owner);
+    ParamPopMenu (WidgetHost* editor, const juce::String& parameterID, MacroBadge* owner);
     virtual ~ParamPopMenu();
 
     /** Rebuilds the rows from the current assignments. */
@@ -27,8 +27,8 @@ private:
     void addMacroRow (const juce::String& text, const juce::String& macroID);
 
     juce::String parameterID;
-    RumblixAudioProcessorEditor* editor;
-    MacroDot* owner;
+    WidgetHost* editor;
+    MacroBadge* owner;
     FilterComboBoxLNF lookAndFeel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParamPopMenu)

@@ -3,6 +3,7 @@
 #include "LookAndFeel.h"
 #include "ParamDisplayName.h"
 #include "shared/identifiers/ThemePalette.h"
+#include "ui/foundation/WidgetHost.h"
 
 namespace
 {
@@ -12,7 +13,7 @@ juce::String idOf (juce::RangedAudioParameter* parameter)
 }
 } // namespace
 
-ParamRow::ParamRow (RumblixAudioProcessorEditor& ed, juce::RangedAudioParameter* p, const juce::String& rowName)
+ParamRow::ParamRow (WidgetHost& ed, juce::RangedAudioParameter* p, const juce::String& rowName)
     : MacroDropTarget (ed, idOf (p)), name (rowName), parameter (p)
 {
     jassert (parameter != nullptr);
@@ -28,7 +29,7 @@ ParamRow::ParamRow (RumblixAudioProcessorEditor& ed, juce::RangedAudioParameter*
     valueLabel.setBorderSize ({ 0, 0, 0, 0 });
     addAndMakeVisible (valueLabel);
 
-    badge = std::make_unique<MacroDot> (ed, parameterID);
+    badge = ed.createMacroBadge (parameterID);
     macroDot = badge.get();
 
     if (parameter == nullptr)

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "LabelParameterAttachment.h"
-#include "ui/main/macros/MacroDot.h"
-#include "ui/main/macros/MacroDropTarget.h"
+#include "ui/foundation/MacroBadge.h"
+#include "ui/foundation/MacroDropTarget.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 
-class RumblixAudioProcessorEditor;
+class WidgetHost;
 
 /** One row of a popup parameter list: the parameter's name on the left (rowText,
     Book 15), its value as editable text on the right (at most 50 px wide, single click
@@ -23,7 +23,7 @@ class RumblixAudioProcessorEditor;
 class ParamRow : public juce::Component, public MacroDropTarget
 {
 public:
-    ParamRow (RumblixAudioProcessorEditor& editor, juce::RangedAudioParameter* parameter, const juce::String& name);
+    ParamRow (WidgetHost& editor, juce::RangedAudioParameter* parameter, const juce::String& name);
     ~ParamRow() override;
 
     /** The text painted on the left: the name, or the parameter's short host name. */
@@ -31,7 +31,7 @@ public:
 
     juce::RangedAudioParameter* getParameter() const noexcept { return parameter; }
     juce::Label& getValueLabel() noexcept { return valueLabel; }
-    MacroDot& getBadge() noexcept { return *badge; }
+    MacroBadge& getBadge() noexcept { return *badge; }
 
     /** A row without a parameter takes no macro. */
     bool isInterestedInDragSource (const SourceDetails&) override { return parameter != nullptr; }
@@ -47,7 +47,7 @@ private:
     juce::RangedAudioParameter* parameter = nullptr;
     juce::Label valueLabel;
     std::unique_ptr<orv::LabelParameterAttachment> attachment;
-    std::unique_ptr<MacroDot> badge;
+    std::unique_ptr<MacroBadge> badge;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParamRow)
 };

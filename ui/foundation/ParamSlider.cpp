@@ -8,19 +8,16 @@
 #include "engine/processor/MessageId.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "shared/identifiers/ThemePalette.h"
-#include "ui/editor/RumblixAudioProcessorEditor.h"
-#include "ui/main/MainWindow.h"
-#include "ui/main/macros/MacroDot.h"
-#include "ui/main/HelpComponent.h"
+#include "ui/foundation/WidgetHost.h"
+#include "ui/foundation/MacroBadge.h"
 
 #include <cmath>
 
 namespace
 {
-MacroManager* macroManagerOf (RumblixAudioProcessorEditor& editor)
+MacroManager* macroManagerOf (WidgetHost& editor)
 {
-    auto* processor = dynamic_cast<RumblixAudioProcessor*> (editor.getAudioProcessor());
-    return processor != nullptr ? &processor->getMacroManager() : nullptr;
+    return &editor.getProcessor().getMacroManager();
 }
 
 bool isOnOrDragging (juce::Component& c)
@@ -35,13 +32,13 @@ bool isOnOrDragging (juce::Component& c)
 }
 } // namespace
 
-ParamSlider::ParamSlider (RumblixAudioProcessorEditor& e, juce::String parameterID)
+ParamSlider::ParamSlider (WidgetHost& e, juce::String parameterID)
     : MacroDropTarget (e, parameterID), editorPointer (&e), valueLabel (e, parameterID), thumb (e)
 {
     thumb.centreColour = ThemePalette::controlBackground;
     thumb.ringColour = ThemePalette::textPrimary;
 
-    badge = std::make_unique<MacroDot> (e, parameterID);
+    badge = e.createMacroBadge (parameterID);
     macroDot = badge.get();
 
     track = std::make_unique<ParamSliderInternal> (e, parameterID, badge.get());
@@ -124,7 +121,7 @@ void ParamSlider::mouseEnter (const juce::MouseEvent&)
 {
     valueLabel.setVisible (true);
     if (! helpText.empty())
-        editorPointer->getMainWindow().showHelpTip (juce::String::fromUTF8 (helpText.data(), (int) helpText.size()));
+        editorPointer->showHelpTip (juce::String::fromUTF8 (helpText.data(), (int) helpText.size()));
     track->repaint();
     refreshBadge ({});
     resized();
@@ -138,7 +135,7 @@ void ParamSlider::mouseExit (const juce::MouseEvent&)
     valueLabel.setVisible (false);
     badge->hide (true, true);
     if (! helpText.empty() && editorPointer != nullptr)
-        HelpComponent::hideHelpTip (editorPointer->getMainWindow().getHelpComponent());
+        editorPointer->hideHelpTip();
     track->repaint();
     repaint();
 }

@@ -5,15 +5,15 @@
 #include "ParamSliderInternal.h"
 #include "ParamValueLabel.h"
 #include "engine/processor/MessageListener.h"
-#include "ui/main/macros/MacroDropTarget.h"
+#include "ui/foundation/MacroDropTarget.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 #include <string_view>
 
-class MacroDot;
-class RumblixAudioProcessorEditor;
+class MacroBadge;
+class WidgetHost;
 
 /** A 124 x 60 horizontal slider bound to one host parameter by identifier: the name
     at the top left, the 104 x 16 track at (10, 20) with a round thumb on the value,
@@ -30,7 +30,7 @@ class ParamSlider : public juce::Component,
                     public MacroDropTarget
 {
 public:
-    ParamSlider (RumblixAudioProcessorEditor& editor, juce::String parameterID);
+    ParamSlider (WidgetHost& editor, juce::String parameterID);
     ~ParamSlider() override;
 
     void mouseEnter (const juce::MouseEvent&) override;
@@ -48,7 +48,7 @@ public:
     ParamSliderInternal& getTrack() noexcept { return *track; }
     ParamValueLabel& getValueLabel() noexcept { return valueLabel; }
     ControlHandle& getThumb() noexcept { return thumb; }
-    MacroDot& getBadge() noexcept { return *badge; }
+    MacroBadge& getBadge() noexcept { return *badge; }
     /** The text drawn as the name. */
     juce::String getNameText() const;
 
@@ -61,11 +61,11 @@ private:
     bool isActive();
     void refreshBadge (const juce::String& onlyLetter);
 
-    RumblixAudioProcessorEditor* editorPointer;
+    WidgetHost* editorPointer;
     std::unique_ptr<ParamSliderInternal> track;
     ParamValueLabel valueLabel;
     ControlHandle thumb;
-    std::unique_ptr<MacroDot> badge;
+    std::unique_ptr<MacroBadge> badge;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParamSlider)
 };

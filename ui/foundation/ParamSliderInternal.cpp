@@ -5,13 +5,12 @@
 #include "engine/processor/ParamManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "shared/identifiers/ThemePalette.h"
-#include "ui/editor/RumblixAudioProcessorEditor.h"
+#include "ui/foundation/WidgetHost.h"
 
-ParamSliderInternal::ParamSliderInternal (RumblixAudioProcessorEditor& e, const juce::String& id, MacroDot* macroBadge)
+ParamSliderInternal::ParamSliderInternal (WidgetHost& e, const juce::String& id, MacroBadge* macroBadge)
     : parameterID (id), editor (&e), badge (macroBadge)
 {
-    if (auto* processor = dynamic_cast<RumblixAudioProcessor*> (e.getAudioProcessor()))
-        parameter = processor->getParamManager().getParameter (id);
+    parameter = e.getProcessor().getParamManager().getParameter (id);
 
     jassert (parameter != nullptr);
     if (parameter != nullptr)

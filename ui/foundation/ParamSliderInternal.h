@@ -7,9 +7,9 @@
 
 #include <memory>
 
-class MacroDot;
+class MacroBadge;
 class ParamPopMenu;
-class RumblixAudioProcessorEditor;
+class WidgetHost;
 
 /** The 104 x 16 track of a ParamSlider: a framework slider bound to the parameter
     (linear drag over 88 pixels, double-click or Alt-press returns to the default)
@@ -21,7 +21,7 @@ class RumblixAudioProcessorEditor;
 class ParamSliderInternal : public juce::Slider, public FadingComp
 {
 public:
-    ParamSliderInternal (RumblixAudioProcessorEditor& editor, const juce::String& parameterID, MacroDot* badge);
+    ParamSliderInternal (WidgetHost& editor, const juce::String& parameterID, MacroBadge* badge);
     ~ParamSliderInternal() override;
 
     void mouseDown (const juce::MouseEvent&) override;
@@ -41,8 +41,8 @@ private:
     juce::String parameterID;
     std::unique_ptr<ParamPopMenu> menu;
     std::unique_ptr<juce::Drawable> background;
-    RumblixAudioProcessorEditor* editor;
-    MacroDot* badge;
+    WidgetHost* editor;
+    MacroBadge* badge;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParamSliderInternal)
 };

@@ -4,16 +4,15 @@
 #include "engine/processor/ParamManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "shared/identifiers/ThemePalette.h"
-#include "ui/editor/RumblixAudioProcessorEditor.h"
+#include "ui/foundation/WidgetHost.h"
 
-ParamValueLabel::ParamValueLabel (RumblixAudioProcessorEditor& ed, juce::String parameterID)
+ParamValueLabel::ParamValueLabel (WidgetHost& ed, juce::String parameterID)
     : editor (ed),
       underlineColour (ThemePalette::accent),
       hoverTextColour (ThemePalette::textPrimary),
       idleTextColour (ThemePalette::textSecondary)
 {
-    if (auto* processor = dynamic_cast<RumblixAudioProcessor*> (editor.getAudioProcessor()))
-        parameter = processor->getParamManager().getParameter (parameterID);
+    parameter = editor.getProcessor().getParamManager().getParameter (parameterID);
 
     setFont (orv::LookAndFeel::getFont (orv::LookAndFeel::body));
     setJustificationType (juce::Justification::centred);

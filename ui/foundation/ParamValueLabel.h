@@ -9,7 +9,7 @@
 
 #include <memory>
 
-class RumblixAudioProcessorEditor;
+class WidgetHost;
 
 /** A parameter's value as editable text (a single click edits, the typed value is one
     gesture), centred in Book 15, brightening and drawing an accent underline under
@@ -21,7 +21,7 @@ class RumblixAudioProcessorEditor;
 class ParamValueLabel : public juce::Label, public guihelpers::AnimationTimer, public FadingComp
 {
 public:
-    ParamValueLabel (RumblixAudioProcessorEditor& editor, juce::String parameterID);
+    ParamValueLabel (WidgetHost& editor, juce::String parameterID);
     ~ParamValueLabel() override;
 
     void mouseEnter (const juce::MouseEvent& e) override;
@@ -55,7 +55,7 @@ protected:
 private:
     void startUnderline (float from, bool growing);
 
-    RumblixAudioProcessorEditor& editor;
+    WidgetHost& editor;
     juce::RangedAudioParameter* parameter = nullptr;
     std::unique_ptr<orv::LabelParameterAttachment> attachment;
     float progress = 0.0f;

@@ -10,7 +10,7 @@ constexpr int badgeSize = 36;
 constexpr int badgeRoom = 24;
 } // namespace
 
-PopupParamList::PopupParamList (RumblixAudioProcessorEditor& ed, juce::Component* parent)
+PopupParamList::PopupParamList (WidgetHost& ed, juce::Component* parent)
     : PopupComponent (parent), editor (ed)
 {
     allowedSides = above | below | left | right;

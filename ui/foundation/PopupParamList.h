@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-class RumblixAudioProcessorEditor;
+class WidgetHost;
 
 /** A hover popup listing a few parameters of a graphical control, one ParamRow each
     (23 px high): 100 x (12 + 23 per row) px, 24 px wider while any listed parameter
@@ -23,7 +23,7 @@ class RumblixAudioProcessorEditor;
 class PopupParamList : public PopupComponent, private juce::Label::Listener
 {
 public:
-    PopupParamList (RumblixAudioProcessorEditor& editor, juce::Component* targetParent);
+    PopupParamList (WidgetHost& editor, juce::Component* targetParent);
     ~PopupParamList() override;
 
     /** Appends a row for the parameter; an empty name shows the parameter's short
@@ -54,7 +54,7 @@ private:
 
     int width = 100;
     int height = 46;
-    RumblixAudioProcessorEditor& editor;
+    WidgetHost& editor;
     std::vector<std::unique_ptr<ParamRow>> rows;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PopupParamList)

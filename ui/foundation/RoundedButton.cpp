@@ -27,7 +27,7 @@ void setAlphaOf (Drawable* drawable, float alpha)
 }
 } // namespace
 
-RoundedButton::RoundedButton (RumblixAudioProcessorEditor& editorToUse, const juce::String& text)
+RoundedButton::RoundedButton (WidgetHost& editorToUse, const juce::String& text)
     : AnimatedButton (editorToUse, text)
 {
     setButtonText (text);

@@ -24,7 +24,7 @@ namespace orv
 class RoundedButton : public AnimatedButton
 {
 public:
-    RoundedButton (RumblixAudioProcessorEditor& editor, const juce::String& text);
+    RoundedButton (WidgetHost& editor, const juce::String& text);
     ~RoundedButton() override;
 
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;

@@ -7,18 +7,16 @@
 #include "engine/processor/ParamManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "shared/identifiers/ThemePalette.h"
-#include "ui/editor/RumblixAudioProcessorEditor.h"
-#include "ui/main/MainWindow.h"
-#include "ui/main/macros/MacroDot.h"
-#include "ui/main/HelpComponent.h"
+#include "ui/foundation/WidgetHost.h"
+#include "ui/foundation/MacroBadge.h"
 
 namespace
 {
 constexpr int fadeMs = 160;
 
-RumblixAudioProcessor* processorOf (RumblixAudioProcessorEditor& editor)
+RumblixAudioProcessor* processorOf (WidgetHost& editor)
 {
-    return dynamic_cast<RumblixAudioProcessor*> (editor.getAudioProcessor());
+    return &editor.getProcessor();
 }
 
 float bookHeight()
@@ -27,7 +25,7 @@ float bookHeight()
 }
 } // namespace
 
-TwoParamSlider::TwoParamSlider (RumblixAudioProcessorEditor& e, juce::String lowParameterID, juce::String highParameterID)
+TwoParamSlider::TwoParamSlider (WidgetHost& e, juce::String lowParameterID, juce::String highParameterID)
     : TwoValueSlider (e),
       lowID (lowParameterID),
       highID (highParameterID),
@@ -57,8 +55,8 @@ TwoParamSlider::TwoParamSlider (RumblixAudioProcessorEditor& e, juce::String low
         addChildComponent (*label);
     }
 
-    lowBadge = std::make_unique<MacroDot> (e, lowID);
-    highBadge = std::make_unique<MacroDot> (e, highID);
+    lowBadge = e.createMacroBadge (lowID);
+    highBadge = e.createMacroBadge (highID);
 
     if (processor != nullptr)
         processor->getMacroManager().addListener (this, true);
@@ -96,7 +94,7 @@ TwoParamSlider::~TwoParamSlider()
 }
 
 //==============================================================================
-void TwoParamSlider::refreshBadge (MacroDot& badge, juce::RangedAudioParameter* parameter, const juce::String& onlyLetter)
+void TwoParamSlider::refreshBadge (MacroBadge& badge, juce::RangedAudioParameter* parameter, const juce::String& onlyLetter)
 {
     badge.updateLabel();
     const bool show = parameter != nullptr && badge.isAssigned && (onlyLetter.isEmpty() || badge.labelText == onlyLetter);
@@ -168,7 +166,7 @@ void TwoParamSlider::mouseEnter (const juce::MouseEvent&)
     }
 
     if (! helpText.empty())
-        editor->getMainWindow().showHelpTip (juce::String::fromUTF8 (helpText.data(), (int) helpText.size()));
+        editor->showHelpTip (juce::String::fromUTF8 (helpText.data(), (int) helpText.size()));
     repaint();
 }
 
@@ -192,7 +190,7 @@ void TwoParamSlider::mouseExit (const juce::MouseEvent&)
     for (auto* name : { &lowNameLabel, &highNameLabel })
         animator.fadeIn (name, fadeMs);
     if (! helpText.empty() && editor != nullptr)
-        HelpComponent::hideHelpTip (editor->getMainWindow().getHelpComponent());
+        editor->hideHelpTip();
     hideBadgesLater();
     repaint();
 }
@@ -251,7 +249,7 @@ void TwoParamSlider::resized()
 
     const auto rect = getSliderRect();
     const float centreY = (float) rect.getCentreY() - 8.0f;
-    const std::pair<MacroDot*, float> badges[] = { { lowBadge.get(), (float) rect.getX() }, { highBadge.get(), (float) rect.getRight() } };
+    const std::pair<MacroBadge*, float> badges[] = { { lowBadge.get(), (float) rect.getX() }, { highBadge.get(), (float) rect.getRight() } };
     for (const auto& [badge, x] : badges)
     {
         auto bounds = juce::Rectangle<float> (36.0f, 36.0f).withCentre ({ x, centreY });

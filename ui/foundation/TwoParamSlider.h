@@ -9,7 +9,7 @@
 
 #include <memory>
 
-class MacroDot;
+class MacroBadge;
 class ParamPopMenu;
 
 /** A TwoValueSlider bound to a "low" and a "high" host parameter. Above the track two
@@ -23,7 +23,7 @@ class ParamPopMenu;
 class TwoParamSlider : public TwoValueSlider, public orv::MessageListener
 {
 public:
-    TwoParamSlider (RumblixAudioProcessorEditor& editor, juce::String lowParameterID, juce::String highParameterID);
+    TwoParamSlider (WidgetHost& editor, juce::String lowParameterID, juce::String highParameterID);
     ~TwoParamSlider() override;
 
     void mouseEnter (const juce::MouseEvent&) override;
@@ -40,14 +40,14 @@ public:
     juce::Label& getHighNameLabel() noexcept { return highNameLabel; }
     ParamValueLabel& getLowValueLabel() noexcept { return lowValueLabel; }
     ParamValueLabel& getHighValueLabel() noexcept { return highValueLabel; }
-    MacroDot& getLowBadge() noexcept { return *lowBadge; }
-    MacroDot& getHighBadge() noexcept { return *highBadge; }
+    MacroBadge& getLowBadge() noexcept { return *lowBadge; }
+    MacroBadge& getHighBadge() noexcept { return *highBadge; }
     ParamPopMenu* getParamMenu() noexcept { return menu.get(); }
     bool isBound() const noexcept { return attachment != nullptr; }
 
 private:
     bool pointerIsOnControl();
-    void refreshBadge (MacroDot& badge, juce::RangedAudioParameter* parameter, const juce::String& onlyLetter);
+    void refreshBadge (MacroBadge& badge, juce::RangedAudioParameter* parameter, const juce::String& onlyLetter);
     void hideBadgesLater();
 
     juce::RangedAudioParameter* lowParameter = nullptr;
@@ -58,7 +58,7 @@ private:
     std::unique_ptr<TwoValueSliderParameterAttachment> attachment;
     std::unique_ptr<ParamPopMenu> menu;
     juce::Label lowNameLabel, highNameLabel;
-    std::unique_ptr<MacroDot> lowBadge, highBadge;
+    std::unique_ptr<MacroBadge> lowBadge, highBadge;
     std::unique_ptr<ControlHandleDropTarget> lowDropTarget, highDropTarget;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TwoParamSlider)

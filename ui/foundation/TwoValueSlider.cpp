@@ -39,7 +39,7 @@ private:
 };
 
 //==============================================================================
-TwoValueSlider::TwoValueSlider (RumblixAudioProcessorEditor& e) : editor (&e), minThumb (e), maxThumb (e)
+TwoValueSlider::TwoValueSlider (WidgetHost& e) : editor (&e), minThumb (e), maxThumb (e)
 {
     const auto shadow = juce::ImageCache::getFromMemory (BinaryData::handle_shadow_png, BinaryData::handle_shadow_pngSize);
     for (auto* thumb : { &minThumb, &maxThumb })

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string_view>
 
-class RumblixAudioProcessorEditor;
+class WidgetHost;
 
 /** The 12-pixel strip of a two-value slider's area that holds its track: a block of
     the body font's height + 35 is centred vertically, and the strip sits 12 pixels
@@ -52,7 +52,7 @@ public:
         bar = 3
     };
 
-    explicit TwoValueSlider (RumblixAudioProcessorEditor& editor);
+    explicit TwoValueSlider (WidgetHost& editor);
     ~TwoValueSlider() override;
 
     void setMinValue (double value, juce::NotificationType notification);
@@ -111,7 +111,7 @@ protected:
     /** Ends a running drag (drag-end notifications); nothing when none runs. */
     void endDrag();
 
-    RumblixAudioProcessorEditor* editor;
+    WidgetHost* editor;
     ORVSlider innerSlider;
 
 private:

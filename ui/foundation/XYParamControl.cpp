@@ -5,21 +5,18 @@
 #include "engine/processor/ParamManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "shared/identifiers/ThemePalette.h"
-#include "ui/editor/RumblixAudioProcessorEditor.h"
-#include "ui/main/MainWindow.h"
-#include "ui/main/HelpComponent.h"
+#include "ui/foundation/WidgetHost.h"
 
 namespace
 {
 constexpr float thumbEdge = 2.0f;
 constexpr float wheelStep = 0.17f;
 
-juce::RangedAudioParameter* lookUp (RumblixAudioProcessorEditor& editor, const juce::String* id)
+juce::RangedAudioParameter* lookUp (WidgetHost& editor, const juce::String* id)
 {
     if (id == nullptr)
         return nullptr;
-    auto* processor = dynamic_cast<RumblixAudioProcessor*> (editor.getAudioProcessor());
-    auto* parameter = processor != nullptr ? processor->getParamManager().getParameter (*id) : nullptr;
+    auto* parameter = editor.getProcessor().getParamManager().getParameter (*id);
     jassert (parameter != nullptr);
     return parameter;
 }
@@ -30,26 +27,26 @@ float proportionIn (float value, float low, float high)
 }
 } // namespace
 
-XYParamControl::XYParamControl (RumblixAudioProcessorEditor& ed, const juce::String& parameterID,
+XYParamControl::XYParamControl (WidgetHost& ed, const juce::String& parameterID,
                                 const juce::String& thumbName)
     : XYParamControl (ed, nullptr, parameterID, thumbName)
 {
 }
 
-XYParamControl::XYParamControl (RumblixAudioProcessorEditor& ed, const juce::String& xParameterID,
+XYParamControl::XYParamControl (WidgetHost& ed, const juce::String& xParameterID,
                                 const juce::String& yParameterID, const juce::String& thumbName)
     : XYParamControl (ed, &xParameterID, yParameterID, thumbName)
 {
 }
 
-XYParamControl::XYParamControl (RumblixAudioProcessorEditor& ed, const juce::String* xParameterID,
+XYParamControl::XYParamControl (WidgetHost& ed, const juce::String* xParameterID,
                                 const juce::String& yParameterID, const juce::String& thumbName)
     : editor (ed),
       xParameter (lookUp (ed, xParameterID)),
       yParameter (lookUp (ed, &yParameterID)),
       verticalOnly (xParameterID == nullptr),
       name (thumbName),
-      valuePopup (isBound() ? yParameter : nullptr, &ed.getMainWindow())
+      valuePopup (isBound() ? yParameter : nullptr, &ed.getPopupLayer())
 {
     // A missing identifier binds nothing at all: the pad stays disabled and empty.
     if (isBound())
@@ -68,7 +65,7 @@ XYParamControl::XYParamControl (RumblixAudioProcessorEditor& ed, const juce::Str
         setEnabled (false);
     }
 
-    paramList = std::make_unique<PopupParamList> (editor, &editor.getMainWindow());
+    paramList = std::make_unique<PopupParamList> (editor, &editor.getPopupLayer());
     paramList->addMouseListener (this, false);
     if (! verticalOnly)
         paramList->addParameter (isBound() ? xParameter : nullptr, {});
@@ -259,7 +256,7 @@ void XYParamControl::placePopup()
     popup.getContentSize (contentWidth, contentHeight);
 
     const auto thumb = thumbBounds.toNearestInt();
-    const auto area = editor.getMainWindow().getLocalArea (this, thumb);
+    const auto area = editor.getPopupLayer().getLocalArea (this, thumb);
     const auto side = (float) thumb.getY() >= (float) contentHeight + 12.0f ? PopupComponent::above
                                                                             : PopupComponent::below;
     popup.positionAtArea (area, side);
@@ -397,7 +394,7 @@ void XYParamControl::mouseEnter (const juce::MouseEvent& e)
     getActivePopup().show();
 
     if (! helpText.empty() && e.eventComponent == this)
-        editor.getMainWindow().showHelpTip (juce::String::fromUTF8 (helpText.data(), (int) helpText.size()));
+        editor.showHelpTip (juce::String::fromUTF8 (helpText.data(), (int) helpText.size()));
     repaint();
 }
 
@@ -409,6 +406,6 @@ void XYParamControl::mouseExit (const juce::MouseEvent& e)
         paramList->startHiding();
 
     if (! isActive() && ! helpText.empty() && e.eventComponent == this)
-        HelpComponent::hideHelpTip (editor.getMainWindow().getHelpComponent());
+        editor.hideHelpTip();
     repaint();
 }

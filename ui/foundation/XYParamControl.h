@@ -10,7 +10,7 @@
 #include <memory>
 #include <string_view>
 
-class RumblixAudioProcessorEditor;
+class WidgetHost;
 
 /** A pad on which a pill-shaped thumb carrying a name is dragged: its height sets one
     parameter (top = maximum) and, in the two-axis form, its horizontal place a second
@@ -32,9 +32,9 @@ class XYParamControl : public juce::Component, private juce::Slider::Listener
 {
 public:
     /** The one-axis form: the thumb moves vertically only. */
-    XYParamControl (RumblixAudioProcessorEditor& editor, const juce::String& parameterID, const juce::String& name);
+    XYParamControl (WidgetHost& editor, const juce::String& parameterID, const juce::String& name);
     /** The two-axis form. */
-    XYParamControl (RumblixAudioProcessorEditor& editor, const juce::String& xParameterID,
+    XYParamControl (WidgetHost& editor, const juce::String& xParameterID,
                     const juce::String& yParameterID, const juce::String& name);
     ~XYParamControl() override;
 
@@ -85,7 +85,7 @@ public:
     std::string_view helpText;
 
 private:
-    XYParamControl (RumblixAudioProcessorEditor& editor, const juce::String* xParameterID,
+    XYParamControl (WidgetHost& editor, const juce::String* xParameterID,
                     const juce::String& yParameterID, const juce::String& name);
 
     void sliderValueChanged (juce::Slider* slider) override;
@@ -95,7 +95,7 @@ private:
     void endGestures();
     void placePopup();
 
-    RumblixAudioProcessorEditor& editor;
+    WidgetHost& editor;
     juce::Slider xSlider;
     juce::RangedAudioParameter* xParameter = nullptr;
     std::unique_ptr<juce::SliderParameterAttachment> xAttachment;

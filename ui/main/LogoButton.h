@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class RumblixAudioProcessorEditor;
+
 /** The program's logo as a button that opens the project's home page. Style 0 sits at
     the top of the side bar (accent logo on a dark tile), style 1 on the macro page
     (white or blob-tinted logo on a translucent tile). While hovered, an arrow slides

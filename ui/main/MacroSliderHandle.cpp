@@ -1,5 +1,6 @@
 #include "MacroSliderHandle.h"
 
+#include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/foundation/LookAndFeel.h"
 
 MacroSliderHandle::MacroSliderHandle (RumblixAudioProcessorEditor& owner) : ControlHandle (owner)

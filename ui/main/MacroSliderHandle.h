@@ -2,6 +2,8 @@
 
 #include "ui/foundation/ControlHandle.h"
 
+class RumblixAudioProcessorEditor;
+
 /** The disc that rides on a macro-page arc knob: a 68-pixel disc with the macro's
     letter, a white halo that grows to 90 pixels while hovered, a brightening while
     pressed and a soft cached drop shadow (radius 40, blurred only when resized). The

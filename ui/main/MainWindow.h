@@ -2,7 +2,7 @@
 
 #include "ui/foundation/AnimatedValue.h"
 #include "ui/foundation/AnimationTimer.h"
-#include "ui/main/MacroDropTargetPainter.h"
+#include "ui/foundation/MacroDropTargetPainter.h"
 #include "ui/main/PanelManager.h"
 
 #include "library/PackImporter.h"

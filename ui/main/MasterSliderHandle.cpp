@@ -1,5 +1,7 @@
 #include "MasterSliderHandle.h"
 
+#include "ui/editor/RumblixAudioProcessorEditor.h"
+
 MasterSliderHandle::MasterSliderHandle (RumblixAudioProcessorEditor& owner) : ControlHandle (owner)
 {
     drawShadow = true;

@@ -2,6 +2,8 @@
 
 #include "ui/foundation/ControlHandle.h"
 
+class RumblixAudioProcessorEditor;
+
 /** The master volume slider's handle on the macro page: a 37 x 60 component whose
     visible body, a 23 x 38 rounded bar with three grip lines, sits centred in it over
     a soft cached shadow. Its colours come from the blob (transparent until the first

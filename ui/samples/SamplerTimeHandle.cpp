@@ -1,6 +1,7 @@
 #include "SamplerTimeHandle.h"
 
 #include "shared/identifiers/ThemePalette.h"
+#include "ui/editor/RumblixAudioProcessorEditor.h"
 
 SamplerTimeHandle::SamplerTimeHandle (RumblixAudioProcessorEditor& editorToUse, bool shouldPointRight)
     : ControlHandle (editorToUse), pointsRight (shouldPointRight)

@@ -2,6 +2,8 @@
 
 #include "ui/foundation/ControlHandle.h"
 
+class RumblixAudioProcessorEditor;
+
 /** A marker handle of the sample editor: a rounded triangle pointing right (start
     markers) or left (end markers) with a dot near its flat side. The outline glows
     while hovered and the dot shrinks away while pressed. 28 x 30 pixels.

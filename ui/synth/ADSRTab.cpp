@@ -1,6 +1,7 @@
 #include "ADSRTab.h"
 
 #include "shared/identifiers/ThemePalette.h"
+#include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/foundation/NumberParamSlider.h"
 
 namespace

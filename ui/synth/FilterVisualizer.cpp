@@ -1,6 +1,7 @@
 #include "FilterVisualizer.h"
 
 #include "shared/identifiers/ThemePalette.h"
+#include "ui/editor/RumblixAudioProcessorEditor.h"
 
 #include <cmath>
 

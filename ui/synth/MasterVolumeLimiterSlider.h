@@ -6,7 +6,7 @@
 #include "ui/foundation/LabelParameterAttachment.h"
 #include "ui/foundation/PollPace.h"
 #include "ui/main/InViewWatcher.h"
-#include "ui/main/macros/MacroDropTarget.h"
+#include "ui/foundation/MacroDropTarget.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

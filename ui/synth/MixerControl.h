@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/effects/FadingCompContainer.h"
+#include "ui/foundation/FadingCompContainer.h"
 #include "ui/foundation/RoundedButton.h"
 #include "ui/synth/MixerSlider.h"
 

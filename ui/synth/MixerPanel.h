@@ -5,6 +5,7 @@
 #include <memory>
 
 class MixerControl;
+class RumblixAudioProcessorEditor;
 
 /** The Mixer card of the synth page: the title "Mixer" and the three channel strips
     (Synth, Sample, Tectra) stacked 47 px high, overlapping by 7 px.

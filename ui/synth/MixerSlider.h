@@ -4,7 +4,7 @@
 #include "ui/foundation/ControlHandle.h"
 #include "ui/foundation/FadingComp.h"
 #include "ui/foundation/ParamValueLabel.h"
-#include "ui/main/macros/MacroDropTarget.h"
+#include "ui/foundation/MacroDropTarget.h"
 #include "ui/synth/AudioLevelSliderOverlay.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

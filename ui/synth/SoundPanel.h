@@ -8,6 +8,7 @@
 #include <memory>
 
 class PanelSwitcher;
+class RumblixAudioProcessorEditor;
 
 /** The Sound card of the synth page: the Synth, Sample and Tectra tabs under a tab
     bar. The title "Sound" takes the colour of the chosen tab and is hidden on the

@@ -5,6 +5,8 @@
 #include "ui/synth/SuperSawPopupCloser.h"
 #include "ui/synth/WaveSelectorOptionButton.h"
 
+class RumblixAudioProcessorEditor;
+
 /** The wave selector's "Super" button: a wave button with a small drop-down arrow along
     its bottom edge that opens and closes the super-oscillator options popup (394 x 194
     px, centred under the button in the main window, 4 px below it). The arrow is

@@ -4,7 +4,7 @@
 #include "engine/processor/MessageId.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "shared/identifiers/ThemePalette.h"
-#include "ui/main/macros/MacroDropTarget.h"
+#include "ui/foundation/MacroDropTarget.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/foundation/ControlHandle.h"
 #include "ui/foundation/ControlHandleDropTarget.h"

@@ -8,7 +8,7 @@
 #include "engine/processor/ParamManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "shared/identifiers/ThemePalette.h"
-#include "ui/main/macros/MacroDropTarget.h"
+#include "ui/foundation/MacroDropTarget.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/foundation/ParamKnob.h"
 

@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "shared/identifiers/ThemePalette.h"
+#include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/foundation/ADSRParamControl.h"
 #include "ui/foundation/ControlHandle.h"
 #include "ui/foundation/FilterResponse.h"

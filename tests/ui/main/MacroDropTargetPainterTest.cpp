@@ -1,8 +1,9 @@
 #include "MainWindowFixture.h"
 
 #include "shared/identifiers/ThemePalette.h"
-#include "ui/main/MacroDropTargetPainter.h"
-#include "ui/main/macros/MacroDropTarget.h"
+#include "ui/editor/RumblixAudioProcessorEditor.h"
+#include "ui/foundation/MacroDropTargetPainter.h"
+#include "ui/foundation/MacroDropTarget.h"
 #include "ui/synth/SynthPanel.h"
 
 namespace

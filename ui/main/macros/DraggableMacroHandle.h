@@ -4,6 +4,8 @@
 #include "ui/foundation/RoundedButton.h"
 #include "ui/main/macros/DraggableMacroDot.h"
 
+class RumblixAudioProcessorEditor;
+
 /** The four-way-arrow handle at the left of a top-bar macro knob. Pressing it starts a
     drag-and-drop on the nearest DragAndDropContainer parent (the main window) whose
     description is the macro's ID ("macroA" or "macroB"), with the macro's dot as the

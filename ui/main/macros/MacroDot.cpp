@@ -1,18 +1,17 @@
 #include "MacroDot.h"
 
 #include "MacroConfigPopup.h"
-#include "MacroDropTarget.h"
 #include "MacroRangeControlPopup.h"
 #include "engine/processor/MacroManager.h"
-#include "engine/processor/Message.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/foundation/LookAndFeel.h"
+#include "ui/foundation/MacroDropTarget.h"
 #include "ui/main/MainWindow.h"
 
 MacroDot::MacroDot (RumblixAudioProcessorEditor& ed, const juce::String& id)
-    : PopupComponentBetter (nullptr), editor (ed), parameterID (id)
+    : MacroBadge (id), editor (ed)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setAlwaysOnTop (true);
@@ -101,45 +100,4 @@ void MacroDot::paint (juce::Graphics& g)
     g.setColour (ThemePalette::windowBackground);
     g.setFont (orv::LookAndFeel::getFont (orv::LookAndFeel::bodyBold));
     g.drawText (labelText, getLocalBounds(), juce::Justification::centred, true);
-}
-
-void MacroDot::showIf (bool condition)
-{
-    if (condition && getTargetParent() != nullptr)
-        show (true);
-    else
-        hide (false, false);
-}
-
-void MacroDot::followMacroMessage (const orv::Message& message, bool controlShowing,
-                                   const std::function<void()>& relayout)
-{
-    switch (message.id)
-    {
-        case 28:
-            if (controlShowing)
-            {
-                if (relayout)
-                    relayout();
-                updateLabel();
-                showIf (isAssigned && labelText == message.values[0].toString());
-            }
-            break;
-        case 32:
-            if (controlShowing)
-            {
-                updateLabel();
-                showIf (isAssigned);
-            }
-            break;
-        case 30:
-            updateLabel();
-            break;
-        case 29:
-        case 33:
-            hide (true, true);
-            break;
-        default:
-            break;
-    }
 }

@@ -1,7 +1,8 @@
 #include "MacroExitButton.h"
 
 #include "BinaryData.h"
-#include "MacroDropTarget.h"
+#include "ui/editor/RumblixAudioProcessorEditor.h"
+#include "ui/foundation/MacroDropTarget.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/foundation/LookAndFeel.h"
 

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class RumblixAudioProcessorEditor;
+
 /** The round close button of a macro assignment popup: a disc in the blob foreground
     colour bearing the macro letter, which turns into a close cross while hovered.
     Message thread only.

@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "shared/identifiers/ThemePalette.h"
+#include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/foundation/ThreeSliceImage.h"
 
 namespace BlobMixer

@@ -2,6 +2,8 @@
 
 #include "ui/browser/ToggleButtonSwitch.h"
 
+class RumblixAudioProcessorEditor;
+
 namespace BlobMixer
 {
 /** The blob editor's on/off switch: a bare ToggleButtonSwitch in the editor's colours

@@ -7,7 +7,7 @@
 #include "ui/main/TopBar.h"
 #include "ui/main/macros/MacroConfigPopup.h"
 #include "ui/main/macros/MacroDot.h"
-#include "ui/main/macros/MacroDropTarget.h"
+#include "ui/foundation/MacroDropTarget.h"
 #include "ui/main/macros/MacroParamKnob.h"
 
 namespace

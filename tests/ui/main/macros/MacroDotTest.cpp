@@ -9,7 +9,7 @@
 #include "ui/main/MainWindow.h"
 #include "ui/main/macros/MacroConfigPopup.h"
 #include "ui/main/macros/MacroDot.h"
-#include "ui/main/macros/MacroDropTarget.h"
+#include "ui/foundation/MacroDropTarget.h"
 
 namespace
 {

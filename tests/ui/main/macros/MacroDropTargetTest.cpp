@@ -1,12 +1,13 @@
 #include "MacroTestSupport.h"
 
 #include "engine/processor/MacroManager.h"
+#include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/foundation/NumberParamSlider.h"
 #include "ui/foundation/ParamKnob.h"
-#include "ui/main/MacroDropTargetPainter.h"
+#include "ui/foundation/MacroDropTargetPainter.h"
 #include "ui/main/macros/MacroConfigPopup.h"
 #include "ui/main/macros/MacroDot.h"
-#include "ui/main/macros/MacroDropTarget.h"
+#include "ui/foundation/MacroDropTarget.h"
 
 namespace
 {

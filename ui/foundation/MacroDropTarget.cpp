@@ -1,15 +1,12 @@
 #include "MacroDropTarget.h"
 
-#include "MacroDot.h"
 #include "engine/processor/MacroManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
-#include "shared/identifiers/ThemePalette.h"
-#include "ui/editor/RumblixAudioProcessorEditor.h"
-#include "ui/main/MacroDropTargetPainter.h"
-#include "ui/main/MacroPanel.h"
-#include "ui/main/MainWindow.h"
+#include "ui/foundation/MacroBadge.h"
+#include "ui/foundation/MacroDropTargetPainter.h"
+#include "ui/foundation/WidgetHost.h"
 
-MacroDropTarget::MacroDropTarget (RumblixAudioProcessorEditor& ed, const juce::String& id)
+MacroDropTarget::MacroDropTarget (WidgetHost& ed, const juce::String& id)
     : editor (ed), parameterID (id)
 {
 }
@@ -26,12 +23,9 @@ MacroDropTarget::~MacroDropTarget()
     }
 }
 
-juce::Colour MacroDropTarget::getHighlightColour (RumblixAudioProcessorEditor& ed)
+juce::Colour MacroDropTarget::getHighlightColour (WidgetHost& ed)
 {
-    auto& window = ed.getMainWindow();
-    if (window.macroPanel != nullptr)
-        return getBlobForegroundColour (window.macroPanel->getBlobConfig());
-    return ThemePalette::blobForeground;
+    return ed.getMacroHighlightColour();
 }
 
 bool MacroDropTarget::isMacroDescription (const juce::String& text) noexcept
@@ -41,7 +35,7 @@ bool MacroDropTarget::isMacroDescription (const juce::String& text) noexcept
 
 MacroDropTargetPainter* MacroDropTarget::getPainter()
 {
-    overlay = &editor.getMainWindow().getDropTargetPainter();
+    overlay = &editor.getMacroDropTargetPainter();
     return overlay.getComponent();
 }
 
@@ -108,8 +102,7 @@ void MacroDropTarget::itemDropped (const SourceDetails& details)
 
     MacroMapping* mapping = nullptr;
     if (isMacroDescription (text))
-        if (auto* processor = dynamic_cast<RumblixAudioProcessor*> (editor.getAudioProcessor()))
-            mapping = processor->getMacroManager().assignParameterToMacro (parameterID, text);
+        mapping = editor.getProcessor().getMacroManager().assignParameterToMacro (parameterID, text);
 
     if (macroDot != nullptr && mapping != nullptr)
     {

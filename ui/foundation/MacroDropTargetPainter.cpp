@@ -1,6 +1,6 @@
 #include "MacroDropTargetPainter.h"
 
-#include "ui/main/macros/MacroDropTarget.h"
+#include "MacroDropTarget.h"
 
 MacroDropTargetPainter::MacroDropTargetPainter()
 {

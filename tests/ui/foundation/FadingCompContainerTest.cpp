@@ -1,4 +1,4 @@
-#include "ui/effects/FadingCompContainer.h"
+#include "ui/foundation/FadingCompContainer.h"
 
 #include <gtest/gtest.h>
 

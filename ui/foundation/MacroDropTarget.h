@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ui/main/MacroDropTargetPainter.h"
+#include "ui/foundation/MacroDropTargetPainter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
 
-class MacroDot;
-class RumblixAudioProcessorEditor;
+class MacroBadge;
+class WidgetHost;
 
 /** Mix-in that lets a parameter-bound control take a macro dragged from a macro knob
     (drag description "macroA" or "macroB"): corner marks while the macro is over the
@@ -23,7 +23,7 @@ class RumblixAudioProcessorEditor;
 class MacroDropTarget : public juce::DragAndDropTarget
 {
 public:
-    MacroDropTarget (RumblixAudioProcessorEditor& editor, const juce::String& parameterID);
+    MacroDropTarget (WidgetHost& editor, const juce::String& parameterID);
     ~MacroDropTarget() override;
 
     bool isInterestedInDragSource (const SourceDetails&) override { return true; }
@@ -45,7 +45,7 @@ public:
 
     /** The colour of the marks and of the badges: the foreground colour of the blob the
         macro page shows. */
-    static juce::Colour getHighlightColour (RumblixAudioProcessorEditor& editor);
+    static juce::Colour getHighlightColour (WidgetHost& editor);
 
     /** True for the two drag descriptions a macro drag carries. */
     static bool isMacroDescription (const juce::String& text) noexcept;
@@ -53,11 +53,11 @@ public:
 protected:
     /** 1: the main window's overlay draws the marks; anything else: the control does. */
     std::uint8_t useMainWindowHighlight = 0;
-    RumblixAudioProcessorEditor& editor;
+    WidgetHost& editor;
     juce::String parameterID;
     bool isDragOver = false;
     /** The control's badge; not owned, may be null. */
-    MacroDot* macroDot = nullptr;
+    MacroBadge* macroDot = nullptr;
 
 private:
     /** Clears isDragOver and repaints the control and, in overlay mode, the overlay. */
