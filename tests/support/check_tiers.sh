@@ -10,8 +10,10 @@
 #   app/                         anything
 # shared/, engine/ and library/ include no JUCE GUI module header (juce_gui_basics,
 # juce_gui_extra, juce_opengl). tools/ is at the processor's tier, bench/ at the GUI's.
-# A test under tests/<folder> follows the rule of <folder>; the helpers in tests/support
-# count as what they include.
+# Tests go by the executable they build into: those of the engine, shared code, tools and
+# the library (tests/engine, shared, resources, tools, library) may reach the processor's
+# tier and below, with no GUI module; those of ui/ and app/ anything. The helpers in
+# tests/support count as what they include.
 #
 #   check_tiers.sh <project root>      prints each offending include; exit 1 if any
 set -u
@@ -43,8 +45,10 @@ allowed = {
     "tools": processor_tier,
     "ui/foundation": processor_tier | {"ui/foundation", GUI},
     "ui": ui_tier | {GUI},
-    "bench": ui_tier | {"bench", GUI},
+    "bench": ui_tier | {"bench", "tests/lower", GUI},
     "app": ui_tier | {"app", GUI},
+    "tests/lower": processor_tier,
+    "tests/upper": ui_tier | {"app", "bench", "tests/lower", GUI},
 }
 
 
@@ -52,7 +56,9 @@ def zone(path):
     """The tier folder a project path belongs to (None: not ours)."""
     parts = path.split("/")
     if parts[0] == "tests" and len(parts) > 1:
-        return None if parts[1] == "support" else zone("/".join(parts[1:]))
+        if parts[1] == "support":
+            return None
+        return "tests/upper" if parts[1] in ("ui", "app", "bench") else "tests/lower"
     top = parts[0]
     if top == "engine":
         sub = "engine/" + parts[1] if len(parts) > 2 else None
