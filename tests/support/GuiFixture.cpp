@@ -188,6 +188,31 @@ bool GuiFixture::hasDisplay()
            && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 
+juce::TextEditor* GuiFixture::fileField (juce::Component& root)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText() == "file:")
+            if (auto* field = dynamic_cast<juce::TextEditor*> (label->getAttachedComponent()))
+                return field;
+        if (auto* found = fileField (*child))
+            return found;
+    }
+    return nullptr;
+}
+
+juce::Button* GuiFixture::buttonNamed (juce::Component& root, const juce::String& text)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+            return button;
+        if (auto* found = buttonNamed (*child, text))
+            return found;
+    }
+    return nullptr;
+}
+
 juce::ComponentPeer* GuiFixture::peerFor (juce::Component& c)
 {
     auto* top = c.getTopLevelComponent();

@@ -124,6 +124,13 @@ protected:
     /** True when windows can be put on a screen (an X display is open). */
     static bool hasDisplay();
 
+    // Finding parts of JUCE's own dialogs ---------------------------------------------
+    /** The text field a label reading "file:" is attached to (a file dialog's), anywhere
+        inside the component; null when there is none. */
+    static juce::TextEditor* fileField (juce::Component& root);
+    /** The first button with this text anywhere inside the component, or null. */
+    static juce::Button* buttonNamed (juce::Component& root, const juce::String& text);
+
 public:
     /** Ignores the harmless X errors of a screen without window manager for the rest
         of the process (the test run calls it first thing). */

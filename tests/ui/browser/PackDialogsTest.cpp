@@ -14,31 +14,6 @@ using namespace PackFixtures;
 
 namespace
 {
-juce::TextEditor* fileField (juce::Component& root)
-{
-    for (auto* child : root.getChildren())
-    {
-        if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText() == "file:")
-            if (auto* field = dynamic_cast<juce::TextEditor*> (label->getAttachedComponent()))
-                return field;
-        if (auto* found = fileField (*child))
-            return found;
-    }
-    return nullptr;
-}
-
-juce::Button* buttonNamed (juce::Component& root, const juce::String& text)
-{
-    for (auto* child : root.getChildren())
-    {
-        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
-            return button;
-        if (auto* found = buttonNamed (*child, text))
-            return found;
-    }
-    return nullptr;
-}
-
 /** The pack import's and export's file dialogs (JUCE's own, as without a system one)
     and alert windows, on the real processor's importer and exporter. */
 struct PackDialogsGui : public rumblix::test::GuiFixture

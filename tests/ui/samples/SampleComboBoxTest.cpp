@@ -469,35 +469,6 @@ TEST_F (SampleComboBoxTest, ABoxThatNeverBuiltItsMenuShowsTheErrorText)
     EXPECT_EQ (b.getNumItems(), 0);
 }
 
-namespace
-{
-/** The text field a label reading "file:" is attached to, anywhere inside the component. */
-juce::TextEditor* fileField (juce::Component& root)
-{
-    for (auto* child : root.getChildren())
-    {
-        if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText() == "file:")
-            if (auto* field = dynamic_cast<juce::TextEditor*> (label->getAttachedComponent()))
-                return field;
-        if (auto* found = fileField (*child))
-            return found;
-    }
-    return nullptr;
-}
-
-juce::Button* buttonNamed (juce::Component& root, const juce::String& text)
-{
-    for (auto* child : root.getChildren())
-    {
-        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
-            return button;
-        if (auto* found = buttonNamed (*child, text))
-            return found;
-    }
-    return nullptr;
-}
-} // namespace
-
 /** The import entry's real file chooser (JUCE's own dialog, as without a system one). */
 class SampleComboBoxImportGui : public SampleLibraryFixture
 {
