@@ -90,8 +90,9 @@ case "$mode" in
         tsan_dir="${build_dir}-tsan"
         cmake -S "$here" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
             -DRUMBLIX_SANITIZER=thread -DRUMBLIX_BUILD_BENCHMARKS=OFF
+        # One build of the three lets their compiles and links share the cores.
+        cmake --build "$tsan_dir" -j "$jobs" --target rumblix_tests
         for tier in engine library ui; do
-            cmake --build "$tsan_dir" -j "$jobs" --target "rumblix_${tier}_tests"
             TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" xvfb-run -a -s "-screen 0 1920x1080x24" \
                 "$tsan_dir/tests/rumblix_${tier}_tests" --gtest_filter='*Concurrent*' --gtest_brief=1
         done

@@ -36,9 +36,8 @@ TEST_F (PresetTest, NameAndPackFollowThePlaceOnDisk)
 TEST_F (PresetTest, UnreadableOrHostileFilesLeaveAnEmptyPresetThatCannotBeApplied)
 {
     const auto complete = PresetLibraryFolder::writePreset (pack, "Good.rumx", "u1").loadFileAsString();
-    juce::String deep;
-    for (int i = 0; i < 100000; ++i)
-        deep << "<a>";
+    // Built in one piece: a hundred thousand appends would copy the growing text each time.
+    const auto deep = juce::String::repeatedString ("<a>", 100000);
 
     const std::pair<const char*, juce::String> texts[] = {
         { "empty", "" },

@@ -153,7 +153,8 @@ void GuiFixture::writeSnapshot (const juce::Image& image, const juce::String& na
 
 juce::File GuiFixture::snapshotFolder()
 {
-    return juce::File (RUMBLIX_SNAPSHOT_DIR);
+    // Beside the test executable, in the build folder.
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("snapshots");
 }
 
 int GuiFixture::countPixelsNear (const juce::Image& image, juce::Colour colour, int tolerance)

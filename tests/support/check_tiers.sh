@@ -19,7 +19,12 @@
 set -u
 root="${1:?usage: check_tiers.sh <project root>}"
 [ -d "$root" ] || { echo "no such folder: $root" >&2; exit 2; }
-exec python3 - "$root" <<'EOF'
+# The system's interpreter where there is one: a version manager's shim in front of it
+# takes longer to start than the check takes to run, and the check's own test runs it
+# many times.
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+exec "$python" - "$root" <<'EOF'
 import os
 import re
 import sys

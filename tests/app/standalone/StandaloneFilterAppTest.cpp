@@ -30,9 +30,8 @@ TEST (StandaloneFilterApp, APropertiesFileThatDoesNotReadIsMovedAsideUnchanged)
     ASSERT_TRUE (folder.createDirectory().wasOk());
     const auto file = folder.getChildFile ("Rumblix.settings");
 
-    juce::String deep ("<PROPERTIES>");
-    for (int i = 0; i < 100000; ++i)
-        deep << "<VALUE>";
+    // Built in one piece: a hundred thousand appends would copy the growing text each time.
+    const auto deep = "<PROPERTIES>" + juce::String::repeatedString ("<VALUE>", 100000);
     for (const auto& text : { deep, juce::String ("<PROPERTIES><VALUE name=\"a\"") })
     {
         ASSERT_TRUE (file.replaceWithText (text));

@@ -66,9 +66,8 @@ TEST_F (StandalonePluginHolderTest, DamagedFilterStateIsIgnoredAndTheDefaultStat
     // A state nested deeper than the parser's stack allows, as the host wrapper stores it.
     juce::MemoryOutputStream deep;
     {
-        juce::String text ("<PRESET>");
-        for (int i = 0; i < 100000; ++i)
-            text << "<a>";
+        // Built in one piece: a hundred thousand appends would copy the growing text each time.
+        const auto text = "<PRESET>" + juce::String::repeatedString ("<a>", 100000);
         deep.writeInt (0x21324356);
         deep.writeInt ((int) text.getNumBytesAsUTF8());
         deep << text;

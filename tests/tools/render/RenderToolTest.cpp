@@ -18,16 +18,25 @@ struct Outcome
     juce::StringArray lines; // standard output and error together
 };
 
+/** The render tool, found beside this test executable. */
+juce::String renderToolPath()
+{
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+        .getParentDirectory()
+        .getChildFile (RUMBLIX_RENDER_TOOL)
+        .getFullPathName();
+}
+
 /** Runs the render tool with these arguments in its own folder, with a time limit. */
 Outcome runTool (const juce::StringArray& arguments)
 {
-    juce::StringArray command { RUMBLIX_RENDER_TOOL };
+    juce::StringArray command { renderToolPath() };
     command.addArray (arguments);
     juce::ChildProcess tool;
     Outcome outcome;
     if (! tool.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
     {
-        ADD_FAILURE() << "cannot start " << RUMBLIX_RENDER_TOOL;
+        ADD_FAILURE() << "cannot start " << command[0];
         return outcome;
     }
     const auto text = tool.readAllProcessOutput();
