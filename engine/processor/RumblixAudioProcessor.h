@@ -17,7 +17,6 @@ class NodeManager;
 class ParamManager;
 class PresetManager;
 class SampleManager;
-class VisualiserPrograms;
 class VisualiserSink;
 class PackImporter;
 class PackExporter;
@@ -94,8 +93,8 @@ public:
     PresetManager& getPresetManager() noexcept { return *presetManager; }
     ModulationManager& getModulationManager() noexcept { return *modulationManager; }
     SampleManager& getSampleManager() noexcept { return *sampleManager; }
-    /** The visualiser programs the processor feeds (defined by the GUI library). */
-    VisualiserPrograms& getVisualiserPrograms() noexcept;
+    /** What the processor feeds the visualisers through, made by the registered factory. */
+    VisualiserSink* getVisualiserSink() noexcept { return visualiserPrograms.get(); }
     PackImporter& getPackImporter() noexcept { return *packImporter; }
     PackExporter& getPackExporter() noexcept { return *packExporter; }
     FilterResponseManager& getFilterResponseManager() noexcept { return *filterResponseManager; }

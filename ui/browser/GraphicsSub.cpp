@@ -151,7 +151,7 @@ GraphicsSub::~GraphicsSub() = default;
 void GraphicsSub::applySpectrumResolution (RumblixAudioProcessorEditor& editor, int id)
 {
     const int order = (id >= 1 && id <= 3) ? id + 9 : 11;
-    auto& programs = SettingsControls::processorOf (editor).getVisualiserPrograms();
+    auto& programs = VisualiserPrograms::of (SettingsControls::processorOf (editor));
     programs.getSynthSpectrum().setFFTOrder (order);
     programs.getSamplerSpectrum().setFFTOrder (order);
     programs.getTectraSpectrum().setFFTOrder (order);

@@ -34,7 +34,7 @@ MacroPanel::MacroPanel (RumblixAudioProcessorEditor& owner)
 
     if (viewIsRendered())
     {
-        blobView->attachRenderProgram (editor.getProcessor().getVisualiserPrograms().getBlob());
+        blobView->attachRenderProgram (VisualiserPrograms::of (editor.getProcessor()).getBlob());
         editor.getContextManager()->addView (*blobView);
         addChildComponent (*blobView);
     }

@@ -11,7 +11,7 @@ SynthTab::SynthTab (RumblixAudioProcessorEditor& owner) : editor (&owner), waveS
 {
     if (owner.isOpenGLEnabled() && owner.getContextManager() != nullptr)
     {
-        auto& program = owner.getProcessor().getVisualiserPrograms().getOscilloscope();
+        auto& program = VisualiserPrograms::of (owner.getProcessor()).getOscilloscope();
         program.setBackgroundColour (ThemePalette::panelBackground);
         oscilloscope = std::make_unique<OscilloscopeView<float>>();
         oscilloscope->setProgram (&program);

@@ -19,7 +19,7 @@ TonePanel::TonePanel (RumblixAudioProcessorEditor& owner)
       frequencyLegend (owner),
       meterDisplay (owner, output, output + "-level", output + "-mag")
 {
-    auto& programs = owner.getProcessor().getVisualiserPrograms();
+    auto& programs = VisualiserPrograms::of (owner.getProcessor());
     if (owner.isOpenGLEnabled() && owner.getContextManager() != nullptr)
     {
         spectrumView = std::make_unique<SpectrumView<float>>();

@@ -70,9 +70,10 @@ void VisualiserPrograms::pushOscilloscope (const float* signal, const float* tri
     oscilloscope->pushSamples (oscilloscopeChannels, numSamples);
 }
 
-VisualiserPrograms& RumblixAudioProcessor::getVisualiserPrograms() noexcept
+VisualiserPrograms& VisualiserPrograms::of (RumblixAudioProcessor& processor) noexcept
 {
     // The processor's sink is always made by the factory ui/editor/PluginEntry registers.
-    jassert (dynamic_cast<VisualiserPrograms*> (visualiserPrograms.get()) != nullptr);
-    return static_cast<VisualiserPrograms&> (*visualiserPrograms);
+    auto* sink = processor.getVisualiserSink();
+    jassert (dynamic_cast<VisualiserPrograms*> (sink) != nullptr);
+    return static_cast<VisualiserPrograms&> (*sink);
 }

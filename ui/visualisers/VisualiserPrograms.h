@@ -8,6 +8,8 @@
 #include <atomic>
 #include <memory>
 
+class RumblixAudioProcessor;
+
 /** The processor's visualiser programs: three spectrum analysers (synth, sampler and
     sub-oscillator signals of the master section, in the palette's spectrum colours), the
     two-channel oscilloscope (signal and trigger) and the blob. They belong to the
@@ -25,6 +27,9 @@ public:
 
     explicit VisualiserPrograms (juce::AudioProcessor& owner);
     ~VisualiserPrograms() override;
+
+    /** The programs a processor feeds: its sink, which the GUI library's factory makes. */
+    static VisualiserPrograms& of (RumblixAudioProcessor& processor) noexcept;
 
     /** Gives the four audio programs the new rate; their rings start empty. */
     void prepare (double sampleRate) override;

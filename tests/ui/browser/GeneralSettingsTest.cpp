@@ -125,7 +125,7 @@ const ComboCase comboCases[] = {
     {"Low", GeneralSettingsMenu::Interface, "spectrumResolution", 1, 1,
      [] (Engine& p)
      {
-         auto& v = p.getVisualiserPrograms();
+         auto& v = VisualiserPrograms::of (p);
          return v.getSynthSpectrum().getFFTOrder() == 10 && v.getSamplerSpectrum().getFFTOrder() == 10 &&
                 v.getTectraSpectrum().getFFTOrder() == 10;
      }},

@@ -23,7 +23,7 @@ struct GraphicsSubTest : public SettingsFixture
 
     std::array<int, 3> fftOrders()
     {
-        auto& programs = processor().getVisualiserPrograms();
+        auto& programs = VisualiserPrograms::of (processor());
         return {programs.getSynthSpectrum().getFFTOrder(), programs.getSamplerSpectrum().getFFTOrder(),
                 programs.getTectraSpectrum().getFFTOrder()};
     }
@@ -165,7 +165,7 @@ TEST_F (GraphicsSubTest, SpectrumResolutionSetsTheOrderOfAllThreeAnalysers)
 TEST_F (GraphicsSubTest, StoredResolutionOutsideTheItemsSelectsNothingAndUsesOrderEleven)
 {
     settings().setProperty (SettingsIDs::spectrumResolution, 1, nullptr);
-    processor().getVisualiserPrograms().getSynthSpectrum().setFFTOrder (10);
+    VisualiserPrograms::of (processor()).getSynthSpectrum().setFFTOrder (10);
     settings().setProperty (SettingsIDs::spectrumResolution, 7, nullptr);
     auto& box = *make().spectrumResolution.comboBox;
     pump (30);
@@ -184,7 +184,7 @@ TEST_F (GraphicsSubTest, ChoosingTheSelectedItemAgainWritesNothing)
     ChangeCounter counter;
     auto tree = settings();
     tree.addListener (&counter);
-    processor().getVisualiserPrograms().getSynthSpectrum().setFFTOrder (11);
+    VisualiserPrograms::of (processor()).getSynthSpectrum().setFFTOrder (11);
     sub.spectrumResolution.comboBox->setSelectedId (3, juce::sendNotificationSync);
     sub.getZoomCombo().setSelectedId (4, juce::sendNotificationSync);
     pump (30);

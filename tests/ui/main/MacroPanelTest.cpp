@@ -273,7 +273,7 @@ TEST_F (MacroPanelOpenGLGui, DrawsTheBlobBehindTheKnobsAndLeavesTheRenderListBef
     auto& page = *window.macroPanel;
     auto& view = *page.blobView;
     auto* manager = ed.getContextManager();
-    EXPECT_EQ (view.getRenderProgram(), &processor().getVisualiserPrograms().getBlob());
+    EXPECT_EQ (view.getRenderProgram(), &VisualiserPrograms::of (processor()).getBlob());
     EXPECT_EQ (view.getParentComponent(), &page);
     EXPECT_EQ (view.getBounds(), page.getLocalBounds());
     EXPECT_LT (page.getIndexOfChildComponent (&view), page.getIndexOfChildComponent (page.sliderA.get()))

@@ -17,7 +17,7 @@ struct FrequencyLegendOverlayTest : public rumblix::test::GuiFixture
     void SetUp() override
     {
         overlay = std::make_unique<FrequencyLegendOverlay> (ed());
-        auto& spectrum = processor().getVisualiserPrograms().getSynthSpectrum();
+        auto& spectrum = VisualiserPrograms::of (processor()).getSynthSpectrum();
         overlay->dividerFrequencies = { 65, 260 };
         overlay->showHoverReadout = true;
         overlay->frequencyToPosition = spectrum.getFunctionGetNormalizedPositionForFrequency();

@@ -204,7 +204,7 @@ TEST_F (SynthPanelOpenGLGui, TheOscilloscopeFollowsThePageAndLeavesTheRenderList
     auto* scope = page->getSoundPanel().getSynthTab().getOscilloscope();
     ASSERT_NE (scope, nullptr);
     EXPECT_EQ (scope->getBounds(), R (0, 36, 480, 156));
-    EXPECT_EQ (processor().getVisualiserPrograms().getOscilloscope().getBackgroundColour(), ThemePalette::panelBackground);
+    EXPECT_EQ (VisualiserPrograms::of (processor()).getOscilloscope().getBackgroundColour(), ThemePalette::panelBackground);
     EXPECT_TRUE (scope->isShowing());
 
     page->setVisible (false);

@@ -59,7 +59,7 @@ TEST_F (TonePanelTest, PlacesItsChildrenAtTheSynthPageSizeAndClampsWhenSmall)
     EXPECT_EQ (panel.getIndexOfChildComponent (&panel.getMeterDisplay()), panel.getNumChildComponents() - 1);
 
     // The legend uses the analyser's scale even without OpenGL.
-    auto& spectrum = processor().getVisualiserPrograms().getSynthSpectrum();
+    auto& spectrum = VisualiserPrograms::of (processor()).getSynthSpectrum();
     EXPECT_FLOAT_EQ (panel.getFrequencyLegend().toPosition (1000.0f),
                      spectrum.getFunctionGetNormalizedPositionForFrequency() (1000.0f));
     EXPECT_TRUE (panel.getFrequencyLegend().showHoverReadout);

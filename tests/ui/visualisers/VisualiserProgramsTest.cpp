@@ -97,7 +97,7 @@ TEST_F (VisualiserProgramsTest, AudioThreadPushesNeitherAllocateNorBlock)
 TEST (RumblixAudioProcessor, APlayedNoteReachesTheSpectraAndTheOscilloscope)
 {
     RumblixAudioProcessor processor;
-    auto& visualisers = processor.getVisualiserPrograms();
+    auto& visualisers = VisualiserPrograms::of (processor);
     OfflineRender::NoteRequest request;
     request.note = 36;
     request.holdSeconds = 0.5;

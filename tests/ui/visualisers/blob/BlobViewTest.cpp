@@ -212,7 +212,7 @@ TEST_F (BlobViewTest, EveryMouseButtonTurnsTheBlobAndWithoutOpenGLSnapshotsAreDr
 TEST_F (BlobViewTest, AtRestItAsksForFewerFramesAndADragForEveryTick)
 {
     BlobView<float> view (rumblixEditor());
-    view.attachRenderProgram (processor().getVisualiserPrograms().getBlob());
+    view.attachRenderProgram (VisualiserPrograms::of (processor()).getBlob());
     view.setBounds (0, 0, 300, 300);
     view.trackball.state = OpenGLUtil::Draggable3DTrackball::idle;
     ASSERT_EQ (view.getRenderProgram()->getAudioLevel(), 0.0f);
@@ -236,7 +236,7 @@ TEST_F (BlobViewTest, DrawsTheLitBlobThroughTheOpenGLContext)
     if (std::getenv ("DISPLAY") == nullptr)
         GTEST_SKIP() << "no X display";
 
-    auto& program = processor().getVisualiserPrograms().getBlob();
+    auto& program = VisualiserPrograms::of (processor()).getBlob();
     juce::Component window;
     window.setOpaque (true);
     window.setSize (400, 400);

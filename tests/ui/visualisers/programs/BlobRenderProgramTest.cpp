@@ -218,7 +218,7 @@ TEST (BlobRenderProgram, TheOutputLevelAndThePlayedNoteReachTheFrame)
     auto tree = makeDefaultBlobConfig();
     program.attachConfig (tree);
     tree.getChildWithName (BlobIDs::SURFACE_NOISE).setProperty (BlobIDs::numberOfWaves, 7.0, nullptr);
-    auto& processorsOwn = processor.getVisualiserPrograms().getBlob();
+    auto& processorsOwn = VisualiserPrograms::of (processor).getBlob();
     processorsOwn.attachConfig (tree);
     OfflineRender::prepare (processor, 48000.0, 512, 2);
 
