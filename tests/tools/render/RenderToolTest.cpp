@@ -18,7 +18,7 @@ struct Outcome
     juce::StringArray lines; // standard output and error together
 };
 
-/** The render tool, found beside this test executable. */
+/** The render tool, found from this test executable's folder. */
 juce::String renderToolPath()
 {
     return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
