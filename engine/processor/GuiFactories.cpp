@@ -11,6 +11,11 @@ void GuiFactories::set (EditorFactory makeEditor, VisualiserSinkFactory makeVisu
     makers() = { std::move (makeEditor), std::move (makeVisualiserSink) };
 }
 
+bool GuiFactories::hasEditor()
+{
+    return makers().editor != nullptr;
+}
+
 juce::AudioProcessorEditor* GuiFactories::makeEditor (RumblixAudioProcessor& processor)
 {
     const auto& make = makers().editor;

@@ -27,6 +27,8 @@ public:
         them away again. */
     static void set (EditorFactory makeEditor, VisualiserSinkFactory makeVisualiserSink);
 
+    /** True while an editor maker is registered. */
+    static bool hasEditor();
     /** The registered editor for a processor, or null. */
     static juce::AudioProcessorEditor* makeEditor (RumblixAudioProcessor& processor);
     /** The registered visualiser sink for a processor, or null. */

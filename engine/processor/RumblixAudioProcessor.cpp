@@ -44,6 +44,11 @@ juce::AudioProcessorEditor* RumblixAudioProcessor::createEditor()
     return GuiFactories::makeEditor (*this);
 }
 
+bool RumblixAudioProcessor::hasEditor() const
+{
+    return GuiFactories::hasEditor();
+}
+
 RumblixAudioProcessor::RumblixAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
@@ -55,7 +60,7 @@ RumblixAudioProcessor::RumblixAudioProcessor()
     presetManager = std::make_unique<PresetManager>();
     sampleManager = std::make_unique<SampleManager>();
     synthManager = std::make_unique<SynthManager> (*paramManager, *nodeManager, presetManager.get(), sampleManager.get());
-    visualiserPrograms = GuiFactories::makeVisualiserSink (*this);
+    visualiserSink = GuiFactories::makeVisualiserSink (*this);
     macroManager = std::make_unique<MacroManager> (*paramManager);
 
     presetManager->addListener (synthManager.get(), false);
@@ -123,7 +128,7 @@ RumblixAudioProcessor::~RumblixAudioProcessor()
     modulationManager.reset();
     fxManager.reset();
     settingsManager.reset(); // writes "settings.xml"
-    visualiserPrograms.reset();
+    visualiserSink.reset();
     macroManager.reset();
     synthManager.reset();
     presetManager.reset();
@@ -159,8 +164,8 @@ void RumblixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     }
 
     audioRecorder->setSampleRate (currentSampleRate);
-    if (visualiserPrograms != nullptr)
-        visualiserPrograms->prepare (currentSampleRate);
+    if (visualiserSink != nullptr)
+        visualiserSink->prepare (currentSampleRate);
     if (previewBuffer.getNumSamples() != block)
         previewBuffer.setSize (2, block);
     synthManager->discardKeyboardNotes(); // keys pressed while no audio ran must not all sound now
@@ -170,7 +175,7 @@ void RumblixAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
 
 void RumblixAudioProcessor::pushVisualisers (int numSamples) noexcept
 {
-    if (visualiserPrograms == nullptr)
+    if (visualiserSink == nullptr)
         return;
 
     // The spectra show the master section's three signals at the output level; they are
@@ -184,16 +189,16 @@ void RumblixAudioProcessor::pushVisualisers (int numSamples) noexcept
         return visualiserScratch.data();
     };
 
-    visualiserPrograms->pushSynthSpectrum (scaled (masterEqOut0), n);
-    visualiserPrograms->pushSamplerSpectrum (scaled (masterEqOut2), n);
-    visualiserPrograms->pushTectraSpectrum (scaled (masterEqOut4), n);
+    visualiserSink->pushSynthSpectrum (scaled (masterEqOut0), n);
+    visualiserSink->pushSamplerSpectrum (scaled (masterEqOut2), n);
+    visualiserSink->pushTectraSpectrum (scaled (masterEqOut4), n);
 
     if (liveValuesOut0 != nullptr && liveValuesOut2 != nullptr)
     {
         // Their readers must see the samples, cleared or not.
         liveValuesOut0->setNotClear();
         liveValuesOut2->setNotClear();
-        visualiserPrograms->pushOscilloscope (liveValuesOut0->getReadPointer (0), liveValuesOut2->getReadPointer (0), n);
+        visualiserSink->pushOscilloscope (liveValuesOut0->getReadPointer (0), liveValuesOut2->getReadPointer (0), n);
     }
 }
 

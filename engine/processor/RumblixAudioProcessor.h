@@ -60,7 +60,7 @@ public:
 
     /** Made by the factory the GUI library registers (GuiFactories); null without one. */
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
+    bool hasEditor() const override;
 
     const juce::String getName() const override { return "Rumblix"; }
     bool acceptsMidi() const override { return true; }
@@ -94,7 +94,7 @@ public:
     ModulationManager& getModulationManager() noexcept { return *modulationManager; }
     SampleManager& getSampleManager() noexcept { return *sampleManager; }
     /** What the processor feeds the visualisers through, made by the registered factory. */
-    VisualiserSink* getVisualiserSink() noexcept { return visualiserPrograms.get(); }
+    VisualiserSink* getVisualiserSink() noexcept { return visualiserSink.get(); }
     PackImporter& getPackImporter() noexcept { return *packImporter; }
     PackExporter& getPackExporter() noexcept { return *packExporter; }
     FilterResponseManager& getFilterResponseManager() noexcept { return *filterResponseManager; }
@@ -119,7 +119,7 @@ private:
     std::unique_ptr<NodeManager> nodeManager;
     std::unique_ptr<FXManager> fxManager;
     std::unique_ptr<MacroManager> macroManager;
-    std::unique_ptr<VisualiserSink> visualiserPrograms;
+    std::unique_ptr<VisualiserSink> visualiserSink;
     std::unique_ptr<SettingsManager> settingsManager;
     std::unique_ptr<PresetManager> presetManager;
     std::unique_ptr<ModulationManager> modulationManager;

@@ -1,9 +1,5 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
-#include <memory>
-
 /** What the processor feeds its visualisers: the rate at prepare, and after each
     sub-block the master section's three spectra and the oscilloscope pair. The GUI
     library registers the implementation (the visualiser programs) with the processor,

@@ -5,8 +5,14 @@
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "ui/visualisers/VisualiserPrograms.h"
 
+#include <mutex>
+
 void registerEditorFactories()
 {
+    // Once per process: a host may make processors on other threads, which read the
+    // makers while they are made.
+    static std::once_flag registered;
+    std::call_once (registered, [] {
     GuiFactories::set (
         [] (RumblixAudioProcessor& processor) -> juce::AudioProcessorEditor* {
             return new RumblixAudioProcessorEditor (processor);
@@ -14,6 +20,7 @@ void registerEditorFactories()
         [] (juce::AudioProcessor& owner) -> std::unique_ptr<VisualiserSink> {
             return std::make_unique<VisualiserPrograms> (owner);
         });
+    });
 }
 
 // The plug-in entry point that JUCE's wrappers call.

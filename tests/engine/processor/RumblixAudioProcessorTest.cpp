@@ -228,6 +228,7 @@ OfflineRender::NoteRequest shortNote()
 TEST (RumblixAudioProcessor, WithoutTheGuiLibraryItHasNoEditorAndStillSounds)
 {
     RumblixAudioProcessor processor;
+    EXPECT_FALSE (processor.hasEditor());
     EXPECT_EQ (processor.createEditorIfNeeded(), nullptr);
 
     const auto audio = OfflineRender::renderNote (processor, shortNote());
@@ -251,6 +252,7 @@ TEST (RumblixAudioProcessor, RegisteredFactoriesMakeTheEditorAndTheFedSink)
 
     RumblixAudioProcessor processor;
     ASSERT_NE (sink, nullptr);
+    EXPECT_TRUE (processor.hasEditor());
     EXPECT_EQ (processor.createEditor(), nullptr);
     EXPECT_EQ (editorsMade, 1);
 
