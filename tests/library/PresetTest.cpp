@@ -1,5 +1,6 @@
 #include "PresetLibraryFolder.h"
 #include "library/Preset.h"
+#include "support/RepeatedText.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +37,7 @@ TEST_F (PresetTest, NameAndPackFollowThePlaceOnDisk)
 TEST_F (PresetTest, UnreadableOrHostileFilesLeaveAnEmptyPresetThatCannotBeApplied)
 {
     const auto complete = PresetLibraryFolder::writePreset (pack, "Good.rumx", "u1").loadFileAsString();
-    // Built in one piece: a hundred thousand appends would copy the growing text each time.
-    const auto deep = juce::String::repeatedString ("<a>", 100000);
+    const auto deep = rumblix::test::repeat ("<a>", 100000);
 
     const std::pair<const char*, juce::String> texts[] = {
         { "empty", "" },

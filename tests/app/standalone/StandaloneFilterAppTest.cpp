@@ -1,4 +1,5 @@
 #include "StandaloneTestSupport.h"
+#include "support/RepeatedText.h"
 #include "app/standalone/QuitSignalWatcher.h"
 #include "app/standalone/StandaloneFilterApp.h"
 
@@ -30,8 +31,7 @@ TEST (StandaloneFilterApp, APropertiesFileThatDoesNotReadIsMovedAsideUnchanged)
     ASSERT_TRUE (folder.createDirectory().wasOk());
     const auto file = folder.getChildFile ("Rumblix.settings");
 
-    // Built in one piece: a hundred thousand appends would copy the growing text each time.
-    const auto deep = "<PROPERTIES>" + juce::String::repeatedString ("<VALUE>", 100000);
+    const auto deep = "<PROPERTIES>" + rumblix::test::repeat ("<VALUE>", 100000);
     for (const auto& text : { deep, juce::String ("<PROPERTIES><VALUE name=\"a\"") })
     {
         ASSERT_TRUE (file.replaceWithText (text));

@@ -1,5 +1,6 @@
 #include "StandaloneTestSupport.h"
 #include "app/standalone/StandalonePluginHolder.h"
+#include "support/RepeatedText.h"
 #include "engine/processor/ParamManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "library/PresetManager.h"
@@ -66,8 +67,7 @@ TEST_F (StandalonePluginHolderTest, DamagedFilterStateIsIgnoredAndTheDefaultStat
     // A state nested deeper than the parser's stack allows, as the host wrapper stores it.
     juce::MemoryOutputStream deep;
     {
-        // Built in one piece: a hundred thousand appends would copy the growing text each time.
-        const auto text = "<PRESET>" + juce::String::repeatedString ("<a>", 100000);
+        const auto text = "<PRESET>" + rumblix::test::repeat ("<a>", 100000);
         deep.writeInt (0x21324356);
         deep.writeInt ((int) text.getNumBytesAsUTF8());
         deep << text;
