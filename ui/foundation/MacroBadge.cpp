@@ -1,6 +1,7 @@
 #include "MacroBadge.h"
 
 #include "engine/processor/Message.h"
+#include "engine/processor/MessageId.h"
 
 MacroBadge::MacroBadge (const juce::String& id) : PopupComponentBetter (nullptr), parameterID (id)
 {
@@ -21,7 +22,7 @@ void MacroBadge::followMacroMessage (const orv::Message& message, bool controlSh
 {
     switch (message.id)
     {
-        case 28:
+        case MessageId::macroHoverStarted:
             if (controlShowing)
             {
                 if (relayout)
@@ -30,18 +31,18 @@ void MacroBadge::followMacroMessage (const orv::Message& message, bool controlSh
                 showIf (isAssigned && labelText == message.values[0].toString());
             }
             break;
-        case 32:
+        case MessageId::macroDragStarted:
             if (controlShowing)
             {
                 updateLabel();
                 showIf (isAssigned);
             }
             break;
-        case 30:
+        case MessageId::macroMappingsChanged:
             updateLabel();
             break;
-        case 29:
-        case 33:
+        case MessageId::macroHoverEnded:
+        case MessageId::macroDragEnded:
             hide (true, true);
             break;
         default:

@@ -22,7 +22,8 @@ public:
     explicit WidgetHost (RumblixAudioProcessor& processorToUse) noexcept : processor (processorToUse) {}
     virtual ~WidgetHost() = default;
 
-    /** Not virtual: a widget that goes after its editor still finds the processor. */
+    /** Not virtual: widgets destroyed with the editor still reach it from their destructors,
+        after the editor's own part is gone. */
     RumblixAudioProcessor& getProcessor() const noexcept { return processor; }
 
     /** Shows the text in the help strip. */
