@@ -23,7 +23,7 @@ bool isDirectoryEntry (const juce::ZipFile::ZipEntry& entry)
            fileTypeOf (entry) == typeDirectory;
 }
 
-juce::Result writeEntry (juce::ZipFile& zip, int index, const juce::File& target, juce::int64& bytesLeft)
+juce::Result writeEntry (juce::ZipFile& zip, int index, const juce::File& target)
 {
     const auto& entry = *zip.getEntry (index);
     const std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
@@ -36,34 +36,40 @@ juce::Result writeEntry (juce::ZipFile& zip, int index, const juce::File& target
     if (target.exists() && !target.deleteFile())
         return juce::Result::fail ("cannot replace " + target.getFullPathName());
 
+    const auto declared = entry.uncompressedSize;
     juce::int64 written = 0;
     {
         juce::FileOutputStream out (target);
         if (out.failedToOpen())
             return juce::Result::fail ("cannot write " + target.getFullPathName());
 
-        juce::HeapBlock<char> buffer (65536);
+        constexpr int bufferSize = 65536;
+        juce::HeapBlock<char> buffer (bufferSize);
         for (;;)
         {
-            const auto count = in->read (buffer, 65536);
+            // One byte more than the entry has left shows an entry that runs past its
+            // declared size without inflating (or writing) the rest.
+            const auto wanted = (int)juce::jmin ((juce::int64)bufferSize, declared - written + 1);
+            const auto count = in->read (buffer, wanted);
             if (count <= 0)
                 break;
 
-            written += count;
-            bytesLeft -= count;
-            if (bytesLeft < 0)
-                return juce::Result::fail ("the archive unpacks to more than the allowed size");
+            if (written + count > declared)
+                return juce::Result::fail ("entry " + entry.filename + " unpacks to more than its declared " +
+                                           juce::String (declared) + " bytes");
 
             if (!out.write (buffer, (size_t)count))
                 return juce::Result::fail ("cannot write " + target.getFullPathName());
+            written += count;
         }
 
         out.flush();
         if (out.getStatus().failed())
-            return juce::Result::fail ("cannot write " + target.getFullPathName());
+            return juce::Result::fail ("cannot write " + target.getFullPathName() + " (" +
+                                       out.getStatus().getErrorMessage() + ")");
     }
 
-    if (written != entry.uncompressedSize)
+    if (written != declared)
         return juce::Result::fail ("entry " + entry.filename + " is damaged");
 
     target.setLastModificationTime (entry.fileTime);
@@ -91,6 +97,19 @@ juce::String ArchiveExtractor::checkEntryName (const juce::String& entryName)
     return components.isEmpty() ? juce::String() : components.joinIntoString ("/");
 }
 
+ArchiveExtractor::Limits ArchiveExtractor::bundleLimits()
+{
+    Limits limits;
+    limits.maxTotalBytes = (juce::int64)4 << 30;
+    return limits;
+}
+
+juce::int64 ArchiveExtractor::capFor (juce::int64 archiveBytes, const Limits& limits)
+{
+    const auto byRatio = juce::jmax ((juce::int64)0, archiveBytes) * limits.maxExpansion;
+    return juce::jmin (limits.maxTotalBytes, juce::jmax (limits.floorBytes, byRatio));
+}
+
 juce::Result ArchiveExtractor::extract (const juce::File& archive, const juce::File& targetFolder)
 {
     return extract (archive, targetFolder, Limits());
@@ -110,6 +129,7 @@ juce::Result ArchiveExtractor::extract (const juce::File& archive, const juce::F
         return juce::Result::fail ("the archive holds too many entries");
 
     // Every entry is vetted before the first byte is written.
+    const auto cap = capFor (archive.getSize(), limits);
     juce::StringArray paths;
     juce::int64 declaredBytes = 0;
 
@@ -126,13 +146,12 @@ juce::Result ArchiveExtractor::extract (const juce::File& archive, const juce::F
             return juce::Result::fail ("entry " + entry.filename + " names a place outside the archive");
 
         declaredBytes += juce::jmax ((juce::int64)0, entry.uncompressedSize);
-        if (declaredBytes > limits.maxTotalBytes)
-            return juce::Result::fail ("the archive unpacks to more than the allowed size");
+        if (declaredBytes > cap)
+            return juce::Result::fail ("the archive unpacks to more than " + juce::String (cap) +
+                                       " bytes, the most an archive of its size may hold");
 
         paths.add (path);
     }
-
-    auto bytesLeft = limits.maxTotalBytes;
 
     for (int i = 0; i < numEntries; ++i)
     {
@@ -153,7 +172,7 @@ juce::Result ArchiveExtractor::extract (const juce::File& archive, const juce::F
         if (!SafePaths::isInside (target, targetFolder))
             return juce::Result::fail ("entry " + paths[i] + " names a place outside the archive");
 
-        const auto written = writeEntry (zip, i, target, bytesLeft);
+        const auto written = writeEntry (zip, i, target);
         if (written.failed())
             return written;
     }

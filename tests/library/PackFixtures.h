@@ -23,14 +23,15 @@ inline juce::MemoryBlock bytesOf (const juce::String& text)
     return {text.toRawUTF8(), text.getNumBytesAsUTF8()};
 }
 
-/** Writes a zip of the entries (in order, deflate level 4) to file; also adds any
-    files given (a symbolic link stays a link entry). */
+/** Writes a zip of the entries (in order, deflate level 4 unless another is given, 0
+    storing them) to file; also adds any files given (a symbolic link stays a link
+    entry). */
 inline void writeZip (const juce::File& file, const std::vector<Entry>& entries,
-                      const std::vector<std::pair<juce::File, juce::String>>& files = {})
+                      const std::vector<std::pair<juce::File, juce::String>>& files = {}, int compression = 4)
 {
     juce::ZipFile::Builder builder;
     for (const auto& [name, data] : entries)
-        builder.addEntry (new juce::MemoryInputStream (data, true), 4, name, juce::Time::getCurrentTime());
+        builder.addEntry (new juce::MemoryInputStream (data, true), compression, name, juce::Time::getCurrentTime());
     for (const auto& [source, name] : files)
         builder.addFile (source, 4, name);
 

@@ -538,7 +538,8 @@ void MainWindow::collectPacksFromArchive (const juce::File& archive, juce::Array
     if (!target.createDirectory().wasOk())
         return;
 
-    if (ArchiveExtractor::extract (archive, target).failed())
+    // It holds whole packs, each capped again when it is imported.
+    if (ArchiveExtractor::extract (archive, target, ArchiveExtractor::bundleLimits()).failed())
     {
         target.deleteRecursively (false);
         return;
