@@ -351,6 +351,7 @@ TEST_F (PackImporterTest, ALegacyPackWithADamagedBankImageIsImportedWithoutPictu
         { "Truncated Bank", DamagedImages::truncatedPng() },
         { "Garbage Bank", DamagedImages::garbageAfterSignature() },
         { "Huge Bank", DamagedImages::pngClaiming (100000, 100000) },
+        { "Inflating Bank", DamagedImages::pngWithData ({ 160, 160, 8, 6, false }, 8 << 20) },
     };
 
     for (const auto& [pack, bank] : banks)
