@@ -28,10 +28,10 @@ juce::Result writeEntry (juce::ZipFile& zip, int index, const juce::File& target
     const auto& entry = *zip.getEntry (index);
     const std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
     if (in == nullptr)
-        return juce::Result::fail ("cannot read entry " + entry.filename);
+        return juce::Result::fail ("cannot read entry " + ArchiveExtractor::quoteName (entry.filename));
 
     if (target.isDirectory())
-        return juce::Result::fail ("entry " + entry.filename + " would replace a folder");
+        return juce::Result::fail ("entry " + ArchiveExtractor::quoteName (entry.filename) + " would replace a folder");
 
     if (target.exists() && !target.deleteFile())
         return juce::Result::fail ("cannot replace " + target.getFullPathName());
@@ -55,8 +55,8 @@ juce::Result writeEntry (juce::ZipFile& zip, int index, const juce::File& target
                 break;
 
             if (written + count > declared)
-                return juce::Result::fail ("entry " + entry.filename + " unpacks to more than its declared " +
-                                           juce::String (declared) + " bytes");
+                return juce::Result::fail ("entry " + ArchiveExtractor::quoteName (entry.filename) +
+                                           " unpacks to more than its declared " + juce::String (declared) + " bytes");
 
             if (!out.write (buffer, (size_t)count))
                 return juce::Result::fail ("cannot write " + target.getFullPathName());
@@ -70,7 +70,7 @@ juce::Result writeEntry (juce::ZipFile& zip, int index, const juce::File& target
     }
 
     if (written != declared)
-        return juce::Result::fail ("entry " + entry.filename + " is damaged");
+        return juce::Result::fail ("entry " + ArchiveExtractor::quoteName (entry.filename) + " is damaged");
 
     target.setLastModificationTime (entry.fileTime);
     return juce::Result::ok();
@@ -95,6 +95,15 @@ juce::String ArchiveExtractor::checkEntryName (const juce::String& entryName)
     components.removeEmptyStrings();
     components.removeString (".");
     return components.isEmpty() ? juce::String() : components.joinIntoString ("/");
+}
+
+juce::String ArchiveExtractor::quoteName (const juce::String& name)
+{
+    constexpr int longest = 120;
+    juce::String line;
+    for (auto c : name.substring (0, longest))
+        line += c < 0x20 || c == 0x7f ? (juce::juce_wchar)'?' : c;
+    return name.length() > longest ? line + "..." : line;
 }
 
 ArchiveExtractor::Limits ArchiveExtractor::bundleLimits()
@@ -139,11 +148,11 @@ juce::Result ArchiveExtractor::extract (const juce::File& archive, const juce::F
         const auto type = fileTypeOf (entry);
 
         if (entry.isSymbolicLink || (type != typeNone && type != typeDirectory && type != typeRegular))
-            return juce::Result::fail ("entry " + entry.filename + " is not a plain file or folder");
+            return juce::Result::fail ("entry " + quoteName (entry.filename) + " is not a plain file or folder");
 
         const auto path = checkEntryName (entry.filename);
         if (path.isEmpty() || !SafePaths::isInside (targetFolder.getChildFile (path), targetFolder))
-            return juce::Result::fail ("entry " + entry.filename + " names a place outside the archive");
+            return juce::Result::fail ("entry " + quoteName (entry.filename) + " names a place outside the archive");
 
         declaredBytes += juce::jmax ((juce::int64)0, entry.uncompressedSize);
         if (declaredBytes > cap)
@@ -160,17 +169,17 @@ juce::Result ArchiveExtractor::extract (const juce::File& archive, const juce::F
         if (isDirectoryEntry (*zip.getEntry (i)))
         {
             if (!SafePaths::isInside (target, targetFolder) || target.createDirectory().failed())
-                return juce::Result::fail ("cannot create folder " + paths[i]);
+                return juce::Result::fail ("cannot create folder " + quoteName (paths[i]));
             continue;
         }
 
         const auto parent = target.getParentDirectory();
         if (!parent.isDirectory() && parent.createDirectory().failed())
-            return juce::Result::fail ("cannot create the folder of entry " + paths[i]);
+            return juce::Result::fail ("cannot create the folder of entry " + quoteName (paths[i]));
 
         // Checked again now that the folders on the way exist.
         if (!SafePaths::isInside (target, targetFolder))
-            return juce::Result::fail ("entry " + paths[i] + " names a place outside the archive");
+            return juce::Result::fail ("entry " + quoteName (paths[i]) + " names a place outside the archive");
 
         const auto written = writeEntry (zip, i, target);
         if (written.failed())

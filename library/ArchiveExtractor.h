@@ -39,6 +39,11 @@ public:
         juce::int64 floorBytes = (juce::int64)64 << 20;
     };
 
+    /** What to say of an archive that unpacked to nothing: JUCE reads a file that is
+        not a zip archive, or one cut short before its directory, as one without entries. */
+    static constexpr const char* noEntriesProblem =
+        "the archive holds no entries (empty, truncated or not a zip archive)";
+
     /** The limits of an archive that holds pack archives rather than a pack. */
     static Limits bundleLimits();
 
@@ -47,6 +52,10 @@ public:
 
     static juce::Result extract (const juce::File& archive, const juce::File& targetFolder);
     static juce::Result extract (const juce::File& archive, const juce::File& targetFolder, const Limits& limits);
+
+    /** A name from an archive as problems quote it: one line of at most 120
+        characters, control characters shown as "?". */
+    static juce::String quoteName (const juce::String& name);
 
     /** The entry name as a relative path with "/" separators, or an empty text when
         the name is empty, absolute, names a drive or holds a ".." component. */

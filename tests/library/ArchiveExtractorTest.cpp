@@ -23,25 +23,11 @@ juce::String relativeEscape (const juce::File& unpackFolder, const juce::File& t
     return target.getRelativePathFrom (unpackFolder).replaceCharacter ('\\', '/');
 }
 
-/** Sets the size the central directory declares for the named entry, as a crafted
-    archive would; returns the number of records changed. */
+/** Sets the size the central directory declares for the named entry; returns the
+    number of records changed. */
 int declareSize (const juce::File& archive, const juce::String& entryName, juce::uint32 size)
 {
-    juce::MemoryBlock bytes;
-    archive.loadFileAsData (bytes);
-    auto* data = static_cast<juce::uint8*> (bytes.getData());
-    int patched = 0;
-    for (size_t i = 0; i + 46 < bytes.getSize(); ++i)
-        if (juce::ByteOrder::littleEndianInt (data + i) == 0x02014b50 &&
-            juce::String::fromUTF8 (reinterpret_cast<const char*> (data + i + 46),
-                                    juce::ByteOrder::littleEndianShort (data + i + 28)) == entryName)
-        {
-            for (int b = 0; b < 4; ++b)
-                data[i + 24 + (size_t)b] = (juce::uint8) (size >> (8 * b)); // little-endian at offset 24
-            ++patched;
-        }
-    archive.replaceWithData (bytes.getData(), bytes.getSize());
-    return patched;
+    return setDirectoryField (archive, entryName, 24, size);
 }
 
 /** numBytes zero bytes, made as they are read: an honest bomb's content. */

@@ -41,6 +41,29 @@ inline void writeZip (const juce::File& file, const std::vector<Entry>& entries,
     ASSERT_TRUE (builder.writeToStream (out, nullptr));
 }
 
+/** Sets a 32-bit field (at offset within the record) of the named entry's record in
+    the central directory, as a crafted archive would: 24 the declared size, 38 the
+    external attributes. Returns the number of records changed. */
+inline int setDirectoryField (const juce::File& archive, const juce::String& entryName, size_t offset,
+                              juce::uint32 value)
+{
+    juce::MemoryBlock bytes;
+    archive.loadFileAsData (bytes);
+    auto* data = static_cast<juce::uint8*> (bytes.getData());
+    int patched = 0;
+    for (size_t i = 0; i + 46 < bytes.getSize(); ++i)
+        if (juce::ByteOrder::littleEndianInt (data + i) == 0x02014b50 &&
+            juce::String::fromUTF8 (reinterpret_cast<const char*> (data + i + 46),
+                                    juce::ByteOrder::littleEndianShort (data + i + 28)) == entryName)
+        {
+            for (size_t b = 0; b < 4; ++b)
+                data[i + offset + b] = (juce::uint8) (value >> (8 * b)); // little-endian
+            ++patched;
+        }
+    archive.replaceWithData (bytes.getData(), bytes.getSize());
+    return patched;
+}
+
 /** A folder of the test's own below the system's temporary folder, removed afterwards. */
 struct ScratchFolder
 {
