@@ -23,48 +23,54 @@ bool isDirectoryEntry (const juce::ZipFile::ZipEntry& entry)
            fileTypeOf (entry) == typeDirectory;
 }
 
-juce::Result writeEntry (juce::ZipFile& zip, int index, const juce::File& target, juce::int64& bytesLeft)
+juce::Result writeEntry (juce::ZipFile& zip, int index, const juce::File& target)
 {
     const auto& entry = *zip.getEntry (index);
     const std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
     if (in == nullptr)
-        return juce::Result::fail ("cannot read entry " + entry.filename);
+        return juce::Result::fail ("cannot read entry " + ArchiveExtractor::quoteName (entry.filename));
 
     if (target.isDirectory())
-        return juce::Result::fail ("entry " + entry.filename + " would replace a folder");
+        return juce::Result::fail ("entry " + ArchiveExtractor::quoteName (entry.filename) + " would replace a folder");
 
     if (target.exists() && !target.deleteFile())
         return juce::Result::fail ("cannot replace " + target.getFullPathName());
 
+    const auto declared = entry.uncompressedSize;
     juce::int64 written = 0;
     {
         juce::FileOutputStream out (target);
         if (out.failedToOpen())
             return juce::Result::fail ("cannot write " + target.getFullPathName());
 
-        juce::HeapBlock<char> buffer (65536);
+        constexpr int bufferSize = 65536;
+        juce::HeapBlock<char> buffer (bufferSize);
         for (;;)
         {
-            const auto count = in->read (buffer, 65536);
+            // One byte more than the entry has left shows an entry that runs past its
+            // declared size without inflating (or writing) the rest.
+            const auto wanted = (int)juce::jmin ((juce::int64)bufferSize, declared - written + 1);
+            const auto count = in->read (buffer, wanted);
             if (count <= 0)
                 break;
 
-            written += count;
-            bytesLeft -= count;
-            if (bytesLeft < 0)
-                return juce::Result::fail ("the archive unpacks to more than the allowed size");
+            if (written + count > declared)
+                return juce::Result::fail ("entry " + ArchiveExtractor::quoteName (entry.filename) +
+                                           " unpacks to more than its declared " + juce::String (declared) + " bytes");
 
             if (!out.write (buffer, (size_t)count))
                 return juce::Result::fail ("cannot write " + target.getFullPathName());
+            written += count;
         }
 
         out.flush();
         if (out.getStatus().failed())
-            return juce::Result::fail ("cannot write " + target.getFullPathName());
+            return juce::Result::fail ("cannot write " + target.getFullPathName() + " (" +
+                                       out.getStatus().getErrorMessage() + ")");
     }
 
-    if (written != entry.uncompressedSize)
-        return juce::Result::fail ("entry " + entry.filename + " is damaged");
+    if (written != declared)
+        return juce::Result::fail ("entry " + ArchiveExtractor::quoteName (entry.filename) + " is damaged");
 
     target.setLastModificationTime (entry.fileTime);
     return juce::Result::ok();
@@ -91,6 +97,28 @@ juce::String ArchiveExtractor::checkEntryName (const juce::String& entryName)
     return components.isEmpty() ? juce::String() : components.joinIntoString ("/");
 }
 
+juce::String ArchiveExtractor::quoteName (const juce::String& name)
+{
+    constexpr int longest = 120;
+    juce::String line;
+    for (auto c : name.substring (0, longest))
+        line += c < 0x20 || c == 0x7f ? (juce::juce_wchar)'?' : c;
+    return name.length() > longest ? line + "..." : line;
+}
+
+ArchiveExtractor::Limits ArchiveExtractor::bundleLimits()
+{
+    Limits limits;
+    limits.maxTotalBytes = (juce::int64)4 << 30;
+    return limits;
+}
+
+juce::int64 ArchiveExtractor::capFor (juce::int64 archiveBytes, const Limits& limits)
+{
+    const auto byRatio = juce::jmax ((juce::int64)0, archiveBytes) * limits.maxExpansion;
+    return juce::jmin (limits.maxTotalBytes, juce::jmax (limits.floorBytes, byRatio));
+}
+
 juce::Result ArchiveExtractor::extract (const juce::File& archive, const juce::File& targetFolder)
 {
     return extract (archive, targetFolder, Limits());
@@ -110,6 +138,7 @@ juce::Result ArchiveExtractor::extract (const juce::File& archive, const juce::F
         return juce::Result::fail ("the archive holds too many entries");
 
     // Every entry is vetted before the first byte is written.
+    const auto cap = capFor (archive.getSize(), limits);
     juce::StringArray paths;
     juce::int64 declaredBytes = 0;
 
@@ -119,20 +148,19 @@ juce::Result ArchiveExtractor::extract (const juce::File& archive, const juce::F
         const auto type = fileTypeOf (entry);
 
         if (entry.isSymbolicLink || (type != typeNone && type != typeDirectory && type != typeRegular))
-            return juce::Result::fail ("entry " + entry.filename + " is not a plain file or folder");
+            return juce::Result::fail ("entry " + quoteName (entry.filename) + " is not a plain file or folder");
 
         const auto path = checkEntryName (entry.filename);
         if (path.isEmpty() || !SafePaths::isInside (targetFolder.getChildFile (path), targetFolder))
-            return juce::Result::fail ("entry " + entry.filename + " names a place outside the archive");
+            return juce::Result::fail ("entry " + quoteName (entry.filename) + " names a place outside the archive");
 
         declaredBytes += juce::jmax ((juce::int64)0, entry.uncompressedSize);
-        if (declaredBytes > limits.maxTotalBytes)
-            return juce::Result::fail ("the archive unpacks to more than the allowed size");
+        if (declaredBytes > cap)
+            return juce::Result::fail ("the archive unpacks to more than " + juce::String (cap) +
+                                       " bytes, the most an archive of its size may hold");
 
         paths.add (path);
     }
-
-    auto bytesLeft = limits.maxTotalBytes;
 
     for (int i = 0; i < numEntries; ++i)
     {
@@ -141,19 +169,19 @@ juce::Result ArchiveExtractor::extract (const juce::File& archive, const juce::F
         if (isDirectoryEntry (*zip.getEntry (i)))
         {
             if (!SafePaths::isInside (target, targetFolder) || target.createDirectory().failed())
-                return juce::Result::fail ("cannot create folder " + paths[i]);
+                return juce::Result::fail ("cannot create folder " + quoteName (paths[i]));
             continue;
         }
 
         const auto parent = target.getParentDirectory();
         if (!parent.isDirectory() && parent.createDirectory().failed())
-            return juce::Result::fail ("cannot create the folder of entry " + paths[i]);
+            return juce::Result::fail ("cannot create the folder of entry " + quoteName (paths[i]));
 
         // Checked again now that the folders on the way exist.
         if (!SafePaths::isInside (target, targetFolder))
-            return juce::Result::fail ("entry " + paths[i] + " names a place outside the archive");
+            return juce::Result::fail ("entry " + quoteName (paths[i]) + " names a place outside the archive");
 
-        const auto written = writeEntry (zip, i, target, bytesLeft);
+        const auto written = writeEntry (zip, i, target);
         if (written.failed())
             return written;
     }

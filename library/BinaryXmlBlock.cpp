@@ -22,23 +22,29 @@ std::unique_ptr<juce::XmlElement> BinaryXmlBlock::read (const void* data, size_t
 }
 
 BinaryXmlBlock::FileResult BinaryXmlBlock::readFile (const juce::File& file,
-                                                     std::unique_ptr<juce::XmlElement>& document)
+                                                     std::unique_ptr<juce::XmlElement>& document, juce::String* problem)
 {
     document.reset();
     if (!file.exists())
         return FileResult::unreadable;
 
+    const auto refuse = [&file, problem] (FileResult result, const juce::String& why)
+    {
+        if (problem != nullptr)
+            *problem = why;
+        else
+            GuardedXmlReader::report ("cannot read " + file.getFullPathName(), why);
+        return result;
+    };
+
     juce::MemoryBlock data;
     if (!SafePaths::isRegularFile (file) || file.getSize() > maxFileSize || !file.loadFileAsData (data))
-    {
-        GuardedXmlReader::report ("cannot read " + file.getFullPathName(), "not a regular file, too large or unreadable");
-        return FileResult::unreadable;
-    }
+        return refuse (FileResult::unreadable, "not a regular file, too large or unreadable");
 
     document = read (data.getData(), data.getSize());
     if (document == nullptr)
-        GuardedXmlReader::report ("cannot read " + file.getFullPathName(), "not a readable document (damaged, refused or not XML)");
-    return document != nullptr ? FileResult::ok : FileResult::malformed;
+        return refuse (FileResult::malformed, "not a readable document (damaged, refused or not XML)");
+    return FileResult::ok;
 }
 
 juce::MemoryBlock BinaryXmlBlock::write (const juce::XmlElement& document)

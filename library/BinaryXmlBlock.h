@@ -29,8 +29,10 @@ public:
     };
 
     /** Reads a block from a regular file; the document is set only when the result is
-        ok. A file that exists but gives no document is reported in one line. */
-    static FileResult readFile (const juce::File& file, std::unique_ptr<juce::XmlElement>& document);
+        ok. A file that exists but gives no document is reported in one line, or, when
+        problem is given, described there instead. */
+    static FileResult readFile (const juce::File& file, std::unique_ptr<juce::XmlElement>& document,
+                                juce::String* problem = nullptr);
 
     /** The block of a document. */
     static juce::MemoryBlock write (const juce::XmlElement& document);

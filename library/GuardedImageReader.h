@@ -9,7 +9,10 @@
     error, so a damaged or hostile file crashes or takes gigabytes. Here only PNG and
     JPEG are read, through stb_image, which returns errors; the size is taken from the
     header and checked before any pixel is allocated, and a picture larger than
-    maxSide x maxSide is refused. Pictures with alpha become ARGB images, others RGB.
+    maxSide x maxSide is refused. A PNG's picture data is inflated once beforehand,
+    only counted, and refused as soon as it passes what the header's rows need, so a
+    small file cannot make the decoder take gigabytes. Pictures with alpha become ARGB
+    images, others RGB.
 
     A refused file is reported as one line on standard error ("Rumblix: picture
     <path>: <why>"), once per file version, and reads as a null image: the caller

@@ -18,6 +18,35 @@ juce::File regularFileOf (juce::File file)
     return file.existsAsFile() && !file.isSymbolicLink() ? file : juce::File();
 }
 
+/** Writes a file through a stream of the opener and checks that every byte reached
+    the disk: the stream's status after its flush (which syncs), then the size the
+    file has once closed. The problem, or an empty text when written. */
+juce::String writeChecked (const juce::File& file, const PackExporter::FileOpener& openForWriting,
+                           const std::function<juce::Result (juce::OutputStream&)>& write)
+{
+    auto stream =
+        openForWriting != nullptr ? openForWriting (file) : std::make_unique<juce::FileOutputStream> (file, 32768);
+    if (stream == nullptr || stream->failedToOpen())
+        return "cannot open " + file.getFullPathName() +
+               (stream != nullptr ? " (" + stream->getStatus().getErrorMessage() + ")" : juce::String());
+
+    const auto written = write (*stream);
+    stream->flush();
+    const auto status = stream->getStatus();
+    const auto length = stream->getPosition();
+    stream.reset();
+
+    if (status.failed())
+        return "cannot write " + file.getFullPathName() + " (" + status.getErrorMessage() + ")";
+    if (written.failed())
+        return written.getErrorMessage();
+    // A write cut short by a full disk sets no error of its own.
+    if (file.getSize() != length)
+        return "cannot write " + file.getFullPathName() + " (" + juce::String (file.getSize()) + " of " +
+               juce::String (length) + " bytes written)";
+    return {};
+}
+
 /** The uuid of the first "Sample" inside the first "SYNTH" that has one ("none" when absent). */
 juce::String sampleUuidOf (const juce::XmlElement& preset)
 {
@@ -42,15 +71,24 @@ int PackExporter::exportPackTo (const juce::String& packName, const juce::File& 
     if (target == juce::File())
         return cancelled;
 
-    auto* files = FileManager::getInstance();
-    const UniqueTempFolder work (files != nullptr ? files->dataFolder.getChildFile ("Temp") : juce::File(), "Export");
-    if (!work.isValid())
+    const auto failed = [this, &packName] (int kind, const juce::String& problem)
     {
-        showError (cannotCreateTemp);
-        return cannotCreateTemp;
-    }
+        GuardedXmlReader::report ("did not export pack \"" + packName + "\"", problem);
+        showError (kind);
+        return kind;
+    };
 
-    const auto entries = writeManifest (packName, work.getFolder());
+    auto* files = FileManager::getInstance();
+    const auto temp = files != nullptr ? files->dataFolder.getChildFile ("Temp") : juce::File();
+    const UniqueTempFolder work (temp, "Export");
+    if (!work.isValid())
+        return failed (cannotCreateTemp, "cannot create a working folder in " + temp.getFullPathName());
+
+    juce::String problem;
+    const auto entries = writeManifest (packName, work.getFolder(), problem);
+    if (problem.isNotEmpty())
+        return failed (cannotCreateTemp, problem);
+
     if (!std::any_of (entries.begin(), entries.end(),
                       [] (const Entry& e) { return e.name.endsWithIgnoreCase (".rumx"); }))
     {
@@ -59,30 +97,26 @@ int PackExporter::exportPackTo (const juce::String& packName, const juce::File& 
     }
 
     if (target.isDirectory())
-    {
-        showError (cannotWrite);
-        return cannotWrite;
-    }
+        return failed (cannotWrite, target.getFullPathName() + " is a folder");
 
     juce::ZipFile::Builder builder;
     for (const auto& entry : entries)
         builder.addFile (entry.file, 4, entry.name);
 
-    // Written beside the target and moved over it only when complete.
+    // Written beside the target and moved over it only when complete; what was written
+    // of a failed archive goes with the temporary file.
     const juce::TemporaryFile partial (target);
-    bool written = false;
-    {
-        juce::FileOutputStream out (partial.getFile(), 32768);
-        written = out.openedOk() && builder.writeToStream (out, nullptr);
-        out.flush();
-        written = written && out.getStatus().wasOk();
-    }
-
-    if (!written || !partial.overwriteTargetFileWithTemporary())
-    {
-        showError (cannotWrite);
-        return cannotWrite;
-    }
+    problem = writeChecked (partial.getFile(), openForWriting,
+                            [&builder] (juce::OutputStream& out)
+                            {
+                                return builder.writeToStream (out, nullptr)
+                                           ? juce::Result::ok()
+                                           : juce::Result::fail ("cannot read a file of the pack");
+                            });
+    if (problem.isEmpty() && !partial.overwriteTargetFileWithTemporary())
+        problem = "cannot replace " + target.getFullPathName();
+    if (problem.isNotEmpty())
+        return failed (cannotWrite, problem);
 
     if (showAlert != nullptr)
         showAlert (" \"" + packName + "\" Pack Exported!", "You can find it here: " + target.getFullPathName());
@@ -90,8 +124,9 @@ int PackExporter::exportPackTo (const juce::String& packName, const juce::File& 
 }
 
 std::vector<PackExporter::Entry> PackExporter::writeManifest (const juce::String& packName,
-                                                              const juce::File& workFolder)
+                                                              const juce::File& workFolder, juce::String& problem)
 {
+    problem.clear();
     std::vector<Entry> entries;
     PackManifest manifest;
     manifest.packName = packName;
@@ -138,7 +173,17 @@ std::vector<PackExporter::Entry> PackExporter::writeManifest (const juce::String
 
     const auto manifestFile = workFolder.getChildFile (PackManifest::exportFileName);
     const auto block = BinaryXmlBlock::write (*manifest.toXml());
-    manifestFile.replaceWithData (block.getData(), block.getSize());
+    manifestFile.deleteFile();
+    problem = writeChecked (manifestFile, openForWriting,
+                            [&block, &manifestFile] (juce::OutputStream& out)
+                            {
+                                return out.write (block.getData(), block.getSize())
+                                           ? juce::Result::ok()
+                                           : juce::Result::fail ("cannot write " + manifestFile.getFullPathName());
+                            });
+    if (problem.isNotEmpty())
+        return {};
+
     entries.push_back ({manifestFile, manifestFile.getFileName()});
     return entries;
 }

@@ -13,7 +13,9 @@ class RumblixAudioProcessor;
     The archive is written to a temporary file beside the chosen one, which it
     replaces only when complete; a failed export leaves the chosen place as it was.
     The manifest is built in a working folder of the export's own below "Temp",
-    removed afterwards. Sends no messages.
+    removed afterwards. Every write is checked (the bytes, the flush to the disk and
+    the size the file has afterwards): a failure shows the failure alert, never the
+    success one, and is reported as one line on standard error. Sends no messages.
 
     Message thread: the dialog's callback runs the export, blocking while it writes.
 */
@@ -47,13 +49,20 @@ public:
 
     /** The archive's entries in order, the manifest (written into workFolder) last;
         only the manifest when the pack has no folder "Presets"/packName. A sample is
-        stored under the file name its manifest record names. */
-    std::vector<Entry> writeManifest (const juce::String& packName, const juce::File& workFolder);
+        stored under the file name its manifest record names. When the manifest
+        cannot be written, no entries, and problem says why. */
+    std::vector<Entry> writeManifest (const juce::String& packName, const juce::File& workFolder,
+                                      juce::String& problem);
 
     void showError (int kind);
 
     /** Where alerts go (the editor shows them in alert windows); empty: nowhere. */
     PackMessages::Shower showAlert;
+
+    using FileOpener = std::function<std::unique_ptr<juce::FileOutputStream> (const juce::File&)>;
+    /** Opens the files the export writes (the manifest, the archive); empty: the
+        files themselves. Tests hand a stream of a failing disk here. */
+    FileOpener openForWriting;
 
 private:
     std::unique_ptr<PackLibrary> ownedLibrary;

@@ -29,22 +29,22 @@ juce::Array<juce::File> topLevelFiles (const juce::File& folder, const juce::Str
     return files;
 }
 
-/** A copy of a regular file of bounded size; what is refused is reported. */
-bool copyFile (const juce::File& source, const juce::File& target)
+/** A copy of a regular file of bounded size; why it was refused, empty when copied. */
+juce::String copyFile (const juce::File& source, const juce::File& target)
 {
     juce::String problem;
     if (SafePaths::copyRegularFile (source, target, SafePaths::maxCopyBytes, problem))
-        return true;
-    GuardedXmlReader::report ("did not copy " + source.getFullPathName(), problem);
-    return false;
+        return {};
+    return problem.isNotEmpty() ? problem : juce::String ("cannot copy");
 }
 
-/** A copy that never writes through a link and only replaces a plain file. */
-bool copyReplacing (const juce::File& source, const juce::File& target, const juce::File& folder)
+/** A copy that never writes through a link and only replaces a plain file; why it was
+    refused, empty when copied. */
+juce::String copyReplacing (const juce::File& source, const juce::File& target, const juce::File& folder)
 {
     if (!source.existsAsFile() || source.isSymbolicLink() || !SafePaths::isInside (target, folder) ||
         target.isDirectory())
-        return false;
+        return "not a plain file in the pack";
     return copyFile (source, target);
 }
 
@@ -65,6 +65,7 @@ struct PackImporter::Unpacked
     const juce::File& getFolder() const noexcept { return work.getFolder(); }
 
     UniqueTempFolder work;
+    juce::File archive;
     PackManifest manifest;
     juce::String folderName; ///< the pack's folder in "Samples" and "Presets", and its tag
     bool isLegacy = false;
@@ -140,12 +141,19 @@ bool PackImporter::fail (const juce::String& step)
     return false;
 }
 
+void PackImporter::reportFailure (const juce::File& archive) const
+{
+    GuardedXmlReader::report ("did not import " + archive.getFullPathName(), lastFailure);
+}
+
 bool PackImporter::importPackArchive (const juce::File& archive, juce::String& packName, bool isLegacy)
 {
     bool ok = false;
     if (const auto unpacked = unpack (archive, packName, isLegacy))
         ok = install (*unpacked, packName);
 
+    if (!ok)
+        reportFailure (archive);
     removeTempLeftovers();
     return ok;
 }
@@ -158,6 +166,8 @@ void PackImporter::importPackArchiveAsking (const juce::File& archive, bool isLe
     if (unpacked == nullptr || askAboutExistingPack == nullptr || !wouldReplaceFiles (*unpacked))
     {
         const bool ok = unpacked != nullptr && install (*unpacked, packName);
+        if (!ok)
+            reportFailure (archive);
         unpacked.reset();
         removeTempLeftovers();
         if (done != nullptr)
@@ -195,6 +205,8 @@ void PackImporter::answered (std::unique_ptr<Unpacked> unpacked, Existing choice
         // A run that began quiet stays quiet after the question.
         const juce::ScopedValueSetter<bool> quietAsBegun (quiet, unpacked->quiet);
         outcome = install (*unpacked, packName) ? Outcome::imported : Outcome::failed;
+        if (outcome == Outcome::failed)
+            reportFailure (unpacked->archive);
     }
 
     unpacked.reset();
@@ -223,6 +235,7 @@ std::unique_ptr<PackImporter::Unpacked> PackImporter::unpack (const juce::File& 
         return refuse ("unpack folder");
 
     auto unpacked = std::make_unique<Unpacked> (importFolder, archive.getFileNameWithoutExtension());
+    unpacked->archive = archive;
     unpacked->isLegacy = isLegacy;
     unpacked->quiet = quiet;
     if (!unpacked->work.isValid())
@@ -236,12 +249,15 @@ std::unique_ptr<PackImporter::Unpacked> PackImporter::unpack (const juce::File& 
     // 3, 4: the manifest and the pack's name.
     expectedManifest = isLegacy ? PackManifest::legacyFileName : PackManifest::exportFileName;
     std::unique_ptr<juce::XmlElement> document;
-    const auto read = BinaryXmlBlock::readFile (unpackFolder.getChildFile (expectedManifest), document);
+    juce::String problem;
+    const auto read = BinaryXmlBlock::readFile (unpackFolder.getChildFile (expectedManifest), document, &problem);
     if (read != BinaryXmlBlock::FileResult::ok)
     {
         if (read == BinaryXmlBlock::FileResult::unreadable)
             showResult (manifestMissing, {});
-        return refuse ("manifest");
+        if (unpackFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+            return refuse (ArchiveExtractor::noEntriesProblem);
+        return refuse ("manifest " + expectedManifest + ": " + (problem.isNotEmpty() ? problem : "missing"));
     }
 
     unpacked->manifest = PackManifest::fromXml (*document);
@@ -250,7 +266,8 @@ std::unique_ptr<PackImporter::Unpacked> PackImporter::unpack (const juce::File& 
     // The name becomes folder names: one legal component inside "Samples" and "Presets".
     unpacked->folderName = SafePaths::toPathComponent (unpacked->manifest.packName);
     if (unpacked->folderName.isEmpty())
-        return refuse ("pack name");
+        return refuse ("pack name \"" + ArchiveExtractor::quoteName (unpacked->manifest.packName) +
+                       "\": not usable as a folder name");
 
     packName = unpacked->folderName;
     return unpacked;
@@ -395,11 +412,11 @@ bool PackImporter::importSamples (const juce::File& unpackFolder, const std::vec
         const auto source = unpackFolder.getChildFile (entryName);
         const auto fileName = SafePaths::toPathComponent (entryName);
         if (fileName.isEmpty() || !SafePaths::isInside (source, unpackFolder) || !source.existsAsFile())
-            return fail ("sample " + sample.local_path);
+            return fail ("sample " + sample.local_path + ": not in the archive");
 
         auto destination = sampleFolder.getChildFile (fileName);
         if (!SafePaths::isInside (destination, sampleFolder))
-            return fail ("sample " + sample.local_path);
+            return fail ("sample " + sample.local_path + ": names a place outside the pack's folder");
 
         orv::SampleDescriptor known;
         if (library.findSample (sample.uuid, known))
@@ -416,9 +433,10 @@ bool PackImporter::importSamples (const juce::File& unpackFolder, const std::vec
             if (target.exists())
                 continue;
 
-            if (target.getParentDirectory().createDirectory().failed() ||
-                !SafePaths::isInside (target, samplesFolder) || !copyFile (source, target))
-                return fail ("sample " + sample.local_path);
+            if (target.getParentDirectory().createDirectory().failed() || !SafePaths::isInside (target, samplesFolder))
+                return fail ("sample " + sample.local_path + ": cannot create its folder");
+            if (const auto problem = copyFile (source, target); problem.isNotEmpty())
+                return fail ("sample " + sample.local_path + ": " + problem);
             continue;
         }
 
@@ -426,8 +444,8 @@ bool PackImporter::importSamples (const juce::File& unpackFolder, const std::vec
         if (destination.exists())
             destination = destination.getNonexistentSibling (false);
 
-        if (!copyFile (source, destination))
-            return fail ("sample " + sample.local_path);
+        if (const auto problem = copyFile (source, destination); problem.isNotEmpty())
+            return fail ("sample " + sample.local_path + ": " + problem);
 
         sample.local_path = "/" + folderName + "/" + destination.getFileName();
         if (!library.addSample (sample))
@@ -452,10 +470,15 @@ bool PackImporter::importPresets (const juce::File& unpackFolder, const juce::Fi
         if (!SafePaths::isInside (target, packFolder) || target.isDirectory())
             return fail ("preset " + file.getFileName());
 
-        const bool ok =
-            hasExtension (file, "velt") ? convertLegacyPreset (file, target) : copyReplacing (file, target, packFolder);
-        if (!ok)
-            return fail ("preset " + file.getFileName());
+        if (hasExtension (file, "velt"))
+        {
+            if (!convertLegacyPreset (file, target))
+                return fail ("preset " + file.getFileName());
+        }
+        else if (const auto problem = copyReplacing (file, target, packFolder); problem.isNotEmpty())
+        {
+            return fail ("preset " + file.getFileName() + ": " + problem);
+        }
     }
 
     return true;
@@ -471,7 +494,10 @@ bool PackImporter::importPackManifest (const juce::File& unpackFolder, const juc
     if (carried.existsAsFile())
     {
         if (!renamed)
-            return copyReplacing (carried, target, packFolder) || fail ("pack.xml");
+        {
+            const auto problem = copyReplacing (carried, target, packFolder);
+            return problem.isEmpty() || fail ("pack.xml: " + problem);
+        }
 
         // Beside a pack of the archive's name: the carried manifest under the new name.
         manifest = GuardedXmlReader::parseFile (carried);
@@ -496,8 +522,10 @@ bool PackImporter::importImages (const juce::File& unpackFolder, const juce::Fil
     for (const auto& file : topLevelFiles (unpackFolder, "*.bmp;*.png"))
     {
         const auto name = SafePaths::toPathComponent (file.getFileName());
-        if (name.isEmpty() || !copyReplacing (file, packFolder.getChildFile (name), packFolder))
+        if (name.isEmpty())
             return fail ("image " + file.getFileName());
+        if (const auto problem = copyReplacing (file, packFolder.getChildFile (name), packFolder); problem.isNotEmpty())
+            return fail ("image " + file.getFileName() + ": " + problem);
 
         if (isLegacy && file.getFileName() == "bank.png")
         {

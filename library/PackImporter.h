@@ -28,7 +28,8 @@ class RumblixAudioProcessor;
     exports left below "Temp" goes (removeTempLeftovers).
 
     Everything runs on the message thread; the import itself is synchronous. A failed
-    import leaves what it had added before the failing step; lastFailure names that step.
+    import leaves what it had added before the failing step; lastFailure names that step
+    and why, and is reported as one line on standard error naming the archive.
 */
 class PackImporter
 {
@@ -130,6 +131,8 @@ private:
     void answered (std::unique_ptr<Unpacked> unpacked, Existing choice, const Done& done);
 
     bool fail (const juce::String& step);
+    /** One line on standard error: the archive and lastFailure. */
+    void reportFailure (const juce::File& archive) const;
     bool importSamples (const juce::File& unpackFolder, const std::vector<orv::SampleDescriptor>& samples,
                         const juce::String& folderName, const juce::File& sampleFolder);
     bool importPresets (const juce::File& unpackFolder, const juce::File& packFolder);

@@ -1,6 +1,8 @@
 #include "library/ArchiveExtractor.h"
 #include "library/UniqueTempFolder.h"
 
+#include "BinaryData.h"
+
 #include "PackFixtures.h"
 
 using namespace PackFixtures;
@@ -19,6 +21,49 @@ struct ArchiveExtractorTest : ::testing::Test
 juce::String relativeEscape (const juce::File& unpackFolder, const juce::File& target)
 {
     return target.getRelativePathFrom (unpackFolder).replaceCharacter ('\\', '/');
+}
+
+/** Sets the size the central directory declares for the named entry; returns the
+    number of records changed. */
+int declareSize (const juce::File& archive, const juce::String& entryName, juce::uint32 size)
+{
+    return setDirectoryField (archive, entryName, 24, size);
+}
+
+/** numBytes zero bytes, made as they are read: an honest bomb's content. */
+class ZeroStream : public juce::InputStream
+{
+public:
+    explicit ZeroStream (juce::int64 numBytes) : length (numBytes) {}
+    juce::int64 getTotalLength() override { return length; }
+    bool isExhausted() override { return position >= length; }
+    juce::int64 getPosition() override { return position; }
+    bool setPosition (juce::int64 newPosition) override
+    {
+        position = juce::jlimit ((juce::int64)0, length, newPosition);
+        return true;
+    }
+    int read (void* buffer, int maxBytes) override
+    {
+        const auto count = (int)juce::jmin ((juce::int64)maxBytes, length - position);
+        std::memset (buffer, 0, (size_t)count);
+        position += count;
+        return count;
+    }
+
+private:
+    juce::int64 length, position = 0;
+};
+
+/** A zip of a small file and then an entry of numBytes zero bytes. */
+void writeBomb (const juce::File& file, juce::int64 numBytes)
+{
+    juce::ZipFile::Builder builder;
+    builder.addEntry (new juce::MemoryInputStream (bytesOf ("<PACK/>"), true), 4, "pack.xml", {});
+    builder.addEntry (new ZeroStream (numBytes), 1, "bomb.wav", {});
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk() && builder.writeToStream (out, nullptr));
 }
 } // namespace
 
@@ -137,25 +182,101 @@ TEST_F (ArchiveExtractorTest, AnEntryLongerThanItsDeclaredSizeIsRefused)
     writeZip (archive, {{"big.wav", juce::MemoryBlock (5000, true)}});
 
     // Lower the declared size in the central directory, as a crafted archive would.
-    juce::MemoryBlock bytes;
-    archive.loadFileAsData (bytes);
-    auto* data = static_cast<juce::uint8*> (bytes.getData());
-    int patched = 0;
-    for (size_t i = 0; i + 28 < bytes.getSize(); ++i)
-        if (juce::ByteOrder::littleEndianInt (data + i) == 0x02014b50)
-        {
-            data[i + 24] = 10; // the declared size, little-endian at offset 24
-            data[i + 26] = 0;
-            data[i + 27] = 0;
-            data[i + 25] = 0;
-            ++patched;
-        }
-    ASSERT_EQ (patched, 1);
-    archive.replaceWithData (bytes.getData(), bytes.getSize());
+    ASSERT_EQ (declareSize (archive, "big.wav", 10), 1);
 
     const UniqueTempFolder unpack (tempParent, "test");
     EXPECT_TRUE (ArchiveExtractor::extract (archive, unpack.getFolder(), {10, 100}).failed());
     EXPECT_LE (unpack.getFolder().getChildFile ("big.wav").getSize(), 101);
+}
+
+TEST_F (ArchiveExtractorTest, AnEntryStopsAtItsDeclaredSize)
+{
+    const struct
+    {
+        const char* what;
+        int compression;
+        juce::uint32 declared;
+    } cases[] = {
+        {"deflated, declaring 10 bytes", 4, 10},
+        {"stored, declaring 10 bytes", 0, 10},
+        {"deflated, declaring nothing", 4, 0},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        writeZip (archive, {{"first.txt", bytesOf ("first")}, {"big.wav", juce::MemoryBlock (5000, true)}}, {},
+                  c.compression);
+        ASSERT_EQ (declareSize (archive, "big.wav", c.declared), 1);
+
+        const UniqueTempFolder unpack (tempParent, "test");
+        const auto result = ArchiveExtractor::extract (archive, unpack.getFolder());
+        EXPECT_EQ (result.getErrorMessage(),
+                   "entry big.wav unpacks to more than its declared " + juce::String (c.declared) + " bytes");
+        EXPECT_LE (unpack.getFolder().getChildFile ("big.wav").getSize(), (juce::int64)c.declared);
+    }
+}
+
+TEST_F (ArchiveExtractorTest, ArchivesPastTheirCapAreRefusedBeforeAnythingIsWritten)
+{
+    // 100 MB of zeros: 0.1 MB of archive, over the 64 MB floor and 100 times its size.
+    writeBomb (archive, 100 << 20);
+    const auto bomb = archive.getSiblingFile ("bomb.zip");
+    ASSERT_TRUE (archive.moveFileTo (bomb));
+
+    // A central directory declaring the 4 GB of a zip64 entry.
+    writeZip (archive, {{"pack.xml", bytesOf ("<PACK/>")}, {"big.wav", bytesOf ("small")}});
+    ASSERT_EQ (declareSize (archive, "big.wav", 0xffffffff), 1);
+    const auto zip64 = archive.getSiblingFile ("zip64.zip");
+    ASSERT_TRUE (archive.moveFileTo (zip64));
+
+    for (const auto& file : {bomb, zip64})
+    {
+        SCOPED_TRACE (file.getFileName());
+        const UniqueTempFolder unpack (tempParent, "test");
+        const auto result = ArchiveExtractor::extract (file, unpack.getFolder());
+        EXPECT_TRUE (result.getErrorMessage().startsWith ("the archive unpacks to more than "))
+            << result.getErrorMessage();
+        EXPECT_EQ (unpack.getFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    }
+}
+
+TEST_F (ArchiveExtractorTest, TheCapFollowsTheArchivesSizeSoThatRealPacksPassAndBombsDoNot)
+{
+    // The ratio alone: no floor.
+    ArchiveExtractor::Limits limits;
+    limits.floorBytes = 0;
+
+    // Presets deflate about ten times, samples hardly at all.
+    const juce::MemoryBlock preset (BinaryData::defaultpreset_rumx, (size_t)BinaryData::defaultpreset_rumxSize);
+    juce::MemoryBlock noise (256 * 1024);
+    juce::Random (3).fillBitsRandomly (noise.getData(), noise.getSize());
+    std::vector<Entry> presets;
+    for (int i = 0; i < 12; ++i)
+        presets.push_back ({"Preset " + juce::String (i) + ".rumx", preset});
+    auto withSample = presets;
+    withSample.push_back ({"sample.wav", noise});
+
+    for (const auto& [what, entries] : {std::pair ("presets", presets), std::pair ("presets and a sample", withSample)})
+    {
+        SCOPED_TRACE (what);
+        writeZip (archive, entries);
+        const UniqueTempFolder unpack (tempParent, "test");
+        const auto result = ArchiveExtractor::extract (archive, unpack.getFolder(), limits);
+        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+    }
+
+    writeBomb (archive, 1 << 20);
+    const UniqueTempFolder unpack (tempParent, "test");
+    EXPECT_TRUE (ArchiveExtractor::extract (archive, unpack.getFolder(), limits).failed());
+    EXPECT_EQ (unpack.getFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+
+    // The defaults: the floor, then 100 times the archive, then 1 GB.
+    const juce::int64 mb = 1 << 20;
+    for (const auto& [archiveBytes, cap] : {std::pair (0 * mb, 64 * mb), std::pair (mb / 2, 64 * mb),
+                                            std::pair (5 * mb, 500 * mb), std::pair (20 * mb, 1024 * mb)})
+        EXPECT_EQ (ArchiveExtractor::capFor (archiveBytes, {}), cap) << archiveBytes;
+    EXPECT_EQ (ArchiveExtractor::capFor (20 * mb, ArchiveExtractor::bundleLimits()), 2000 * mb);
 }
 
 TEST_F (ArchiveExtractorTest, EntryNamesBecomeRelativePathsOrAreRefused)

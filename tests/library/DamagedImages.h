@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <vector>
 
 /** Picture files as a damaged library or a hostile pack brings them, made from the
@@ -114,6 +115,60 @@ inline juce::MemoryBlock noisyDataPng()
     for (size_t i = 45; i + 16 < block.getSize(); ++i)
         block[i] = (char) random.nextInt (256);
     return block;
+}
+
+/** The shape a PNG header declares. */
+struct PngShape
+{
+    int width, height, bitDepth, colourType;
+    bool interlaced;
+};
+
+/** A PNG of the shape whose picture data inflates to dataBytes zero bytes (rows of
+    black pixels, then whatever is left over), spread over that many IDAT chunks. */
+inline juce::MemoryBlock pngWithData (const PngShape& shape, size_t dataBytes, int numChunks = 1)
+{
+    juce::MemoryOutputStream file;
+    const auto writeChunk = [&file] (const char* type, const void* data, size_t size)
+    {
+        juce::MemoryBlock typed (type, 4);
+        typed.append (data, size);
+        file.writeIntBigEndian ((int)size);
+        file.write (typed.getData(), typed.getSize());
+        file.writeIntBigEndian ((int)crc32 (static_cast<const juce::uint8*> (typed.getData()), typed.getSize()));
+    };
+
+    file.write ("\x89PNG\r\n\x1a\n", 8);
+    juce::MemoryOutputStream header;
+    header.writeIntBigEndian (shape.width);
+    header.writeIntBigEndian (shape.height);
+    for (const auto byte : {shape.bitDepth, shape.colourType, 0, 0, shape.interlaced ? 1 : 0})
+        header.writeByte ((char)byte);
+    writeChunk ("IHDR", header.getData(), header.getDataSize());
+    if (shape.colourType == 3)
+        writeChunk ("PLTE", "\0\0\0", 3);
+
+    juce::MemoryOutputStream compressed;
+    {
+        juce::GZIPCompressorOutputStream zip (compressed, 9);
+        const juce::MemoryBlock zeros (65536, true);
+        for (auto left = dataBytes; left > 0;)
+        {
+            const auto count = std::min (left, zeros.getSize());
+            zip.write (zeros.getData(), count);
+            left -= count;
+        }
+    }
+
+    const auto* data = static_cast<const char*> (compressed.getData());
+    const auto size = compressed.getDataSize();
+    for (int i = 0; i < numChunks; ++i)
+    {
+        const auto begin = size * (size_t)i / (size_t)numChunks, end = size * (size_t)(i + 1) / (size_t)numChunks;
+        writeChunk ("IDAT", data + begin, end - begin);
+    }
+    writeChunk ("IEND", nullptr, 0);
+    return file.getMemoryBlock();
 }
 
 inline void write (const juce::File& file, const juce::MemoryBlock& bytes)

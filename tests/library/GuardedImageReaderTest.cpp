@@ -67,6 +67,58 @@ TEST (GuardedImageReader, DamagedAndOversizedPicturesAreRefusedBeforeTheirPixels
     }
 }
 
+TEST (GuardedImageReader, PngDataThatInflatesPastItsRowsIsRefused)
+{
+    using DamagedImages::PngShape;
+    const PngShape rgb{64, 64, 8, 2, false}, interlacedGrey{13, 7, 1, 0, true}, wideRgba{5, 3, 16, 6, false},
+        palette{9, 9, 4, 3, false};
+
+    // The rows' bytes: a filter byte per row and the packed pixels (over the seven
+    // passes of an interlaced picture): 64 x (1 + 192); 2 + 2 + 2 + 4 + 4 + 8 + 9;
+    // 3 x (1 + 40); 9 x (1 + 5).
+    const struct
+    {
+        const char* what;
+        PngShape shape;
+        size_t dataBytes;
+        int numChunks;
+        bool read;
+    } cases[] = {
+        {"rgb, exactly its rows", rgb, 12352, 1, true},
+        {"rgb, one byte more", rgb, 12353, 1, false},
+        {"rgb, 4 MB", rgb, 4 << 20, 1, false},
+        {"rgb, 4 MB over 50 chunks", rgb, 4 << 20, 50, false},
+        {"interlaced 1-bit grey, exactly its rows", interlacedGrey, 31, 1, true},
+        {"interlaced 1-bit grey, one byte more", interlacedGrey, 32, 1, false},
+        {"16-bit rgba, exactly its rows", wideRgba, 123, 3, true},
+        {"16-bit rgba, one byte more", wideRgba, 124, 3, false},
+        {"4-bit palette, exactly its rows", palette, 54, 1, true},
+        {"4-bit palette, one byte more", palette, 55, 1, false},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto bytes = DamagedImages::pngWithData (c.shape, c.dataBytes, c.numChunks);
+        juce::String problem;
+        const auto image = GuardedImageReader::decode (bytes.getData(), bytes.getSize(), problem);
+
+        EXPECT_EQ (image.isValid(), c.read) << c.what << ": " << problem;
+        if (c.read)
+        {
+            EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (c.shape.width, c.shape.height)) << c.what;
+            // One byte fewer is too little for the decoder: the rows' size is exact.
+            const auto shorter = DamagedImages::pngWithData (c.shape, c.dataBytes - 1, c.numChunks);
+            EXPECT_TRUE (GuardedImageReader::decode (shorter.getData(), shorter.getSize(), problem).isNull()) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ (problem, "damaged (the picture data inflates past what " + juce::String (c.shape.width) + " x " +
+                                    juce::String (c.shape.height) + " pixels need)")
+                << c.what;
+        }
+    }
+}
+
 TEST (GuardedImageReader, PicturesKeepTheirSizePixelsAndAlpha)
 {
     juce::Image source (juce::Image::ARGB, 3, 2, true);

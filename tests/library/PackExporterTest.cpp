@@ -190,3 +190,57 @@ TEST_F (PackExporterTest, FailuresLeaveTheChosenPlaceAsItWas)
 
     emptyPack.deleteRecursively();
 }
+
+TEST_F (PackExporterTest, AWriteThatFailsShowsTheFailureAlertRemovesThePartialArchiveAndPrintsOneLine)
+{
+    const auto target = scratch.folder.getChildFile ("Exp Pack.rumxpack");
+    const auto failure = [] (const char* message) { return "Oops!|" + PackMessages::failureMessage (message); };
+
+    const struct
+    {
+        const char* what;
+        bool manifestFails; // else the archive
+        int kind;
+        juce::String alert;
+    } cases[] = {
+        {"the manifest on a full data disk", true, PackExporter::cannotCreateTemp,
+         failure ("We were not able to export the pack. Seem's something is blocking us from writing to the "
+                  "hard-disk. ")},
+        {"the archive on a full disk", false, PackExporter::cannotWrite,
+         failure ("We were not able to write the pack archive to the place you chose. ")},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        target.replaceWithText ("an older archive");
+
+        // The failing file gets a few bytes, as a disk that fills up would leave, then
+        // every write fails as on a full disk.
+        juce::File failed;
+        exporter.openForWriting = [&] (const juce::File& file)
+        {
+            if ((file.getFileName() == PackManifest::exportFileName) != c.manifestFails)
+                return std::make_unique<juce::FileOutputStream> (file);
+            failed = file;
+            file.replaceWithText ("partial");
+            return std::make_unique<juce::FileOutputStream> (juce::File ("/dev/full"));
+        };
+
+        alerts.clear();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ (exporter.exportPackTo ("Exp Pack", target), c.kind);
+        const juce::String report (testing::internal::GetCapturedStderr());
+
+        EXPECT_EQ (alerts, juce::StringArray (c.alert));
+        EXPECT_TRUE (
+            report.startsWith ("Rumblix: did not export pack \"Exp Pack\": cannot write " + failed.getFullPathName()))
+            << report;
+        EXPECT_EQ (report.indexOfChar ('\n'), report.length() - 1) << report;
+
+        EXPECT_EQ (target.loadFileAsString(), "an older archive");
+        EXPECT_FALSE (failed.exists());
+        EXPECT_EQ (countBelow (scratch.folder), 1);
+        EXPECT_TRUE (tempFolder.findChildFiles (juce::File::findDirectories, false, "Export*").isEmpty());
+    }
+}

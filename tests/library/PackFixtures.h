@@ -23,14 +23,15 @@ inline juce::MemoryBlock bytesOf (const juce::String& text)
     return {text.toRawUTF8(), text.getNumBytesAsUTF8()};
 }
 
-/** Writes a zip of the entries (in order, deflate level 4) to file; also adds any
-    files given (a symbolic link stays a link entry). */
+/** Writes a zip of the entries (in order, deflate level 4 unless another is given, 0
+    storing them) to file; also adds any files given (a symbolic link stays a link
+    entry). */
 inline void writeZip (const juce::File& file, const std::vector<Entry>& entries,
-                      const std::vector<std::pair<juce::File, juce::String>>& files = {})
+                      const std::vector<std::pair<juce::File, juce::String>>& files = {}, int compression = 4)
 {
     juce::ZipFile::Builder builder;
     for (const auto& [name, data] : entries)
-        builder.addEntry (new juce::MemoryInputStream (data, true), 4, name, juce::Time::getCurrentTime());
+        builder.addEntry (new juce::MemoryInputStream (data, true), compression, name, juce::Time::getCurrentTime());
     for (const auto& [source, name] : files)
         builder.addFile (source, 4, name);
 
@@ -38,6 +39,29 @@ inline void writeZip (const juce::File& file, const std::vector<Entry>& entries,
     juce::FileOutputStream out (file);
     ASSERT_TRUE (out.openedOk());
     ASSERT_TRUE (builder.writeToStream (out, nullptr));
+}
+
+/** Sets a 32-bit field (at offset within the record) of the named entry's record in
+    the central directory, as a crafted archive would: 24 the declared size, 38 the
+    external attributes. Returns the number of records changed. */
+inline int setDirectoryField (const juce::File& archive, const juce::String& entryName, size_t offset,
+                              juce::uint32 value)
+{
+    juce::MemoryBlock bytes;
+    archive.loadFileAsData (bytes);
+    auto* data = static_cast<juce::uint8*> (bytes.getData());
+    int patched = 0;
+    for (size_t i = 0; i + 46 < bytes.getSize(); ++i)
+        if (juce::ByteOrder::littleEndianInt (data + i) == 0x02014b50 &&
+            juce::String::fromUTF8 (reinterpret_cast<const char*> (data + i + 46),
+                                    juce::ByteOrder::littleEndianShort (data + i + 28)) == entryName)
+        {
+            for (size_t b = 0; b < 4; ++b)
+                data[i + offset + b] = (juce::uint8) (value >> (8 * b)); // little-endian
+            ++patched;
+        }
+    archive.replaceWithData (bytes.getData(), bytes.getSize());
+    return patched;
 }
 
 /** A folder of the test's own below the system's temporary folder, removed afterwards. */

@@ -1,5 +1,6 @@
 #include "library/PackImporter.h"
 #include "engine/processor/RumblixAudioProcessor.h"
+#include "library/ArchiveExtractor.h"
 #include "library/PackExporter.h"
 #include "library/PersistentStore.h"
 #include "library/PresetManager.h"
@@ -171,6 +172,91 @@ TEST_F (PackImporterTest, HostileOrBrokenArchivesAreRefusedOrConfined)
     importer.importPackFile (zeroBytes);
     ASSERT_EQ (alerts.size(), 2u);
     EXPECT_EQ (alerts[0].message, missingText);
+}
+
+TEST_F (PackImporterTest, ARefusedArchiveIsReportedAsOneLineNamingItAndWhy)
+{
+    const auto manifest = std::pair (juce::String ("exported-pack.xml"), manifestBlock ("Refused"));
+    const auto link = scratch.folder.getChildFile ("link");
+    ASSERT_TRUE (canary.file.createSymbolicLink (link, true));
+    const juce::MemoryBlock wav (5000, true);
+
+    struct Case
+    {
+        const char* what;
+        std::vector<Entry> entries;
+        std::function<void (const juce::File&)> damage; // done to the written archive
+        juce::String why;
+    };
+
+    const auto declare = [] (juce::uint32 size)
+    { return [size] (const juce::File& f) { ASSERT_EQ (setDirectoryField (f, "a.wav", 24, size), 1); }; };
+    const auto outside = juce::String ("names a place outside the archive");
+    const auto notPlain = juce::String ("is not a plain file or folder");
+
+    const std::vector<Case> cases{
+        {"a parent component", {{"../escaped.txt", bytesOf ("x")}, manifest}, {}, outside},
+        {"an absolute name", {{canary.escape.getFullPathName(), bytesOf ("x")}, manifest}, {}, outside},
+        {"a backslash parent component", {{"..\\escaped.txt", bytesOf ("x")}, manifest}, {}, outside},
+        {"a line break in a name", {{"../a\nb", bytesOf ("x")}, manifest}, {}, "entry ../a?b " + outside},
+        {"a link",
+         {manifest},
+         [&] (const juce::File& f) {
+             writeZip (f, {manifest}, {{link, "link"}});
+         },
+         notPlain},
+        {"a device",
+         {{"a.wav", wav}, manifest},
+         [] (const juce::File& f) { ASSERT_EQ (setDirectoryField (f, "a.wav", 38, 0x21a40000), 1); },
+         notPlain},
+        {"an entry past its declared size",
+         {{"a.wav", wav}, manifest},
+         declare (10),
+         "entry a.wav unpacks to more than its declared 10 bytes"},
+        {"an entry declaring 4 GB",
+         {{"a.wav", wav}, manifest},
+         declare (0xffffffff),
+         "the archive unpacks to more than"},
+        {"a damaged entry", {{"a.wav", wav}, manifest}, declare (6000), "entry a.wav is damaged"},
+        {"a truncated archive",
+         {{"a.wav", wav}, manifest},
+         [] (const juce::File& f)
+         {
+             juce::MemoryBlock bytes;
+             f.loadFileAsData (bytes);
+             f.replaceWithData (bytes.getData(), bytes.getSize() / 2);
+         },
+         ArchiveExtractor::noEntriesProblem},
+        {"not a zip",
+         {},
+         [] (const juce::File& f) { f.replaceWithText ("not a zip"); },
+         ArchiveExtractor::noEntriesProblem},
+        {"no manifest", {{"a.wav", wav}}, {}, "manifest exported-pack.xml: missing"},
+        {"a manifest that is no document",
+         {{"exported-pack.xml", bytesOf ("VC2!")}},
+         {},
+         "manifest exported-pack.xml: not a readable document"},
+    };
+
+    createdPacks.add ("Refused");
+    const auto archive = scratch.folder.getChildFile ("Refused.rumxpack");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        writeZip (archive, c.entries);
+        if (c.damage != nullptr)
+            c.damage (archive);
+
+        testing::internal::CaptureStderr();
+        importer.importPackFile (archive);
+        const juce::String report (testing::internal::GetCapturedStderr());
+
+        EXPECT_EQ (alerts.back().message, failedText);
+        EXPECT_TRUE (report.startsWith ("Rumblix: did not import " + archive.getFullPathName() + ": ")) << report;
+        EXPECT_TRUE (report.contains (c.why)) << report;
+        EXPECT_EQ (report.indexOfChar ('\n'), report.length() - 1) << report;
+        EXPECT_TRUE (canary.untouched());
+    }
 }
 
 TEST_F (PackImporterTest, ManifestNamesThatLeadElsewhereStayInsideTheLibrary)
@@ -351,6 +437,7 @@ TEST_F (PackImporterTest, ALegacyPackWithADamagedBankImageIsImportedWithoutPictu
         { "Truncated Bank", DamagedImages::truncatedPng() },
         { "Garbage Bank", DamagedImages::garbageAfterSignature() },
         { "Huge Bank", DamagedImages::pngClaiming (100000, 100000) },
+        { "Inflating Bank", DamagedImages::pngWithData ({ 160, 160, 8, 6, false }, 8 << 20) },
     };
 
     for (const auto& [pack, bank] : banks)

@@ -5,6 +5,7 @@
 #include "library/ArchiveExtractor.h"
 #include "library/PackImporter.h"
 #include "library/UniqueTempFolder.h"
+#include "shared/files/GuardedXmlReader.h"
 #include "shared/identifiers/BlobIDs.h"
 #include "shared/identifiers/SettingsIDs.h"
 #include "shared/identifiers/ThemePalette.h"
@@ -538,8 +539,14 @@ void MainWindow::collectPacksFromArchive (const juce::File& archive, juce::Array
     if (!target.createDirectory().wasOk())
         return;
 
-    if (ArchiveExtractor::extract (archive, target).failed())
+    // It holds whole packs, each capped again when it is imported.
+    const auto extracted = ArchiveExtractor::extract (archive, target, ArchiveExtractor::bundleLimits());
+    const bool empty = target.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0;
+    if (extracted.failed() || empty)
     {
+        GuardedXmlReader::report ("did not unpack " + archive.getFullPathName(),
+                                  extracted.failed() ? extracted.getErrorMessage()
+                                                     : juce::String (ArchiveExtractor::noEntriesProblem));
         target.deleteRecursively (false);
         return;
     }

@@ -3,6 +3,7 @@
 #include "library/PackFixtures.h"
 
 #include "engine/processor/FileManager.h"
+#include "library/ArchiveExtractor.h"
 #include "library/PackImporter.h"
 #include "ui/browser/PackAlerts.h"
 #include "ui/browser/PackImportDialog.h"
@@ -236,6 +237,31 @@ TEST_F (MainWindowPackDrop, HostileZipChangesNothingOutsideAndLeavesNoFolder)
     EXPECT_FALSE (files.dataFolder.getChildFile ("Temp").getChildFile ("x").exists());
     EXPECT_FALSE (files.presetsFolder.getChildFile ("Drop Hostile").exists());
     EXPECT_EQ (zipFoldersLeft(), 0);
+    window().actionListenerCallback ("hide all dialogs");
+    settle();
+}
+
+TEST_F (MainWindowPackDrop, ARefusedZipIsReportedAsOneLineNamingIt)
+{
+    const auto notAZip = scratch.folder.getChildFile ("Text.zip");
+    notAZip.replaceWithText ("not a zip");
+    const std::pair<juce::File, juce::String> cases[] = {
+        { zipFile ("Slip.zip", { { "Good.rumxpack", packBytes ("Drop Slip") }, { "../x", bytesOf ("x") } }),
+          "entry ../x names a place outside the archive" },
+        { notAZip, ArchiveExtractor::noEntriesProblem },
+    };
+
+    for (const auto& [zip, why] : cases)
+    {
+        testing::internal::CaptureStderr();
+        drop ({ zip.getFullPathName() });
+        const juce::String report (testing::internal::GetCapturedStderr());
+
+        EXPECT_EQ (report, "Rumblix: did not unpack " + zip.getFullPathName() + ": " + why + "\n");
+        EXPECT_FALSE (window().isImportBatchRunning());
+        EXPECT_EQ (zipFoldersLeft(), 0);
+    }
+    EXPECT_FALSE (files.presetsFolder.getChildFile ("Drop Slip").exists());
     window().actionListenerCallback ("hide all dialogs");
     settle();
 }
