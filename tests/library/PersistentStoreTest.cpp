@@ -247,6 +247,25 @@ TEST_F (PersistentStoreTest, HugeNamesInRowsAreCutToTheLengthOfAFolderName)
     }
 }
 
+TEST_F (PersistentStoreTest, NamesWithLineBreaksOrDirectionMarksAreReadOnOneLine)
+{
+    auto sample = makeSample ("spoofed", juce::String::fromUTF8 ("kick\n\xe2\x80\xae" "vaw.exe"));
+    sample.primaryTag = juce::String::fromUTF8 ("Bass\x1b[2J\xe2\x80\xa8Line");
+    ASSERT_TRUE (store->addSample (sample));
+    ASSERT_TRUE (store->addRecentSample (sample));
+
+    const auto rows = readSamples (store->database);
+    const auto recent = store->getRecentSamples();
+    ASSERT_EQ (rows.size(), 1u);
+    ASSERT_EQ (recent.size(), 1u);
+    for (const auto& read : { rows[0], recent[0] })
+    {
+        EXPECT_EQ (read.name, "kick vaw.exe");
+        EXPECT_EQ (read.primaryTag, "Bass [2J Line");
+        EXPECT_EQ (read.uuid, "spoofed");
+    }
+}
+
 TEST_F (PersistentStoreTest, TagsAreAddedOnceEvenUnderConcurrency)
 {
     EXPECT_TRUE (store->tagExists ("Imported"));

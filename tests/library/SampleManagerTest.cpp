@@ -496,6 +496,15 @@ TEST_F (SampleManagerTest, RecentSamplesAreNewestFirstOncePerUuid)
     EXPECT_EQ (order.joinIntoString (","), "y,z,x");
 }
 
+TEST_F (SampleManagerTest, TagNamesFromTheDatabaseAreListedOnOneLine)
+{
+    auto& samples = makeManager();
+    ASSERT_TRUE (PersistentStore::getInstance()->addTag (juce::String::fromUTF8 ("Dark\r\n\xe2\x80\xae" "Tag")));
+    ASSERT_TRUE (PersistentStore::getInstance()->addTag ("Clean  Tag"));
+
+    EXPECT_EQ (samples.getTagNames().joinIntoString ("|"), "Clean  Tag|Dark Tag|Imported");
+}
+
 TEST (SampleManagerTagNames, FolderNamesBecomeSafeTags)
 {
     const std::pair<const char*, const char*> cases[] = {
