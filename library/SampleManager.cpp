@@ -85,7 +85,7 @@ void SampleManager::loadSampleList (int deliveryMode)
     {
         const auto fields = PersistentStore::createSamplesFieldSet();
         SqlRecordSet rows (store->database, *fields);
-        if (rows.query ("SELECT * FROM samples ORDER BY primaryTag, name"))
+        if (rows.query ("SELECT " + rows.selectList() + " FROM samples ORDER BY primaryTag, name"))
             for (auto& row : rows.records)
                 list.push_back (PersistentStore::sampleFromRecord (&row));
     }
@@ -246,7 +246,7 @@ juce::StringArray SampleManager::getTagNames() const
 
     const auto fields = PersistentStore::createTagsFieldSet();
     SqlRecordSet rows (store->database, *fields);
-    if (rows.query ("SELECT * FROM tags ORDER BY name"))
+    if (rows.query ("SELECT " + rows.selectList() + " FROM tags ORDER BY name"))
         for (auto& row : rows.records)
             if (const auto* name = row.getValue ("name"))
                 names.add (SafePaths::limitName (name->text));

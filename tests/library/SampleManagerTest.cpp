@@ -8,6 +8,7 @@
 #include "library/Preset.h"
 #include "library/PresetManager.h"
 #include "library/SampleLoadJob.h"
+#include "shared/files/SafePaths.h"
 #include "shared/identifiers/SettingsIDs.h"
 
 #include <gtest/gtest.h>
@@ -503,6 +504,38 @@ TEST_F (SampleManagerTest, TagNamesFromTheDatabaseAreListedOnOneLine)
     ASSERT_TRUE (PersistentStore::getInstance()->addTag ("Clean  Tag"));
 
     EXPECT_EQ (samples.getTagNames().joinIntoString ("|"), "Clean  Tag|Dark Tag|Imported");
+}
+
+TEST_F (SampleManagerTest, RowsWithAHugeCellAreListedCutWithoutSortingItWhole)
+{
+    auto& samples = makeManager();
+    addRow ("a", "/Imported/a.wav");
+    addRow ("b", "/Imported/b.wav");
+
+    // A damaged library: a 16 MB name in each table the lists sort.
+    constexpr int huge = 16 * 1000 * 1000;
+    auto& database = PersistentStore::getInstance()->database;
+    const std::vector<SqlValue> length { SqlValue::of (juce::String (huge), SqlField::integer) };
+    for (const auto* sql : { "INSERT INTO samples (local_path, hash, uuid, name, primaryTag) "
+                             "VALUES ('/Imported/h.wav', '', 'huge', printf('%.*c', ?, 'n'), 'Imported')",
+                             "INSERT INTO recent_samples (uuid, name, lastUsed) "
+                             "VALUES ('huge', printf('%.*c', ?, 'n'), 1)",
+                             "INSERT INTO tags (name) VALUES (printf('%.*c', ?, 'n'))" })
+        ASSERT_TRUE (database.run (sql, length, {}).succeeded()) << sql;
+
+    SqlDatabase::getPeakMemoryUse (true);
+    samples.loadSampleList (orv::MessageBroadcaster::direct);
+    const auto tags = samples.getTagNames();
+    const auto recent = samples.getRecentSamples();
+    // Each huge cell is read once; a sort of whole rows copied it five times.
+    EXPECT_LT (SqlDatabase::getPeakMemoryUse (false), 2 * (juce::int64) huge);
+
+    const auto cut = juce::String::repeatedString ("n", SafePaths::maxNameLength);
+    ASSERT_EQ (samples.getNumSamples(), 3);
+    EXPECT_EQ (samples.getSample (samples.getIndexForUuid ("huge")).name, cut);
+    EXPECT_EQ (tags.joinIntoString ("|"), "Imported|" + cut);
+    ASSERT_EQ (recent.size(), 1u);
+    EXPECT_EQ (recent[0].name, cut);
 }
 
 TEST (SampleManagerTagNames, FolderNamesBecomeSafeTags)
