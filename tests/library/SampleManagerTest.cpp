@@ -10,6 +10,8 @@
 #include "library/SampleLoadJob.h"
 #include "shared/files/SafePaths.h"
 #include "shared/identifiers/SettingsIDs.h"
+#include "support/FlacTestFile.h"
+#include "support/WavTestFile.h"
 
 #include <gtest/gtest.h>
 
@@ -478,6 +480,90 @@ TEST_F (SampleManagerTest, CreateSampleAtLoadsTheRowOrReportsItMissing)
     EXPECT_EQ (samples.createSampleAt (0), nullptr);
     EXPECT_TRUE (samples.sampleNotFound.load());
     EXPECT_EQ (samples.missingSampleUuid, "at");
+}
+
+/** Sample files the library cannot play, made in the sources folder: a 64-bit float WAV,
+    a WAV of no channels, a FLAC cut after its header, and one whose header also claims
+    2^36 - 1 samples. */
+namespace
+{
+juce::Array<juce::File> writeUnplayableFiles (const juce::File& sources)
+{
+    using namespace rumblix::test;
+    const auto flac = flacBytes (sineBuffer (4410, 441.0, 44100.0), 44100.0);
+    const juce::MemoryBlock noFrames (flac.getData(), flacFramesStart (flac));
+    auto noFramesClaimingHuge = noFrames;
+    setFlacTotalSamples (noFramesClaimingHuge, (juce::uint64 (1) << 36) - 1);
+
+    const std::pair<const char*, juce::MemoryBlock> files[] = {
+        { "double.wav", wavBytes (3, 1, 64, 8 * 4410) },
+        { "no-channels.wav", wavBytes (1, 0, 16, 64) },
+        { "no-frames.flac", noFrames },
+        { "no-frames-claiming-huge.flac", noFramesClaimingHuge },
+    };
+
+    juce::Array<juce::File> written;
+    for (const auto& [name, bytes] : files)
+    {
+        written.add (sources.getChildFile (name));
+        EXPECT_TRUE (written.getLast().replaceWithData (bytes.getData(), bytes.getSize())) << name;
+    }
+    return written;
+}
+} // namespace
+
+TEST_F (SampleManagerTest, ASampleThatCannotBePlayedIsReportedAndShownAsMissing)
+{
+    makeManager();
+    const auto files = writeUnplayableFiles (sources);
+    for (const auto& file : files)
+        addRow (file.getFileNameWithoutExtension(), {}, file.getFullPathName());
+    auto& samples = makeManager();
+
+    for (const auto& file : files)
+    {
+        const auto uuid = file.getFileNameWithoutExtension();
+        samples.sampleNotFound = false;
+        samples.missingSampleUuid.clear();
+
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ (samples.createSampleAt (samples.getIndexForUuid (uuid)), nullptr) << uuid;
+        const auto lines = juce::StringArray::fromLines (juce::String (::testing::internal::GetCapturedStderr()).trimEnd());
+
+        EXPECT_TRUE (samples.sampleNotFound.load()) << uuid;
+        EXPECT_EQ (samples.missingSampleUuid, uuid);
+        ASSERT_EQ (lines.size(), 1) << lines.joinIntoString ("\n");
+        EXPECT_TRUE (lines[0].startsWith ("Rumblix: cannot play the sample " + file.getFullPathName())) << lines[0];
+    }
+}
+
+TEST_F (SampleManagerTest, AFileWithoutTheAudioItDeclaresIsNotImported)
+{
+    auto& samples = makeManager();
+    auto claimingHuge = rumblix::test::flacBytes (rumblix::test::sineBuffer (4410, 441.0, 44100.0), 44100.0);
+    rumblix::test::setFlacTotalSamples (claimingHuge, (juce::uint64 (1) << 36) - 1);
+    const auto cheat = sources.getChildFile ("claiming-huge.flac");
+    ASSERT_TRUE (cheat.replaceWithData (claimingHuge.getData(), claimingHuge.getSize()));
+
+    auto files = writeUnplayableFiles (sources);
+    files.add (cheat);
+    juce::StringArray paths;
+    for (const auto& file : files)
+        paths.add (file.getFullPathName());
+
+    ::testing::internal::CaptureStderr();
+    const auto imported = samples.importSampleFile (paths);
+    const auto report = juce::StringArray::fromLines (juce::String (::testing::internal::GetCapturedStderr()).trimEnd());
+
+    ASSERT_EQ (imported.size(), files.size());
+    for (int i = 0; i < files.size(); ++i)
+    {
+        EXPECT_EQ (imported[i], nullptr) << paths[i];
+        EXPECT_TRUE (samples.lastImportProblems[i].startsWith (files[i].getFileName() + ": ")) << samples.lastImportProblems[i];
+    }
+    EXPECT_EQ (report.size(), files.size()) << report.joinIntoString ("\n");
+    EXPECT_EQ (samples.getNumSamples(), 0);
+    EXPECT_EQ (samplesFolder().getChildFile ("Imported").getNumberOfChildFiles (juce::File::findFiles), 0);
 }
 
 TEST_F (SampleManagerTest, RecentSamplesAreNewestFirstOncePerUuid)
