@@ -72,6 +72,18 @@ PersistentStore::PersistentStore()
 
 PersistentStore::PersistentStore (const juce::File& databaseFile, int busyTimeoutMs)
 {
+    // Not opened at all: even a valid file this large would take its size in memory and
+    // seconds at every start. It is left exactly as it is.
+    if (const auto size = databaseFile.getSize(); size > maxFileBytes)
+    {
+        GuardedXmlReader::report ("cannot open the sample database " + databaseFile.getFullPathName(),
+                                  juce::String (size / (1024 * 1024)) +
+                                      " MB is more than any sample library holds (at most " +
+                                      juce::String (maxFileBytes / (1024 * 1024)) +
+                                      " MB); the file is left as it is and the sample library is empty");
+        return;
+    }
+
     if (database.open (databaseFile.getFullPathName(), busyTimeoutMs) != SqlDatabase::resultOk)
     {
         if (!FileManager::isBelowMissingDataFolder (databaseFile))
@@ -224,7 +236,7 @@ std::vector<orv::SampleDescriptor> PersistentStore::getRecentSamples()
     const auto fields = createRecentSamplesFieldSet();
     SqlRecordSet rows (database, *fields);
     // Uses within the same second keep their order through the row id.
-    if (!rows.query ("SELECT * FROM recent_samples ORDER BY lastUsed DESC, _ID DESC LIMIT 10"))
+    if (!rows.query ("SELECT " + rows.selectList() + " FROM recent_samples ORDER BY lastUsed DESC, _ID DESC LIMIT 10"))
         return recent;
 
     std::set<juce::String> seen;

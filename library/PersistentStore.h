@@ -21,8 +21,9 @@ class Sample;
     The first getInstance opens the file (creating it when missing), creates any of
     the three tables that is missing and makes sure the tag "Imported" exists. Other
     parts run their own statements on `database` through SqlTable and SqlRecordSet.
-    A store whose file could not be opened stays in place and every operation fails;
-    that, and a file that is no usable database, is reported in one line.
+    A store whose file could not be opened (or is larger than any library) stays in
+    place and every operation fails; that, and a file that is no usable database, is
+    reported in one line. Cells longer than SqlDatabase::maxCellBytes are read cut.
 
     getInstance may be called from any thread (creation happens once, under a lock);
     it returns null only when called while the store itself is being built, so
@@ -41,6 +42,12 @@ public:
     ~PersistentStore() override;
 
     static constexpr const char* fileName = "Rumblix.db";
+
+    /** The largest database file opened, in bytes; a larger one is reported in one line
+        and not opened, as a file that cannot be opened. The file holds the library's
+        records only: a row is a name, a uuid, tags and two paths, under 1 KB in practice,
+        so 256 MB is room for over 250 000 samples, more than any library has. */
+    static constexpr juce::int64 maxFileBytes = 256 * 1024 * 1024;
 
     /** New field sets of the three tables, owned by the caller. */
     static std::unique_ptr<SqlFieldSet> createSamplesFieldSet();

@@ -60,8 +60,8 @@ PresetPack::PresetPack (const juce::File& packFolder, bool createIfMissing)
             readProblem = GuardedXmlReader::findProblem (text);
         if (readProblem.isEmpty() && ! setState (text))
             readProblem = "not XML, or cut off part-way";
-        if (const auto stated = getName(); stated.length() > SafePaths::maxNameLength)
-            state.setProperty ("name", SafePaths::limitName (stated), nullptr);
+        if (const auto stated = getName(), shown = SafePaths::limitName (stated); shown != stated)
+            state.setProperty ("name", shown, nullptr);
         name = getName();
 
         colour = defaultPackColour;

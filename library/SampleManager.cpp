@@ -19,12 +19,9 @@
 
 namespace
 {
-/** Why a file read for import is refused, or empty when it has audio to play. */
-juce::String importProblem (const orv::Sample& sample, const juce::File& file)
+/** Why a file read for import is refused, or empty when all the audio it declares is there. */
+juce::String importProblem (const juce::File& file)
 {
-    if (sample.audio == nullptr || sample.length <= 0 || sample.audio->getNumChannels() <= 0)
-        return "no audio in the file (empty, or a damaged header)";
-
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
@@ -85,7 +82,7 @@ void SampleManager::loadSampleList (int deliveryMode)
     {
         const auto fields = PersistentStore::createSamplesFieldSet();
         SqlRecordSet rows (store->database, *fields);
-        if (rows.query ("SELECT * FROM samples ORDER BY primaryTag, name"))
+        if (rows.query ("SELECT " + rows.selectList() + " FROM samples ORDER BY primaryTag, name"))
             for (auto& row : rows.records)
                 list.push_back (PersistentStore::sampleFromRecord (&row));
     }
@@ -246,7 +243,7 @@ juce::StringArray SampleManager::getTagNames() const
 
     const auto fields = PersistentStore::createTagsFieldSet();
     SqlRecordSet rows (store->database, *fields);
-    if (rows.query ("SELECT * FROM tags ORDER BY name"))
+    if (rows.query ("SELECT " + rows.selectList() + " FROM tags ORDER BY name"))
         for (auto& row : rows.records)
             if (const auto* name = row.getValue ("name"))
                 names.add (SafePaths::limitName (name->text));
@@ -323,6 +320,8 @@ std::unique_ptr<orv::Sample> SampleManager::readSampleFile (const juce::File& fi
     auto sample = fileReader.readSampleFile (file.getFullPathName());
     if (sample == nullptr)
         return refuse ("not a readable audio file (unknown format, damaged, or too large)");
+    if (sample->audio == nullptr || sample->length <= 0 || sample->audio->getNumChannels() <= 0)
+        return refuse ("no audio in the file (empty, or a damaged header)");
 
     sample->descriptor.name = file.getFileName();
     return sample;
@@ -346,9 +345,16 @@ std::unique_ptr<orv::Sample> SampleManager::createSampleAt (int index)
         return nullptr;
     }
 
-    auto sample = readSampleFile (file);
+    // A file that cannot be played is shown as missing too: the user can relink it.
+    juce::String problem;
+    auto sample = readSampleFile (file, &problem);
     if (sample == nullptr)
+    {
+        GuardedXmlReader::report ("cannot play the sample " + file.getFullPathName(), problem);
+        missingSampleUuid = descriptor.uuid;
+        sampleNotFound = true;
         return nullptr;
+    }
 
     sample->descriptor = descriptor;
     sample->setRootNote (descriptor.midiNote.getIntValue());
@@ -449,7 +455,7 @@ juce::Array<orv::Sample*> SampleManager::importSampleFile (const juce::StringArr
         juce::String problem;
         auto sample = readSampleFile (file, &problem);
         if (sample != nullptr)
-            problem = importProblem (*sample, file);
+            problem = importProblem (file);
         if (problem.isNotEmpty())
         {
             refuse (problem);
@@ -575,7 +581,7 @@ std::unique_ptr<orv::Sample> SampleManager::importFromFolder (const juce::File& 
 
     auto sample = readSampleFile (file, &problem);
     if (sample != nullptr)
-        problem = importProblem (*sample, file);
+        problem = importProblem (file);
     if (problem.isNotEmpty())
         return skip (problem);
 

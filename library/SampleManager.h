@@ -98,12 +98,14 @@ public:
 
     //==============================================================================
     /** A new Sample of the file (at most 20 s, two channels), named after the file;
-        null when it cannot be read, with the reason in problem when given. */
+        null when it cannot be read or holds no audio, with the reason in problem when
+        given. */
     std::unique_ptr<orv::Sample> readSampleFile (const juce::File& file, juce::String* problem = nullptr);
 
     /** A newly loaded sample of list entry index (root note from its MIDI note text,
-        markers found), or null: for an index outside the list, an unreadable file, or
-        a missing file (which sets sampleNotFound and missingSampleUuid). */
+        markers found), or null: for an index outside the list, a missing file, or a
+        file without audio it can play (reported in one line). The last two set
+        sampleNotFound and missingSampleUuid: the sample shows as missing. */
     std::unique_ptr<orv::Sample> createSampleAt (int index);
 
     /** Makes a loaded sample the current one. */

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 static_assert (SqlDatabase::resultOk == SQLITE_OK);
 static_assert (SqlDatabase::resultError == SQLITE_ERROR);
@@ -72,9 +73,35 @@ bool bindValue (sqlite3_stmt* statement, int position, const SqlValue& value, Sq
 
     return true;
 }
+
+/** The column's text as SQLite holds it, or, when it is longer than maxCellBytes, its
+    start copied into the column's slot of cutCells. */
+const char* cellText (sqlite3_stmt* statement, int column, std::vector<std::string>& cutCells)
+{
+    // The text first, then its length: the length is the one of the text form.
+    const auto* text = reinterpret_cast<const char*> (sqlite3_column_text (statement, column));
+    if (text == nullptr || sqlite3_column_bytes (statement, column) <= SqlDatabase::maxCellBytes)
+        return text;
+
+    // Cut before a continuation byte, so the text stays whole characters.
+    auto length = (size_t) SqlDatabase::maxCellBytes;
+    while (length > 0 && (static_cast<unsigned char> (text[length]) & 0xc0) == 0x80)
+        --length;
+
+    if (cutCells.empty()) // once, before any cut is handed out
+        cutCells.resize ((size_t) sqlite3_column_count (statement));
+    auto& cut = cutCells[(size_t) column];
+    cut.assign (text, length);
+    return cut.c_str();
+}
 } // namespace
 
 SqlDatabase::SqlDatabase() = default;
+
+juce::int64 SqlDatabase::getPeakMemoryUse (bool reset)
+{
+    return (juce::int64) sqlite3_memory_highwater (reset ? 1 : 0);
+}
 
 SqlDatabase::~SqlDatabase()
 {
@@ -169,6 +196,7 @@ SqlDatabase::Outcome SqlDatabase::run (const juce::String& sql, const std::vecto
     const auto columnCount = sqlite3_column_count (statement);
     std::vector<const char*> texts ((size_t) columnCount);
     std::vector<const char*> names ((size_t) columnCount);
+    std::vector<std::string> cutCells; // made for the first cell that is too long
 
     for (;;)
     {
@@ -178,7 +206,7 @@ SqlDatabase::Outcome SqlDatabase::run (const juce::String& sql, const std::vecto
         {
             for (int i = 0; i < columnCount; ++i)
             {
-                texts[(size_t) i] = reinterpret_cast<const char*> (sqlite3_column_text (statement, i));
+                texts[(size_t) i] = cellText (statement, i, cutCells);
                 names[(size_t) i] = sqlite3_column_name (statement, i);
             }
 

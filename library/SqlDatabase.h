@@ -27,9 +27,15 @@ public:
     static constexpr int resultMisuse = 21;
     static constexpr int resultRange = 25;
 
-    /** Called once per result row: column count, column texts (null for SQL NULL)
-        and column names. Runs under the connection's lock: it must not use the
-        connection. */
+    /** The longest cell text handed to a row callback, in bytes: a longer text or blob
+        is cut there (at a character boundary) before anything of ours copies it. Our
+        databases hold names, tags, uuids and paths, none longer than a path can be
+        (4096 bytes on Linux), so a longer cell is damage and its end is never needed. */
+    static constexpr int maxCellBytes = 16 * 1024;
+
+    /** Called once per result row: column count, column texts (null for SQL NULL, at
+        most maxCellBytes bytes each) and column names. Runs under the connection's
+        lock: it must not use the connection. */
     using RowCallback = std::function<void (int columnCount, const char* const* texts, const char* const* names)>;
 
     struct Outcome
@@ -73,6 +79,11 @@ public:
     /** The connection's lock, for callers that need several statements without
         another thread's statements in between (recursive). */
     const juce::CriticalSection& getLock() const noexcept { return lock; }
+
+    /** The most memory SQLite has held at once, in bytes, over every connection of the
+        process since the last reset (which starts the count again from what it holds
+        now). Any thread. */
+    static juce::int64 getPeakMemoryUse (bool reset);
 
 private:
     sqlite3* handle = nullptr;

@@ -27,6 +27,23 @@ bool SqlRecordSet::query (const juce::String& sql, const std::vector<SqlValue>& 
     return outcome.succeeded();
 }
 
+juce::String SqlRecordSet::selectList() const
+{
+    juce::StringArray columns;
+    for (const auto& field : fields.fields)
+    {
+        if (! SqlField::isValidIdentifier (field.name))
+            return "*";
+
+        // typeof() reads no cell, and a number stays a number for the sort.
+        const auto column = "\"" + field.name + "\"";
+        columns.add ("CASE WHEN typeof(" + column + ") IN ('text', 'blob') THEN substr(" + column + ", 1, " +
+                     juce::String (SqlDatabase::maxCellBytes) + ") ELSE " + column + " END AS " + column);
+    }
+
+    return columns.isEmpty() ? juce::String ("*") : columns.joinIntoString (", ");
+}
+
 int SqlRecordSet::onRow (int columnCount, const char* const* texts, const char* const*)
 {
     SqlRecord record (fields);

@@ -22,6 +22,12 @@ public:
         resultCode holds SQLite's code, lastError its message and records is empty. */
     bool query (const juce::String& sql, const std::vector<SqlValue>& parameters = {});
 
+    /** The set's columns as the select list of a statement that sorts rows: each column
+        by name, a text or blob cut inside SQLite to SqlDatabase::maxCellBytes characters
+        (a sort copies every row it holds several times, whole), numbers and nulls as they
+        are. "*" when a column name is not a plain identifier. */
+    juce::String selectList() const;
+
     /** Appends one record for a result row (surplus columns beyond the field set stay
         fresh cells; a shorter row gives a record with fewer cells). */
     int onRow (int columnCount, const char* const* texts, const char* const* names);

@@ -13,8 +13,9 @@
     the first getInstance, which makes sure the data folder, "Presets" and "Samples"
     exist ("Samples/Imported" too when "Samples" was missing); the other folders are
     made by their users. A folder that cannot be created is reported with one line
-    on standard error; the locations are handed out all the same. A data folder that
-    cannot be created is that one line: what fails below it later is not reported.
+    on standard error, once however often it is asked for; the locations are handed
+    out all the same. A data folder that cannot be created is that one line: what
+    fails below it later is not reported.
 
     getInstance may be called from any thread; the three locations never change
     after construction and are read without a lock. Deleted at shutdown.
@@ -25,8 +26,9 @@ public:
     ~FileManager() override;
 
     /** Makes the folder (with its missing parents) unless it exists; on failure writes
-        "Rumblix: cannot create folder <path> (<reason>)" to standard error and returns
-        false. For every user that creates a folder below the data folder. */
+        "Rumblix: cannot create folder <path> (<reason>)" to standard error, once per
+        folder in a process, and returns false. For every user that creates a folder
+        below the data folder. */
     static bool createFolder (const juce::File& folder);
 
     /** True when the file lies below a data folder that could not be created at start

@@ -1,7 +1,47 @@
 #include "SampleManager.h"
 
+#include <FLAC/stream_decoder.h>
+
 #include <cmath>
 #include <new>
+
+namespace
+{
+struct FlacCount
+{
+    juce::int64 samples = 0;
+    juce::int64 limit = 0;
+};
+
+FLAC__StreamDecoderWriteStatus countFrame (const FLAC__StreamDecoder*, const FLAC__Frame* frame,
+                                           const FLAC__int32* const*, void* data)
+{
+    auto& count = *static_cast<FlacCount*> (data);
+    count.samples += frame->header.blocksize;
+    return count.samples < count.limit ? FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE
+                                       : FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+}
+
+void ignoreError (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {}
+
+/** The samples (per channel) the whole frames of a FLAC file decode to, counted up to
+    limit. A damaged frame is skipped as the reader skips it. */
+juce::int64 countFlacSamples (const juce::File& file, juce::int64 limit)
+{
+    FlacCount count { 0, limit };
+    auto* decoder = FLAC__stream_decoder_new();
+    if (decoder == nullptr)
+        return 0;
+
+    if (FLAC__stream_decoder_init_file (decoder, file.getFullPathName().toRawUTF8(), countFrame, nullptr, ignoreError,
+                                        &count)
+        == FLAC__STREAM_DECODER_INIT_STATUS_OK)
+        FLAC__stream_decoder_process_until_end_of_stream (decoder);
+
+    FLAC__stream_decoder_delete (decoder);
+    return juce::jmin (count.samples, limit);
+}
+} // namespace
 
 namespace orv
 {
@@ -15,6 +55,20 @@ SampleManager::~SampleManager() = default;
 juce::int64 SampleManager::lengthTheFileCanHold (const juce::AudioFormatReader& reader, const juce::File& file)
 {
     const auto format = reader.getFormatName();
+    if (format == "FLAC file")
+    {
+        // Decoded as far as a sample is ever read: the header's length stands when the
+        // frames go on that far, else they say what the file holds.
+        const double rate = reader.sampleRate;
+        const auto used = std::isfinite (rate) && rate > 0.0 && rate <= maxSampleRate
+                              ? juce::jmin (reader.lengthInSamples, (juce::int64) (rate * maxSeconds))
+                              : reader.lengthInSamples;
+        if (used <= 0)
+            return reader.lengthInSamples;
+        const auto decoded = countFlacSamples (file, used);
+        return decoded < used ? decoded : reader.lengthInSamples;
+    }
+
     if (format != "WAV file" && format != "AIFF file")
         return reader.lengthInSamples;
 

@@ -2,13 +2,35 @@
 
 #include <sys/stat.h>
 
+namespace
+{
+enum class NameCharacter
+{
+    plain,
+    control,      // breaks the line where it is drawn
+    directionMark // invisible, but reorders the text around it
+};
+
+NameCharacter classify (juce::juce_wchar c)
+{
+    if (c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029)
+        return NameCharacter::control;
+
+    if ((c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069) || c == 0x200e || c == 0x200f || c == 0x061c)
+        return NameCharacter::directionMark;
+
+    return NameCharacter::plain;
+}
+} // namespace
+
 juce::String SafePaths::toPathComponent (const juce::String& name)
 {
     // Cut first, then clean: past the leading blanks only maxComponentLength characters
     // are looked at, so a name of any length costs the same.
     const auto cleaned = [] (juce::juce_wchar c)
     {
-        const bool refused = c < 0x20 || c == 0x7f || juce::CharPointer_ASCII ("/\\<>:\"|?*").indexOf (c) >= 0;
+        const bool refused =
+            classify (c) == NameCharacter::control || juce::CharPointer_ASCII ("/\\<>:\"|?*").indexOf (c) >= 0;
         return refused ? juce::juce_wchar ('_') : c;
     };
 
@@ -18,12 +40,46 @@ juce::String SafePaths::toPathComponent (const juce::String& name)
 
     juce::juce_wchar kept[maxComponentLength + 1] = {};
     int length = 0;
-    for (; length < maxComponentLength && ! text.isEmpty(); ++length)
-        kept[length] = cleaned (text.getAndAdvance());
+    for (int looked = 0; looked < maxComponentLength && ! text.isEmpty(); ++looked)
+        if (const auto c = text.getAndAdvance(); classify (c) != NameCharacter::directionMark)
+            kept[length++] = cleaned (c);
 
     auto result = juce::String (juce::CharPointer_UTF32 (kept), (size_t) length).trim();
     while (result.endsWithChar ('.') || result.endsWithChar (' '))
         result = result.dropLastCharacters (1);
+
+    return result;
+}
+
+juce::String SafePaths::limitName (const juce::String& name)
+{
+    const auto cut = name.substring (0, maxNameLength);
+    auto text = cut.getCharPointer();
+    while (! text.isEmpty() && classify (*text) == NameCharacter::plain)
+        ++text;
+    if (text.isEmpty())
+        return cut; // names already clean stay exactly as they are
+
+    juce::String result;
+    bool blank = false;
+    for (text = cut.getCharPointer(); ! text.isEmpty();)
+    {
+        const auto c = text.getAndAdvance();
+        const auto kind = classify (c);
+        if (kind == NameCharacter::directionMark)
+            continue;
+
+        if (kind == NameCharacter::control || juce::CharacterFunctions::isWhitespace (c))
+        {
+            blank = true;
+            continue;
+        }
+
+        if (blank && result.isNotEmpty())
+            result << ' ';
+        blank = false;
+        result += c;
+    }
 
     return result;
 }

@@ -22,16 +22,21 @@ public:
     /** The largest file copied into the library, in bytes. */
     static constexpr juce::int64 maxCopyBytes = 1024 * 1024 * 1024;
 
-    /** The name as one legal path component: path separators, control characters and
-        the characters other systems refuse (<>:"|?*) become "_", surrounding blanks and
-        trailing dots are dropped, and the result is cut to maxComponentLength. Only the
-        first characters are looked at, so a name of any length is handled at once. Empty
-        when nothing usable is left (an empty name, ".", "..", "..." or blanks). */
+    /** The name as one legal path component: path separators, control characters (C0,
+        DEL, C1, line and paragraph separators) and the characters other systems refuse
+        (<>:"|?*) become "_", bidirectional formatting marks are dropped, surrounding
+        blanks and trailing dots are dropped, and the result is cut to maxComponentLength.
+        Only the first characters are looked at, so a name of any length is handled at
+        once. Empty when nothing usable is left (an empty name, ".", "..", "..." or blanks). */
     static juce::String toPathComponent (const juce::String& name);
 
-    /** A name read from a file or a database row, cut to maxNameLength characters;
-        the cost does not grow with the name's length. */
-    static juce::String limitName (const juce::String& name) { return name.substring (0, maxNameLength); }
+    /** A name read from a manifest, a preset or a database row, fit to be shown on one
+        line: cut to maxNameLength characters, then, when it holds control characters or
+        bidirectional formatting marks (which would break the line or show the text
+        reversed), the marks are dropped, the controls become spaces, every run of
+        blanks becomes one space and the ends are trimmed. A name without them is
+        returned as it is. The cost does not grow with the name's length. */
+    static juce::String limitName (const juce::String& name);
 
     /** The text after the last "/" or "\\" (the whole text when there is none). */
     static juce::String lastPathComponent (const juce::String& path);

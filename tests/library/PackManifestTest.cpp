@@ -144,3 +144,21 @@ TEST (PackManifest, HugeNamesAreCutToTheLengthOfAFolderName)
     EXPECT_EQ (read.samples[0].primaryTag, capped);
     EXPECT_EQ (read.samples[0].uuid, sample.uuid);
 }
+
+TEST (PackManifest, NamesWithLineBreaksOrDirectionMarksAreReadOnOneLine)
+{
+    const auto spoofed = juce::String::fromUTF8 ("Deep\n\xe2\x80\xae" "Subs\r\n");
+    auto sample = userSample();
+    sample.name = juce::String::fromUTF8 ("kick\t\xe2\x81\xa7" "01");
+    sample.primaryTag = spoofed;
+    PackManifest written;
+    written.packName = spoofed;
+    written.samples.push_back (sample);
+
+    const auto read = PackManifest::fromXml (*written.toXml());
+    EXPECT_EQ (read.packName, "Deep Subs");
+    ASSERT_EQ (read.samples.size(), 1u);
+    EXPECT_EQ (read.samples[0].name, "kick 01");
+    EXPECT_EQ (read.samples[0].primaryTag, "Deep Subs");
+    EXPECT_EQ (read.samples[0].local_path, sample.local_path) << "paths are not names";
+}

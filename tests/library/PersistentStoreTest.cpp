@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -247,6 +248,25 @@ TEST_F (PersistentStoreTest, HugeNamesInRowsAreCutToTheLengthOfAFolderName)
     }
 }
 
+TEST_F (PersistentStoreTest, NamesWithLineBreaksOrDirectionMarksAreReadOnOneLine)
+{
+    auto sample = makeSample ("spoofed", juce::String::fromUTF8 ("kick\n\xe2\x80\xae" "vaw.exe"));
+    sample.primaryTag = juce::String::fromUTF8 ("Bass\x1b[2J\xe2\x80\xa8Line");
+    ASSERT_TRUE (store->addSample (sample));
+    ASSERT_TRUE (store->addRecentSample (sample));
+
+    const auto rows = readSamples (store->database);
+    const auto recent = store->getRecentSamples();
+    ASSERT_EQ (rows.size(), 1u);
+    ASSERT_EQ (recent.size(), 1u);
+    for (const auto& read : { rows[0], recent[0] })
+    {
+        EXPECT_EQ (read.name, "kick vaw.exe");
+        EXPECT_EQ (read.primaryTag, "Bass [2J Line");
+        EXPECT_EQ (read.uuid, "spoofed");
+    }
+}
+
 TEST_F (PersistentStoreTest, TagsAreAddedOnceEvenUnderConcurrency)
 {
     EXPECT_TRUE (store->tagExists ("Imported"));
@@ -309,6 +329,41 @@ TEST_F (PersistentStoreTest, AFileThatCannotBeUsedFailsEveryOperation)
         EXPECT_FALSE (broken.addTag ("x"));
         EXPECT_FALSE (broken.ensureTag ("x"));
     }
+}
+
+TEST_F (PersistentStoreTest, AFileLargerThanAnyLibraryIsReportedAndLeftAlone)
+{
+    const auto file = folder.getChildFile (PersistentStore::fileName);
+    ASSERT_TRUE (store->addSample (makeSample ("kept", "kept")));
+    store.reset();
+
+    // A valid database grown past the cap, sparse so that it costs no disk.
+    const auto contentBytes = (size_t) file.getSize();
+    ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), PersistentStore::maxFileBytes + 1), 0);
+    const auto content = [&]
+    {
+        juce::MemoryBlock bytes;
+        juce::FileInputStream (file).readIntoMemoryBlock (bytes, (ssize_t) contentBytes);
+        return bytes;
+    };
+    const auto before = content();
+    const auto modified = file.getLastModificationTime();
+
+    ::testing::internal::CaptureStderr();
+    store = std::make_unique<PersistentStore> (file);
+    EXPECT_FALSE (store->addSample (makeSample ("new", "new")));
+    EXPECT_TRUE (store->getRecentSamples().empty());
+    EXPECT_FALSE (store->tagExists ("Imported"));
+    store.reset();
+    const auto lines = juce::StringArray::fromLines (juce::String (::testing::internal::GetCapturedStderr()).trimEnd());
+
+    ASSERT_EQ (lines.size(), 1) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (lines[0].startsWith ("Rumblix: cannot open the sample database " + file.getFullPathName()))
+        << lines[0];
+    EXPECT_TRUE (content() == before) << "the file is never changed";
+    EXPECT_EQ (file.getSize(), PersistentStore::maxFileBytes + 1);
+    EXPECT_EQ (file.getLastModificationTime(), modified);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1) << "no journal or other file beside it";
 }
 
 TEST_F (PersistentStoreTest, ALockHeldByAnotherProgramIsWaitedForThenGivenUpInOneLine)

@@ -177,3 +177,14 @@ TEST (PresetPack, AHugeNameInTheManifestIsCutToTheLengthOfAFolderName)
     EXPECT_EQ (pack.name, juce::String::repeatedString ("n", SafePaths::maxNameLength));
     EXPECT_EQ (pack.getName(), pack.name);
 }
+
+TEST (PresetPack, ANameWithLineBreaksOrDirectionMarksIsShownOnOneLine)
+{
+    PresetLibraryFolder library;
+    const PresetPack spoofed (library.makePack ("Spoofed", "Deep&#x202e;&#10;Subs&#13;&#10;"), false);
+    EXPECT_EQ (spoofed.name, "Deep Subs");
+    EXPECT_EQ (spoofed.getName(), spoofed.name);
+
+    const PresetPack clean (library.makePack ("Clean", "  Deep  Subs "), false);
+    EXPECT_EQ (clean.name, "  Deep  Subs ") << "a clean name is kept as it is";
+}

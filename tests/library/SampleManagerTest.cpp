@@ -8,7 +8,10 @@
 #include "library/Preset.h"
 #include "library/PresetManager.h"
 #include "library/SampleLoadJob.h"
+#include "shared/files/SafePaths.h"
 #include "shared/identifiers/SettingsIDs.h"
+#include "support/FlacTestFile.h"
+#include "support/WavTestFile.h"
 
 #include <gtest/gtest.h>
 
@@ -479,6 +482,90 @@ TEST_F (SampleManagerTest, CreateSampleAtLoadsTheRowOrReportsItMissing)
     EXPECT_EQ (samples.missingSampleUuid, "at");
 }
 
+/** Sample files the library cannot play, made in the sources folder: a 64-bit float WAV,
+    a WAV of no channels, a FLAC cut after its header, and one whose header also claims
+    2^36 - 1 samples. */
+namespace
+{
+juce::Array<juce::File> writeUnplayableFiles (const juce::File& sources)
+{
+    using namespace rumblix::test;
+    const auto flac = flacBytes (sineBuffer (4410, 441.0, 44100.0), 44100.0);
+    const juce::MemoryBlock noFrames (flac.getData(), flacFramesStart (flac));
+    auto noFramesClaimingHuge = noFrames;
+    setFlacTotalSamples (noFramesClaimingHuge, (juce::uint64 (1) << 36) - 1);
+
+    const std::pair<const char*, juce::MemoryBlock> files[] = {
+        { "double.wav", wavBytes (3, 1, 64, 8 * 4410) },
+        { "no-channels.wav", wavBytes (1, 0, 16, 64) },
+        { "no-frames.flac", noFrames },
+        { "no-frames-claiming-huge.flac", noFramesClaimingHuge },
+    };
+
+    juce::Array<juce::File> written;
+    for (const auto& [name, bytes] : files)
+    {
+        written.add (sources.getChildFile (name));
+        EXPECT_TRUE (written.getLast().replaceWithData (bytes.getData(), bytes.getSize())) << name;
+    }
+    return written;
+}
+} // namespace
+
+TEST_F (SampleManagerTest, ASampleThatCannotBePlayedIsReportedAndShownAsMissing)
+{
+    makeManager();
+    const auto files = writeUnplayableFiles (sources);
+    for (const auto& file : files)
+        addRow (file.getFileNameWithoutExtension(), {}, file.getFullPathName());
+    auto& samples = makeManager();
+
+    for (const auto& file : files)
+    {
+        const auto uuid = file.getFileNameWithoutExtension();
+        samples.sampleNotFound = false;
+        samples.missingSampleUuid.clear();
+
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ (samples.createSampleAt (samples.getIndexForUuid (uuid)), nullptr) << uuid;
+        const auto lines = juce::StringArray::fromLines (juce::String (::testing::internal::GetCapturedStderr()).trimEnd());
+
+        EXPECT_TRUE (samples.sampleNotFound.load()) << uuid;
+        EXPECT_EQ (samples.missingSampleUuid, uuid);
+        ASSERT_EQ (lines.size(), 1) << lines.joinIntoString ("\n");
+        EXPECT_TRUE (lines[0].startsWith ("Rumblix: cannot play the sample " + file.getFullPathName())) << lines[0];
+    }
+}
+
+TEST_F (SampleManagerTest, AFileWithoutTheAudioItDeclaresIsNotImported)
+{
+    auto& samples = makeManager();
+    auto claimingHuge = rumblix::test::flacBytes (rumblix::test::sineBuffer (4410, 441.0, 44100.0), 44100.0);
+    rumblix::test::setFlacTotalSamples (claimingHuge, (juce::uint64 (1) << 36) - 1);
+    const auto cheat = sources.getChildFile ("claiming-huge.flac");
+    ASSERT_TRUE (cheat.replaceWithData (claimingHuge.getData(), claimingHuge.getSize()));
+
+    auto files = writeUnplayableFiles (sources);
+    files.add (cheat);
+    juce::StringArray paths;
+    for (const auto& file : files)
+        paths.add (file.getFullPathName());
+
+    ::testing::internal::CaptureStderr();
+    const auto imported = samples.importSampleFile (paths);
+    const auto report = juce::StringArray::fromLines (juce::String (::testing::internal::GetCapturedStderr()).trimEnd());
+
+    ASSERT_EQ (imported.size(), files.size());
+    for (int i = 0; i < files.size(); ++i)
+    {
+        EXPECT_EQ (imported[i], nullptr) << paths[i];
+        EXPECT_TRUE (samples.lastImportProblems[i].startsWith (files[i].getFileName() + ": ")) << samples.lastImportProblems[i];
+    }
+    EXPECT_EQ (report.size(), files.size()) << report.joinIntoString ("\n");
+    EXPECT_EQ (samples.getNumSamples(), 0);
+    EXPECT_EQ (samplesFolder().getChildFile ("Imported").getNumberOfChildFiles (juce::File::findFiles), 0);
+}
+
 TEST_F (SampleManagerTest, RecentSamplesAreNewestFirstOncePerUuid)
 {
     auto& samples = makeManager();
@@ -494,6 +581,47 @@ TEST_F (SampleManagerTest, RecentSamplesAreNewestFirstOncePerUuid)
     for (const auto& d : samples.getRecentSamples())
         order.add (d.uuid);
     EXPECT_EQ (order.joinIntoString (","), "y,z,x");
+}
+
+TEST_F (SampleManagerTest, TagNamesFromTheDatabaseAreListedOnOneLine)
+{
+    auto& samples = makeManager();
+    ASSERT_TRUE (PersistentStore::getInstance()->addTag (juce::String::fromUTF8 ("Dark\r\n\xe2\x80\xae" "Tag")));
+    ASSERT_TRUE (PersistentStore::getInstance()->addTag ("Clean  Tag"));
+
+    EXPECT_EQ (samples.getTagNames().joinIntoString ("|"), "Clean  Tag|Dark Tag|Imported");
+}
+
+TEST_F (SampleManagerTest, RowsWithAHugeCellAreListedCutWithoutSortingItWhole)
+{
+    auto& samples = makeManager();
+    addRow ("a", "/Imported/a.wav");
+    addRow ("b", "/Imported/b.wav");
+
+    // A damaged library: a 16 MB name in each table the lists sort.
+    constexpr int huge = 16 * 1000 * 1000;
+    auto& database = PersistentStore::getInstance()->database;
+    const std::vector<SqlValue> length { SqlValue::of (juce::String (huge), SqlField::integer) };
+    for (const auto* sql : { "INSERT INTO samples (local_path, hash, uuid, name, primaryTag) "
+                             "VALUES ('/Imported/h.wav', '', 'huge', printf('%.*c', ?, 'n'), 'Imported')",
+                             "INSERT INTO recent_samples (uuid, name, lastUsed) "
+                             "VALUES ('huge', printf('%.*c', ?, 'n'), 1)",
+                             "INSERT INTO tags (name) VALUES (printf('%.*c', ?, 'n'))" })
+        ASSERT_TRUE (database.run (sql, length, {}).succeeded()) << sql;
+
+    SqlDatabase::getPeakMemoryUse (true);
+    samples.loadSampleList (orv::MessageBroadcaster::direct);
+    const auto tags = samples.getTagNames();
+    const auto recent = samples.getRecentSamples();
+    // Each huge cell is read once; a sort of whole rows copied it five times.
+    EXPECT_LT (SqlDatabase::getPeakMemoryUse (false), 2 * (juce::int64) huge);
+
+    const auto cut = juce::String::repeatedString ("n", SafePaths::maxNameLength);
+    ASSERT_EQ (samples.getNumSamples(), 3);
+    EXPECT_EQ (samples.getSample (samples.getIndexForUuid ("huge")).name, cut);
+    EXPECT_EQ (tags.joinIntoString ("|"), "Imported|" + cut);
+    ASSERT_EQ (recent.size(), 1u);
+    EXPECT_EQ (recent[0].name, cut);
 }
 
 TEST (SampleManagerTagNames, FolderNamesBecomeSafeTags)

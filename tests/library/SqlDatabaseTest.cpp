@@ -3,7 +3,9 @@
 #include "library/SqlField.h"
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -146,6 +148,51 @@ TEST (SqlDatabase, BindsValuesByTheirType)
                           types.add (texts[i]);
                   });
     EXPECT_EQ (types.joinIntoString (","), "integer,real,text,null,007");
+}
+
+TEST (SqlDatabase, CellsLongerThanTheCapReachTheRowCut)
+{
+    TemporaryDatabase temporary;
+    auto& database = temporary.database;
+    ASSERT_TRUE (database.run ("create table t (k INTEGER, x)", {}, {}).succeeded());
+    ASSERT_TRUE (database.run ("pragma synchronous = off", {}, {}).succeeded());
+
+    constexpr int cap = SqlDatabase::maxCellBytes;
+    struct Case
+    {
+        const char* sql; // makes the cell from ?, a length
+        int length;
+        size_t bytesSeen;
+    };
+    const Case cases[] = {
+        { "printf('%.*c', ?, 'n')", 60 * 1000 * 1000, cap },  // a 60 MB name
+        { "printf('%.*c', ?, 'n')", cap, cap },               // at the cap: whole
+        { "'a' || replace (printf('%.*c', ?, 'x'), 'x', '\xc3\xa9')", cap, cap - 1 }, // cut before a split character
+        { "CAST (printf('%.*c', ?, 'b') AS BLOB)", 4 * cap, cap },
+        { "printf('%.*c', ?, 'n')", 10, 10 },
+    };
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+        ASSERT_TRUE (database.run ("insert into t values (?, " + juce::String::fromUTF8 (cases[i].sql) + ")",
+                                   { SqlValue::of (juce::String ((int) i), SqlField::integer),
+                                     SqlValue::of (juce::String (cases[i].length), SqlField::integer) },
+                                   {})
+                         .succeeded())
+            << cases[i].sql;
+
+    std::vector<std::string> seen;
+    const auto collect = [&] (int, const char* const* texts, const char* const*) { seen.emplace_back (texts[0]); };
+    const auto read = database.run ("select x from t order by k", {}, collect);
+    ASSERT_TRUE (read.succeeded()) << read.error;
+    ASSERT_EQ (seen.size(), std::size (cases));
+
+    for (size_t i = 0; i < seen.size(); ++i)
+    {
+        EXPECT_EQ (seen[i].size(), cases[i].bytesSeen) << cases[i].sql;
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (seen[i].c_str(), (int) seen[i].size())) << cases[i].sql;
+    }
+    EXPECT_EQ (seen[2].substr (0, 3), "a\xc3\xa9");
+    EXPECT_EQ (seen[0].find_first_not_of ('n'), std::string::npos);
 }
 
 TEST (SqlDatabase, SharedConnectionServesSeveralThreads)

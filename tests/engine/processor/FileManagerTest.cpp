@@ -115,6 +115,29 @@ TEST_F (FileManagerTest, UncreatableDataFolderIsReportedOnceAndLocationsAreStill
     EXPECT_EQ (juce::StringArray::fromLines (errors.trimEnd()).size(), 1) << errors;
 }
 
+TEST_F (FileManagerTest, AFolderThatCannotBeMadeIsReportedOncePerFolder)
+{
+    const auto data = root.getChildFile ("Rumblix");
+    createFor (data);
+    // Regular files where the folders should be: creation fails even for root.
+    const auto impulses = data.getChildFile ("Impulses");
+    const auto recordings = data.getChildFile ("Recordings");
+    for (const auto& blocker : { impulses, recordings })
+        ASSERT_TRUE (blocker.replaceWithText ("in the way"));
+
+    ::testing::internal::CaptureStderr();
+    for (int slot = 0; slot < 4; ++slot) // every pedal slot asks for its impulse folder
+        EXPECT_EQ (FileManager::getImpulsesFolder(), impulses);
+    for (int attempt = 0; attempt < 3; ++attempt)
+        EXPECT_FALSE (FileManager::createFolder (recordings));
+    const auto lines = juce::StringArray::fromLines (juce::String (::testing::internal::GetCapturedStderr()).trimEnd());
+
+    ASSERT_EQ (lines.size(), 2) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (lines[0].startsWith ("Rumblix: cannot create folder " + impulses.getFullPathName())) << lines[0];
+    EXPECT_TRUE (lines[1].startsWith ("Rumblix: cannot create folder " + recordings.getFullPathName())) << lines[1];
+    EXPECT_TRUE (impulses.existsAsFile()) << "the file in the way is left alone";
+}
+
 TEST_F (FileManagerTest, ConcurrentFirstCallsShareOneInstance)
 {
     const ScopedEnvironmentVariable variable ("RUMBLIX_DATA_DIR",

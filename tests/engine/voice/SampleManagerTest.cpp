@@ -1,5 +1,8 @@
 #include "engine/voice/SampleManager.h"
 
+#include "support/FlacTestFile.h"
+#include "support/WavTestFile.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -266,4 +269,50 @@ TEST_F (SampleManager, NonFiniteValuesInAFloatFileAreReadAsZero)
     EXPECT_EQ (sample->audio->getSample (0, 1), 0.0f);
     EXPECT_EQ (sample->audio->getSample (0, 2), 0.0f);
     EXPECT_FLOAT_EQ (sample->audio->getSample (0, 3), -0.25f);
+}
+
+TEST_F (SampleManager, AFlacIsReadOnlyAsFarAsItsFramesDecode)
+{
+    constexpr int length = 4410; // 0.1 s
+    const auto whole = rumblix::test::flacBytes (rumblix::test::sineBuffer (length, 441.0, 44100.0), 44100.0);
+    const auto framesStart = rumblix::test::flacFramesStart (whole);
+    ASSERT_LT (framesStart, whole.getSize());
+
+    auto claimingHuge = whole;
+    rumblix::test::setFlacTotalSamples (claimingHuge, (juce::uint64 (1) << 36) - 1);
+    const juce::MemoryBlock noFrames (whole.getData(), framesStart);
+    auto noFramesClaimingHuge = noFrames;
+    rumblix::test::setFlacTotalSamples (noFramesClaimingHuge, (juce::uint64 (1) << 36) - 1);
+
+    struct Case
+    {
+        const char* name;
+        const juce::MemoryBlock& bytes;
+        int length; // 0: no audio at all
+    };
+    const Case cases[] = {
+        { "whole.flac", whole, length },
+        { "claiming-huge.flac", claimingHuge, length },
+        { "no-frames.flac", noFrames, 0 },
+        { "no-frames-claiming-huge.flac", noFramesClaimingHuge, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = folder.getChildFile (c.name);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        const auto sample = manager.readSampleFile (file.getFullPathName());
+        ASSERT_NE (sample, nullptr) << c.name;
+        EXPECT_EQ (sample->length, c.length) << c.name;
+        if (c.length == 0)
+        {
+            EXPECT_EQ (sample->audio, nullptr) << c.name;
+        }
+        else
+        {
+            ASSERT_NE (sample->audio, nullptr) << c.name;
+            EXPECT_EQ (sample->audio->getNumSamples(), c.length + 4) << c.name;
+            EXPECT_NEAR (sample->audio->getSample (0, 25), 0.5f, 1.0e-3f) << c.name; // the sine's first crest
+        }
+    }
 }

@@ -53,6 +53,42 @@ TEST (SafePaths, HugeNamesAreCutBeforeTheyAreCleaned)
     EXPECT_EQ (SafePaths::limitName ("Deep Subs"), "Deep Subs");
 }
 
+TEST (SafePaths, LineBreaksAndDirectionMarksLeaveNamesAndFolderNames)
+{
+    const auto text = [] (const char* utf8) { return juce::String::fromUTF8 (utf8); };
+    const auto huge = juce::String::repeatedString (text ("\xe2\x80\xae"), 4 * 1024 * 1024);
+
+    struct Case
+    {
+        juce::String name, shown, component;
+    };
+
+    const Case cases[] = {
+        // Already clean: untouched, blanks and all.
+        { "Deep Subs", "Deep Subs", "Deep Subs" },
+        { "  two  spaces ", "  two  spaces ", "two  spaces" },
+        { text ("Gr\xc3\xbc\xc3\x9f" "e \xe6\xb7\xb1"), text ("Gr\xc3\xbc\xc3\x9f" "e \xe6\xb7\xb1"),
+          text ("Gr\xc3\xbc\xc3\x9f" "e \xe6\xb7\xb1") },
+        // Controls break the line: a space in a name, "_" in a folder name.
+        { "Bass\nPack", "Bass Pack", "Bass_Pack" },
+        { "\r\n  Kick \t\x01 Drum\x7f\n", "Kick Drum", "__  Kick __ Drum__" },
+        { text ("Next\xc2\x85Line\xe2\x80\xa8Sep\xe2\x80\xa9"), "Next Line Sep", "Next_Line_Sep_" },
+        // Direction marks are dropped: the text shows in the order it is stored.
+        { text ("evil\xe2\x80\xae" "gnp.exe"), "evilgnp.exe", "evilgnp.exe" },
+        { text ("\xe2\x80\xaa" "a\xe2\x80\xab" "b\xe2\x80\xac" "c\xe2\x80\xad" "d"), "abcd", "abcd" },
+        { text ("\xe2\x81\xa6" "x\xe2\x81\xa7" "y\xe2\x81\xa8" "z\xe2\x81\xa9"), "xyz", "xyz" },
+        { text ("l\xe2\x80\x8e" "r\xe2\x80\x8f" "m\xd8\x9c"), "lrm", "lrm" },
+        { text ("\xe2\x80\xae\n\xe2\x80\xae"), "", "_" },
+        { huge + "name", "", "" }, // only the first characters are looked at
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (SafePaths::limitName (c.name), c.shown) << c.name.substring (0, 32);
+        EXPECT_EQ (SafePaths::toPathComponent (c.name), c.component) << c.name.substring (0, 32);
+    }
+}
+
 TEST (SafePaths, ContainmentRefusesOutsidersAndSymbolicLinks)
 {
     const ScratchFolder scratch;

@@ -14,6 +14,7 @@
 #include "ui/samples/SampleComboBox.h"
 #include "ui/samples/SampleEditor.h"
 #include "tests/ui/samples/SampleTestFiles.h"
+#include "support/FlacTestFile.h"
 #include "support/AudioCallbackThread.h"
 #include "OfflineRender.h"
 
@@ -264,6 +265,38 @@ TEST_F (SampleTabTest, TheMissingViewGetsTheLibraryEntryAndDropsRelinkIt)
     tab.updateSampleView();
     EXPECT_EQ (tab.getMissingDialog().missingSample.uuid, "");
     EXPECT_EQ (tab.getMissingDialog().missingSample.name, "not-set");
+}
+
+TEST_F (SampleTabTest, ASampleFileThatCannotBePlayedShowsTheMissingView)
+{
+    SampleTab tab (ed());
+    tab.setSize (480, 280);
+    auto flac = rumblix::test::flacBytes (rumblix::test::sineBuffer (4410, 441.0, 44100.0), 44100.0);
+    flac.setSize (rumblix::test::flacFramesStart (flac)); // the header, no audio frames
+
+    const std::pair<const char*, juce::MemoryBlock> files[] = {
+        { "tab-double.wav", rumblix::test::wavBytes (3, 1, 64, 8 * 4410) },
+        { "tab-no-frames.flac", flac },
+    };
+    for (const auto& [name, bytes] : files)
+    {
+        const auto library = FileManager::getInstance()->samplesFolder.getChildFile ("Imported").getChildFile (name);
+        ASSERT_TRUE (library.replaceWithData (bytes.getData(), bytes.getSize()));
+        const auto uuid = library.getFileNameWithoutExtension();
+        sources.addRow (uuid, "/Imported/" + library.getFileName());
+        samples().loadSampleList (orv::MessageBroadcaster::direct);
+
+        ::testing::internal::CaptureStderr();
+        synth().loadSampleByUuid (uuid, -1, false);
+        const juce::String report (::testing::internal::GetCapturedStderr());
+
+        EXPECT_TRUE (tab.getMissingDialog().isVisible()) << name;
+        EXPECT_EQ (shownViews (tab), 1) << name;
+        EXPECT_EQ (tab.getMissingDialog().missingSample.uuid, uuid);
+        EXPECT_EQ (juce::StringArray::fromLines (report.trimEnd()).size(), 1) << report;
+        EXPECT_TRUE (report.contains (library.getFullPathName())) << report;
+        library.deleteFile();
+    }
 }
 
 TEST_F (SampleTabTest, HostileDropsChangeNeitherLibraryNorSampler)
