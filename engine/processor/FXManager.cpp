@@ -388,7 +388,12 @@ void FXManager::rescanPedalImpulses()
             continue;
         const int now = files.indexOf (before.getReference (j));
         if (now >= 0 && now != j)
+        {
+            // As a user's choice: a host recording automation gets a whole gesture.
+            type->beginChangeGesture();
             type->setValueNotifyingHost (type->convertTo0to1 (static_cast<float> (firstUserChoice + now)));
+            type->endChangeGesture();
+        }
     }
 }
 

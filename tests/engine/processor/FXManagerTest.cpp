@@ -466,3 +466,63 @@ TEST_F (FXManagerFixture, EveryEditGivesEveryPedalTheImpulseFolderAsItIsNow)
     EXPECT_EQ (slot (0), "fx1-fx0-Pedals");
     folder.deleteRecursively();
 }
+
+TEST_F (FXManagerFixture, ARescanRepointsAMovedChoiceAsOneGestureAndEveryPedalAnnouncesItsNewList)
+{
+    struct Record : juce::AudioProcessorParameter::Listener, juce::ChangeListener
+    {
+        void parameterValueChanged (int, float) override { events.add ("value"); }
+        void parameterGestureChanged (int, bool starting) override { events.add (starting ? "begin" : "end"); }
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++listChanges; }
+        juce::StringArray events;
+        int listChanges = 0;
+    };
+
+    FileManager::getImpulsesFolder().deleteRecursively();
+    const auto write = [] (const juce::String& name) {
+        rumblix::test::writeWavFile (FileManager::getImpulsesFolder().getChildFile (name),
+                                     rumblix::test::sineBuffer (64, 100.0, 48000.0), 48000.0);
+    };
+    write ("zlow.wav");
+    fx.rescanPedalImpulses();
+    auto* type = param ("fx1-fx0-Pedals1-type");
+    set ("fx1-fx0-Pedals1-type", type->convertTo0to1 (32.0f));
+
+    std::vector<Record> records (4);
+    const auto pedals = [this] (int k) -> orv::Pedals& {
+        return engine.module<orv::Pedals> (("fx1-fx0-Pedals" + juce::String (k + 1)).toRawUTF8());
+    };
+    for (int k = 0; k < 4; ++k)
+        pedals (k).addChangeListener (&records[(size_t) k]);
+    type->addListener (&records[0]);
+
+    struct Step
+    {
+        const char* file; // written before the rescan; none: the folder as it was
+        juce::String events;
+        int listChanges;
+    };
+    const Step steps[] = {
+        { "ahigh.wav", "begin, value, end", 1 }, // sorts first: "zlow.wav" moves to 33
+        { nullptr, "", 1 },                      // nothing new: nothing moves, nothing is announced
+        { "zz.wav", "", 2 },                     // sorts last: the choice stays
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.file != nullptr ? step.file : "no new file");
+        if (step.file != nullptr)
+            write (step.file);
+        records[0].events.clear();
+        fx.rescanPedalImpulses();
+        pump();
+        EXPECT_EQ (records[0].events.joinIntoString (", "), step.events);
+        EXPECT_EQ (juce::roundToInt (type->convertFrom0to1 (type->getValue())), 33);
+        for (auto& record : records)
+            EXPECT_EQ (record.listChanges, step.listChanges);
+    }
+
+    type->removeListener (&records[0]);
+    for (int k = 0; k < 4; ++k)
+        pedals (k).removeChangeListener (&records[(size_t) k]);
+    FileManager::getImpulsesFolder().deleteRecursively();
+}
