@@ -371,4 +371,11 @@ TEST_F (PedalsChainTest, ADropOnOnePedalKeepsTheOtherOnItsFileAndEveryChooserLis
             EXPECT_EQ (first.getText(), name);
         }
     }
+
+    // For a person to look at: both choosers, once the check marks have gone.
+    EXPECT_TRUE (pumpUntil ([this] {
+        return pedalPanel (0)->getDropState() == PedalsCtrls::noOverlay
+               && pedalPanel (1)->getDropState() == PedalsCtrls::noOverlay;
+    }));
+    snapshot (*panel, "pedals-two-drops");
 }
