@@ -7,6 +7,7 @@
 #include "neural/Model.h"
 
 #include <juce_dsp/juce_dsp.h>
+#include <juce_events/juce_events.h>
 
 #include <array>
 #include <atomic>
@@ -37,6 +38,9 @@ class FloatParam;
     source is missing (no resource, model that failed to build, fewer user files)
     pass the signal through uncoloured. A type change fades the wet signal in over 15 ms.
 
+    The module is a ChangeBroadcaster: a change message follows every change of its
+    user list, so views of the list can rebuild (asynchronously, on the message thread).
+
     Threads: construction, init and scanUserImpulses on the message thread; prepare
     where the processor prepares (builds the models); process and processBypassed on
     the audio thread, which never allocates or waits: it only try-locks impulseLock
@@ -46,7 +50,7 @@ class FloatParam;
     response from a single lock-free slot and hands the one it replaces back through
     a few more, so the loader frees it. A new response fades in over 50 ms.
 */
-class Pedals : public SlotEffectModule
+class Pedals : public SlotEffectModule, public juce::ChangeBroadcaster
 {
 public:
     /** impulsesFolder gives the user impulse-response folder, made when missing; it is
@@ -68,7 +72,8 @@ public:
         the audio thread. */
     static juce::Array<juce::File> listUserImpulses (const juce::File& folder);
     /** Takes a list made by listUserImpulses, so that several modules can share one
-        scan; as scanUserImpulses otherwise. Message thread. */
+        scan; as scanUserImpulses otherwise. Sends a change message when the list
+        differs from the one the module had. Message thread. */
     void setUserImpulses (juce::Array<juce::File> files);
 
     /** Finds an embedded resource by name, as BinaryData::getNamedResource (the default).

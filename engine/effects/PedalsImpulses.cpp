@@ -152,12 +152,16 @@ juce::Array<juce::File> Pedals::listUserImpulses (const juce::File& folder)
 void Pedals::setUserImpulses (juce::Array<juce::File> files)
 {
     files.removeRange (maxUserImpulses, files.size());
+    bool changed = false;
     {
         const std::lock_guard<std::recursive_mutex> lock (impulseLock);
+        changed = userImpulses != files;
         userImpulses.swapWith (files);
     }
     // A selected user entry is set up again from the new list on the next block.
     userListChanged.store (true);
+    if (changed)
+        sendChangeMessage();
 }
 
 juce::Array<juce::File> Pedals::getUserImpulses()

@@ -9,6 +9,7 @@
 #include "engine/graph/SlotNode.h"
 #include "shared/identifiers/FXModulePrefixes.h"
 
+#include <algorithm>
 #include <map>
 
 namespace
@@ -103,22 +104,28 @@ std::vector<juce::String> FXManager::sanitise (const std::vector<juce::String>& 
 
 void FXManager::pushStack (const std::vector<juce::String>& ids, StackActionMeta meta)
 {
-    pendingStack = sanitise (ids);
+    const bool restoring = meta.action == StackActionMeta::initialFill;
+    {
+        const juce::ScopedLock lock (pendingLock);
+        pendingStack = sanitise (ids);
+        if (restoring)
+            pendingEdits.clear(); // they were made on the chain the restored one replaces
+        pendingEdits.push_back (meta);
+    }
 
     const bool audioRuns = audioIsRunning != nullptr && audioIsRunning();
-    if (meta.action == StackActionMeta::initialFill || firstSlotNode == nullptr || ! audioRuns)
+    if (restoring || firstSlotNode == nullptr || ! audioRuns)
     {
         // No audio to fade: a change scheduled earlier is taken back and committed now.
-        if (firstSlotNode != nullptr && firstSlotNode->cancelPendingSwap())
-            meta = pendingMeta;
-        commitStack (pendingStack, meta);
+        if (firstSlotNode != nullptr)
+            firstSlotNode->cancelPendingSwap();
+        commitPending();
         return;
     }
 
     if (firstSlotNode->hasPendingSwap() || commitRequested.load())
-        return; // the scheduled change commits the newest list with its own edit
+        return; // the scheduled change commits the newest list with every edit made meanwhile
 
-    pendingMeta = meta;
     auto* slotNode = firstSlotNode;
     firstSlotNode->setSwapFunction ([this, slotNode] {
         // Audio thread, in the silent block: hold the silence and hand the commit over.
@@ -133,18 +140,71 @@ void FXManager::handleAsyncUpdate()
     if (! commitRequested.exchange (false))
         return;
 
-    commitStack (pendingStack, pendingMeta);
+    commitPending();
     if (firstSlotNode != nullptr)
         firstSlotNode->releaseSilence();
 }
 
+void FXManager::commitPending()
+{
+    std::vector<juce::String> ids;
+    std::vector<StackActionMeta> edits;
+    {
+        const juce::ScopedLock lock (pendingLock);
+        ids = pendingStack;
+        edits.swap (pendingEdits);
+    }
+    if (! edits.empty())
+        commitEdits (ids, edits);
+}
+
+std::vector<juce::String> FXManager::getProposedStack() const
+{
+    const juce::ScopedLock lock (pendingLock);
+    if (! pendingEdits.empty())
+        return pendingStack;
+
+    std::vector<juce::String> ids;
+    for (int k = 0; k < 4; ++k)
+        if (slotNames[(size_t) k] != bypassSlot)
+            ids.push_back (slotNames[(size_t) k] + juce::String (k + 1));
+    return ids;
+}
+
+bool FXManager::hasPendingEdit() const
+{
+    const juce::ScopedLock lock (pendingLock);
+    return ! pendingEdits.empty();
+}
+
+juce::String FXManager::followModule (const juce::String& moduleId, int generation) const
+{
+    const juce::ScopedLock lock (pendingLock);
+    const int now = chainGeneration.load();
+    if (generation > now || now - generation > rememberedCommits)
+        return {};
+
+    auto id = moduleId;
+    for (int g = generation + 1; g <= now && id.isNotEmpty(); ++g)
+    {
+        // Slot k of a commit holds the module its list named at k, renumbered.
+        const auto& commit = commits[(size_t) (g % rememberedCommits)];
+        if (commit.generation != g || commit.restored)
+            return {};
+        const auto at = std::find (commit.ids.begin(), commit.ids.end(), id);
+        id = at == commit.ids.end() ? juce::String()
+                                    : slotNameOf (id) + juce::String (static_cast<int> (at - commit.ids.begin()) + 1);
+    }
+    return id;
+}
+
 void FXManager::commitStack (const std::vector<juce::String>& ids, StackActionMeta meta)
 {
-    // A moved pedal's user choice is an index into its new slot's list: every list is
-    // made current first. A restored state keeps the lists the modules have.
-    if (meta.action != StackActionMeta::initialFill)
-        rescanPedalImpulses();
+    commitEdits (ids, { meta });
+}
 
+void FXManager::applyEdit (const StackActionMeta& meta)
+{
     auto* target = graph.getModule (meta.targetId);
     auto* replacement = graph.getModule (meta.replacementId);
 
@@ -165,6 +225,21 @@ void FXManager::commitStack (const std::vector<juce::String>& ids, StackActionMe
     {
         target->setEnabled (true);
     }
+}
+
+void FXManager::commitEdits (const std::vector<juce::String>& ids, const std::vector<StackActionMeta>& edits)
+{
+    const bool restoring = std::any_of (edits.begin(), edits.end(), [] (const StackActionMeta& meta) {
+        return meta.action == StackActionMeta::initialFill;
+    });
+
+    // A moved pedal's user choice is an index into its new slot's list: every list is
+    // made current first. A restored state keeps the lists the modules have.
+    if (! restoring)
+        rescanPedalImpulses();
+
+    for (const auto& meta : edits)
+        applyEdit (meta);
 
     std::map<juce::String, float> overwritten;  // values a move replaced, for swaps of one type
     std::map<juce::String, juce::String> moved; // parameter -> macro it was assigned to
@@ -179,7 +254,7 @@ void FXManager::commitStack (const std::vector<juce::String>& ids, StackActionMe
 
         const auto& id = ids[(size_t) k];
         const auto slotName = slotNameOf (id);
-        if (slotDigitOf (id) != k + 1 && meta.action != StackActionMeta::initialFill)
+        if (slotDigitOf (id) != k + 1 && ! restoring)
         {
             const auto destination = slotName + juce::String (k + 1);
             for (const auto& p : getModuleParameterIds (params, id))
@@ -224,7 +299,7 @@ void FXManager::commitStack (const std::vector<juce::String>& ids, StackActionMe
         });
     }
 
-    if (meta.action == StackActionMeta::initialFill)
+    if (restoring)
     {
         for (int i = 0; i < 4; ++i)
         {
@@ -247,13 +322,26 @@ void FXManager::commitStack (const std::vector<juce::String>& ids, StackActionMe
         writeSlotState();
     }
 
-    auto* message = new FXMessage();
-    for (int k = 0; k < 4; ++k)
-        message->slotNames[k] = slotNames[(size_t) k];
-    message->action = meta.action;
-    message->targetId = meta.targetId;
-    message->replacementId = meta.replacementId;
-    sendMessage (message, posted);
+    int generation = 0;
+    {
+        const juce::ScopedLock lock (pendingLock);
+        generation = chainGeneration.load() + 1;
+        commits[(size_t) (generation % rememberedCommits)] = { generation, restoring, ids };
+        chainGeneration.store (generation);
+    }
+
+    // One message per edit: listeners such as the modulation manager act on each removal.
+    for (const auto& meta : edits)
+    {
+        auto* message = new FXMessage();
+        for (int k = 0; k < 4; ++k)
+            message->slotNames[k] = slotNames[(size_t) k];
+        message->action = meta.action;
+        message->targetId = meta.targetId;
+        message->replacementId = meta.replacementId;
+        message->generation = generation;
+        sendMessage (message, posted);
+    }
 }
 
 void FXManager::updateSlotModules()
@@ -300,7 +388,12 @@ void FXManager::rescanPedalImpulses()
             continue;
         const int now = files.indexOf (before.getReference (j));
         if (now >= 0 && now != j)
+        {
+            // As a user's choice: a host recording automation gets a whole gesture.
+            type->beginChangeGesture();
             type->setValueNotifyingHost (type->convertTo0to1 (static_cast<float> (firstUserChoice + now)));
+            type->endChangeGesture();
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "engine/graph/AudioGraph.h"
 #include "engine/parameters/XMLProvider.h"
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -29,7 +30,10 @@ class SlotNode;
     Edits from the panel (message thread) are committed while the chain is silent:
     the first slot node fades out, holds silence while the commit runs on the message
     thread, then fades back in. Without a running audio callback the commit happens
-    at once. A restored tree (initial fill) commits at once on the restoring thread.
+    at once. An edit proposed while another waits for its commit builds on the waiting
+    list (getProposedStack): the commit takes the newest list with every waiting edit,
+    in order, and posts one message 23 per edit. A restored tree (initial fill) drops
+    the waiting edits and commits at once on the restoring thread.
     Slot names and module identifiers from presets or hosts are checked: anything but
     a known effect (or the bypass) counts as an empty slot. Every edit first rescans
     the user impulse folder for all pedal modules, so a pedal moved to another slot
@@ -46,10 +50,24 @@ public:
                std::function<bool()> audioIsRunning = {});
     ~FXManager() override;
 
-    /** Proposes a new chain: up to four effect module identifiers in slot order. */
+    /** Proposes a new chain: up to four effect module identifiers in slot order, built
+        on getProposedStack. */
     void pushStack (const std::vector<juce::String>& ids, StackActionMeta meta);
     /** Applies a chain now, on the calling thread. */
     void commitStack (const std::vector<juce::String>& ids, StackActionMeta meta);
+
+    /** The chain the next edit builds on, as module identifiers in slot order: the
+        newest proposed list while edits wait for their commit, else the committed
+        slots. Message thread. */
+    std::vector<juce::String> getProposedStack() const;
+    /** True from a proposal until its commit. */
+    bool hasPendingEdit() const;
+    /** Counts the commits; each message 23 carries the count its commit reached. */
+    int getChainGeneration() const noexcept { return chainGeneration.load(); }
+    /** The identifier that module moduleId of the chain at that generation has in the
+        committed chain now: empty when a commit since removed or replaced it, restored
+        a state, or is too long ago to follow. Message thread. */
+    juce::String followModule (const juce::String& moduleId, int generation) const;
     /** Switches each slot's effect or bypass on so that exactly one of eight is on. */
     void updateSlotModules();
     /** Lists the user impulse folder once and gives every slot's pedal module that
@@ -71,7 +89,19 @@ public:
     static bool isKnownSlotName (const juce::String& slotName);
 
 private:
+    /** What one commit did: the list it took (the identifiers of the chain before it). */
+    struct CommitRecord
+    {
+        int generation = -1;
+        bool restored = false;
+        std::vector<juce::String> ids;
+    };
+    static constexpr int rememberedCommits = 8;
+
     void handleAsyncUpdate() override;
+    void commitPending();
+    void commitEdits (const std::vector<juce::String>& ids, const std::vector<StackActionMeta>& edits);
+    void applyEdit (const StackActionMeta& meta);
     void writeSlotState();
     void resetMacroParameters (const juce::String& moduleId);
     std::vector<juce::String> sanitise (const std::vector<juce::String>& ids) const;
@@ -83,8 +113,14 @@ private:
     std::function<bool()> audioIsRunning;
 
     std::array<juce::String, 4> slotNames;
+    // The proposed list and the edits waiting for its commit, oldest first, with the
+    // commits that followModule walks: shared by the message thread and a restoring
+    // thread, never touched by the audio thread.
+    juce::CriticalSection pendingLock;
     std::vector<juce::String> pendingStack;
-    StackActionMeta pendingMeta;
+    std::vector<StackActionMeta> pendingEdits;
+    std::array<CommitRecord, rememberedCommits> commits;
+    std::atomic<int> chainGeneration { 0 };
     orv::SlotNode* firstSlotNode = nullptr;
     std::atomic<bool> commitRequested { false };
     // Expires with the manager, so clean-ups queued for the message thread can tell.

@@ -11,6 +11,7 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <memory>
 
 namespace rumblix::test
 {
@@ -328,6 +329,24 @@ void GuiFixture::wheel (juce::Component& c, float deltaY, std::optional<juce::Po
     peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, position, eventTime += 5, details);
     lastPeer = peer;
     lastPeerPosition = position;
+}
+
+void GuiFixture::dropFiles (juce::Component& c, const juce::StringArray& files, std::optional<juce::Point<float>> at)
+{
+    auto* peer = peerFor (c);
+    if (peer == nullptr)
+        return;
+
+    juce::ComponentPeer::DragInfo info;
+    info.files = files;
+    info.position = peerPosition (c, at).roundToInt();
+    peer->handleDragMove (info);
+    peer->handleDragDrop (info);
+
+    // The peer posts the drop: a message posted after it arrives after it.
+    auto delivered = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+    EXPECT_TRUE (pumpUntil ([delivered] { return *delivered; })) << "the drop was not delivered";
 }
 
 juce::MouseEvent GuiFixture::eventFor (juce::Component& c, std::optional<juce::Point<float>> at, Mods mods, int clicks)

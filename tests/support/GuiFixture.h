@@ -27,7 +27,8 @@ namespace rumblix::test
       (a gallery of states). These and the pixel counters are static and public.
     - Mouse and keys: hover, exit, press, drag, release, click, doubleClick, wheel and
       key deliver real events through a window's peer, so enter/exit, mouse listeners,
-      drags and click counts behave as for a user. Positions are in the target's own
+      drags and click counts behave as for a user; dropFiles drops files from outside
+      the application the same way. Positions are in the target's own
       coordinates (its centre by default); modifiers are keyboard modifiers (shift,
       ctrl, alt, command). The target's top-level component is put on the desktop when
       it has no window yet (needs an X display: run under xvfb-run); from the first
@@ -100,6 +101,11 @@ protected:
     /** Offers the key to the component, then to its parents until one takes it, as
         JUCE does for the focused component; returns whether one took it. */
     bool key (juce::Component& c, const juce::KeyPress& keyPress);
+    /** Drags files from outside the application over a point of the component and
+        drops them there as the window system does: through the window's peer, which
+        finds the file drag-and-drop target under the point (entering it) and delivers
+        the drop from the message loop. Returns once the drop has been delivered. */
+    void dropFiles (juce::Component& c, const juce::StringArray& files, std::optional<juce::Point<float>> at = {});
 
     // Time --------------------------------------------------------------------------
     /** Advances the animation clock by the seconds and runs every running animation

@@ -8,6 +8,7 @@
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace
 {
@@ -49,13 +50,14 @@ void FXPanelInner::handleMessage (const orv::Message& message)
     if (message.id != MessageId::effectChainChanged)
         return;
     if (const auto* chain = dynamic_cast<const FXMessage*> (&message))
-        rebuildFromSlots (chain->slotNames, chain->action);
+        rebuildFromSlots (chain->slotNames, chain->action, chain->generation);
 }
 
-void FXPanelInner::rebuildFromSlots (const juce::String (&slotNames)[4], int action)
+void FXPanelInner::rebuildFromSlots (const juce::String (&slotNames)[4], int action, int generation)
 {
     stopTimer();
     const auto oldIds = getModuleIds();
+    shownGeneration = generation >= 0 ? generation : fxManager().getChainGeneration();
 
     while (! modules.empty())
         modules.pop_back();
@@ -90,7 +92,7 @@ void FXPanelInner::timerCallback()
     juce::String names[4];
     for (int k = 0; k < 4; ++k)
         names[k] = fx.getSlotName (k);
-    rebuildFromSlots (names, StackActionMeta::reorder);
+    rebuildFromSlots (names, StackActionMeta::reorder, fx.getChainGeneration());
 }
 
 //==============================================================================
@@ -230,48 +232,73 @@ void FXPanelInner::propose (const std::vector<juce::String>& ids, const StackAct
     fxManager().pushStack (ids, meta);
 }
 
+std::vector<juce::String> FXPanelInner::chainToEdit()
+{
+    // The frames are the chain only while the manager holds nothing newer.
+    auto& fx = fxManager();
+    if (fx.hasPendingEdit() || fx.getChainGeneration() != shownGeneration)
+        return fx.getProposedStack();
+    return getModuleIds();
+}
+
+juce::String FXPanelInner::currentIdOf (const FXModuleBase* frame)
+{
+    return fxManager().followModule (frame->getModuleInfo().getSharedModuleID(), shownGeneration);
+}
+
 void FXPanelInner::proposeAdd (const juce::String& typeName, int slot)
 {
-    const auto id = modulePrefix + typeName + juce::String (slot + 1);
-    auto ids = getModuleIds();
-    ids.insert (ids.begin() + juce::jlimit (0, static_cast<int> (ids.size()), slot), id);
+    auto ids = chainToEdit();
+    if (ids.size() >= 4)
+        return;
+
+    // The menu's gap follows the frame before it, wherever that frame's effect is now.
+    size_t position = 0;
+    for (int k = juce::jmin (slot, static_cast<int> (modules.size())) - 1; k >= 0; --k)
+    {
+        const auto before = std::find (ids.begin(), ids.end(), currentIdOf (modules[(size_t) k].get()));
+        if (before != ids.end())
+        {
+            position = static_cast<size_t> (before - ids.begin()) + 1;
+            break;
+        }
+    }
+    const auto id = modulePrefix + typeName + juce::String (static_cast<int> (position) + 1);
+    ids.insert (ids.begin() + static_cast<std::ptrdiff_t> (position), id);
     propose (ids, { StackActionMeta::add, id, {} });
 }
 
 void FXPanelInner::removeModule (FXModuleBase* frame)
 {
-    const int index = indexOf (frame);
-    if (index < 0)
+    if (indexOf (frame) < 0)
         return;
 
-    auto ids = getModuleIds();
-    const auto id = ids[(size_t) index];
-    ids.erase (std::find (ids.begin(), ids.end(), id));
+    auto ids = chainToEdit();
+    const auto id = currentIdOf (frame);
+    const auto at = std::find (ids.begin(), ids.end(), id);
+    if (id.isEmpty() || at == ids.end())
+        return; // already on its way out
+    ids.erase (at);
 
-    // The frame may be gone by the time the fade ends: keep only identifiers.
-    juce::Component::SafePointer<FXPanelInner> safeThis (this);
-    animator.animateComponent (frame, [safeThis, ids, id] {
-        if (safeThis != nullptr)
-            safeThis->propose (ids, { StackActionMeta::remove, id, {} });
-    });
+    animator.animateComponent (frame, {});
+    propose (ids, { StackActionMeta::remove, id, {} });
 }
 
 void FXPanelInner::replaceModule (FXModuleBase* frame, const ModuleInfo& info)
 {
-    const int index = indexOf (frame);
-    if (index < 0 || info.typeName == frame->getModuleInfo().typeName)
+    if (indexOf (frame) < 0 || info.typeName == frame->getModuleInfo().typeName)
         return;
 
-    auto ids = getModuleIds();
-    const auto oldId = ids[(size_t) index];
-    const auto newId = modulePrefix + info.typeName + juce::String (index + 1);
-    ids[(size_t) index] = newId;
+    auto ids = chainToEdit();
+    const auto oldId = currentIdOf (frame);
+    const auto at = std::find (ids.begin(), ids.end(), oldId);
+    if (oldId.isEmpty() || at == ids.end())
+        return;
+    const auto newId = modulePrefix + info.typeName + juce::String (static_cast<int> (at - ids.begin()) + 1);
+    *at = newId;
 
-    juce::Component::SafePointer<FXPanelInner> safeThis (this);
-    animator.animateComponent (frame, [safeThis, ids, oldId, newId] {
-        if (safeThis != nullptr)
-            safeThis->propose (ids, { StackActionMeta::replace, oldId, newId });
-    });
+    animator.animateComponent (frame, {});
+    propose (ids, { StackActionMeta::replace, oldId, newId });
 }
 
 bool FXPanelInner::moveModule (FXModuleBase* dragged, FXModuleBase* target)
@@ -291,7 +318,21 @@ bool FXPanelInner::moveModule (FXModuleBase* dragged, FXModuleBase* target)
 
 void FXPanelInner::proposeReorder()
 {
-    propose (getModuleIds(), { StackActionMeta::reorder, {}, {} });
+    // The frames' order, for the effects still in the chain; effects the row does not
+    // show yet (an add waiting for its commit) keep their places.
+    const auto chain = chainToEdit();
+    const auto holds = [] (const std::vector<juce::String>& list, const juce::String& id) {
+        return std::find (list.begin(), list.end(), id) != list.end();
+    };
+    std::vector<juce::String> ids;
+    for (const auto& frame : modules)
+        if (const auto id = currentIdOf (frame.get()); holds (chain, id) && ! holds (ids, id))
+            ids.push_back (id);
+    for (size_t k = 0; k < chain.size(); ++k)
+        if (! holds (ids, chain[k]))
+            ids.insert (ids.begin() + static_cast<std::ptrdiff_t> (juce::jmin (k, ids.size())), chain[k]);
+
+    propose (ids, { StackActionMeta::reorder, {}, {} });
 }
 
 void FXPanelInner::addAfter (FXModuleBase* frame)

@@ -23,6 +23,12 @@ class RumblixAudioProcessorEditor;
     refreshes the strip. Should no commit follow a proposal within a second, the row
     rebuilds from the manager's slots, so it never keeps hiding a frame.
 
+    A proposal is made at the gesture (a removed or replaced frame fades out meanwhile)
+    and builds on the chain the manager will have: while an earlier edit waits for its
+    commit, or a commit's message has not arrived yet, the frames' modules are found in
+    the manager's proposed list under the identifiers they have there, and an effect
+    already on its way out is not proposed again.
+
     Pixels; message thread only (a posted-delivery listener of the effect manager).
 */
 class FXPanelInner : public juce::Component, public orv::MessageListener, private juce::Timer
@@ -65,8 +71,9 @@ public:
     void proposeReorder();
     void addAfter (FXModuleBase* frame);
 
-    /** Rebuilds the frames from the effect manager's current slots (action 4 of a chain). */
-    void rebuildFromSlots (const juce::String (&slotNames)[4], int action);
+    /** Rebuilds the frames from a chain's slots; generation is the manager's chain
+        generation they belong to (-1: the manager's current one). */
+    void rebuildFromSlots (const juce::String (&slotNames)[4], int action, int generation = -1);
 
     const ModuleList& getModules() const noexcept { return modules; }
     FXMenu* getMenu() const noexcept { return menu.get(); }
@@ -75,6 +82,9 @@ private:
     void timerCallback() override;
     FXManager& fxManager();
     void propose (const std::vector<juce::String>& ids, const StackActionMeta& meta);
+    /** The list the next proposal builds on, and a frame's module in it (empty when gone). */
+    std::vector<juce::String> chainToEdit();
+    juce::String currentIdOf (const FXModuleBase* frame);
     void placeMenu (int x);
     void fadeIn (juce::Component& component);
     int indexOf (const FXModuleBase* frame) const;
@@ -87,6 +97,7 @@ private:
     std::unique_ptr<FXMenu> menu;
     ComponentAnimatorLambdas animator;
     bool inLayout = false;
+    int shownGeneration = -1; // the manager's chain generation the frames show
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FXPanelInner)
 };

@@ -42,6 +42,8 @@ PedalsTypeComboBox::PedalsTypeComboBox (RumblixAudioProcessorEditor& e, juce::St
 
     if (parameter != nullptr)
         parameter->addListener (this);
+    if (pedals != nullptr)
+        pedals->addChangeListener (this);
     refreshItems();
 }
 
@@ -49,6 +51,8 @@ PedalsTypeComboBox::~PedalsTypeComboBox()
 {
     stopTimer();
     choiceUpdate.cancelPendingUpdate();
+    if (pedals != nullptr)
+        pedals->removeChangeListener (this);
     if (parameter != nullptr)
         parameter->removeListener (this);
 }

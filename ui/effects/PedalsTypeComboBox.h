@@ -25,16 +25,19 @@ class Pedals;
     box: the text and a small arrow in the accent colour, lightening over 0.16 s while
     hovered, greyed with the effect's fade.
 
-    The box follows the "type" parameter; a value the list does not hold (a reserved
-    choice, a user slot without a file) is replaced by the first item, written with
-    host notification. A choice the user makes writes the parameter the same way, only
-    when it differs. Parameter changes may arrive on any thread; the box updates on the
-    message thread. Everything else is message thread only.
+    The box follows the "type" parameter and the module's user list: either change
+    rebuilds the items from the module first, so a choice the list was rescanned under
+    finds its file. A value the list does not hold (a reserved choice, a user slot
+    without a file) is replaced by the first item, written with host notification. A
+    choice the user makes writes the parameter the same way, only when it differs.
+    Parameter changes may arrive on any thread; the box updates on the message thread.
+    Everything else is message thread only.
 */
 class PedalsTypeComboBox : public juce::ComboBox,
                            public guihelpers::AnimationTimer,
                            public FadingComp,
-                           public juce::AudioProcessorParameter::Listener
+                           public juce::AudioProcessorParameter::Listener,
+                           private juce::ChangeListener
 {
 public:
     using Entry = std::pair<int, juce::String>;
@@ -81,11 +84,13 @@ private:
     struct ChoiceUpdate : public juce::AsyncUpdater
     {
         explicit ChoiceUpdate (PedalsTypeComboBox& b) : box (b) {}
-        void handleAsyncUpdate() override { box.selectItemForValue (box.getCurrentChoice()); }
+        void handleAsyncUpdate() override { box.refreshItems(); }
         PedalsTypeComboBox& box;
     };
 
     void choose();
+    /** The module's user list changed. */
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { refreshItems(); }
 
     RumblixAudioProcessorEditor& editor;
     juce::RangedAudioParameter* parameter = nullptr;

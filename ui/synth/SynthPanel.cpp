@@ -28,6 +28,7 @@ SynthPanel::SynthPanel (RumblixAudioProcessorEditor& owner) : editor (owner)
     for (int i = 0; i < 4; ++i)
         chain->slotNames[i] = fx.getSlotName (i);
     chain->action = initialFillAction;
+    chain->generation = fx.getChainGeneration();
     fx.sendMessage (chain, orv::MessageBroadcaster::posted);
 
     setOpaque (true);

@@ -4,6 +4,9 @@
 #include "engine/processor/FileManager.h"
 #include "engine/processor/FXMessage.h"
 #include "engine/processor/MacroManager.h"
+#include "engine/processor/ParamManager.h"
+#include "engine/processor/RumblixAudioProcessor.h"
+#include "support/AudioCallbackThread.h"
 #include "support/GraphTestProcessor.h"
 #include "support/WavTestFile.h"
 
@@ -55,6 +58,56 @@ struct FXManagerFixture : ::testing::Test
 };
 
 using Ids = std::vector<juce::String>;
+
+/** The list without the module. */
+Ids without (Ids ids, const juce::String& id)
+{
+    ids.erase (std::remove (ids.begin(), ids.end(), id), ids.end());
+    return ids;
+}
+
+/** The identifiers a committed list's modules have afterwards: numbered by slot. */
+Ids renumbered (const Ids& ids)
+{
+    Ids result;
+    for (size_t k = 0; k < ids.size(); ++k)
+        result.push_back (ids[k].dropLastCharacters (1) + juce::String ((int) k + 1));
+    return result;
+}
+
+/** Two removals in a row on a chain whose effects all carry settings of their own:
+    the second list is built on the chain the first leaves (the waiting list while
+    the first waits for its commit, the committed slots once it is done). */
+struct TwoRemovals
+{
+    const char* what;
+    Ids start;
+    juce::String first, second; // as the starting chain names them
+
+    /** A distinct setting per slot, every effect on, the crusher off its default bit mode. */
+    static float dryWetOfSlot (int slot) { return 0.1f * (float) slot + 0.03f; }
+    Ids survivors() const { return without (without (start, first), second); }
+    Ids secondList (bool firstCommitted) const
+    {
+        const auto afterFirst = without (start, first);
+        if (! firstCommitted)
+            return without (afterFirst, second);
+        const auto committed = renumbered (afterFirst);
+        const auto at = std::find (afterFirst.begin(), afterFirst.end(), second) - afterFirst.begin();
+        return without (committed, committed[(size_t) at]);
+    }
+};
+
+const TwoRemovals twoRemovals[] = {
+    { "two effects, the second then the first", { "fx1-fx0-TubeDistortion1", "fx1-fx0-TapeDrive2" },
+      "fx1-fx0-TapeDrive2", "fx1-fx0-TubeDistortion1" },
+    { "four effects, the second then the first",
+      { "fx1-fx0-TubeDistortion1", "fx1-fx0-TapeDrive2", "fx1-fx0-Crusher3", "fx1-fx0-Compressor4" },
+      "fx1-fx0-TapeDrive2", "fx1-fx0-TubeDistortion1" },
+    { "four effects, the first then the last",
+      { "fx1-fx0-TubeDistortion1", "fx1-fx0-TapeDrive2", "fx1-fx0-Crusher3", "fx1-fx0-Compressor4" },
+      "fx1-fx0-TubeDistortion1", "fx1-fx0-Compressor4" },
+};
 } // namespace
 
 TEST_F (FXManagerFixture, StartsWithFourEmptySlotsRunningTheirBypass)
@@ -144,16 +197,170 @@ TEST_F (FXManagerFixture, WithAudioRunningTheCommitWaitsForTheSilentChain)
     EXPECT_EQ (slotNode.getGain(), 0.0f);
 
     pump();
-    // The newest list, committed with the edit that scheduled the change (so the
-    // replacement's own switch-on was not part of it).
+    // The newest list, committed with both edits in order: the replacement takes the
+    // switched-on state of the effect it replaces.
     EXPECT_EQ (slot (0), "fx1-fx0-Crusher");
-    EXPECT_EQ (onInSlot (1), Ids { "fx1-fx0-Bypass1" });
+    EXPECT_EQ (onInSlot (1), Ids { "fx1-fx0-Crusher1" });
     EXPECT_FALSE (slotNode.isHoldingSilence());
-    ASSERT_FALSE (log.actions.empty());
-    EXPECT_EQ (log.actions.back().first, StackActionMeta::add);
+    ASSERT_EQ (log.actions.size(), 2u);
+    EXPECT_EQ (log.actions.front().first, StackActionMeta::add);
+    EXPECT_EQ (log.actions.back().first, StackActionMeta::replace);
 
     slotNode.process (64);
     EXPECT_GT (slotNode.getGain(), 0.0f);
+}
+
+TEST_F (FXManagerFixture, TwoRemovalsBeforeTheEngineAnswersBothGoAndTheOthersKeepTheirSettings)
+{
+    engine.prepareAll (48000.0, 64);
+    auto& slotNode = engine.module<orv::SlotNode> ("fx1-fx0-SlotNode1");
+    for (const bool withAudio : { true, false })
+    {
+        for (const auto& c : twoRemovals)
+        {
+            SCOPED_TRACE (juce::String (c.what) + (withAudio ? ", audio running" : ", no audio"));
+            audioRunning = false;
+            fx.pushStack (c.start, { StackActionMeta::initialFill, {}, {} });
+            for (int k = 1; k <= (int) c.start.size(); ++k)
+            {
+                set (c.start[(size_t) k - 1] + "-on", 1.0f);
+                set (c.start[(size_t) k - 1] + "-drywetCh0", TwoRemovals::dryWetOfSlot (k));
+            }
+            set ("fx1-fx0-Crusher3-bitmode", 0.5f);
+            fx.updateSlotModules();
+            pump();
+            log.actions.clear();
+
+            audioRunning = withAudio;
+            fx.pushStack (without (c.start, c.first), { StackActionMeta::remove, c.first, {} });
+            fx.pushStack (c.secondList (! withAudio), { StackActionMeta::remove, c.second, {} });
+            if (withAudio)
+            {
+                EXPECT_EQ (fx.getSlotName (0), c.start[0].dropLastCharacters (1))
+                    << "nothing committed before the silent block";
+                for (int block = 0; block < 25; ++block)
+                    slotNode.process (64);
+            }
+            pump();
+
+            const auto survivors = c.survivors();
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ (slot (k), k < (int) survivors.size() ? survivors[(size_t) k].dropLastCharacters (1)
+                                                                : juce::String ("fx1-fx0-Bypass"));
+            for (size_t k = 0; k < survivors.size(); ++k)
+            {
+                const auto now = renumbered (survivors)[k];
+                const int was = survivors[k].getLastCharacter() - '0';
+                EXPECT_TRUE (on (now)) << now;
+                EXPECT_NEAR (value (now + "-drywetCh0"), TwoRemovals::dryWetOfSlot (was), 1e-3f) << now;
+                if (now.contains ("Crusher"))
+                {
+                    EXPECT_NEAR (value (now + "-bitmode"), 0.5f, 1e-3f) << "the crusher keeps its bit mode";
+                }
+            }
+            for (const auto& gone : { c.first, c.second })
+                EXPECT_FLOAT_EQ (value (gone + "-drywetCh0"), param (gone + "-drywetCh0")->getDefaultValue())
+                    << gone << " is reset as every removed effect is";
+            using Action = std::pair<int, juce::String>;
+            EXPECT_EQ (log.actions, (std::vector<Action> { { StackActionMeta::remove, c.first },
+                                                           { StackActionMeta::remove, c.second } }));
+            EXPECT_FALSE (slotNode.hasPendingSwap());
+        }
+    }
+}
+
+TEST_F (FXManagerFixture, AnEditBuildsOnTheWaitingListAndFollowsModulesThroughCommits)
+{
+    const Ids start { "fx1-fx0-TubeDistortion1", "fx1-fx0-TapeDrive2", "fx1-fx0-Crusher3" };
+    fx.pushStack (start, { StackActionMeta::initialFill, {}, {} });
+    EXPECT_EQ (fx.getProposedStack(), start);
+    EXPECT_FALSE (fx.hasPendingEdit());
+    const int before = fx.getChainGeneration();
+
+    // While the commit waits, the next edit builds on the waiting list.
+    audioRunning = true;
+    fx.pushStack ({ "fx1-fx0-TapeDrive2", "fx1-fx0-Crusher3" },
+                  { StackActionMeta::remove, "fx1-fx0-TubeDistortion1", {} });
+    EXPECT_TRUE (fx.hasPendingEdit());
+    EXPECT_EQ (fx.getProposedStack(), (Ids { "fx1-fx0-TapeDrive2", "fx1-fx0-Crusher3" }));
+    EXPECT_EQ (fx.getChainGeneration(), before);
+    EXPECT_EQ (fx.followModule ("fx1-fx0-Crusher3", before), "fx1-fx0-Crusher3") << "nothing committed yet";
+
+    // Once committed, the modules of the old chain are found under their new slots.
+    audioRunning = false;
+    fx.pushStack ({ "fx1-fx0-Crusher3", "fx1-fx0-TapeDrive2" }, { StackActionMeta::reorder, {}, {} });
+    EXPECT_FALSE (fx.hasPendingEdit());
+    EXPECT_EQ (fx.getChainGeneration(), before + 1);
+    EXPECT_EQ (fx.getProposedStack(), (Ids { "fx1-fx0-Crusher1", "fx1-fx0-TapeDrive2" }));
+    struct Case
+    {
+        juce::String was, now;
+    };
+    for (const auto& c : { Case { "fx1-fx0-Crusher3", "fx1-fx0-Crusher1" },
+                           Case { "fx1-fx0-TapeDrive2", "fx1-fx0-TapeDrive2" }, Case { "fx1-fx0-TubeDistortion1", "" } })
+        EXPECT_EQ (fx.followModule (c.was, before), c.now) << c.was;
+
+    // A restored state, or a chain from before too many commits, is not followed.
+    for (int k = 0; k < 10; ++k)
+        fx.pushStack ({ "fx1-fx0-Crusher1", "fx1-fx0-TapeDrive2" }, { StackActionMeta::reorder, {}, {} });
+    EXPECT_EQ (fx.followModule ("fx1-fx0-Crusher1", fx.getChainGeneration() - 1), "fx1-fx0-Crusher1");
+    EXPECT_EQ (fx.followModule ("fx1-fx0-Crusher3", before), "");
+    const int beforeRestore = fx.getChainGeneration();
+    fx.pushStack ({ "fx1-fx0-Crusher1" }, { StackActionMeta::initialFill, {}, {} });
+    EXPECT_EQ (fx.followModule ("fx1-fx0-Crusher1", beforeRestore), "");
+}
+
+TEST (FXManagerConcurrent, TwoRemovalsWhileTheAudioThreadPlaysBothGoAndTheSurvivorKeepsItsSettings)
+{
+    RumblixAudioProcessor processor;
+    auto& fx = processor.getFXManager();
+    auto& params = processor.getParamManager();
+    const auto value = [&] (const juce::String& id) { return params.getParameter (id)->getValue(); };
+    const auto pumpUntil = [] (const std::function<bool()>& done) {
+        for (int waited = 0; waited < 2000 && ! done(); waited += 10)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        return done();
+    };
+
+    const Ids start { "fx1-fx0-TubeDistortion1", "fx1-fx0-TapeDrive2", "fx1-fx0-Crusher3", "fx1-fx0-Compressor4" };
+    fx.pushStack (start, { StackActionMeta::initialFill, {}, {} });
+    for (const auto& id : start)
+        params.getParameter (id + "-on")->setValueNotifyingHost (1.0f);
+    params.getParameter ("fx1-fx0-Crusher3-bitmode")->setValueNotifyingHost (0.5f);
+    params.getParameter ("fx1-fx0-Compressor4-ratio")->setValueNotifyingHost (0.25f);
+    params.getParameter ("fx1-fx0-TubeDistortion1-drive")->setValueNotifyingHost (0.75f);
+    fx.updateSlotModules();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50); // what the restore posted is delivered
+
+    processor.prepareToPlay (48000.0, 256);
+    {
+        AudioCallbackThread audio (processor, 256); // a key goes down and up now and then
+        ChainLog log;
+        fx.addListener (&log, true);
+        fx.pushStack ({ "fx1-fx0-TubeDistortion1", "fx1-fx0-Crusher3", "fx1-fx0-Compressor4" },
+                      { StackActionMeta::remove, "fx1-fx0-TapeDrive2", {} });
+        fx.pushStack ({ "fx1-fx0-Crusher3", "fx1-fx0-Compressor4" },
+                      { StackActionMeta::remove, "fx1-fx0-TubeDistortion1", {} });
+        using Action = std::pair<int, juce::String>;
+        const std::vector<Action> both { { StackActionMeta::remove, "fx1-fx0-TapeDrive2" },
+                                         { StackActionMeta::remove, "fx1-fx0-TubeDistortion1" } };
+        EXPECT_TRUE (pumpUntil ([&] { return log.actions == both; }));
+        fx.removeListener (&log);
+        audio.stop();
+        EXPECT_EQ (audio.allocations(), 0u);
+    }
+    processor.releaseResources();
+
+    EXPECT_EQ (fx.getSlotName (0), "fx1-fx0-Crusher");
+    EXPECT_EQ (fx.getSlotName (1), "fx1-fx0-Compressor");
+    EXPECT_EQ (fx.getSlotName (2), "fx1-fx0-Bypass");
+    EXPECT_GE (value ("fx1-fx0-Crusher1-on"), 0.5f);
+    EXPECT_GE (value ("fx1-fx0-Compressor2-on"), 0.5f);
+    EXPECT_NEAR (value ("fx1-fx0-Crusher1-bitmode"), 0.5f, 1e-3f);
+    EXPECT_NEAR (value ("fx1-fx0-Compressor2-ratio"), 0.25f, 1e-3f);
+    EXPECT_LT (value ("fx1-fx0-TubeDistortion1-on"), 0.5f);
+    const auto* drive = params.getParameter ("fx1-fx0-TubeDistortion1-drive");
+    EXPECT_FLOAT_EQ (drive->getValue(), drive->getDefaultValue()) << "the removed effect is reset";
 }
 
 TEST_F (FXManagerFixture, AChangeScheduledWhenAudioStopsIsCommittedByTheNextEdit)
@@ -258,4 +465,64 @@ TEST_F (FXManagerFixture, EveryEditGivesEveryPedalTheImpulseFolderAsItIsNow)
     }
     EXPECT_EQ (slot (0), "fx1-fx0-Pedals");
     folder.deleteRecursively();
+}
+
+TEST_F (FXManagerFixture, ARescanRepointsAMovedChoiceAsOneGestureAndEveryPedalAnnouncesItsNewList)
+{
+    struct Record : juce::AudioProcessorParameter::Listener, juce::ChangeListener
+    {
+        void parameterValueChanged (int, float) override { events.add ("value"); }
+        void parameterGestureChanged (int, bool starting) override { events.add (starting ? "begin" : "end"); }
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++listChanges; }
+        juce::StringArray events;
+        int listChanges = 0;
+    };
+
+    FileManager::getImpulsesFolder().deleteRecursively();
+    const auto write = [] (const juce::String& name) {
+        rumblix::test::writeWavFile (FileManager::getImpulsesFolder().getChildFile (name),
+                                     rumblix::test::sineBuffer (64, 100.0, 48000.0), 48000.0);
+    };
+    write ("zlow.wav");
+    fx.rescanPedalImpulses();
+    auto* type = param ("fx1-fx0-Pedals1-type");
+    set ("fx1-fx0-Pedals1-type", type->convertTo0to1 (32.0f));
+
+    std::vector<Record> records (4);
+    const auto pedals = [this] (int k) -> orv::Pedals& {
+        return engine.module<orv::Pedals> (("fx1-fx0-Pedals" + juce::String (k + 1)).toRawUTF8());
+    };
+    for (int k = 0; k < 4; ++k)
+        pedals (k).addChangeListener (&records[(size_t) k]);
+    type->addListener (&records[0]);
+
+    struct Step
+    {
+        const char* file; // written before the rescan; none: the folder as it was
+        juce::String events;
+        int listChanges;
+    };
+    const Step steps[] = {
+        { "ahigh.wav", "begin, value, end", 1 }, // sorts first: "zlow.wav" moves to 33
+        { nullptr, "", 1 },                      // nothing new: nothing moves, nothing is announced
+        { "zz.wav", "", 2 },                     // sorts last: the choice stays
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.file != nullptr ? step.file : "no new file");
+        if (step.file != nullptr)
+            write (step.file);
+        records[0].events.clear();
+        fx.rescanPedalImpulses();
+        pump();
+        EXPECT_EQ (records[0].events.joinIntoString (", "), step.events);
+        EXPECT_EQ (juce::roundToInt (type->convertFrom0to1 (type->getValue())), 33);
+        for (auto& record : records)
+            EXPECT_EQ (record.listChanges, step.listChanges);
+    }
+
+    type->removeListener (&records[0]);
+    for (int k = 0; k < 4; ++k)
+        pedals (k).removeChangeListener (&records[(size_t) k]);
+    FileManager::getImpulsesFolder().deleteRecursively();
 }

@@ -108,6 +108,24 @@ struct ChainLog : public orv::MessageListener
 };
 
 const juce::String prefix { "fx1-fx0-" };
+
+/** Two clicks on frames' close buttons inside one frame of the display, on a chain of
+    effects that are all on, each with a setting of its own. */
+struct QuickRemovals
+{
+    const char* what;
+    std::vector<juce::String> types; // slot 1 first
+    size_t first, second;            // the frames whose close buttons are clicked
+    std::vector<juce::String> left;  // the chain afterwards
+};
+
+const std::vector<juce::String> fourEffects { "TubeDistortion", "TapeDrive", "Crusher", "Compressor" };
+const QuickRemovals quickRemovals[] = {
+    { "two effects, the second then the first", { "TubeDistortion", "TapeDrive" }, 1, 0, {} },
+    { "four effects, the second then the first", fourEffects, 1, 0, { "Crusher", "Compressor" } },
+    { "four effects, the first then the third", fourEffects, 0, 2, { "TapeDrive", "Compressor" } },
+    { "four effects, the first then the last", fourEffects, 0, 3, { "TapeDrive", "Crusher" } },
+};
 } // namespace
 
 /** A real effects row at 624 x 370 (row 330 high) on the fixture's processor. */
@@ -169,6 +187,65 @@ protected:
         return xs;
     }
     FXModuleBase& frame (size_t k) { return *row().getModules()[k]; }
+    juce::RangedAudioParameter* param (const juce::String& id)
+    {
+        return processor().getParamManager().getParameter (id);
+    }
+    static float dryWetOfSlot (size_t k) { return 0.1f * (float) k + 0.13f; }
+
+    /** Commits the chain of the case for real and lets the row build it, every frame in view. */
+    void startQuickRemovals (const QuickRemovals& c)
+    {
+        panel->setSize (1000, 370);
+        std::vector<juce::String> chain;
+        for (size_t k = 0; k < c.types.size(); ++k)
+            chain.push_back (prefix + c.types[k] + juce::String ((int) k + 1));
+        fx().pushStack (chain, { StackActionMeta::initialFill, {}, {} });
+        for (size_t k = 0; k < chain.size(); ++k)
+        {
+            param (chain[k] + "-on")->setValueNotifyingHost (1.0f);
+            param (chain[k] + "-drywetCh0")->setValueNotifyingHost (dryWetOfSlot (k));
+            if (c.types[k] == "Crusher")
+                param (chain[k] + "-bitmode")->setValueNotifyingHost (0.5f);
+        }
+        fx().updateSlotModules();
+        ASSERT_TRUE (pumpUntil ([&] { return ids() == chain; }));
+        log->commits.clear();
+    }
+    /** Both effects go, once; the others stay on, in order, with their own settings. */
+    void expectOnlyTheOthersLeft (const QuickRemovals& c)
+    {
+        ASSERT_TRUE (pumpUntil ([&] { return log->commits.size() >= 2 && ids().size() == c.left.size(); }, 3000));
+        pump (100);
+        ASSERT_EQ (log->commits.size(), 2u) << "one commit message per removal";
+        for (size_t n = 0; n < 2; ++n)
+        {
+            EXPECT_EQ (log->commits[n].action, StackActionMeta::remove);
+            const auto removed = prefix + c.types[n == 0 ? c.first : c.second];
+            EXPECT_EQ (log->commits[n].target.dropLastCharacters (1), removed);
+        }
+
+        std::vector<juce::String> expected;
+        for (size_t k = 0; k < 4; ++k)
+        {
+            const auto type = k < c.left.size() ? c.left[k] : juce::String ("Bypass");
+            EXPECT_EQ (fx().getSlotName ((int) k), prefix + type) << "slot " << k + 1;
+            if (k >= c.left.size())
+                continue;
+            const auto id = prefix + type + juce::String ((int) k + 1);
+            expected.push_back (id);
+            const auto was = (size_t) (std::find (c.types.begin(), c.types.end(), type) - c.types.begin());
+            EXPECT_GE (param (id + "-on")->getValue(), 0.5f) << id << " is still on";
+            EXPECT_NEAR (param (id + "-drywetCh0")->getValue(), dryWetOfSlot (was), 1e-3f) << id << " keeps its mix";
+            if (type == "Crusher")
+            {
+                EXPECT_NEAR (param (id + "-bitmode")->getValue(), 0.5f, 1e-3f) << "the crusher keeps its bit mode";
+            }
+        }
+        EXPECT_EQ (ids(), expected);
+        for (size_t k = 0; k < expected.size(); ++k)
+            EXPECT_TRUE (frame (k).isVisible());
+    }
 
     std::unique_ptr<FXPanel> panel;
     std::unique_ptr<ChainLog> log;
@@ -423,6 +500,18 @@ TEST_F (FXPanelInnerTest, AProposalNoCommitFollowsIsUndoneFromTheManagersSlots)
     p.releaseResources();
 }
 
+TEST_F (FXPanelInnerTest, TwoRemovalsInsideOneFrameRemoveBothAndLeaveTheOthersAsTheyWere)
+{
+    for (const auto& c : quickRemovals)
+    {
+        SCOPED_TRACE (c.what);
+        startQuickRemovals (c);
+        click (frame (c.first).removeButton);
+        click (frame (c.second).removeButton);
+        expectOnlyTheOthersLeft (c);
+    }
+}
+
 /** Edits through the row while a second thread renders a held note with audio reported
     running: each edit waits for the manager's faded commit. Records the largest step of
     the steady sound before and after each edit and the largest step while it happens. */
@@ -552,4 +641,21 @@ TEST_F (FXPanelInnerAudioTest, ConcurrentRemovalFromTwoEffectsDoesNotClick)
     }
     stopAudio();
     expectNoJumps();
+}
+
+TEST_F (FXPanelInnerAudioTest, ConcurrentTwoRemovalsInsideOneFrameWithANoteHeldRemoveBothAndLeaveTheOthersAsTheyWere)
+{
+    startAudio();
+    for (const auto& c : quickRemovals)
+    {
+        SCOPED_TRACE (c.what);
+        startQuickRemovals (c);
+        renderBlocks (steadyBlocks / 4);
+        click (frame (c.first).removeButton);
+        click (frame (c.second).removeButton);
+        EXPECT_TRUE (fx().hasPendingEdit()) << "both wait for the faded commit";
+        expectOnlyTheOthersLeft (c);
+    }
+    stopAudio();
+    EXPECT_EQ (audio->allocations(), 0u);
 }

@@ -312,3 +312,70 @@ TEST_F (PedalsChainTest, AMovedPedalKeepsPlayingTheImpulseDroppedOnIt)
         << (pedalPanel (0) != nullptr ? pedalPanel (0)->typeBox.getText() : juce::String ("no pedal panel in the first frame"));
     EXPECT_EQ (type (1)->getIndex(), 32) << "the rebuilt panel keeps the choice";
 }
+
+TEST_F (PedalsChainTest, ADropOnOnePedalKeepsTheOtherOnItsFileAndEveryChooserListsEveryFile)
+{
+    const auto items = [] (const PedalsTypeComboBox& box) {
+        juce::StringArray texts;
+        for (int i = 0; i < box.getNumItems(); ++i)
+            texts.add (box.getItemText (i));
+        return texts;
+    };
+    const auto chosenFile = [this] (int slot) {
+        const auto files = pedals (slot)->getUserImpulses();
+        const int j = type (slot)->getIndex() - PedalsTypeComboBox::firstUserChoice;
+        return juce::isPositiveAndBelow (j, files.size()) ? files[j].getFileName()
+                                                         : "choice " + juce::String (type (slot)->getIndex());
+    };
+    const auto dropOn = [this] (size_t frameIndex, const juce::String& fileName) {
+        auto& target = *pedalPanel (frameIndex);
+        const auto file = sources.getChildFile (fileName);
+        writeAudio (file);
+        dropFiles (target, { file.getFullPathName() }, target.getDropArea().toFloat().getCentre());
+    };
+
+    fx().pushStack ({ "fx1-fx0-Pedals1", "fx1-fx0-Pedals2" }, { StackActionMeta::initialFill, {}, {} });
+    ASSERT_TRUE (pumpUntil ([this] { return pedalPanel (0) != nullptr && pedalPanel (1) != nullptr; }));
+    auto& first = pedalPanel (0)->typeBox;
+    auto& second = pedalPanel (1)->typeBox;
+
+    // The second file sorts before the first one (and every built-in name), or after it.
+    for (const juce::String secondName : { "ahigh", "zz" })
+    {
+        SCOPED_TRACE (secondName);
+        FileManager::getImpulsesFolder().deleteRecursively();
+        fx().rescanPedalImpulses();
+        for (int k = 1; k <= 2; ++k)
+            type (k)->setValueNotifyingHost (static_cast<juce::AudioProcessorParameter*> (type (k))->getDefaultValue());
+
+        dropOn (0, "zlow.wav");
+        ASSERT_TRUE (pumpUntil ([&] { return first.getText() == "zlow"; }));
+        EXPECT_TRUE (pumpUntil ([&] { return items (second).contains ("zlow"); })) << "the other pedal lists it too";
+
+        dropOn (1, secondName + ".wav");
+        ASSERT_TRUE (pumpUntil ([&] { return second.getText() == secondName; }));
+        pump (100);
+        EXPECT_EQ (first.getText(), "zlow");
+        EXPECT_EQ (chosenFile (1), "zlow.wav") << "the first pedal still plays its file";
+        EXPECT_EQ (chosenFile (2), secondName + ".wav");
+        for (auto* box : { &first, &second })
+            EXPECT_TRUE (items (*box).contains ("zlow") && items (*box).contains (secondName))
+                << items (*box).joinIntoString (", ");
+
+        // Each name picked from the first pedal's list is the file it plays.
+        for (const auto& name : { secondName, juce::String ("zlow") })
+        {
+            first.setSelectedItemIndex (items (first).indexOf (name), juce::sendNotificationSync);
+            EXPECT_EQ (chosenFile (1), name + ".wav");
+            pump (30);
+            EXPECT_EQ (first.getText(), name);
+        }
+    }
+
+    // For a person to look at: both choosers, once the check marks have gone.
+    EXPECT_TRUE (pumpUntil ([this] {
+        return pedalPanel (0)->getDropState() == PedalsCtrls::noOverlay
+               && pedalPanel (1)->getDropState() == PedalsCtrls::noOverlay;
+    }));
+    snapshot (*panel, "pedals-two-drops");
+}
