@@ -952,3 +952,15 @@ TEST_F (PackImporterInLibrary, StarringOrLoadingAKeptCopyNeverTouchesTheOriginal
     EXPECT_FALSE (Preset (current->presetFile).isFavorited());
     EXPECT_EQ (contentsBelow (folder.root().getChildFile ("Test Pack")), original);
 }
+
+TEST_F (PackImporterInLibrary, AfterReplaceTheCurrentPresetsStarIsWhatItsFileSays)
+{
+    load ("Test Pack", "Alpha");
+    ASSERT_TRUE (presets.setPresetFavorited (presets.getCurrentPreset().get(), true).wasOk());
+    ASSERT_TRUE (presets.getCurrentPreset()->isFavorited());
+
+    importAnswering (Existing::replace);
+    ASSERT_EQ (titles, juce::StringArray (" \"Test Pack\" Pack Imported!")) << importer.lastFailure;
+    EXPECT_FALSE (Preset (preset ("Test Pack", "Alpha")->presetFile).isFavorited());
+    EXPECT_FALSE (presets.getCurrentPreset()->isFavorited());
+}

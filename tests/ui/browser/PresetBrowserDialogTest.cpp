@@ -415,3 +415,20 @@ TEST_F (PresetBrowserDialogImport, AKeptCopyIsStarredAndLoadedOnItsOwn)
     tick (1.0); // the star's fade
     snapshot (ed(), "PresetBrowserDialog_keptCopyStarred");
 }
+
+TEST_F (PresetBrowserDialogImport, AfterReplaceTheTopBarsStarShowsWhatTheFileSays)
+{
+    showBrowser (true);
+    click (row ("Test Pack", "Alpha"), juce::Point<float> (60.0f, 20.0f));
+    waitForLoad();
+    showBrowser (false);
+    click (*topBar().favouriteButton);
+    ASSERT_TRUE (Preset (fileOf ("Test Pack", "Alpha")).isFavorited());
+    ASSERT_TRUE (topBar().favouriteButton->getToggleState());
+
+    importAnswering ("Replace");
+    ASSERT_EQ (alerts, juce::StringArray (" \"Test Pack\" Pack Imported!"));
+    EXPECT_FALSE (Preset (fileOf ("Test Pack", "Alpha")).isFavorited());
+    EXPECT_FALSE (topBar().favouriteButton->getToggleState());
+    EXPECT_EQ (topBar().packName, "Test Pack");
+}
