@@ -382,12 +382,14 @@ void PackImporter::removeTempLeftovers()
         return;
 
     UniqueTempFolder::removeLeftovers (temp);
-    if (!SafePaths::isInside (importFolder, files->dataFolder) || !importFolder.isDirectory())
-        return;
+    if (SafePaths::isInside (importFolder, files->dataFolder) && importFolder.isDirectory())
+    {
+        UniqueTempFolder::removeLeftovers (importFolder);
+        UniqueTempFolder::removeIfEmpty (importFolder);
+    }
 
-    UniqueTempFolder::removeLeftovers (importFolder);
-    if (importFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
-        importFolder.deleteFile(); // an empty folder only
+    // "Temp" is made by the operations that work in it; left empty, it goes.
+    UniqueTempFolder::removeIfEmpty (temp);
 }
 
 bool PackImporter::install (const Unpacked& unpacked, juce::String& packName)

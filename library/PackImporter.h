@@ -93,7 +93,8 @@ public:
     void importPackArchiveAsking (const juce::File& archive, bool isLegacy, Done done);
 
     /** Removes what earlier imports and exports left below the data folder's "Temp":
-        working folders that no running operation holds, and an empty "Temp"/"Import".
+        working folders that no running operation holds, and an empty "Temp"/"Import"
+        and "Temp".
         No symbolic link is followed. */
     static void removeTempLeftovers();
 

@@ -964,3 +964,55 @@ TEST_F (PackImporterInLibrary, AfterReplaceTheCurrentPresetsStarIsWhatItsFileSay
     EXPECT_FALSE (Preset (preset ("Test Pack", "Alpha")->presetFile).isFavorited());
     EXPECT_FALSE (presets.getCurrentPreset()->isFavorited());
 }
+
+TEST_F (PackImporterTest, TheTempFolderGoesAfterAnImportWhateverItsOutcomeUnlessSomethingElseIsInIt)
+{
+    using Existing = PackImporter::Existing;
+    const juce::String pack = "Temp Pack";
+    createdPacks.add (pack);
+    const auto temp = files.dataFolder.getChildFile ("Temp");
+    const std::vector<Entry> entries{{"A.rumx", bytesOf (presetText ("A", {}))},
+                                     {"exported-pack.xml", manifestBlock (pack)}};
+
+    // A pack of that name whose preset the archive would replace: the import asks.
+    presetsOf (pack).createDirectory();
+    presetsOf (pack).getChildFile ("A.rumx").replaceWithText ("mine");
+
+    struct Case
+    {
+        const char* what;
+        std::vector<Entry> entries;
+        std::optional<Existing> answer; // none: no question
+        juce::String title;
+    };
+    const std::vector<Case> cases{
+        {"a cancelled import", entries, Existing::cancel, {}},
+        {"a kept copy", entries, Existing::keepBoth, " \"Temp Pack 2\" Pack Imported!"},
+        {"a failed import", {}, std::nullopt, "Oops!"},
+    };
+
+    for (const bool somethingElse : {false, true})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.what) + (somethingElse ? ", beside a file of someone else's" : ""));
+            createdPacks.add (pack + " 2");
+            const auto othersFile = temp.getChildFile ("other.txt");
+            if (somethingElse)
+            {
+                ASSERT_TRUE (othersFile.create().wasOk());
+            }
+
+            importer.askAboutExistingPack = nullptr;
+            if (c.answer.has_value())
+                importer.askAboutExistingPack = [&c] (const juce::String&, const juce::String&, auto reply)
+                { reply (*c.answer); };
+            importArchive ("Temp Pack.rumxpack", c.entries);
+
+            EXPECT_EQ (alerts.empty() ? juce::String() : alerts.back().title, c.title);
+            EXPECT_EQ (temp.exists(), somethingElse);
+            EXPECT_EQ (othersFile.existsAsFile(), somethingElse);
+            othersFile.deleteFile();
+            presetsOf (pack + " 2").deleteRecursively();
+        }
+    temp.deleteFile();
+}
