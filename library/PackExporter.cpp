@@ -80,6 +80,8 @@ int PackExporter::exportPackTo (const juce::String& packName, const juce::File& 
 
     auto* files = FileManager::getInstance();
     const auto temp = files != nullptr ? files->dataFolder.getChildFile ("Temp") : juce::File();
+    // Runs after the working folder below went, whatever the outcome: a "Temp" left empty goes too.
+    const juce::ScopeGuard removeEmptyTemp{[&temp] { UniqueTempFolder::removeIfEmpty (temp); }};
     const UniqueTempFolder work (temp, "Export");
     if (!work.isValid())
         return failed (cannotCreateTemp, "cannot create a working folder in " + temp.getFullPathName());

@@ -13,9 +13,10 @@ class RumblixAudioProcessor;
     The archive is written to a temporary file beside the chosen one, which it
     replaces only when complete; a failed export leaves the chosen place as it was.
     The manifest is built in a working folder of the export's own below "Temp",
-    removed afterwards. Every write is checked (the bytes, the flush to the disk and
-    the size the file has afterwards): a failure shows the failure alert, never the
-    success one, and is reported as one line on standard error. Sends no messages.
+    removed afterwards with "Temp" itself when that is left empty. Every write is
+    checked (the bytes, the flush to the disk and the size the file has afterwards): a
+    failure shows the failure alert, never the success one, and is reported as one line
+    on standard error. Sends no messages.
 
     Message thread: the dialog's callback runs the export, blocking while it writes.
 */

@@ -6,6 +6,7 @@
 #include "GuardedImageReader.h"
 #include "shared/files/GuardedXmlReader.h"
 #include "PackManifest.h"
+#include "Preset.h"
 #include "ProcessorPackLibrary.h"
 #include "shared/files/SafePaths.h"
 #include "UniqueTempFolder.h"
@@ -38,14 +39,54 @@ juce::String copyFile (const juce::File& source, const juce::File& target)
     return problem.isNotEmpty() ? problem : juce::String ("cannot copy");
 }
 
-/** A copy that never writes through a link and only replaces a plain file; why it was
-    refused, empty when copied. */
-juce::String copyReplacing (const juce::File& source, const juce::File& target, const juce::File& folder)
+/** Why a file of the archive may not be written over target inside folder (it is
+    not a plain file, or target is no plain file of the folder); empty when it may. */
+juce::String refusalToReplace (const juce::File& source, const juce::File& target, const juce::File& folder)
 {
     if (!source.existsAsFile() || source.isSymbolicLink() || !SafePaths::isInside (target, folder) ||
         target.isDirectory())
         return "not a plain file in the pack";
+    return {};
+}
+
+/** A copy that never writes through a link and only replaces a plain file; why it was
+    refused, empty when copied. */
+juce::String copyReplacing (const juce::File& source, const juce::File& target, const juce::File& folder)
+{
+    if (const auto refused = refusalToReplace (source, target, folder); refused.isNotEmpty())
+        return refused;
     return copyFile (source, target);
+}
+
+/** Writes a preset tree as target; with a new pack name the preset becomes one of that
+    pack, with an identity of its own, so that nothing done to it reaches the preset it
+    was copied from. Why it failed, empty when written. */
+juce::String savePreset (juce::ValueTree preset, const juce::File& target, const juce::String& newPackName)
+{
+    if (newPackName.isNotEmpty())
+    {
+        preset.setProperty ("uuid", juce::Uuid().toString(), nullptr);
+        preset.setProperty ("pack", newPackName, nullptr);
+    }
+
+    XMLProvider writer ("PRESET");
+    writer.state = preset;
+    return writer.saveToFile (target) ? juce::String() : "cannot write " + target.getFullPathName();
+}
+
+/** An archive's preset file into the pack folder, made one of the new pack when one is
+    named; why it was refused, empty when written. */
+juce::String copyPreset (const juce::File& source, const juce::File& target, const juce::File& packFolder,
+                         const juce::String& newPackName)
+{
+    if (newPackName.isEmpty())
+        return copyReplacing (source, target, packFolder);
+    if (const auto refused = refusalToReplace (source, target, packFolder); refused.isNotEmpty())
+        return refused;
+
+    // A file that is no preset has no identity to give; it comes over as it is.
+    const auto preset = Preset::readTree (source);
+    return preset.isValid() ? savePreset (preset, target, newPackName) : copyFile (source, target);
 }
 
 void writePicture (const juce::Image& image, const juce::File& target)
@@ -341,12 +382,14 @@ void PackImporter::removeTempLeftovers()
         return;
 
     UniqueTempFolder::removeLeftovers (temp);
-    if (!SafePaths::isInside (importFolder, files->dataFolder) || !importFolder.isDirectory())
-        return;
+    if (SafePaths::isInside (importFolder, files->dataFolder) && importFolder.isDirectory())
+    {
+        UniqueTempFolder::removeLeftovers (importFolder);
+        UniqueTempFolder::removeIfEmpty (importFolder);
+    }
 
-    UniqueTempFolder::removeLeftovers (importFolder);
-    if (importFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
-        importFolder.deleteFile(); // an empty folder only
+    // "Temp" is made by the operations that work in it; left empty, it goes.
+    UniqueTempFolder::removeIfEmpty (temp);
 }
 
 bool PackImporter::install (const Unpacked& unpacked, juce::String& packName)
@@ -383,7 +426,8 @@ bool PackImporter::install (const Unpacked& unpacked, juce::String& packName)
     if (!packFolder.isDirectory() && packFolder.createDirectory().failed())
         return fail ("pack folder");
 
-    if (!importPresets (unpackFolder, packFolder) ||
+    // A pack kept beside the one of its name has presets of its own.
+    if (!importPresets (unpackFolder, packFolder, unpacked.renamed ? packName : juce::String()) ||
         !importPackManifest (unpackFolder, packFolder, packName, unpacked.renamed))
         return false;
 
@@ -458,7 +502,8 @@ bool PackImporter::importSamples (const juce::File& unpackFolder, const std::vec
     return true;
 }
 
-bool PackImporter::importPresets (const juce::File& unpackFolder, const juce::File& packFolder)
+bool PackImporter::importPresets (const juce::File& unpackFolder, const juce::File& packFolder,
+                                  const juce::String& newPackName)
 {
     for (const auto& file : topLevelFiles (unpackFolder, "*.velt;*.rumx"))
     {
@@ -472,10 +517,10 @@ bool PackImporter::importPresets (const juce::File& unpackFolder, const juce::Fi
 
         if (hasExtension (file, "velt"))
         {
-            if (!convertLegacyPreset (file, target))
+            if (!convertLegacyPreset (file, target, newPackName))
                 return fail ("preset " + file.getFileName());
         }
-        else if (const auto problem = copyReplacing (file, target, packFolder); problem.isNotEmpty())
+        else if (const auto problem = copyPreset (file, target, packFolder, newPackName); problem.isNotEmpty())
         {
             return fail ("preset " + file.getFileName() + ": " + problem);
         }
@@ -564,7 +609,8 @@ std::pair<juce::Image, juce::Image> PackImporter::makePackPictures (const juce::
     return {framed (248, 248, 44, 44), framed (576, 256, 208, 48)};
 }
 
-bool PackImporter::convertLegacyPreset (const juce::File& source, const juce::File& target)
+bool PackImporter::convertLegacyPreset (const juce::File& source, const juce::File& target,
+                                        const juce::String& newPackName)
 {
     std::unique_ptr<juce::XmlElement> legacy;
     const auto read = BinaryXmlBlock::readFile (source, legacy);
@@ -578,11 +624,5 @@ bool PackImporter::convertLegacyPreset (const juce::File& source, const juce::Fi
     const auto preset =
         LegacyPresetConverter::convert (*legacy, LegacyPresetConverter::createBasePreset(),
                                         library.getParameterLookup(), target.getFileNameWithoutExtension());
-    const auto xml = preset.createXml();
-    if (xml == nullptr)
-        return false;
-
-    XMLProvider writer ("PRESET");
-    writer.setState (*xml);
-    return writer.saveToFile (target);
+    return preset.isValid() && savePreset (preset, target, newPackName).isEmpty();
 }

@@ -21,7 +21,8 @@ class RumblixAudioProcessor;
     When the pack's folder exists and the archive would replace files in it, an
     asking import puts the question to askAboutExistingPack (supplied by the editor)
     before anything is written: replace those files, keep both (the archive comes in
-    under a free name such as "MyPack 2"), or cancel (nothing changes). The unpacked
+    under a free name such as "MyPack 2", its presets with new uuids and that name, so
+    that the copy is a pack of its own), or cancel (nothing changes). The unpacked
     archive waits in its working folder meanwhile.
 
     After each import, and when the instrument starts, what earlier imports and
@@ -92,7 +93,8 @@ public:
     void importPackArchiveAsking (const juce::File& archive, bool isLegacy, Done done);
 
     /** Removes what earlier imports and exports left below the data folder's "Temp":
-        working folders that no running operation holds, and an empty "Temp"/"Import".
+        working folders that no running operation holds, and an empty "Temp"/"Import"
+        and "Temp".
         No symbolic link is followed. */
     static void removeTempLeftovers();
 
@@ -101,8 +103,9 @@ public:
 
     /** Converts one ".velt" file into the preset file target. False only for a
         malformed block or a target that could not be written; a file that cannot be
-        read or holds another document is skipped (true, nothing written). */
-    bool convertLegacyPreset (const juce::File& source, const juce::File& target);
+        read or holds another document is skipped (true, nothing written). With a new
+        pack name, the preset gets a new uuid and that pack's name. */
+    bool convertLegacyPreset (const juce::File& source, const juce::File& target, const juce::String& newPackName = {});
 
     /** The two pack pictures (248 x 248 and 576 x 256) made from the earlier
         family's 160 x 160 "bank.png" picture (resampled to that size first). */
@@ -135,7 +138,9 @@ private:
     void reportFailure (const juce::File& archive) const;
     bool importSamples (const juce::File& unpackFolder, const std::vector<orv::SampleDescriptor>& samples,
                         const juce::String& folderName, const juce::File& sampleFolder);
-    bool importPresets (const juce::File& unpackFolder, const juce::File& packFolder);
+    /** The archive's presets into the pack folder; with a new pack name (a pack kept
+        beside the one of its name) each gets a new uuid and that pack's name. */
+    bool importPresets (const juce::File& unpackFolder, const juce::File& packFolder, const juce::String& newPackName);
     bool importImages (const juce::File& unpackFolder, const juce::File& packFolder, bool isLegacy);
     bool importPackManifest (const juce::File& unpackFolder, const juce::File& packFolder,
                              const juce::String& packName, bool renamed);

@@ -216,6 +216,8 @@ private:
     void timerCallback() override;
     void setCurrentPreset (std::shared_ptr<Preset> preset);
     void adoptLibraryFileAndFlag (Preset& preset);
+    /** After a scan: the current preset's favourite flag as its file has it. */
+    void adoptFavouriteFromFile();
     void announceLoadStart (bool post);
     void takeOverLoading();
     void postForActiveLoad (int messageId);

@@ -52,6 +52,25 @@ void PresetManager::scanPresetFolder()
     }
 
     std::sort (allPacks.begin(), allPacks.end(), [] (const auto& a, const auto& b) { return a->name < b->name; });
+    adoptFavouriteFromFile();
+}
+
+void PresetManager::adoptFavouriteFromFile()
+{
+    // The file of the current preset may have been replaced (an import, another
+    // program): its star shows what the file says now.
+    const auto current = getCurrentPreset();
+    if (current == nullptr || current->presetFile == juce::File() || current->getUuid().isEmpty())
+        return;
+
+    for (const auto& pack : allPacks)
+        for (const auto& preset : pack->presets)
+            if (preset->presetFile == current->presetFile && preset->getUuid() == current->getUuid())
+            {
+                const juce::ScopedLock lock (current->stateLock);
+                current->state.setProperty ("favorited", preset->isFavorited(), nullptr);
+                return;
+            }
 }
 
 void PresetManager::updateFilteredList()

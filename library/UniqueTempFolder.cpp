@@ -65,6 +65,12 @@ UniqueTempFolder::~UniqueTempFolder()
         ::close (lockHandle);
 }
 
+bool UniqueTempFolder::removeIfEmpty (const juce::File& folder)
+{
+    // rmdir itself refuses a folder that is not empty, so no check can go stale.
+    return folder.isDirectory() && !folder.isSymbolicLink() && ::rmdir (folder.getFullPathName().toRawUTF8()) == 0;
+}
+
 bool UniqueTempFolder::isWorkingFolderName (const juce::String& name)
 {
     const int dash = name.length() - suffixLength - 1;

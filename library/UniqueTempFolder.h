@@ -31,6 +31,10 @@ public:
         link. Returns the number of folders removed. */
     static int removeLeftovers (const juce::File& parent);
 
+    /** Deletes folder when it is a folder (not a link) that holds nothing; what
+        appears in it meanwhile keeps it. True when it was removed. */
+    static bool removeIfEmpty (const juce::File& folder);
+
     /** True for a name of the form <stem>-<12 hexadecimal digits>. */
     static bool isWorkingFolderName (const juce::String& name);
 

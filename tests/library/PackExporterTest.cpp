@@ -244,3 +244,27 @@ TEST_F (PackExporterTest, AWriteThatFailsShowsTheFailureAlertRemovesThePartialAr
         EXPECT_TRUE (tempFolder.findChildFiles (juce::File::findDirectories, false, "Export*").isEmpty());
     }
 }
+
+TEST_F (PackExporterTest, TheTempFolderGoesAfterAnExportWhateverItsOutcomeUnlessSomethingElseIsInIt)
+{
+    const auto target = scratch.folder.getChildFile ("out.rumxpack");
+    const std::vector<std::pair<juce::String, int>> cases{{"Exp Pack", PackExporter::exported},
+                                                          {"No Such Pack", PackExporter::noPresets}};
+
+    for (const bool somethingElse : {false, true})
+        for (const auto& [pack, kind] : cases)
+        {
+            SCOPED_TRACE (pack + (somethingElse ? ", beside a file of someone else's" : ""));
+            const auto othersFile = tempFolder.getChildFile ("other.txt");
+            if (somethingElse)
+            {
+                ASSERT_TRUE (othersFile.create().wasOk());
+            }
+
+            EXPECT_EQ (exporter.exportPackTo (pack, target), kind);
+            EXPECT_EQ (tempFolder.exists(), somethingElse);
+            EXPECT_EQ (othersFile.existsAsFile(), somethingElse);
+            othersFile.deleteFile();
+        }
+    tempFolder.deleteFile();
+}

@@ -126,6 +126,18 @@ inline juce::String presetText (const juce::String& name, const juce::String& sa
            "\"><PARAMS/>" + synth + "</PRESET>\n";
 }
 
+/** A preset file's text without the attributes that make its identity and star:
+    what a copy shares with the preset it was made from. */
+inline juce::String withoutIdentity (const juce::String& text)
+{
+    auto xml = juce::parseXML (text);
+    if (xml == nullptr)
+        return {};
+    for (const auto* name : {"uuid", "pack", "favorited"})
+        xml->removeAttribute (name);
+    return xml->toString();
+}
+
 /** PNG bytes of a picture of one colour with a differently coloured centre. */
 inline juce::MemoryBlock pngBytes (int width, int height, juce::Colour background, juce::Colour centre)
 {

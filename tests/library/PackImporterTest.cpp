@@ -12,9 +12,11 @@
 #include "DamagedImages.h"
 #include "FakePackLibrary.h"
 #include "PackFixtures.h"
+#include "PresetLibraryFolder.h"
 
 #include <map>
 #include <optional>
+#include <set>
 
 using namespace PackFixtures;
 
@@ -683,7 +685,8 @@ TEST_F (PackImporterTest, AnArchiveThatWouldReplaceFilesOfAUsersPackAsksFirstAnd
     ASSERT_EQ (alerts.size(), 1u);
     EXPECT_EQ (alerts[0].title, " \"Mine 2\" Pack Imported!");
     EXPECT_EQ (contentsBelow (presetsOf (pack)), usersFiles);
-    EXPECT_EQ (presetsOf ("Mine 2").getChildFile ("Bass.rumx").loadFileAsString(), archivedBass);
+    const auto keptBass = presetsOf ("Mine 2").getChildFile ("Bass.rumx").loadFileAsString();
+    EXPECT_EQ (withoutIdentity (keptBass), withoutIdentity (archivedBass)); // a preset of its own otherwise
     const auto kept = manifestOf ("Mine 2");
     ASSERT_NE (kept, nullptr);
     EXPECT_EQ (kept->getStringAttribute ("name"), "Mine 2");
@@ -773,4 +776,243 @@ TEST_F (PackImporterTest, LeftoversBelowTempGoAfterEachImportAndAtStartNeverThro
     EXPECT_TRUE (outsideLeftover.isDirectory());
     temp.deleteFile();
     ASSERT_TRUE (movedTemp.moveFileTo (temp));
+}
+
+TEST_F (PackImporterTest, AKeptCopyIsAPackOfItsOwnWhoseFilesCarryNewUuidsAndItsName)
+{
+    using Existing = PackImporter::Existing;
+    const auto velt = [] (const juce::String& xml) { return BinaryXmlBlock::write (*juce::parseXML (xml)); };
+    juce::XmlElement legacyManifest ("rumbla_pack");
+    legacyManifest.setAttribute ("name", "Kept Old");
+
+    struct Case
+    {
+        juce::String pack, archive;
+        std::vector<Entry> entries;
+    };
+    const std::vector<Case> cases{
+        {"Kept",
+         "Kept.rumxpack",
+         {{"kick.wav", bytesOf ("KICK")},
+          {"Alpha.rumx", bytesOf (presetText ("Alpha", "u-kept-kick"))},
+          {"Beta.rumx", bytesOf (presetText ("Beta", {}))},
+          {"exported-pack.xml", manifestBlock ("Kept", {exportedSample ("u-kept-kick", "Kept", "kick.wav")})}}},
+        {"Kept Old",
+         "Kept Old.rumpack",
+         {{"Lead.velt", velt ("<velto_preset><info uuid=\"legacy-kept\"/></velto_preset>")},
+          {"Pad.velt", velt ("<velto_preset/>")},
+          {"rumbla-pack.xml", BinaryXmlBlock::write (legacyManifest)}}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.archive);
+        const auto copyName = c.pack + " 2";
+        createdPacks.addArray ({c.pack, copyName});
+
+        // Imported once, then the user stars a preset: the archive would replace it.
+        importer.askAboutExistingPack = nullptr;
+        importArchive (c.archive, c.entries);
+        ASSERT_EQ (alerts.back().title, " \"" + c.pack + "\" Pack Imported!") << importer.lastFailure;
+        const auto presets = presetsOf (c.pack).findChildFiles (juce::File::findFiles, false, "*.rumx");
+        ASSERT_EQ (presets.size(), 2);
+        ASSERT_TRUE (Preset (presets[0]).setFavorited (true));
+        const auto original = contentsBelow (presetsOf (c.pack));
+
+        importer.askAboutExistingPack = [] (const juce::String&, const juce::String&, auto answer)
+        { answer (Existing::keepBoth); };
+        importArchive (c.archive, c.entries);
+        ASSERT_EQ (alerts.back().title, " \"" + copyName + "\" Pack Imported!") << importer.lastFailure;
+        EXPECT_EQ (contentsBelow (presetsOf (c.pack)), original);
+
+        std::set<juce::String> uuids;
+        for (const auto& file : presets)
+            uuids.insert (Preset (file).getUuid());
+
+        for (const auto& file : presets)
+        {
+            const auto copy = presetsOf (copyName).getChildFile (file.getFileName());
+            const auto xml = juce::parseXML (copy);
+            ASSERT_NE (xml, nullptr) << copy.getFileName();
+            const auto uuid = xml->getStringAttribute ("uuid");
+            EXPECT_TRUE (uuid.isNotEmpty());
+            EXPECT_TRUE (uuids.insert (uuid).second) << uuid << " is not the copy's own";
+            EXPECT_EQ (xml->getStringAttribute ("pack"), copyName);
+            // The sound and its samples stay.
+            EXPECT_EQ (withoutIdentity (copy.loadFileAsString()), withoutIdentity (file.loadFileAsString()));
+        }
+    }
+}
+
+namespace
+{
+/** The instrument's own library: the pack "Test Pack" exported as an archive, then
+    changed by the user, so that importing the archive again asks what to do. */
+struct PackImporterInLibrary : ::testing::Test
+{
+    using Existing = PackImporter::Existing;
+
+    PackImporterInLibrary()
+    {
+        const auto pack = folder.makePack ("Test Pack", "Test Pack");
+        PresetLibraryFolder::writePreset (pack, "Alpha.rumx", juce::Uuid().toString());
+        PresetLibraryFolder::writePreset (pack, "Beta.rumx", juce::Uuid().toString());
+        presets.scanPresetFolder();
+        presets.updateFilteredList();
+
+        EXPECT_EQ (processor.getPackExporter().exportPackTo ("Test Pack", archive), PackExporter::exported);
+        importer.showAlert = [this] (const juce::String& title, const juce::String&) { titles.add (title); };
+    }
+
+    ~PackImporterInLibrary() override
+    {
+        importer.askAboutExistingPack = nullptr;
+        importer.showAlert = nullptr;
+        for (const auto* name : {"Test Pack", "Test Pack 2"})
+            FileManager::getInstance()->samplesFolder.getChildFile (name).deleteRecursively();
+    }
+
+    void importAnswering (Existing answer)
+    {
+        importer.askAboutExistingPack = [answer] (const juce::String&, const juce::String&, auto reply)
+        { reply (answer); };
+        titles.clear();
+        importer.importPackFile (archive);
+    }
+
+    std::shared_ptr<Preset> preset (const juce::String& pack, const juce::String& name) const
+    {
+        for (const auto& p : presets.allPacks)
+            if (p->name == pack)
+                for (const auto& found : p->presets)
+                    if (found->getName() == name)
+                        return found;
+        return {};
+    }
+
+    /** Chooses the preset as a click on its row does, and waits for the load. */
+    void load (const juce::String& pack, const juce::String& name)
+    {
+        for (size_t p = 0; p < presets.filteredPacks.size(); ++p)
+            for (size_t i = 0; i < presets.filteredPacks[p]->presets.size(); ++i)
+                if (presets.filteredPacks[p]->name == pack && presets.filteredPacks[p]->presets[i]->getName() == name)
+                    presets.selectPreset ((int)p, (int)i, false);
+        EXPECT_TRUE (PresetLibraryFolder::pumpUntil ([this] { return !presets.isLoading(); }));
+    }
+
+    /** How many presets of the browser's list count as the current one. */
+    int currentRows() const
+    {
+        int count = 0;
+        for (const auto& pack : presets.filteredPacks)
+            for (const auto& p : pack->presets)
+                count += p->getUuid() == presets.getCurrentPreset()->getUuid() ? 1 : 0;
+        return count;
+    }
+
+    PresetLibraryFolder folder;
+    ScratchFolder scratch;
+    const juce::File archive = scratch.folder.getChildFile ("Test Pack.rumxpack");
+    RumblixAudioProcessor processor;
+    PresetManager& presets = processor.getPresetManager();
+    PackImporter& importer = processor.getPackImporter();
+    juce::StringArray titles;
+};
+} // namespace
+
+TEST_F (PackImporterInLibrary, StarringOrLoadingAKeptCopyNeverTouchesTheOriginal)
+{
+    ASSERT_TRUE (presets.setPresetFavorited (preset ("Test Pack", "Alpha").get(), true).wasOk());
+    const auto original = contentsBelow (folder.root().getChildFile ("Test Pack"));
+
+    importAnswering (Existing::keepBoth);
+    ASSERT_EQ (titles, juce::StringArray (" \"Test Pack 2\" Pack Imported!")) << importer.lastFailure;
+
+    // Each copy takes the star itself.
+    for (const auto* name : {"Alpha", "Beta"})
+    {
+        SCOPED_TRACE (name);
+        const auto copy = preset ("Test Pack 2", name);
+        ASSERT_NE (copy, nullptr);
+        ASSERT_TRUE (presets.setPresetFavorited (copy.get(), true).wasOk());
+        EXPECT_TRUE (Preset (copy->presetFile).isFavorited());
+        EXPECT_EQ (contentsBelow (folder.root().getChildFile ("Test Pack")), original);
+    }
+
+    // Loaded, the copy is the one current preset, of its own pack, on its own file.
+    load ("Test Pack 2", "Alpha");
+    const auto current = presets.getCurrentPreset();
+    EXPECT_EQ (current->getPack(), "Test Pack 2");
+    ASSERT_NE (presets.currentPack, nullptr);
+    EXPECT_EQ (presets.currentPack->name, "Test Pack 2");
+    EXPECT_EQ (current->presetFile, preset ("Test Pack 2", "Alpha")->presetFile);
+    EXPECT_EQ (currentRows(), 1);
+
+    ASSERT_TRUE (presets.setPresetFavorited (current.get(), false).wasOk());
+    EXPECT_FALSE (Preset (current->presetFile).isFavorited());
+    EXPECT_EQ (contentsBelow (folder.root().getChildFile ("Test Pack")), original);
+}
+
+TEST_F (PackImporterInLibrary, AfterReplaceTheCurrentPresetsStarIsWhatItsFileSays)
+{
+    load ("Test Pack", "Alpha");
+    ASSERT_TRUE (presets.setPresetFavorited (presets.getCurrentPreset().get(), true).wasOk());
+    ASSERT_TRUE (presets.getCurrentPreset()->isFavorited());
+
+    importAnswering (Existing::replace);
+    ASSERT_EQ (titles, juce::StringArray (" \"Test Pack\" Pack Imported!")) << importer.lastFailure;
+    EXPECT_FALSE (Preset (preset ("Test Pack", "Alpha")->presetFile).isFavorited());
+    EXPECT_FALSE (presets.getCurrentPreset()->isFavorited());
+}
+
+TEST_F (PackImporterTest, TheTempFolderGoesAfterAnImportWhateverItsOutcomeUnlessSomethingElseIsInIt)
+{
+    using Existing = PackImporter::Existing;
+    const juce::String pack = "Temp Pack";
+    createdPacks.add (pack);
+    const auto temp = files.dataFolder.getChildFile ("Temp");
+    const std::vector<Entry> entries{{"A.rumx", bytesOf (presetText ("A", {}))},
+                                     {"exported-pack.xml", manifestBlock (pack)}};
+
+    // A pack of that name whose preset the archive would replace: the import asks.
+    presetsOf (pack).createDirectory();
+    presetsOf (pack).getChildFile ("A.rumx").replaceWithText ("mine");
+
+    struct Case
+    {
+        const char* what;
+        std::vector<Entry> entries;
+        std::optional<Existing> answer; // none: no question
+        juce::String title;
+    };
+    const std::vector<Case> cases{
+        {"a cancelled import", entries, Existing::cancel, {}},
+        {"a kept copy", entries, Existing::keepBoth, " \"Temp Pack 2\" Pack Imported!"},
+        {"a failed import", {}, std::nullopt, "Oops!"},
+    };
+
+    for (const bool somethingElse : {false, true})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.what) + (somethingElse ? ", beside a file of someone else's" : ""));
+            createdPacks.add (pack + " 2");
+            const auto othersFile = temp.getChildFile ("other.txt");
+            if (somethingElse)
+            {
+                ASSERT_TRUE (othersFile.create().wasOk());
+            }
+
+            importer.askAboutExistingPack = nullptr;
+            if (c.answer.has_value())
+                importer.askAboutExistingPack = [&c] (const juce::String&, const juce::String&, auto reply)
+                { reply (*c.answer); };
+            importArchive ("Temp Pack.rumxpack", c.entries);
+
+            EXPECT_EQ (alerts.empty() ? juce::String() : alerts.back().title, c.title);
+            EXPECT_EQ (temp.exists(), somethingElse);
+            EXPECT_EQ (othersFile.existsAsFile(), somethingElse);
+            othersFile.deleteFile();
+            presetsOf (pack + " 2").deleteRecursively();
+        }
+    temp.deleteFile();
 }

@@ -255,6 +255,28 @@ TEST_F (PresetManagerLibrary, FavouritesReachTheFileTheCurrentPresetAndTheFilter
     EXPECT_TRUE (manager.setPresetFavorited (nullptr, true).failed());
 }
 
+TEST_F (PresetManagerLibrary, ARescanGivesTheCurrentPresetTheStarItsFileHasNow)
+{
+    initialise(); // Deep/Bassline ("d2"), a favourite
+    const auto deep = library.root().getChildFile ("Deep");
+
+    struct Case
+    {
+        const char* what;
+        juce::String uuid;
+        bool favouriteInFile, shown;
+    };
+    for (const auto& c : { Case { "unstarred in its file", "d2", false, false },
+                           Case { "starred in its file", "d2", true, true },
+                           Case { "replaced by another preset", "stranger", false, true } })
+    {
+        SCOPED_TRACE (c.what);
+        PresetLibraryFolder::writePreset (deep, "Bassline.rumx", c.uuid, c.favouriteInFile);
+        manager.scanPresetFolder();
+        EXPECT_EQ (manager.getCurrentPreset()->isFavorited(), c.shown);
+    }
+}
+
 TEST_F (PresetManagerLibrary, RenamingAPackMovesItsFolderAndNeverTakesAnotherOne)
 {
     initialise();

@@ -1,12 +1,19 @@
 #include "BrowserLibrary.h"
+#include "engine/processor/FileManager.h"
+#include "library/PackExporter.h"
+#include "library/PackImporter.h"
 #include "library/PresetPack.h"
 #include "support/GuiFixture.h"
 #include "ui/browser/FavouriteButton.h"
 #include "ui/browser/PackList.h"
 #include "ui/browser/PresetBrowserDialog.h"
+#include "ui/browser/PresetButton.h"
 #include "ui/browser/PresetListBox.h"
+#include "ui/browser/PresetListBoxComponent.h"
 #include "ui/browser/PresetListBoxModel.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/TopBar.h"
 
 #include <gtest/gtest.h>
 
@@ -250,4 +257,178 @@ TEST_F (PresetBrowserDialogTest, SnapshotsOfBothStylesAndTheDropOverlay)
     EXPECT_GT (countPixelsUnlike (overlay.getClippedImage (b.panelBounds.withSizeKeepingCentre (400, 84)),
                                   ThemePalette::panelBackground),
                100);
+}
+
+namespace
+{
+/** The program's window with its browser and top bar; the library holds "Test Pack",
+    which is exported as an archive first. Importing that archive again puts the
+    library's question, answered with a click on one of its buttons. */
+struct PresetBrowserDialogImport : public rumblix::test::GuiFixture
+{
+    RumblixAudioProcessorEditor& ed() { return dynamic_cast<RumblixAudioProcessorEditor&> (editor()); }
+    PresetManager& presets() { return processor().getPresetManager(); }
+    MainWindow& window() { return ed().getMainWindow(); }
+    PresetBrowserDialog& browser() { return *window().presetBrowser; }
+    orv::PresetButton& topBar() { return *window().topBar->presetButton; }
+
+    void SetUp() override
+    {
+        if (! hasDisplay())
+            GTEST_SKIP() << "needs an X display";
+
+        library = std::make_unique<BrowserLibrary> (presets());
+        library->make ({ { "Test Pack", { "Alpha", "Beta" } } });
+        waitForLoad();
+        exit (ed()); // puts the editor in a window
+
+        auto record = [this] (const juce::String& title, const juce::String&) { alerts.add (title); };
+        processor().getPackImporter().showAlert = record;
+        processor().getPackExporter().showAlert = record;
+        ASSERT_TRUE (archive.getParentDirectory().createDirectory().wasOk());
+        ASSERT_EQ (processor().getPackExporter().exportPackTo ("Test Pack", archive), PackExporter::exported);
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        for (int i = 0; i < 10 && question() != nullptr; ++i)
+        {
+            question()->exitModalState (0); // cancels
+            pump (20);
+        }
+        library.reset();
+        for (const auto* name : { "Test Pack", "Test Pack 2" })
+            FileManager::getInstance()->samplesFolder.getChildFile (name).deleteRecursively();
+        archive.getParentDirectory().deleteRecursively();
+        GuiFixture::TearDown();
+    }
+
+    void waitForLoad() { pumpUntil ([this] { return ! presets().isLoading(); }, 5000); }
+
+    void showBrowser (bool shown)
+    {
+        window().actionListenerCallback (shown ? "show preset dialog" : "hide preset browser");
+        pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }, 3000);
+        pump (50);
+        browser().list->updateContent();
+    }
+
+    /** The library's question about an existing pack, while it is shown. */
+    static juce::AlertWindow* question()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i));
+                alert != nullptr && alert->getName().contains ("is already in your library"))
+                return alert;
+        return nullptr;
+    }
+
+    void importAnswering (const juce::String& button)
+    {
+        alerts.clear();
+        processor().getPackImporter().importPackFile (archive);
+        ASSERT_TRUE (pumpUntil ([] { return question() != nullptr; }, 5000)) << "the question";
+        auto* chosen = buttonNamed (*question(), button);
+        ASSERT_NE (chosen, nullptr) << button;
+        click (*chosen);
+        ASSERT_TRUE (pumpUntil ([] { return question() == nullptr; }, 5000));
+        pump (50);
+        browser().list->updateContent();
+    }
+
+    /** The browser's row of a preset: each pack's header, then its presets. */
+    PresetListBoxComponent& row (const juce::String& pack, const juce::String& name)
+    {
+        int index = 0;
+        for (const auto& p : presets().filteredPacks)
+        {
+            ++index;
+            for (const auto& preset : p->presets)
+            {
+                if (p->name == pack && preset->getName() == name)
+                    if (auto* c = dynamic_cast<PresetListBoxComponent*> (browser().list->getComponentForRowNumber (index)))
+                        return *c;
+                ++index;
+            }
+        }
+        ADD_FAILURE() << "no row for " << pack << " / " << name;
+        return *dynamic_cast<PresetListBoxComponent*> (browser().list->getComponentForRowNumber (0));
+    }
+
+    juce::File fileOf (const juce::String& pack, const juce::String& name) const
+    {
+        return library->root().getChildFile (pack).getChildFile (name + ".rumx");
+    }
+
+    /** Every file of the pack with its bytes. */
+    juce::String contentsOf (const juce::String& pack) const
+    {
+        juce::StringArray contents;
+        for (const auto& file : library->root().getChildFile (pack).findChildFiles (juce::File::findFiles, true))
+            contents.add (file.getFileName() + "=" + file.loadFileAsString());
+        contents.sort (false);
+        return contents.joinIntoString ("\n");
+    }
+
+    std::unique_ptr<BrowserLibrary> library;
+    const juce::File archive = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                   .getNonexistentChildFile ("rumblix-browser-import", {}, false)
+                                   .getChildFile ("Test Pack.rumxpack");
+    juce::StringArray alerts;
+};
+} // namespace
+
+TEST_F (PresetBrowserDialogImport, AKeptCopyIsStarredAndLoadedOnItsOwn)
+{
+    showBrowser (true);
+    click (*row ("Test Pack", "Alpha").favouriteButton); // the user's pack differs from the archive now
+    ASSERT_TRUE (Preset (fileOf ("Test Pack", "Alpha")).isFavorited());
+    const auto original = contentsOf ("Test Pack");
+
+    importAnswering ("Keep Both");
+    ASSERT_EQ (alerts, juce::StringArray (" \"Test Pack 2\" Pack Imported!"));
+
+    // The star of a copy's row marks that copy only.
+    click (*row ("Test Pack 2", "Beta").favouriteButton);
+    EXPECT_TRUE (Preset (fileOf ("Test Pack 2", "Beta")).isFavorited());
+    EXPECT_TRUE (row ("Test Pack 2", "Beta").favouriteButton->getToggleState());
+    EXPECT_EQ (contentsOf ("Test Pack"), original);
+
+    // Chosen, the copy is the one current row and the top bar names its pack.
+    click (row ("Test Pack 2", "Alpha"), juce::Point<float> (60.0f, 20.0f));
+    waitForLoad();
+    pump (50);
+    browser().list->updateContent();
+    EXPECT_TRUE (row ("Test Pack 2", "Alpha").isCurrent);
+    EXPECT_FALSE (row ("Test Pack", "Alpha").isCurrent);
+    EXPECT_EQ (browser().presetButton->packName, "Test Pack 2");
+
+    showBrowser (false);
+    EXPECT_EQ (topBar().packName, "Test Pack 2");
+    EXPECT_FALSE (topBar().favouriteButton->getToggleState());
+    click (*topBar().favouriteButton);
+    EXPECT_TRUE (Preset (fileOf ("Test Pack 2", "Alpha")).isFavorited());
+    EXPECT_TRUE (topBar().favouriteButton->getToggleState());
+    EXPECT_EQ (contentsOf ("Test Pack"), original);
+    tick (1.0); // the star's fade
+    snapshot (ed(), "PresetBrowserDialog_keptCopyStarred");
+}
+
+TEST_F (PresetBrowserDialogImport, AfterReplaceTheTopBarsStarShowsWhatTheFileSays)
+{
+    showBrowser (true);
+    click (row ("Test Pack", "Alpha"), juce::Point<float> (60.0f, 20.0f));
+    waitForLoad();
+    showBrowser (false);
+    click (*topBar().favouriteButton);
+    ASSERT_TRUE (Preset (fileOf ("Test Pack", "Alpha")).isFavorited());
+    ASSERT_TRUE (topBar().favouriteButton->getToggleState());
+
+    importAnswering ("Replace");
+    ASSERT_EQ (alerts, juce::StringArray (" \"Test Pack\" Pack Imported!"));
+    EXPECT_FALSE (Preset (fileOf ("Test Pack", "Alpha")).isFavorited());
+    EXPECT_FALSE (topBar().favouriteButton->getToggleState());
+    EXPECT_EQ (topBar().packName, "Test Pack");
 }

@@ -385,7 +385,9 @@ TEST_F (MainWindowPackDrop, ABatchAsksOnceAboutEachPackOfTheUsersItWouldOverwrit
         EXPECT_EQ (folder.getChildFile ("pack.xml").loadFileAsString(), "<PACK name=\"" + name + "\"/>");
         EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
     }
-    EXPECT_EQ (files.presetsFolder.getChildFile ("Drop Mine A 2/Bass.rumx").loadFileAsString(), presetText ("Bass", {}));
+    // The kept copy: the archive's preset under an identity of its own.
+    const auto kept = files.presetsFolder.getChildFile ("Drop Mine A 2/Bass.rumx").loadFileAsString();
+    EXPECT_EQ (withoutIdentity (kept), withoutIdentity (presetText ("Bass", {})));
     EXPECT_FALSE (files.presetsFolder.getChildFile ("Drop Mine B 2").exists());
     snapshot (*window().packImportDialog, "PackImportDialog_keptAndCancelled");
 
