@@ -43,7 +43,7 @@ void PresetManager::scanPresetFolder()
                    [] (const juce::File& a, const juce::File& b) { return naturalLess (a.getFileName(), b.getFileName()); });
         for (const auto& file : files)
         {
-            auto preset = std::make_shared<Preset> (file);
+            auto preset = std::make_shared<Preset> (file, Preset::Contents::rootProperties);
             if (! preset->isReadable())
                 reportOnce (file, "cannot read", preset->getReadProblem());
             pack->presets.push_back (std::move (preset));

@@ -310,6 +310,39 @@ TEST_F (PresetManagerLibrary, RenamingAPresetKeepsTheCurrentPresetOnItsFile)
     EXPECT_TRUE (library.root().getChildFile ("Deep/Pad.rumx").existsAsFile());
 }
 
+TEST_F (PresetManagerLibrary, TheLibraryKeepsEachPresetsRootOnlyAndLoadsAndRenamesFromTheFile)
+{
+    const auto saw = library.root().getChildFile ("Lead/Saw.rumx");
+    PresetLibraryFolder::writePreset (saw.getParentDirectory(), saw.getFileName(), "l1", true,
+                                      "<PARAM id=\"p\" value=\"0.5\"/>");
+    initialise();
+    for (const auto& pack : manager.allPacks)
+        for (const auto& preset : pack->presets)
+        {
+            EXPECT_TRUE (preset->isReadable()) << preset->getName();
+            EXPECT_EQ (preset->state.getNumChildren(), 0) << preset->getName();
+        }
+    const auto listedSaw = manager.findPresetByUuid ("l1");
+    ASSERT_NE (listedSaw, nullptr);
+    EXPECT_EQ (listedSaw->getName(), "Saw");
+    EXPECT_EQ (listedSaw->getPack(), "Lead");
+    EXPECT_TRUE (listedSaw->isFavorited());
+
+    // Chosen, the preset is read whole from its file.
+    manager.selectPreset (1, 0, true);
+    waitForLoad();
+    const auto params = manager.getCurrentPreset()->state.getChildWithName ("PARAMS");
+    EXPECT_EQ ((double) params.getChildWithProperty ("id", "p")["value"], 0.5);
+
+    // Renamed, its file keeps all it held.
+    ASSERT_TRUE (manager.renamePreset (*listedSaw, "Square").wasOk());
+    const auto renamed = Preset::readTree (library.root().getChildFile ("Lead/Square.rumx"));
+    EXPECT_EQ (renamed["name"].toString(), "Square");
+    EXPECT_EQ (renamed["uuid"].toString(), "l1");
+    EXPECT_TRUE (renamed.getChildWithName ("PARAMS").getChildWithProperty ("id", "p").isValid());
+    EXPECT_TRUE (renamed.getChildWithName ("SYNTH").isValid());
+}
+
 TEST_F (PresetManagerLibrary, ABlobStoredInAPackReplacesTheEarlierOne)
 {
     initialise();
@@ -350,7 +383,7 @@ TEST_F (PresetManagerLibrary, TheDefaultPresetKeepsTheBrowserPositionOfThePrevio
 TEST_F (PresetManagerLibrary, ARestoredStateOfALibraryPresetTakesItsFileFlagAndPack)
 {
     initialise();
-    auto tree = manager.findPresetByUuid ("l1")->state.createCopy();
+    auto tree = Preset::readTree (manager.findPresetByUuid ("l1")->presetFile);
     tree.setProperty ("favorited", false, nullptr);
 
     ASSERT_TRUE (manager.restoreState (tree));
@@ -369,7 +402,7 @@ TEST_F (PresetManagerLibrary, ARestoredStateWithHugeNamesKeepsThemToTheLengthOfA
 {
     initialise();
     const auto huge = juce::String::repeatedString ("n", 4 * 1024 * 1024);
-    auto tree = manager.findPresetByUuid ("l1")->state.createCopy();
+    auto tree = Preset::readTree (manager.findPresetByUuid ("l1")->presetFile);
     tree.setProperty ("uuid", "not in the library", nullptr);
     tree.setProperty ("name", huge, nullptr);
     tree.setProperty ("pack", huge, nullptr);

@@ -45,6 +45,8 @@ TEST_F (PresetTest, UnreadableOrHostileFilesLeaveAnEmptyPresetThatCannotBeApplie
         { "cut off", complete.substring (0, complete.length() / 2) },
         { "other root", "<?xml version=\"1.0\"?>\n<PACK name=\"x\"/>\n" },
         { "nested deeply", "<PRESET uuid=\"u\">" + deep },
+        { "far more elements than a preset holds",
+          complete.replace ("<PARAMS>", "<PARAMS>" + rumblix::test::repeat ("<PARAM/>", 120000)) },
         { "binary", juce::String::fromUTF8 ("\x01\x02\xff\xfe<\0", 6) },
     };
 
@@ -52,6 +54,7 @@ TEST_F (PresetTest, UnreadableOrHostileFilesLeaveAnEmptyPresetThatCannotBeApplie
     {
         const auto file = pack.getChildFile (juce::String (what) + ".rumx");
         file.replaceWithText (text);
+        ASSERT_LE (file.getSize(), Preset::maxFileBytes) << what; // refused for what it holds, not its size
         const Preset preset (file);
         EXPECT_FALSE (preset.isReadable()) << what;
         EXPECT_FALSE (Preset::isApplicable (preset.state)) << what;
