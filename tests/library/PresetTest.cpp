@@ -69,6 +69,19 @@ TEST_F (PresetTest, UnreadableOrHostileFilesLeaveAnEmptyPresetThatCannotBeApplie
     EXPECT_FALSE (pack.getChildFile ("Missing.rumx").exists());
 }
 
+TEST_F (PresetTest, ACommentOrInstructionAfterTheRootIsRead)
+{
+    for (const auto* after : { "<!-- tweaked by hand -->\r\n", "<?editor line=\"3\"?>" })
+    {
+        const auto file = PresetLibraryFolder::writePreset (pack, "Bass.rumx", "u1");
+        file.appendText (after);
+        const Preset preset (file);
+        EXPECT_TRUE (preset.isReadable()) << after << preset.getReadProblem();
+        EXPECT_EQ (preset.getUuid(), "u1") << after;
+        EXPECT_TRUE (Preset::isApplicable (preset.state)) << after;
+    }
+}
+
 TEST_F (PresetTest, FavouriteFlagIsWrittenAloneIntoTheFile)
 {
     const auto file = pack.getChildFile ("Bass.rumx");
