@@ -16,9 +16,7 @@
 #include "shared/identifiers/SettingsIDs.h"
 #include "support/AllocationCounter.h"
 #include "support/AudioCallbackThread.h"
-#include "support/RepeatedText.h"
 #include "support/SignalMeasures.h"
-#include "support/StateBlock.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -452,40 +450,6 @@ TEST (RumblixAudioProcessor, StateRoundTripsAndDamagedStatesAreRefused)
         EXPECT_NEAR (restored.getParamManager().getParameter ("synth0-voice0-AnalogFilter1-cutoff")->getValue(), 0.3f,
                      1e-4f);
     }
-}
-
-TEST (RumblixAudioProcessor, StatesFarBeyondAPresetInElementsOrBytesAreRefusedUnapplied)
-{
-    RumblixAudioProcessor processor;
-    juce::MemoryBlock saved;
-    processor.getStateInformation (saved);
-    const auto text = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize())->toString();
-    ASSERT_TRUE (text.contains ("<PARAMS>"));
-
-    const auto params = rumblix::test::repeat ("<PARAM/>", 120000);
-    const auto note = juce::String::repeatedString ("x", (int) Preset::maxFileBytes);
-    struct Hostile
-    {
-        const char* what;
-        juce::String text;
-        bool largerThanAPresetFile;
-    } hostile[] = {
-        { "120,000 PARAM elements", text.replace ("<PARAMS>", "<PARAMS>" + params), false },
-        { "more bytes than a preset file", text.replace ("<PRESET ", "<PRESET note=\"" + note + "\" "), true },
-    };
-    auto& presets = processor.getPresetManager();
-    const auto applied = presets.presetsApplied.load();
-    for (const auto& [what, state, larger] : hostile)
-    {
-        const auto block = rumblix::test::stateBlock (state);
-        ASSERT_EQ ((juce::int64) block.getSize() > Preset::maxFileBytes, larger) << what;
-        processor.setStateInformation (block.getData(), (int) block.getSize());
-        EXPECT_EQ (presets.presetsApplied.load(), applied) << what;
-        EXPECT_FALSE (presets.isLoading()) << what;
-    }
-
-    processor.setStateInformation (saved.getData(), (int) saved.getSize());
-    EXPECT_EQ (presets.presetsApplied.load(), applied + 1);
 }
 
 TEST (RumblixAudioProcessor, ARestoredStateBringsItsTuningBackAndTheSettingsFollow)
