@@ -3,6 +3,7 @@
 #include "PresetFileNames.h"
 #include "PresetManagerInternals.h"
 #include "engine/processor/MessageId.h"
+#include "shared/files/OwnTemporaryFiles.h"
 
 #include <algorithm>
 
@@ -43,6 +44,10 @@ void PresetManager::scanPresetFolder()
                    [] (const juce::File& a, const juce::File& b) { return naturalLess (a.getFileName(), b.getFileName()); });
         for (const auto& file : files)
         {
+            // A save cut short leaves its hidden temporary file: no preset of the pack.
+            if (OwnTemporaryFiles::isTemporaryName (file.getFileName(), { "*" + PresetFileNames::extension }))
+                continue;
+
             auto preset = std::make_shared<Preset> (file, Preset::Contents::rootProperties);
             if (! preset->isReadable())
                 reportOnce (file, "cannot read", preset->getReadProblem());

@@ -84,6 +84,30 @@ TEST (PresetManager, ScanVisitsFoldersNaturallyAndSortsPacksByCharacterCodes)
                "Inner/Deeper,Pack 10/A,Pack 2/A,Pack 2/Bass 2,Pack 2/bass 3,Pack 2/Bass 10,Pack 2/Deeper,Upper/A,lower/A");
 }
 
+TEST_F (PresetManagerLibrary, ASaveKilledPartWayLeavesNothingListedAndItsOldLeftoversGoAtStart)
+{
+    // A save writes ".<name>_temp<hex>.rumx" beside its target first; cut short, the
+    // hidden file stays, sorted before every preset of its pack.
+    const auto deep = library.root().getChildFile ("Deep");
+    const auto old = deep.getChildFile (".Aaa_temp3f2a9c01.rumx");
+    const auto young = deep.getChildFile (".Aaa_temp5e.rumx");
+    const auto manifest = deep.getChildFile (".pack_temp1c.xml");
+    for (const auto& file : { old, young, manifest })
+        file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<PRESET name=\"Aaa\" uuid=\"t1\">");
+    for (const auto& file : { old, manifest })
+        file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5));
+    const auto named = PresetLibraryFolder::writePreset (deep, "Aaa_temp3f.rumx", "n1"); // a user's own name
+
+    initialise();
+    EXPECT_FALSE (old.exists());
+    EXPECT_FALSE (manifest.exists());
+    EXPECT_TRUE (young.existsAsFile()); // may be another instance's save under way
+    EXPECT_EQ (listed (manager.allPacks).joinIntoString (","),
+               "Deep/Aaa_temp3f,Deep/Bassline,Deep/Deep BASS,Deep/Pad,Lead/Saw");
+    EXPECT_EQ (manager.getCurrentPreset()->getUuid(), "n1");
+    EXPECT_EQ (manager.getCurrentPreset()->presetFile, named);
+}
+
 TEST_F (PresetManagerLibrary, FiltersCombinePackSelectionFavouritesAndSearch)
 {
     manager.scanPresetFolder();

@@ -89,6 +89,27 @@ TEST_F (SettingsFixture, ADamagedFileLeavesTheDefaultsAndIsKeptAsItIs)
     file.deleteRecursively();
 }
 
+TEST_F (SettingsFixture, AnOldTemporaryFileOfAKilledSaveGoesAtStartAndNothingElse)
+{
+    const auto file = SettingsManager::getSettingsFile();
+    ASSERT_TRUE (file.replaceWithText (R"(<GlobalSettings octaveOffset="2"/>)"));
+    const auto folder = file.getParentDirectory();
+    const auto leftover = folder.getChildFile (".settings_temp3f2a9c01.xml");
+    const auto young = folder.getChildFile (".settings_temp7.xml");
+    const auto other = folder.getChildFile (".other_temp3f.xml");
+    for (const auto& f : { leftover, young, other })
+        ASSERT_TRUE (f.replaceWithText ("<GlobalSettings octa"));
+    for (const auto& f : { leftover, other })
+        f.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5));
+
+    EXPECT_EQ (makeSettings()->octaveOffset.load(), 2);
+    EXPECT_FALSE (leftover.exists());
+    EXPECT_TRUE (young.existsAsFile());
+    EXPECT_TRUE (other.existsAsFile());
+    young.deleteFile();
+    other.deleteFile();
+}
+
 TEST_F (SettingsFixture, TuningChangesAreMirroredAndSurviveAPresetLoad)
 {
     auto settings = makeSettings();

@@ -163,6 +163,27 @@ TEST_F (BlobPresetBarTest, BlobMenuListsTheLibraryIgnoringCaseThenPacksEnabledOn
     EXPECT_TRUE (rowsOf (b.getBlobMenu())[4].ticked);
 }
 
+TEST_F (BlobPresetBarTest, BlobMenuListsNoTemporaryFileOfASaveAndRemovesOldOnes)
+{
+    auto& b = makeBar();
+    presets().allPacks.clear();
+    const auto folder = getBlobsFolder();
+    folder.getChildFile ("A.blob").replaceWithText ("<BLOB_CONFIG/>");
+    const auto old = folder.getChildFile (".A_temp3f2a9c01.blob");
+    const auto oldPreview = folder.getChildFile (".A_temp9.png");
+    const auto young = folder.getChildFile (".B_temp5.blob");
+    for (const auto& file : { old, oldPreview, young })
+        file.replaceWithText ("<BLOB_CON");
+    for (const auto& file : { old, oldPreview })
+        file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5));
+
+    b.buildBlobMenu();
+    EXPECT_EQ (textsOf (b.getBlobMenu()), juce::StringArray ({"Library", "A", "Packs"}));
+    EXPECT_FALSE (old.exists());
+    EXPECT_FALSE (oldPreview.exists());
+    EXPECT_TRUE (young.existsAsFile()); // may be a save under way
+}
+
 TEST_F (BlobPresetBarTest, OptionsMenuOffersTheCurrentPackOnlyWhenThereIsOne)
 {
     auto& b = makeBar();
