@@ -2,6 +2,7 @@
 #include "engine/processor/MessageId.h"
 #include "library/PresetManager.h"
 #include "shared/files/SafePaths.h"
+#include "support/LeftoverFile.h"
 
 #include <gtest/gtest.h>
 
@@ -88,14 +89,12 @@ TEST_F (PresetManagerLibrary, ASaveKilledPartWayLeavesNothingListedAndItsOldLeft
 {
     // A save writes ".<name>_temp<hex>.rumx" beside its target first; cut short, the
     // hidden file stays, sorted before every preset of its pack.
+    using rumblix::test::writeLeftover;
     const auto deep = library.root().getChildFile ("Deep");
-    const auto old = deep.getChildFile (".Aaa_temp3f2a9c01.rumx");
-    const auto young = deep.getChildFile (".Aaa_temp5e.rumx");
-    const auto manifest = deep.getChildFile (".pack_temp1c.xml");
-    for (const auto& file : { old, young, manifest })
-        file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<PRESET name=\"Aaa\" uuid=\"t1\">");
-    for (const auto& file : { old, manifest })
-        file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5));
+    const juce::String cutShort = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<PRESET name=\"Aaa\" uuid=\"t1\">";
+    const auto old = writeLeftover (deep.getChildFile (".Aaa_temp3f2a9c01.rumx"), cutShort, true);
+    const auto young = writeLeftover (deep.getChildFile (".Aaa_temp5e.rumx"), cutShort, false);
+    const auto manifest = writeLeftover (deep.getChildFile (".pack_temp1c.xml"), "<PACK na", true);
     const auto named = PresetLibraryFolder::writePreset (deep, "Aaa_temp3f.rumx", "n1"); // a user's own name
 
     initialise();

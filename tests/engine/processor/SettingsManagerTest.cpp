@@ -4,6 +4,7 @@
 #include "engine/processor/MessageId.h"
 #include "engine/processor/SettingsManager.h"
 #include "engine/processor/SynthManager.h"
+#include "support/LeftoverFile.h"
 
 #include <gtest/gtest.h>
 
@@ -94,13 +95,11 @@ TEST_F (SettingsFixture, AnOldTemporaryFileOfAKilledSaveGoesAtStartAndNothingEls
     const auto file = SettingsManager::getSettingsFile();
     ASSERT_TRUE (file.replaceWithText (R"(<GlobalSettings octaveOffset="2"/>)"));
     const auto folder = file.getParentDirectory();
-    const auto leftover = folder.getChildFile (".settings_temp3f2a9c01.xml");
-    const auto young = folder.getChildFile (".settings_temp7.xml");
-    const auto other = folder.getChildFile (".other_temp3f.xml");
-    for (const auto& f : { leftover, young, other })
-        ASSERT_TRUE (f.replaceWithText ("<GlobalSettings octa"));
-    for (const auto& f : { leftover, other })
-        f.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5));
+    using rumblix::test::writeLeftover;
+    const juce::String cutShort = "<GlobalSettings octa";
+    const auto leftover = writeLeftover (folder.getChildFile (".settings_temp3f2a9c01.xml"), cutShort, true);
+    const auto young = writeLeftover (folder.getChildFile (".settings_temp7.xml"), cutShort, false);
+    const auto other = writeLeftover (folder.getChildFile (".other_temp3f.xml"), cutShort, true);
 
     EXPECT_EQ (makeSettings()->octaveOffset.load(), 2);
     EXPECT_FALSE (leftover.exists());

@@ -1,4 +1,5 @@
 #include "shared/files/OwnTemporaryFiles.h"
+#include "support/LeftoverFile.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +12,7 @@ const juce::StringArray presetTargets { "*.rumx", "pack.xml" };
 
 juce::File plant (const juce::File& file, bool old)
 {
-    file.getParentDirectory().createDirectory();
-    file.replaceWithText ("<PRESET");
-    if (old)
-        file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5));
-    return file;
+    return rumblix::test::writeLeftover (file, "<PRESET", old);
 }
 } // namespace
 

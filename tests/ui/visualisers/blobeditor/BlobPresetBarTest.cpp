@@ -6,6 +6,7 @@
 #include "library/PresetManager.h"
 #include "library/PresetPack.h"
 #include "shared/identifiers/BlobIDs.h"
+#include "support/LeftoverFile.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/visualisers/blob/BlobConfig.h"
 #include "ui/visualisers/blobeditor/BlobPresetBar.h"
@@ -169,13 +170,10 @@ TEST_F (BlobPresetBarTest, BlobMenuListsNoTemporaryFileOfASaveAndRemovesOldOnes)
     presets().allPacks.clear();
     const auto folder = getBlobsFolder();
     folder.getChildFile ("A.blob").replaceWithText ("<BLOB_CONFIG/>");
-    const auto old = folder.getChildFile (".A_temp3f2a9c01.blob");
-    const auto oldPreview = folder.getChildFile (".A_temp9.png");
-    const auto young = folder.getChildFile (".B_temp5.blob");
-    for (const auto& file : { old, oldPreview, young })
-        file.replaceWithText ("<BLOB_CON");
-    for (const auto& file : { old, oldPreview })
-        file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5));
+    using rumblix::test::writeLeftover;
+    const auto old = writeLeftover (folder.getChildFile (".A_temp3f2a9c01.blob"), "<BLOB_CON", true);
+    const auto oldPreview = writeLeftover (folder.getChildFile (".A_temp9.png"), "not a whole picture", true);
+    const auto young = writeLeftover (folder.getChildFile (".B_temp5.blob"), "<BLOB_CON", false);
 
     b.buildBlobMenu();
     EXPECT_EQ (textsOf (b.getBlobMenu()), juce::StringArray ({"Library", "A", "Packs"}));
