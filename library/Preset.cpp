@@ -7,14 +7,22 @@
 #include <cmath>
 #include <map>
 
-Preset::Preset (const juce::File& file)
+Preset::Preset (const juce::File& file, Contents contents)
     : XMLProvider ("PRESET"), presetFile (file)
 {
     if (file != juce::File())
     {
-        if (const auto tree = readTree (file, &readProblem); tree.isValid())
+        if (auto tree = readTree (file, &readProblem); tree.isValid())
+        {
+            if (contents == Contents::rootProperties)
+            {
+                juce::ValueTree root (tree.getType());
+                root.copyPropertiesFrom (tree, nullptr);
+                tree = root;
+            }
             if (auto xml = tree.createXml())
                 readable = setState (*xml);
+        }
 
         // The place on disk names the preset and its pack.
         const auto name = file.getFileNameWithoutExtension();
@@ -98,8 +106,15 @@ bool Preset::rename (const juce::String& newName)
     presetFile = newFile;
     state.setProperty ("name", newFile.getFileNameWithoutExtension(), nullptr);
 
-    // A preset whose file did not read keeps the moved text as it was.
-    return ! readable || saveToFile (newFile);
+    // The file's own tree takes the new name: this object may hold its root only. A
+    // file that does not read (or did not when the preset was built) keeps the moved text.
+    XMLProvider moved ("PRESET");
+    moved.state = readTree (newFile);
+    if (! readable || ! moved.state.isValid())
+        return ! readable;
+    for (const auto* key : { "name", "pack" })
+        moved.state.setProperty (key, state[key], nullptr);
+    return moved.saveToFile (newFile);
 }
 
 void Preset::completeParams (juce::ValueTree& params, const juce::Array<juce::AudioProcessorParameter*>& parameters)

@@ -18,12 +18,23 @@
 class Preset : public XMLProvider
 {
 public:
-    /** Largest preset file that is read, in bytes. */
-    static constexpr juce::int64 maxFileBytes = 8 * 1024 * 1024;
+    /** Largest preset file (and host state, which holds the same tree) that is read,
+        in bytes. The embedded default preset takes 24 KB; one at GuardedXmlReader's
+        element limit, thousands of connections included, stays under 1 MB. */
+    static constexpr juce::int64 maxFileBytes = 1024 * 1024;
+
+    /** What a preset read from a file keeps of it. */
+    enum class Contents
+    {
+        wholeTree,     ///< the tree as the file holds it (a preset to apply or edit)
+        rootProperties ///< only the root's properties ("name", "uuid", "pack", "favorited"...)
+    };
 
     /** Builds the preset of a file (which need not exist); an empty file gives an
-        empty preset held in memory only. */
-    explicit Preset (const juce::File& file = {});
+        empty preset held in memory only. The library keeps its presets with their
+        root properties only, since a preset is read again from its file to be loaded:
+        its parsed tree lives no longer than its read. */
+    explicit Preset (const juce::File& file = {}, Contents contents = Contents::wholeTree);
 
     juce::String getName() const { return state["name"].toString(); }
     juce::String getUuid() const { return state["uuid"].toString(); }
@@ -41,10 +52,11 @@ public:
         rewritten. False when the file could not be updated. */
     bool setFavorited (bool favorited);
 
-    /** Renames the preset and moves its file to the new name in the same folder.
-        Refused (false, nothing changed) for an unusable name, when another file of that
-        name exists or when the move fails. False as well when the moved file could not
-        be rewritten with the new name (it then still holds the complete old text). */
+    /** Renames the preset and moves its file to the new name in the same folder; the
+        moved file's own tree is written back with the new name and pack. Refused
+        (false, nothing changed) for an unusable name, when another file of that name
+        exists or when the move fails. False as well when the moved file could not be
+        rewritten with the new name (it then still holds the complete old text). */
     bool rename (const juce::String& newName);
 
     /** Reads a file into a "PRESET" tree; an invalid tree when it cannot be read (a

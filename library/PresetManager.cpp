@@ -1,8 +1,10 @@
 #include "PresetManager.h"
 
+#include "PresetFileNames.h"
 #include "shared/files/GuardedXmlReader.h"
 #include "PresetManagerInternals.h"
 #include "engine/processor/ParamManager.h"
+#include "shared/files/OwnTemporaryFiles.h"
 
 namespace
 {
@@ -34,6 +36,9 @@ void PresetManager::setEngine (const Engine& engineToUse)
 
 void PresetManager::initialise()
 {
+    // What saves of presets, manifests and blob previews killed part-way left goes first.
+    OwnTemporaryFiles::removeLeftovers (presetsFolder(),
+                                        { "*" + PresetFileNames::extension, "pack.xml", "blob_preview.png" }, true);
     scanPresetFolder();
     updateFilteredList();
 

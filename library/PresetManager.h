@@ -74,8 +74,10 @@ public:
     /** Tells whether audio callbacks arrive; without it a choice loads at once. */
     void setAudioRunningCheck (std::function<bool()> check) { audioIsRunning = std::move (check); }
 
-    /** Scans the library, builds the filtered list and makes the first preset current
-        (or the embedded default preset when no pack holds one), applied at once. */
+    /** Removes the temporary files that saves killed part-way left below "Presets"
+        (OwnTemporaryFiles), scans the library, builds the filtered list and makes the
+        first preset current (or the embedded default preset when no pack holds one),
+        applied at once. The scan never lists such a file. */
     void initialise();
 
     //==============================================================================

@@ -3,6 +3,7 @@
 #include "PresetFileNames.h"
 #include "PresetManagerInternals.h"
 #include "engine/processor/MessageId.h"
+#include "shared/files/OwnTemporaryFiles.h"
 
 #include <algorithm>
 
@@ -43,7 +44,11 @@ void PresetManager::scanPresetFolder()
                    [] (const juce::File& a, const juce::File& b) { return naturalLess (a.getFileName(), b.getFileName()); });
         for (const auto& file : files)
         {
-            auto preset = std::make_shared<Preset> (file);
+            // A save cut short leaves its hidden temporary file: no preset of the pack.
+            if (OwnTemporaryFiles::isTemporaryName (file.getFileName(), { "*" + PresetFileNames::extension }))
+                continue;
+
+            auto preset = std::make_shared<Preset> (file, Preset::Contents::rootProperties);
             if (! preset->isReadable())
                 reportOnce (file, "cannot read", preset->getReadProblem());
             pack->presets.push_back (std::move (preset));

@@ -5,6 +5,50 @@
 #include "shared/files/GuardedXmlReader.h"
 #include "shared/identifiers/ThemePalette.h"
 
+#include <cstring>
+
+namespace
+{
+// Why the body of a binary properties file would not read back as it was written,
+// judged as the toolkit reads one: a 32-bit count, then that many pairs of 0-ended
+// UTF-8 texts (a name that is not empty, then its value), and nothing more. Empty
+// when it reads so; a body larger than any document we read is refused unread.
+juce::String findBinaryProblem (juce::InputStream& body)
+{
+    juce::MemoryBlock data;
+    body.readIntoMemoryBlock (data, (ssize_t) GuardedXmlReader::maxBytes + 1);
+    if ((juce::int64) data.getSize() > GuardedXmlReader::maxBytes)
+        return "larger than " + juce::String (GuardedXmlReader::maxBytes / (1024 * 1024)) + " MB";
+    if (data.getSize() < 4)
+        return "a binary settings file cut off before its count of entries";
+
+    const auto count = (int) juce::ByteOrder::littleEndianInt (data.getData());
+    if (count < 0)
+        return "a binary settings file with a negative count of entries";
+
+    const auto* bytes = static_cast<const char*> (data.getData());
+    size_t at = 4;
+    for (int entry = 0; entry < count; ++entry)
+        for (int text = 0; text < 2; ++text)
+        {
+            const auto* end = static_cast<const char*> (std::memchr (bytes + at, 0, data.getSize() - at));
+            if (end == nullptr)
+                return "a binary settings file cut off in entry " + juce::String (entry + 1) + " of "
+                       + juce::String (count);
+            const auto length = (size_t) (end - (bytes + at));
+            if (text == 0 && length == 0)
+                return "a binary settings file with an entry without a name";
+            if (! juce::CharPointer_UTF8::isValidString (bytes + at, (int) length))
+                return "a binary settings file holding text that is not UTF-8";
+            at += length + 1;
+        }
+
+    if (at != data.getSize())
+        return "a binary settings file with bytes left over after the entries it counts";
+    return {};
+}
+} // namespace
+
 StandaloneFilterApp::StandaloneFilterApp()
 {
     const auto options = getPropertiesOptions();
@@ -17,17 +61,29 @@ juce::File StandaloneFilterApp::setAsideIfUnreadable (const juce::File& file)
     if (! file.exists())
         return {};
 
-    // The binary forms of the properties file are not XML.
+    // The binary forms of the properties file ("PROP", and "CPRP" with a zlib stream)
+    // are checked as the toolkit reads them, the text form as XML.
+    juce::String problem;
     juce::FileInputStream in (file);
     const auto magic = in.openedOk() ? (juce::uint32) in.readInt() : 0u;
-    for (const char* binary : { "PROP", "CPRP" })
-        if (magic == juce::ByteOrder::littleEndianInt (binary))
+    if (magic == juce::ByteOrder::littleEndianInt ("PROP"))
+    {
+        if ((problem = findBinaryProblem (in)).isEmpty())
             return {};
-
-    juce::String problem;
-    const auto text = GuardedXmlReader::loadText (file, GuardedXmlReader::maxBytes, problem);
-    if (problem.isEmpty() && GuardedXmlReader::parse (text, &problem) != nullptr)
-        return {};
+    }
+    else if (magic == juce::ByteOrder::littleEndianInt ("CPRP"))
+    {
+        juce::SubregionStream compressed (&in, 4, -1, false);
+        juce::GZIPDecompressorInputStream body (compressed);
+        if ((problem = findBinaryProblem (body)).isEmpty())
+            return {};
+    }
+    else
+    {
+        const auto text = GuardedXmlReader::loadText (file, GuardedXmlReader::maxBytes, problem);
+        if (problem.isEmpty() && GuardedXmlReader::parse (text, &problem) != nullptr)
+            return {};
+    }
 
     // Unread, the file would be saved over at quit: it is kept under another name.
     const auto aside = file.getSiblingFile (file.getFileNameWithoutExtension() + " (unreadable)" + file.getFileExtension())

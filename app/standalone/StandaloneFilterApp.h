@@ -35,10 +35,12 @@ public:
     /** The options of the standalone properties file. */
     static juce::PropertiesFile::Options getPropertiesOptions();
 
-    /** Moves a properties file that does not read as XML (or is refused by
-        GuardedXmlReader) aside to "<name> (unreadable)<ext>", so that it is neither
-        parsed nor saved over, and reports it in one line. The new place, or an empty
-        File when the file reads (or is binary, missing, or could not be moved). */
+    /** Moves a properties file that does not read aside to "<name> (unreadable)<ext>",
+        so that it is neither parsed nor saved over, and reports it in one line: a text
+        file that is not XML (or is refused by GuardedXmlReader), or a binary one ("PROP"
+        or compressed "CPRP") whose entries do not match its count or leave bytes over.
+        The new place, or an empty File when the file reads (or is missing, or could not
+        be moved). */
     static juce::File setAsideIfUnreadable (const juce::File& file);
 
     /** Retry interval of a quit request while modal components close, in ms. */

@@ -2,21 +2,48 @@
 
 #include "shared/files/GuardedXmlReader.h"
 
+#include <string_view>
+
 namespace
 {
+bool endsWith (std::string_view text, std::string_view end)
+{
+    return text.size() >= end.size() && text.substr (text.size() - end.size()) == end;
+}
+
 // True when the text ends with the root's closing tag, or with "/>" for a root
-// without children: a document cut off part-way does not.
+// without children, followed only by what XML allows after the root (white space,
+// comments, processing instructions): a document cut off part-way does not.
 bool endsWithClosedRoot (const juce::String& text, const juce::XmlElement& root)
 {
-    const auto trimmed = text.trimEnd();
-    if (! trimmed.endsWithChar ('>'))
+    // The UTF-8 bytes, walked back once: every marker looked for is ASCII.
+    std::string_view rest (text.toRawUTF8());
+    for (;;)
+    {
+        while (! rest.empty() && juce::CharacterFunctions::isWhitespace (rest.back()))
+            rest.remove_suffix (1);
+
+        auto start = std::string_view::npos;
+        if (endsWith (rest, "-->"))
+            start = rest.rfind ("<!--");
+        else if (endsWith (rest, "?>"))
+            start = rest.rfind ("<?");
+        if (start == std::string_view::npos)
+            break;
+        rest = rest.substr (0, start);
+    }
+
+    if (! endsWith (rest, ">"))
         return false;
 
-    if (root.getNumChildElements() == 0 && root.getAllSubText().isEmpty() && trimmed.endsWith ("/>"))
+    if (root.getNumChildElements() == 0 && root.getAllSubText().isEmpty() && endsWith (rest, "/>"))
         return true;
 
-    const int closing = trimmed.lastIndexOf ("</");
-    return closing >= 0 && trimmed.substring (closing + 2, trimmed.length() - 1).trim() == root.getTagName();
+    const auto closing = rest.rfind ("</");
+    if (closing == std::string_view::npos)
+        return false;
+    const auto name = rest.substr (closing + 2, rest.size() - closing - 3);
+    return juce::String::fromUTF8 (name.data(), (int) name.size()).trim() == root.getTagName();
 }
 } // namespace
 

@@ -39,7 +39,8 @@ public:
     /** Replaces the tree by the one the XML text describes. Text that does not parse,
         or whose root element is not closed (a file cut off part-way), or that
         GuardedXmlReader refuses, leaves the old tree in place, tells no listener and
-        returns false. */
+        returns false. After the root only white space, comments and processing
+        instructions may follow, as XML allows. */
     bool setState (const juce::String& xmlText);
 
     /** Replaces the tree by the one the element describes; always succeeds. */

@@ -403,8 +403,9 @@ void RumblixAudioProcessor::setStateInformation (const void* data, int sizeInByt
     // none queued before it lands half-way or puts an older value back afterwards.
     const orv::ParamListener::ScopedDeliveryHold settingsHold (*settingsManager), synthHold (*synthManager);
 
-    // The one place where the host's bytes are parsed.
-    const auto xml = GuardedXmlReader::parseStateBlock (data, sizeInBytes, "a saved state");
+    // The one place where the host's bytes are parsed. A state holds a preset's tree:
+    // it is bounded as a preset file is.
+    const auto xml = GuardedXmlReader::parseStateBlock (data, sizeInBytes, "a saved state", Preset::maxFileBytes);
     if (xml == nullptr)
         return; // a damaged state must not wipe the current one (reported by the reader)
     if (! xml->hasTagName ("PRESET"))

@@ -78,7 +78,8 @@ public:
     /** The state is in place when this returns: parameters, connections, effect slots,
         macros and sample, and the next block sounds after the usual fade-in. A newer
         restore replaces any load still waiting or running. Data that is not a complete
-        "PRESET" state is refused: the current state stays. */
+        "PRESET" state, or larger than a preset file may be (Preset::maxFileBytes,
+        GuardedXmlReader's element count), is refused: the current state stays. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     /** True while audio callbacks arrive (one within the last 100 ms after a prepare). */

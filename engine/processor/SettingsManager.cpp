@@ -14,6 +14,7 @@
 #include "engine/voice/TectraOscillator.h"
 #include "engine/voice/VCA.h"
 #include "shared/files/GuardedXmlReader.h"
+#include "shared/files/OwnTemporaryFiles.h"
 #include "shared/identifiers/SettingsIDs.h"
 
 namespace
@@ -47,6 +48,8 @@ SettingsManager::SettingsManager (ParamManager& paramManager, AudioGraph& audioG
     setState (juce::String::fromUTF8 (BinaryData::settings_xml, BinaryData::settings_xmlSize));
 
     const auto file = getSettingsFile();
+    // What a save killed part-way left beside the file goes (the file itself is whole).
+    OwnTemporaryFiles::removeLeftovers (file.getParentDirectory(), { file.getFileName() }, false);
     if (file.exists())
     {
         // The user's file counts only when it reads completely; one that does not is

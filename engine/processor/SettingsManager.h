@@ -16,9 +16,10 @@ class SynthManager;
     Seeded from the embedded defaults, overlaid by the user's file for the keys the
     defaults know (a missing, unreadable or damaged file leaves the defaults), applied
     to the engine at start and after every preset load, and written back when the
-    manager goes (through a temporary file). A file that exists but does not read
-    completely is reported in one line and kept as it is: it is not saved over. The tuning parameters are mirrored into the tree
-    while they change. Message thread; octaveOffset is read by the audio thread.
+    manager goes (through a temporary file; one that a save killed part-way left is
+    removed at start). A file that exists but does not read completely is reported in
+    one line and kept as it is: it is not saved over. The tuning parameters are
+    mirrored into the tree while they change. Message thread; octaveOffset is read by the audio thread.
 */
 class SettingsManager : public XMLProvider, public orv::ParamListener, private orv::MessageListener
 {

@@ -124,12 +124,14 @@ juce::String skipStartTag (Pointer& p, bool& opens)
 
 juce::String GuardedXmlReader::findProblem (const juce::String& text)
 {
-    if ((juce::int64) text.getNumBytesAsUTF8() > maxBytes)
+    // Strings hold UTF-8: their length in bytes is found without decoding them.
+    if ((juce::int64) std::strlen (text.toRawUTF8()) > maxBytes)
         return "larger than " + juce::String (maxBytes / (1024 * 1024)) + " MB";
 
     // Walks the text as the parser will, without recursion. Whatever the two might read
     // differently is refused, so the depth found here is never below the parser's.
     int depth = 0;
+    int elements = 0;
     bool inDocument = false;
     auto p = text.getCharPointer();
 
@@ -195,6 +197,10 @@ juce::String GuardedXmlReader::findProblem (const juce::String& text)
             if (! isNameChar (*p))
                 return "a '<' that starts no element";
 
+            // Counted before its tag is read: a refused text is not scanned further.
+            if (++elements > maxElements)
+                return "more than " + juce::String (maxElements) + " elements";
+
             inDocument = true;
             bool opens = false;
             if (const auto problem = skipStartTag (p, opens); problem.isNotEmpty())
@@ -237,9 +243,22 @@ juce::String GuardedXmlReader::loadText (const juce::File& file, juce::int64 max
     {
         juce::FileInputStream in (file);
         if (! in.openedOk())
+        {
             problem = "cannot be read (" + in.getStatus().getErrorMessage() + ")";
+            return {};
+        }
+
+        // Read in one piece into a block of the file's size: a stream grown step by step
+        // copies a large file many times over. One byte more tells a file that grew.
+        const auto size = (size_t) in.getTotalLength();
+        juce::MemoryBlock data (size + 1, false);
+        const auto read = in.read (data.getData(), (int) size + 1);
+        if (in.getStatus().failed())
+            problem = "cannot be read (" + in.getStatus().getErrorMessage() + ")";
+        else if ((size_t) read > size)
+            problem = "changed while it was read";
         else
-            return in.readEntireStreamAsString();
+            return juce::String::createStringFromData (data.getData(), read);
     }
     return {};
 }
@@ -258,24 +277,25 @@ std::unique_ptr<juce::XmlElement> GuardedXmlReader::parseFile (const juce::File&
 }
 
 std::unique_ptr<juce::XmlElement> GuardedXmlReader::parseStateBlock (const void* data, int sizeInBytes,
-                                                                     const juce::String& source)
+                                                                     const juce::String& source,
+                                                                     juce::int64 maxBlockBytes)
 {
     juce::String problem;
-    auto document = readStateBlock (data, sizeInBytes, problem);
+    auto document = readStateBlock (data, sizeInBytes, problem, maxBlockBytes);
     if (document == nullptr)
         report ("refused " + source, problem);
     return document;
 }
 
 std::unique_ptr<juce::XmlElement> GuardedXmlReader::readStateBlock (const void* data, int sizeInBytes,
-                                                                    juce::String& problem)
+                                                                    juce::String& problem, juce::int64 maxBlockBytes)
 {
     constexpr juce::uint32 magic = 0x21324356; // "VC2!"
 
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
         problem = "not a saved state";
-    else if ((juce::int64) sizeInBytes > maxBytes)
-        problem = "larger than " + juce::String (maxBytes / (1024 * 1024)) + " MB";
+    else if ((juce::int64) sizeInBytes > juce::jmin (maxBlockBytes, maxBytes))
+        problem = "larger than " + juce::String (juce::jmin (maxBlockBytes, maxBytes)) + " bytes";
     else
     {
         const auto* bytes = static_cast<const char*> (data);

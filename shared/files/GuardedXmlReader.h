@@ -9,10 +9,11 @@
     JUCE's parser recurses once per element level and expands the entities a document
     type declares, so a deeply nested or entity-laden text overflows the stack. Text is
     scanned first, without recursion, and handed to the parser only when it is at most
-    maxBytes long, nests at most maxDepth elements (comments, CDATA sections and
-    processing instructions are skipped as the parser skips them), declares no entities
-    and uses only the constructs the parser and the scan read alike. A refused text is
-    treated by every caller as text that does not parse.
+    maxBytes long, holds at most maxElements elements nested at most maxDepth deep
+    (comments, CDATA sections and processing instructions are skipped as the parser
+    skips them), declares no entities and uses only the constructs the parser and the
+    scan read alike. A refused text is treated by every caller as text that does not
+    parse.
 
     Reports go to standard error, one line each ("Rumblix: <what>: <why>").
     Stateless; any thread.
@@ -22,6 +23,13 @@ class GuardedXmlReader
 public:
     /** Deepest element nesting that is read. */
     static constexpr int maxDepth = 64;
+    /** Most elements a document may hold. The largest documents we read are presets
+        and host states: one "PARAM" per catalogue parameter (391), eight others, a
+        sample, up to 32 macro mappings and the user's connections; the embedded default
+        preset holds 399 elements. Ten times that leaves room for thousands of
+        connections, while each element becomes a tree node in memory: a text of
+        hundreds of thousands of elements is refused within its first kilobytes. */
+    static constexpr int maxElements = 4096;
     /** Largest text or file that is read, in bytes. */
     static constexpr juce::int64 maxBytes = 64 * 1024 * 1024;
 
@@ -42,12 +50,16 @@ public:
     static juce::String loadText (const juce::File& file, juce::int64 maxFileBytes, juce::String& problem);
 
     /** The document of a state block as juce::AudioProcessor::copyXmlToBinary writes it
-        ("VC2!", a 32-bit little-endian text length, the UTF-8 text); null, with one line
-        reported naming the source, when the block is damaged, refused or does not parse. */
-    static std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes, const juce::String& source);
+        ("VC2!", a 32-bit little-endian text length, the UTF-8 text) of at most
+        maxBlockBytes; null, with one line reported naming the source, when the block is
+        damaged, too large, refused or does not parse. */
+    static std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes,
+                                                              const juce::String& source,
+                                                              juce::int64 maxBlockBytes = maxBytes);
 
     /** As parseStateBlock, with the reason in problem and no report. */
-    static std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBytes, juce::String& problem);
+    static std::unique_ptr<juce::XmlElement> readStateBlock (const void* data, int sizeInBytes, juce::String& problem,
+                                                             juce::int64 maxBlockBytes = maxBytes);
 
     /** Writes "Rumblix: <what>: <why>" as one line to standard error. */
     static void report (const juce::String& what, const juce::String& why);

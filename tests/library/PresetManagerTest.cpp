@@ -2,6 +2,7 @@
 #include "engine/processor/MessageId.h"
 #include "library/PresetManager.h"
 #include "shared/files/SafePaths.h"
+#include "support/LeftoverFile.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,28 @@ TEST (PresetManager, ScanVisitsFoldersNaturallyAndSortsPacksByCharacterCodes)
 
     EXPECT_EQ (listed (manager.filteredPacks).joinIntoString (","),
                "Inner/Deeper,Pack 10/A,Pack 2/A,Pack 2/Bass 2,Pack 2/bass 3,Pack 2/Bass 10,Pack 2/Deeper,Upper/A,lower/A");
+}
+
+TEST_F (PresetManagerLibrary, ASaveKilledPartWayLeavesNothingListedAndItsOldLeftoversGoAtStart)
+{
+    // A save writes ".<name>_temp<hex>.rumx" beside its target first; cut short, the
+    // hidden file stays, sorted before every preset of its pack.
+    using rumblix::test::writeLeftover;
+    const auto deep = library.root().getChildFile ("Deep");
+    const juce::String cutShort = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<PRESET name=\"Aaa\" uuid=\"t1\">";
+    const auto old = writeLeftover (deep.getChildFile (".Aaa_temp3f2a9c01.rumx"), cutShort, true);
+    const auto young = writeLeftover (deep.getChildFile (".Aaa_temp5e.rumx"), cutShort, false);
+    const auto manifest = writeLeftover (deep.getChildFile (".pack_temp1c.xml"), "<PACK na", true);
+    const auto named = PresetLibraryFolder::writePreset (deep, "Aaa_temp3f.rumx", "n1"); // a user's own name
+
+    initialise();
+    EXPECT_FALSE (old.exists());
+    EXPECT_FALSE (manifest.exists());
+    EXPECT_TRUE (young.existsAsFile()); // may be another instance's save under way
+    EXPECT_EQ (listed (manager.allPacks).joinIntoString (","),
+               "Deep/Aaa_temp3f,Deep/Bassline,Deep/Deep BASS,Deep/Pad,Lead/Saw");
+    EXPECT_EQ (manager.getCurrentPreset()->getUuid(), "n1");
+    EXPECT_EQ (manager.getCurrentPreset()->presetFile, named);
 }
 
 TEST_F (PresetManagerLibrary, FiltersCombinePackSelectionFavouritesAndSearch)
@@ -332,6 +355,39 @@ TEST_F (PresetManagerLibrary, RenamingAPresetKeepsTheCurrentPresetOnItsFile)
     EXPECT_TRUE (library.root().getChildFile ("Deep/Pad.rumx").existsAsFile());
 }
 
+TEST_F (PresetManagerLibrary, TheLibraryKeepsEachPresetsRootOnlyAndLoadsAndRenamesFromTheFile)
+{
+    const auto saw = library.root().getChildFile ("Lead/Saw.rumx");
+    PresetLibraryFolder::writePreset (saw.getParentDirectory(), saw.getFileName(), "l1", true,
+                                      "<PARAM id=\"p\" value=\"0.5\"/>");
+    initialise();
+    for (const auto& pack : manager.allPacks)
+        for (const auto& preset : pack->presets)
+        {
+            EXPECT_TRUE (preset->isReadable()) << preset->getName();
+            EXPECT_EQ (preset->state.getNumChildren(), 0) << preset->getName();
+        }
+    const auto listedSaw = manager.findPresetByUuid ("l1");
+    ASSERT_NE (listedSaw, nullptr);
+    EXPECT_EQ (listedSaw->getName(), "Saw");
+    EXPECT_EQ (listedSaw->getPack(), "Lead");
+    EXPECT_TRUE (listedSaw->isFavorited());
+
+    // Chosen, the preset is read whole from its file.
+    manager.selectPreset (1, 0, true);
+    waitForLoad();
+    const auto params = manager.getCurrentPreset()->state.getChildWithName ("PARAMS");
+    EXPECT_EQ ((double) params.getChildWithProperty ("id", "p")["value"], 0.5);
+
+    // Renamed, its file keeps all it held.
+    ASSERT_TRUE (manager.renamePreset (*listedSaw, "Square").wasOk());
+    const auto renamed = Preset::readTree (library.root().getChildFile ("Lead/Square.rumx"));
+    EXPECT_EQ (renamed["name"].toString(), "Square");
+    EXPECT_EQ (renamed["uuid"].toString(), "l1");
+    EXPECT_TRUE (renamed.getChildWithName ("PARAMS").getChildWithProperty ("id", "p").isValid());
+    EXPECT_TRUE (renamed.getChildWithName ("SYNTH").isValid());
+}
+
 TEST_F (PresetManagerLibrary, ABlobStoredInAPackReplacesTheEarlierOne)
 {
     initialise();
@@ -372,7 +428,7 @@ TEST_F (PresetManagerLibrary, TheDefaultPresetKeepsTheBrowserPositionOfThePrevio
 TEST_F (PresetManagerLibrary, ARestoredStateOfALibraryPresetTakesItsFileFlagAndPack)
 {
     initialise();
-    auto tree = manager.findPresetByUuid ("l1")->state.createCopy();
+    auto tree = Preset::readTree (manager.findPresetByUuid ("l1")->presetFile);
     tree.setProperty ("favorited", false, nullptr);
 
     ASSERT_TRUE (manager.restoreState (tree));
@@ -391,7 +447,7 @@ TEST_F (PresetManagerLibrary, ARestoredStateWithHugeNamesKeepsThemToTheLengthOfA
 {
     initialise();
     const auto huge = juce::String::repeatedString ("n", 4 * 1024 * 1024);
-    auto tree = manager.findPresetByUuid ("l1")->state.createCopy();
+    auto tree = Preset::readTree (manager.findPresetByUuid ("l1")->presetFile);
     tree.setProperty ("uuid", "not in the library", nullptr);
     tree.setProperty ("name", huge, nullptr);
     tree.setProperty ("pack", huge, nullptr);

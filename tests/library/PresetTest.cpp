@@ -45,6 +45,8 @@ TEST_F (PresetTest, UnreadableOrHostileFilesLeaveAnEmptyPresetThatCannotBeApplie
         { "cut off", complete.substring (0, complete.length() / 2) },
         { "other root", "<?xml version=\"1.0\"?>\n<PACK name=\"x\"/>\n" },
         { "nested deeply", "<PRESET uuid=\"u\">" + deep },
+        { "far more elements than a preset holds",
+          complete.replace ("<PARAMS>", "<PARAMS>" + rumblix::test::repeat ("<PARAM/>", 120000)) },
         { "binary", juce::String::fromUTF8 ("\x01\x02\xff\xfe<\0", 6) },
     };
 
@@ -52,6 +54,7 @@ TEST_F (PresetTest, UnreadableOrHostileFilesLeaveAnEmptyPresetThatCannotBeApplie
     {
         const auto file = pack.getChildFile (juce::String (what) + ".rumx");
         file.replaceWithText (text);
+        ASSERT_LE (file.getSize(), Preset::maxFileBytes) << what; // refused for what it holds, not its size
         const Preset preset (file);
         EXPECT_FALSE (preset.isReadable()) << what;
         EXPECT_FALSE (Preset::isApplicable (preset.state)) << what;
@@ -64,6 +67,19 @@ TEST_F (PresetTest, UnreadableOrHostileFilesLeaveAnEmptyPresetThatCannotBeApplie
     EXPECT_FALSE (missing.isReadable());
     EXPECT_EQ (missing.getName(), "Missing");
     EXPECT_FALSE (pack.getChildFile ("Missing.rumx").exists());
+}
+
+TEST_F (PresetTest, ACommentOrInstructionAfterTheRootIsRead)
+{
+    for (const auto* after : { "<!-- tweaked by hand -->\r\n", "<?editor line=\"3\"?>" })
+    {
+        const auto file = PresetLibraryFolder::writePreset (pack, "Bass.rumx", "u1");
+        file.appendText (after);
+        const Preset preset (file);
+        EXPECT_TRUE (preset.isReadable()) << after << preset.getReadProblem();
+        EXPECT_EQ (preset.getUuid(), "u1") << after;
+        EXPECT_TRUE (Preset::isApplicable (preset.state)) << after;
+    }
 }
 
 TEST_F (PresetTest, FavouriteFlagIsWrittenAloneIntoTheFile)

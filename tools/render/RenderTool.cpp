@@ -9,6 +9,7 @@
 #include "shared/files/GuardedXmlReader.h"
 #include "library/PresetManager.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -59,15 +60,18 @@ bool applyState (RumblixAudioProcessor& processor, const juce::MemoryBlock& data
     return presets.presetsApplied.load() != appliedBefore && ! presets.isLoading();
 }
 
-/** Reads a state file: a regular file of sensible size only (not a device or a pipe). */
-bool readStateFile (const juce::File& file, juce::MemoryBlock& data)
+/** Reads a state file: a regular file of at most the size of a preset file (a state
+    holds a preset's tree), not a device or a pipe. Empty, or the problem. */
+juce::String readStateFile (const juce::File& file, juce::MemoryBlock& data)
 {
-    constexpr juce::int64 largestState = 64 * 1024 * 1024;
     struct stat info {};
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode)
-        || info.st_size > largestState)
-        return false;
-    return file.loadFileAsData (data);
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return std::strerror (errno);
+    if (! S_ISREG (info.st_mode))
+        return "not a regular file";
+    if (info.st_size > Preset::maxFileBytes)
+        return "larger than " + juce::String (Preset::maxFileBytes) + " bytes";
+    return file.loadFileAsData (data) ? juce::String() : juce::String ("unreadable");
 }
 } // namespace
 
@@ -122,12 +126,13 @@ int main (int argc, char** argv)
     if (state != juce::File())
     {
         juce::MemoryBlock data;
-        if (! readStateFile (state, data))
-            return failure ("cannot read the state " + state.getFullPathName());
+        if (const auto problem = readStateFile (state, data); problem.isNotEmpty())
+            return failure ("cannot read the state " + state.getFullPathName() + ": " + problem);
         // Checked here first, so that a state the processor would refuse is told in
         // the tool's own one line.
         juce::String problem;
-        const auto tree = GuardedXmlReader::readStateBlock (data.getData(), (int) data.getSize(), problem);
+        const auto tree = GuardedXmlReader::readStateBlock (data.getData(), (int) data.getSize(), problem,
+                                                            Preset::maxFileBytes);
         if (tree == nullptr || ! tree->hasTagName ("PRESET"))
             return failure ("the state " + state.getFullPathName() + " did not load: "
                             + (tree == nullptr ? problem : juce::String ("not an instrument state")));

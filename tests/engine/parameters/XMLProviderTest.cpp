@@ -144,6 +144,30 @@ TEST_F (XMLProviderTest, UnparseableTextKeepsTheOldStateAndTellsNoOne)
     EXPECT_TRUE (provider.state.hasType ("PRESET"));
 }
 
+TEST_F (XMLProviderTest, WhatXmlAllowsAfterTheRootIsReadAndACutOffDocumentStillIsNot)
+{
+    const juce::String complete = "<?xml version=\"1.0\"?>\r\n<PRESET name=\"Deep\">\r\n  <PARAMS/>\r\n</PRESET>";
+    const std::pair<juce::String, bool> texts[] = {
+        { complete + "\r\n<!-- saved by hand -->\r\n", true },
+        { complete + "<?editor caret=\"12\"?>", true },
+        { complete + "\n<!-- a --> <?b?>\n<!---->\t\r\n", true },
+        { "<PRESET name=\"Empty\"/>\r\n<!-- x -->", true },
+        { complete + "\r\ntext after the root", false },
+        { complete + "<!-- x --><PRESET/>", false },
+        { "<PRESET name=\"Deep\">\r\n  <PARAMS/>\r\n<!-- cut off after this -->", false },
+        { "<PRESET name=\"Deep\">\r\n  <PARAMS/>\r\n<?pi cut off after this?>\r\n", false },
+        { "<PRESET name=\"Deep\"><PRESET></PRESET><!-- x -->", false },
+    };
+
+    for (const auto& [text, read] : texts)
+    {
+        XMLProvider provider ("CONNS");
+        EXPECT_EQ (provider.setState (text), read) << text;
+        EXPECT_EQ (provider.state.hasType ("PRESET"), read) << text;
+        EXPECT_EQ (provider.state["name"].toString().isNotEmpty(), read) << text;
+    }
+}
+
 TEST_F (XMLProviderTest, ListenersChangedDuringAPassFollowTheListRules)
 {
     XMLProvider provider ("CONNS");

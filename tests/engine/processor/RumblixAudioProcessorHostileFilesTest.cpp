@@ -186,6 +186,18 @@ const HostileCase hostileCases[] = {
                                              + "\">]><PRESET>&e;</PRESET>");
           return juce::StringArray { laughs.getFullPathName(), elements.getFullPathName() };
       } },
+    { "PresetsFarBeyondARealOneInElementsOrBytes",
+      [] (HostileDataFolder& d)
+      {
+          d.plant ("Presets/Pack/pack.xml", "<PACK name=\"Pack\"/>");
+          d.plant ("Presets/Pack/Good.rumx", aPreset ("g1"));
+          const auto elements = d.plant ("Presets/Pack/Elements.rumx",
+                                         "<PRESET><PARAMS>" + repeat ("<PARAM/>", 120000) + "</PARAMS></PRESET>");
+          const auto bytes = d.plant ("Presets/Pack/Bytes.rumx",
+                                      "<PRESET name=\"" + repeat ("x", (int) Preset::maxFileBytes) + "\"><PARAMS/></PRESET>");
+          EXPECT_LT (elements.getSize(), Preset::maxFileBytes);
+          return juce::StringArray { elements.getFullPathName(), bytes.getFullPathName() };
+      } },
     { "DeepPackManifest",
       [] (HostileDataFolder& d)
       {
@@ -301,6 +313,9 @@ TEST (RumblixAudioProcessorHostileState, RefusedStatesAreReportedInOneLineAndCha
     };
     const std::pair<const char*, juce::MemoryBlock> states[] = {
         { "deep", block ("<PRESET name=\"deep\">" + deepNesting (200000) + "</PRESET>") },
+        { "far too many elements", block ("<PRESET><PARAMS>" + repeat ("<PARAM/>", 120000) + "</PARAMS></PRESET>") },
+        { "larger than a preset file",
+          block ("<PRESET name=\"" + repeat ("x", (int) Preset::maxFileBytes) + "\"><PARAMS/></PRESET>") },
         { "another tree", block ("<SOMETHING><PARAMS/></SOMETHING>") },
         { "not a state", juce::MemoryBlock ("random bytes, no header", 23) },
     };

@@ -4,6 +4,7 @@
 #include "engine/processor/MessageId.h"
 #include "engine/processor/SettingsManager.h"
 #include "engine/processor/SynthManager.h"
+#include "support/LeftoverFile.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,25 @@ TEST_F (SettingsFixture, ADamagedFileLeavesTheDefaultsAndIsKeptAsItIs)
     ASSERT_TRUE (file.createDirectory());
     EXPECT_EQ (makeSettings()->octaveOffset.load(), 1);
     file.deleteRecursively();
+}
+
+TEST_F (SettingsFixture, AnOldTemporaryFileOfAKilledSaveGoesAtStartAndNothingElse)
+{
+    const auto file = SettingsManager::getSettingsFile();
+    ASSERT_TRUE (file.replaceWithText (R"(<GlobalSettings octaveOffset="2"/>)"));
+    const auto folder = file.getParentDirectory();
+    using rumblix::test::writeLeftover;
+    const juce::String cutShort = "<GlobalSettings octa";
+    const auto leftover = writeLeftover (folder.getChildFile (".settings_temp3f2a9c01.xml"), cutShort, true);
+    const auto young = writeLeftover (folder.getChildFile (".settings_temp7.xml"), cutShort, false);
+    const auto other = writeLeftover (folder.getChildFile (".other_temp3f.xml"), cutShort, true);
+
+    EXPECT_EQ (makeSettings()->octaveOffset.load(), 2);
+    EXPECT_FALSE (leftover.exists());
+    EXPECT_TRUE (young.existsAsFile());
+    EXPECT_TRUE (other.existsAsFile());
+    young.deleteFile();
+    other.deleteFile();
 }
 
 TEST_F (SettingsFixture, TuningChangesAreMirroredAndSurviveAPresetLoad)

@@ -1,6 +1,9 @@
 #include "OfflineRender.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "library/DamagedImages.h"
+#include "library/Preset.h"
+#include "support/RepeatedText.h"
+#include "support/StateBlock.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -194,12 +197,27 @@ TEST_F (RenderToolFixture, AStateThatDoesNotLoadIsAnErrorAndAGoodOneIsPlayed)
         wrongTree.replaceWithData (data.getData(), data.getSize());
     }
 
+    // Far beyond any preset: in elements (under the byte cap), and in bytes.
+    const auto manyElements = folder.getChildFile ("elements.state"), manyBytes = folder.getChildFile ("bytes.state");
+    const auto params = rumblix::test::repeat ("<PARAM/>", 120000);
+    const auto name = juce::String::repeatedString ("x", (int) Preset::maxFileBytes);
+    for (const auto& [file, text] : { std::pair (manyElements, "<PRESET><PARAMS>" + params + "</PARAMS></PRESET>"),
+                                      std::pair (manyBytes, "<PRESET name=\"" + name + "\"><PARAMS/></PRESET>") })
+    {
+        const auto block = rumblix::test::stateBlock (text);
+        file.replaceWithData (block.getData(), block.getSize());
+    }
+    ASSERT_LT (manyElements.getSize(), Preset::maxFileBytes);
+    ASSERT_GT (manyBytes.getSize(), Preset::maxFileBytes);
+
     const std::pair<const char*, juce::String> states[] = {
         { "missing", folder.getChildFile ("missing.state").getFullPathName() },
         { "a folder", folder.getFullPathName() },
         { "a device", "/dev/zero" },
         { "not a state", garbage.getFullPathName() },
         { "another tree", wrongTree.getFullPathName() },
+        { "far too many elements", manyElements.getFullPathName() },
+        { "larger than a preset file", manyBytes.getFullPathName() },
     };
     for (const auto& [name, state] : states)
     {

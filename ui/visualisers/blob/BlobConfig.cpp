@@ -160,7 +160,8 @@ void copyPropertiesRecursive (const juce::ValueTree& source, juce::ValueTree& de
 
 bool writeBlobFile (const juce::File& file, const juce::ValueTree& tree)
 {
-    juce::TemporaryFile temporary (file);
+    // Hidden, as every save's temporary file: one a killed save leaves is never listed.
+    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
     const auto& temporaryFile = temporary.getFile();
 
     {

@@ -40,7 +40,7 @@ juce::ValueTree makePointLight (juce::Vector3D<float> position, float intensity)
 void copyPropertiesRecursive (const juce::ValueTree& source, juce::ValueTree& destination);
 
 /** Writes the tree as a blob file (XML, the toolkit's default text format) through a
-    temporary file beside the target; true when the target now holds the new content.
+    hidden temporary file beside the target (OwnTemporaryFiles); true when the target now holds the new content.
     On failure the target keeps its old content and no temporary file is left. */
 bool writeBlobFile (const juce::File& file, const juce::ValueTree& tree);
 

@@ -6,6 +6,7 @@
 #include "library/GuardedImageReader.h"
 #include "library/PresetManager.h"
 #include "library/PresetPack.h"
+#include "shared/files/OwnTemporaryFiles.h"
 #include "shared/identifiers/BlobIDs.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
@@ -164,7 +165,7 @@ void BlobPresetBar::writePreview (const juce::Image& image)
     if (target != juce::File())
     {
         // Written beside the target first, so a failed write leaves the old picture.
-        juce::TemporaryFile temporary (target);
+        juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
         bool written = false;
         {
             juce::FileOutputStream out (temporary.getFile(), 16384);
@@ -185,7 +186,12 @@ void BlobPresetBar::buildBlobMenu()
 {
     blobMenu.clear();
 
+    // Saves killed part-way leave hidden temporary files: old ones go, none is listed.
+    const juce::StringArray written { "*." + blobconfig::fileExtension, "*.png" };
+    OwnTemporaryFiles::removeLeftovers (getBlobsFolder(), written, false);
     auto files = getBlobsFolder().findChildFiles (juce::File::findFiles, false, "*.blob");
+    files.removeIf ([&written] (const juce::File& f)
+                    { return OwnTemporaryFiles::isTemporaryName (f.getFileName(), written); });
     std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
                { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
 

@@ -21,6 +21,8 @@ juce::File getBlobsFolder();
     a file or a pack), its name and its preview. Previews are PNG files beside the blob
     file ("blob_preview.png" in a pack's folder); a missing one is captured from the
     rendered blob 700 ms after the blob is shown, and every save captures a fresh one.
+    Files are written through hidden temporary files (OwnTemporaryFiles); the blob menu
+    lists none and removes those that saves killed part-way left.
 
     Threads: message thread only; deferred callbacks hold weak references and drop a
     result meant for an earlier blob (the generation counter).

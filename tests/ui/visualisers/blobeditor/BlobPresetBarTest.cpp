@@ -6,6 +6,7 @@
 #include "library/PresetManager.h"
 #include "library/PresetPack.h"
 #include "shared/identifiers/BlobIDs.h"
+#include "support/LeftoverFile.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/visualisers/blob/BlobConfig.h"
 #include "ui/visualisers/blobeditor/BlobPresetBar.h"
@@ -161,6 +162,24 @@ TEST_F (BlobPresetBarTest, BlobMenuListsTheLibraryIgnoringCaseThenPacksEnabledOn
     EXPECT_EQ (b.getShownName(), "Deep");
     b.buildBlobMenu();
     EXPECT_TRUE (rowsOf (b.getBlobMenu())[4].ticked);
+}
+
+TEST_F (BlobPresetBarTest, BlobMenuListsNoTemporaryFileOfASaveAndRemovesOldOnes)
+{
+    auto& b = makeBar();
+    presets().allPacks.clear();
+    const auto folder = getBlobsFolder();
+    folder.getChildFile ("A.blob").replaceWithText ("<BLOB_CONFIG/>");
+    using rumblix::test::writeLeftover;
+    const auto old = writeLeftover (folder.getChildFile (".A_temp3f2a9c01.blob"), "<BLOB_CON", true);
+    const auto oldPreview = writeLeftover (folder.getChildFile (".A_temp9.png"), "not a whole picture", true);
+    const auto young = writeLeftover (folder.getChildFile (".B_temp5.blob"), "<BLOB_CON", false);
+
+    b.buildBlobMenu();
+    EXPECT_EQ (textsOf (b.getBlobMenu()), juce::StringArray ({"Library", "A", "Packs"}));
+    EXPECT_FALSE (old.exists());
+    EXPECT_FALSE (oldPreview.exists());
+    EXPECT_TRUE (young.existsAsFile()); // may be a save under way
 }
 
 TEST_F (BlobPresetBarTest, OptionsMenuOffersTheCurrentPackOnlyWhenThereIsOne)
