@@ -134,7 +134,7 @@ MainWindow::~MainWindow()
     topBar.reset();
     packImportDialog.reset();
     packFilesToImport.clear();
-    zipFolder.reset();
+    releaseZipFolder();
     macroPanel.reset();
 }
 
@@ -510,7 +510,7 @@ void MainWindow::filesDropped (const juce::StringArray& files, int, int)
 
     if (packs.size() == 1 && !fromArchive)
     {
-        zipFolder.reset();
+        releaseZipFolder();
         editor.getProcessor().getPackImporter().importPackFile (packs.getFirst());
     }
     else if (!packs.isEmpty())
@@ -519,7 +519,7 @@ void MainWindow::filesDropped (const juce::StringArray& files, int, int)
     }
     else
     {
-        zipFolder.reset();
+        releaseZipFolder();
     }
 }
 
@@ -554,6 +554,16 @@ void MainWindow::collectPacksFromArchive (const juce::File& archive, juce::Array
     for (const auto& found : target.findChildFiles (juce::File::findFiles, true, "*.rumxpack;*.rumpack"))
         if (!found.getFileName().startsWith ("._") && !found.isSymbolicLink())
             packs.add (found);
+}
+
+void MainWindow::releaseZipFolder()
+{
+    // Only what this batch unpacked goes, through the folder object that made it; a
+    // "Temp" left empty goes with it, as after an import or an export.
+    if (zipFolder == nullptr)
+        return;
+    zipFolder.reset();
+    PackImporter::removeTempLeftovers();
 }
 
 juce::File MainWindow::getZipImportFolder() const
@@ -664,8 +674,7 @@ void MainWindow::packImportEnded (int batch, int index, PackImporter::Outcome ou
 
 void MainWindow::finishBatch()
 {
-    // Only what this batch unpacked goes, through the folder object that made it.
-    zipFolder.reset();
+    releaseZipFolder();
     batchRunning = false;
     packImportDialog->finished = true;
     packImportDialog->closeButton->setEnabled (true);

@@ -132,6 +132,8 @@ private:
     void importPackAt (int batch, int index);
     void packImportEnded (int batch, int index, PackImporter::Outcome outcome, const juce::String& packName);
     void finishBatch();
+    /** Lets go of the folder the dropped zip archives were unpacked into. */
+    void releaseZipFolder();
     /** Unpacks one zip archive into its own folder of the batch's zip folder and
         appends the packs found in it. */
     void collectPacksFromArchive (const juce::File& archive, juce::Array<juce::File>& packs);

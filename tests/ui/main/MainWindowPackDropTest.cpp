@@ -395,3 +395,23 @@ TEST_F (MainWindowPackDrop, ABatchAsksOnceAboutEachPackOfTheUsersItWouldOverwrit
     window().actionListenerCallback ("hide all dialogs");
     settle();
 }
+
+TEST_F (MainWindowPackDrop, AZipDropLeavesNoEmptyTempFolderWhateverItHeld)
+{
+    const auto temp = files.dataFolder.getChildFile ("Temp");
+    const juce::File zips[] = {
+        zipFile ("One pack.zip", { { "Only.rumxpack", packBytes ("Drop Only") } }),
+        zipFile ("No packs.zip", { { "readme.txt", bytesOf ("hi") } }),
+    };
+
+    for (const auto& zip : zips)
+    {
+        temp.deleteRecursively();
+        drop ({ zip.getFullPathName() });
+        ASSERT_TRUE (waitForBatch());
+        EXPECT_FALSE (temp.exists()) << zip.getFileName();
+    }
+    EXPECT_TRUE (files.presetsFolder.getChildFile ("Drop Only").isDirectory());
+    window().actionListenerCallback ("hide all dialogs");
+    settle();
+}
