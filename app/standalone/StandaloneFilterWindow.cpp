@@ -148,9 +148,9 @@ void StandaloneFilterWindow::releaseKeyboardNotes()
 
 bool StandaloneFilterWindow::keyStateChanged (bool)
 {
-    // While a text field has the focus, letters are text: no note or octave starts, but
-    // notes already sounding still end when their keys go up.
-    const bool typing = guihelpers::isTextFieldFocused();
+    // While a text field has the focus or a dialog asks for a name, letters are text: no
+    // note or octave starts, but notes already sounding still end when their keys go up.
+    const bool typing = guihelpers::isTypingIn (*this);
 
     const bool down = ! typing && isKeyDown (octaveDownKey);
     if (down || (! typing && isKeyDown (octaveUpKey)))

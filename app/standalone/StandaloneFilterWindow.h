@@ -9,7 +9,8 @@
     button, remembers its position ("windowX", "windowY") and turns the computer
     keyboard into a small note keyboard: "sedrfgyhujikl" are the semitones 0 to 12 of
     the current octave (0 to 9, starting at 2), "v" and "b" step the octave down and
-    up, notes play at velocity 0.7. Keyboard notes are queued for the audio thread
+    up, notes play at velocity 0.7, and none starts while keys are text
+    (guihelpers::isTypingIn). Keyboard notes are queued for the audio thread
     (SynthManager::queueKeyboardNote); nothing plays a note on the message thread.
 
     Message thread only.

@@ -5,6 +5,7 @@
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/browser/PresetNameRule.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
+#include "ui/foundation/DialogField.h"
 #include "ui/foundation/LookAndFeel.h"
 #include "ui/foundation/PlaceholderTextEditor.h"
 
@@ -20,6 +21,7 @@ NewPackDialog::NewPackDialog (RumblixAudioProcessorEditor& owner) : editor (owne
     nameField->onReturnKey = [this] { submit(); };
     nameField->onTextChange = [this] { messageLine.setVisible (false); };
     addAndMakeVisible (*nameField);
+    nameTyping = std::make_unique<DialogField> (*nameField);
 
     messageLine.setFont (juce::Font (orv::LookAndFeel::getBookTypeface()).withHeight (14.0f));
     messageLine.setColour (juce::Label::textColourId, ThemePalette::alertRed);
@@ -78,11 +80,13 @@ void NewPackDialog::mouseDown (const juce::MouseEvent& e)
 void NewPackDialog::visibilityChanged()
 {
     if (! isVisible())
+    {
+        nameTyping->dialogHidden();
         return;
+    }
     messageLine.setVisible (false);
     nameField->setText ({}, true);
-    if (nameField->isShowing())
-        nameField->grabKeyboardFocus();
+    nameTyping->dialogShown();
 }
 
 void NewPackDialog::paint (juce::Graphics& g)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class DialogField;
 class RumblixAudioProcessorEditor;
 
 /** The "New Pack" overlay of the preset browser: a 282 x 163 panel with a name field
@@ -44,5 +45,7 @@ public:
     std::unique_ptr<orv::RoundedButton> cancelButton;
 
 private:
+    std::unique_ptr<DialogField> nameTyping;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NewPackDialog)
 };

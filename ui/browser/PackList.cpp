@@ -8,6 +8,7 @@
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/browser/PresetNameRule.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
+#include "ui/foundation/FieldFocusKeeper.h"
 #include "ui/foundation/LookAndFeel.h"
 
 namespace
@@ -216,6 +217,9 @@ void PackList::handleMenuResult (int result, std::shared_ptr<PresetPack> pack, i
                     safeThis->renamePack (pack, label.getText());
             };
             label.showEditor();
+            renameFocusKeeper = std::make_unique<FieldFocusKeeper> (
+                [safeLabel = juce::Component::SafePointer<juce::Label> (&label)]
+                { return safeLabel != nullptr ? safeLabel->getCurrentTextEditor() : nullptr; });
             break;
         }
 

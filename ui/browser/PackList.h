@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class FieldFocusKeeper;
 class PresetPack;
 class RumblixAudioProcessorEditor;
 
@@ -60,6 +61,9 @@ private:
     std::unique_ptr<juce::FileChooser> chooser;
     PackExportChooser exportChooser;
     std::unique_ptr<juce::Drawable> checkIconTemplate;
+    /** Keeps the keyboard focus in a tile's rename field until the next click: the
+        window, getting it back from the closed menu, would hand it to the tile. */
+    std::unique_ptr<FieldFocusKeeper> renameFocusKeeper;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PackList)
 };

@@ -6,6 +6,7 @@
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/browser/PresetNameRule.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
+#include "ui/foundation/FieldFocusKeeper.h"
 #include "ui/foundation/LookAndFeel.h"
 
 namespace
@@ -230,31 +231,6 @@ void PresetListBoxComponent::handleMenuResult (int result)
         deletePreset();
 }
 
-/** Keeps the keyboard focus in the title's field while it is open and nothing was
-    clicked since it opened: the window, getting the focus back from the closed menu,
-    hands it to the component that had it before (a star, whose Return would toggle it). */
-struct PresetListBoxComponent::TitleFocusKeeper : public juce::FocusChangeListener
-{
-    explicit TitleFocusKeeper (juce::Label& title)
-        : label (title), clicks (juce::Desktop::getInstance().getMouseButtonClickCounter())
-    {
-        juce::Desktop::getInstance().addFocusChangeListener (this);
-    }
-    ~TitleFocusKeeper() override { juce::Desktop::getInstance().removeFocusChangeListener (this); }
-
-    void globalFocusChanged (juce::Component* focused) override
-    {
-        // Nothing focused: another program has the keyboard, which stays its own.
-        auto* field = label.getCurrentTextEditor();
-        if (field != nullptr && focused != nullptr && focused != field
-            && juce::Desktop::getInstance().getMouseButtonClickCounter() == clicks)
-            field->grabKeyboardFocus();
-    }
-
-    juce::Label& label;
-    const int clicks;
-};
-
 void PresetListBoxComponent::startRenaming()
 {
     if (rowKind != 1 || ! isShowing())
@@ -264,7 +240,7 @@ void PresetListBoxComponent::startRenaming()
     if (auto* field = titleLabel->getCurrentTextEditor())
     {
         field->grabKeyboardFocus();
-        titleFocusKeeper = std::make_unique<TitleFocusKeeper> (*titleLabel);
+        titleFocusKeeper = std::make_unique<FieldFocusKeeper> ([this] { return titleLabel->getCurrentTextEditor(); });
     }
 }
 

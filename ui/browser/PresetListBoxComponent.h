@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class FieldFocusKeeper;
 class Preset;
 class PresetManager;
 class RumblixAudioProcessorEditor;
@@ -72,12 +73,12 @@ public:
     Confirmer confirm = confirmWithAlertWindow;
 
 private:
-    struct TitleFocusKeeper;
-
     void favouriteClicked();
     void startRenaming();
 
-    std::unique_ptr<TitleFocusKeeper> titleFocusKeeper;
+    /** Keeps the keyboard focus in the title's field while it is open and nothing was
+        clicked since it opened (a star, getting it back, would toggle on Return). */
+    std::unique_ptr<FieldFocusKeeper> titleFocusKeeper;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetListBoxComponent)
 };

@@ -7,6 +7,7 @@
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/browser/PresetNameRule.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
+#include "ui/foundation/DialogField.h"
 #include "ui/foundation/LookAndFeel.h"
 #include "ui/foundation/PlaceholderTextEditor.h"
 
@@ -59,6 +60,7 @@ SaveAsDialog::SaveAsDialog (RumblixAudioProcessorEditor& owner) : editor (&owner
     nameEditor->onReturnKey = [this] { savePreset(); };
     nameEditor->onTextChange = [this] { replaceConfirmedFor = juce::File(); };
     addAndMakeVisible (*nameEditor);
+    nameTyping = std::make_unique<DialogField> (*nameEditor);
 
     styleErrorBox (nameError);
     styleErrorBox (packError);
@@ -198,14 +200,16 @@ void SaveAsDialog::mouseDown (const juce::MouseEvent& e)
 void SaveAsDialog::visibilityChanged()
 {
     if (! isVisible())
+    {
+        nameTyping->dialogHidden();
         return;
+    }
     nameError.setVisible (false);
     packError.setVisible (false);
     resized();
     replaceConfirmedFor = juce::File();
     nameEditor->setText (PresetManager::getPresetName (presetsOf (*editor).getCurrentPreset().get()), true);
-    if (nameEditor->isShowing())
-        nameEditor->grabKeyboardFocus();
+    nameTyping->dialogShown();
     populatePackComboBox();
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class DialogField;
 class PresetPack;
 class RumblixAudioProcessorEditor;
 
@@ -62,6 +63,7 @@ private:
     std::vector<std::shared_ptr<PresetPack>> comboPacks;
     /** The file a second Save may replace (set when the first Save met it). */
     juce::File replaceConfirmedFor;
+    std::unique_ptr<DialogField> nameTyping;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SaveAsDialog)
 };

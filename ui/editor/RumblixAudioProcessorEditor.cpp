@@ -154,8 +154,9 @@ void RumblixAudioProcessorEditor::resized()
 
 bool RumblixAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
-    // A key the text field left unused (a capital, Return, Ctrl "=") is still typing.
-    if (guihelpers::isTextFieldFocused())
+    // A key the text field left unused (a capital, Return, Ctrl "=") is still typing, and
+    // so is any key while a dialog asks for a name, wherever the focus is.
+    if (guihelpers::isTypingIn (*this))
         return false;
 
     if (hasExactly (key, juce::ModifierKeys::commandModifier))

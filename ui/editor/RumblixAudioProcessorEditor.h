@@ -17,8 +17,8 @@ class MainWindow;
     editors, hosts the root component of the GUI at its base size of 1176 x 808 pixels
     scaled by the zoom factor "interfaceZoom" (0.5 to 2.0), and handles the zoom keys
     (Ctrl "=" / Ctrl "-", steps of 0.1) and the editor shortcuts (Shift "n" loads the
-    default preset, Shift "s" opens the save dialog). It is the widgets' WidgetHost,
-    answering for the main window.
+    default preset, Shift "s" opens the save dialog), none of them while keys are text
+    (guihelpers::isTypingIn). It is the widgets' WidgetHost, answering for the main window.
 
     Message thread only.
 */

@@ -1,5 +1,7 @@
 #include "TextFieldFocus.h"
 
+#include "DialogField.h"
+
 namespace guihelpers
 {
 bool isTextFieldFocused()
@@ -8,5 +10,10 @@ bool isTextFieldFocused()
         if (dynamic_cast<juce::TextEditor*> (c) != nullptr)
             return true;
     return false;
+}
+
+bool isTypingIn (const juce::Component& root)
+{
+    return isTextFieldFocused() || DialogField::isShowingIn (root);
 }
 } // namespace guihelpers

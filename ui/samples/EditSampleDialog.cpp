@@ -9,6 +9,7 @@
 #include "library/SampleManager.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
+#include "ui/foundation/DialogField.h"
 #include "ui/foundation/LookAndFeel.h"
 #include "ui/main/MainWindow.h"
 
@@ -69,6 +70,7 @@ EditSampleDialog::EditSampleDialog (RumblixAudioProcessorEditor& owner) : editor
     displayNameEditor->setTextToShowWhenEmpty ("Sample Name", ThemePalette::textSecondary);
     displayNameEditor->setInputFilter (new juce::TextEditor::LengthAndCharacterRestriction (32, {}), true);
     displayNameEditor->setSelectAllWhenFocused (false);
+    nameTyping = std::make_unique<DialogField> (*displayNameEditor);
 
     deleteButton = makeButton (owner, "Delete", 1, ThemePalette::outline, 0.0f);
     saveButton = makeButton (owner, "Save", 0, ThemePalette::accent, 0.0f);
@@ -312,6 +314,14 @@ void EditSampleDialog::mouseDown (const juce::MouseEvent& event)
     // Left and top edges belong to the panel, right and bottom do not.
     if (! panelBounds.contains (event.position))
         close();
+}
+
+void EditSampleDialog::visibilityChanged()
+{
+    if (isVisible())
+        nameTyping->dialogShown();
+    else
+        nameTyping->dialogHidden();
 }
 
 void EditSampleDialog::paint (juce::Graphics& g)

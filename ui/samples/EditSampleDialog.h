@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class DialogField;
 class RumblixAudioProcessorEditor;
 
 /** The sample metadata dialog, laid over the whole main window (dimmed, with a
@@ -52,6 +53,8 @@ public:
     bool isShowingDone() const noexcept { return doneLabel->isVisible(); }
 
     void mouseDown (const juce::MouseEvent& event) override;
+    /** Showing, the display name field takes the keyboard focus. */
+    void visibilityChanged() override;
     void paint (juce::Graphics& g) override;
     void resized() override;
     void parentSizeChanged() override;
@@ -93,6 +96,7 @@ private:
     void close();
 
     RumblixAudioProcessorEditor& editor;
+    std::unique_ptr<DialogField> nameTyping;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditSampleDialog)
 };

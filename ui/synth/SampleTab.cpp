@@ -16,6 +16,8 @@
 #include "ui/samples/MissingSampleDialog.h"
 #include "ui/samples/SampleEditor.h"
 
+#include <cmath>
+
 namespace
 {
 const char* const valueParameterIds[] = { "synth0-voice0-Sampler1-start", "synth0-voice0-Sampler1-end",
@@ -47,6 +49,9 @@ void setDragCursor (juce::MouseCursor::StandardCursorType type)
 
 /** Message 9 has no name of its own in the table; the sample views follow it too. */
 constexpr int sampleViewMessage9 = 9;
+
+/** Pixels between the title's text and the refused-files note. */
+constexpr int refusedNoteGap = 12;
 } // namespace
 
 SampleTab::SampleTab (RumblixAudioProcessorEditor& owner) : editor (&owner)
@@ -78,7 +83,7 @@ SampleTab::SampleTab (RumblixAudioProcessorEditor& owner) : editor (&owner)
 
     refusedNote.setFont (juce::Font (orv::LookAndFeel::getBookTypeface()).withHeight (15.0f));
     refusedNote.setColour (juce::Label::textColourId, ThemePalette::alertRed);
-    refusedNote.setJustificationType (juce::Justification::centredRight);
+    refusedNote.setJustificationType (juce::Justification::centredLeft);
     refusedNote.setInterceptsMouseClicks (false, false);
     addChildComponent (refusedNote);
 
@@ -191,6 +196,7 @@ void SampleTab::filesDropped (const juce::StringArray& files, int, int)
 {
     auto& samples = editor->getProcessor().getSampleManager();
     refusedNote.setVisible (false);
+    refusedNote.setText ({}, juce::dontSendNotification);
 
     if (files.size() == 1 && isFolderWithFiles (fileOfPath (files[0])))
     {
@@ -235,6 +241,8 @@ void SampleTab::showValueLabel (int index)
         return;
 
     titleLabel.setVisible (false);
+    // The value is wider than the title: the note steps aside until the title is back.
+    refusedNote.setVisible (false);
     for (size_t i = 0; i < valueLabels.size(); ++i)
         valueLabels[i].label.setVisible ((int) i == index);
     startTimer (valueLabelMs);
@@ -243,6 +251,7 @@ void SampleTab::showValueLabel (int index)
 void SampleTab::timerCallback()
 {
     titleLabel.setVisible (true);
+    refusedNote.setVisible (refusedNote.getText().isNotEmpty());
     for (auto& entry : valueLabels)
         entry.label.setVisible (false);
     stopTimer();
@@ -273,7 +282,8 @@ void SampleTab::resized()
     sampleEditor->setBounds (all);
     missingDialog->setBounds (all);
     loadDialog->setBounds (all);
-    // In the title row, right of the title, where no view draws.
-    refusedNote.setBounds (labelArea.getX() + 96, labelArea.getY(), juce::jmax (0, getWidth() - labelArea.getX() * 2 - 96),
-                           labelArea.getHeight());
+    // In the title row, after the title's text and inside the title's area: the Sound
+    // card's tab bar takes the rest of the row.
+    const auto titleWidth = (int) std::ceil (titleLabel.getFont().getStringWidthFloat (titleLabel.getText()));
+    refusedNote.setBounds (labelArea.withTrimmedLeft (juce::jmin (labelArea.getWidth(), titleWidth + refusedNoteGap)));
 }

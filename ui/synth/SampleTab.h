@@ -63,7 +63,9 @@ public:
     bool isSampleLoaded() const noexcept { return sampleLoaded; }
     bool isSampleMissing() const noexcept { return sampleMissing; }
     juce::Label& getTitleLabel() noexcept { return titleLabel; }
-    /** "Not imported: " and the names of the files the last drop refused; hidden when none. */
+    /** "Not imported: " and the names of the files the last drop refused, in the title
+        row between the title and the Sound card's tab bar; hidden when none, and while a
+        value stands in the title's place. */
     juce::Label& getRefusedNote() noexcept { return refusedNote; }
     juce::Label& getValueLabel (int index) noexcept { return valueLabels[(size_t) index].label; }
     SampleEditor& getSampleEditor() noexcept { return *sampleEditor; }

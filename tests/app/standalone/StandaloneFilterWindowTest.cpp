@@ -2,9 +2,34 @@
 #include "app/standalone/StandaloneFilterWindow.h"
 #include "engine/processor/FileManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
+#include "engine/processor/SynthManager.h"
+#include "engine/voice/Sampler.h"
+#include "library/PersistentStore.h"
+#include "library/PresetPack.h"
+#include "library/PresetManager.h"
+#include "library/SampleManager.h"
+#include "library/SqlTable.h"
+#include "support/GuiFixture.h"
+#include "support/WavTestFile.h"
+#include "ui/browser/BrowserLibrary.h"
+#include "ui/browser/IconTextButton.h"
+#include "ui/browser/NewPackDialog.h"
+#include "ui/browser/PackList.h"
+#include "ui/browser/PackListComponent.h"
+#include "ui/browser/PresetBrowserDialog.h"
+#include "ui/browser/PresetButton.h"
+#include "ui/browser/SaveAsDialog.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/foundation/LookAndFeel.h"
 #include "ui/foundation/TextFieldFocus.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/TopBar.h"
+#include "ui/samples/EditSampleDialog.h"
+#include "ui/samples/SampleEditor.h"
+#include "ui/samples/SampleEditorOverlay.h"
+#include "ui/synth/PanelSwitcher.h"
+#include "ui/synth/SoundPanel.h"
+#include "ui/synth/SynthPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -509,4 +534,305 @@ TEST_F (StandaloneFilterWindowTest, LettersTypedIntoATextFieldPlayNoNotesButHeld
 
     editor->removeChildComponent (&field);
     held.clear();
+}
+
+namespace
+{
+/** The real window with its editor, driven as a user drives it: clicks through the GUI
+    fixture, keys through the window's peer as the X server delivers them. */
+class StandaloneFilterWindowGui : public rumblix::test::GuiFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (! hasDisplay())
+            GTEST_SKIP() << "needs an X display";
+        settings = properties.open();
+        window = std::make_unique<RecordingWindow> ("Rumblix", juce::Colour (0xff1d1d1f), settings.get(), false);
+        window->setKeyStatePredicate ([this] (const juce::KeyPress& key)
+                                      {
+                                          return held.count (key.getKeyCode()) > 0
+                                                 && juce::ModifierKeys::currentModifiers.withoutMouseButtons()
+                                                        == key.getModifiers().withoutMouseButtons();
+                                      });
+        window->setVisible (true);
+        window->toFront (true);
+        pumpUntil ([this] { return ! presets().isLoading(); }, 5000);
+        // The page fades in.
+        pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }, 2000);
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        pump (50);
+        window = nullptr;
+        library.reset();
+        pump (20);
+        for (const auto& uuid : sampleRows)
+        {
+            const auto fields = PersistentStore::createSamplesFieldSet();
+            SqlTable (PersistentStore::getInstance()->database, "samples", *fields).deleteWhere ("uuid", uuid);
+        }
+        sampleFile.deleteFile();
+        GuiFixture::TearDown();
+    }
+
+    RumblixAudioProcessorEditor& ed() { return dynamic_cast<RumblixAudioProcessorEditor&> (*window->getEditor()); }
+    MainWindow& mainWindow() { return ed().getMainWindow(); }
+    RumblixAudioProcessor& windowProcessor() { return *window->getPluginHolder()->getRumblixProcessor(); }
+    PresetManager& presets() { return windowProcessor().getPresetManager(); }
+
+    /** One key as X delivers it: the state change, the key with its character (a
+        capital with Shift held), then the key going up. */
+    void typeKey (juce::juce_wchar character)
+    {
+        auto* peer = window->getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto lower = juce::CharacterFunctions::toLowerCase (character);
+        juce::ModifierKeys::currentModifiers = lower != character ? juce::ModifierKeys::shiftModifier : 0;
+        held.insert ((int) lower);
+        peer->handleKeyUpOrDown (true);
+        peer->handleKeyPress (juce::KeyPress ((int) character, juce::ModifierKeys::currentModifiers, character));
+        held.erase ((int) lower);
+        peer->handleKeyUpOrDown (false);
+        juce::ModifierKeys::currentModifiers = {};
+        pump (10);
+    }
+
+    void type (const juce::String& text)
+    {
+        for (auto c : text)
+            typeKey (c);
+    }
+
+    /** Clicks the item with this text in the menu on the screen (made from the given menu). */
+    void chooseFromShownMenu (const juce::PopupMenu& menu, const juce::String& text)
+    {
+        ASSERT_TRUE (pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 2000));
+        auto* shown = juce::Component::getCurrentlyModalComponent();
+        int index = 0;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next(); ++index)
+            if (it.getItem().text == text)
+                break;
+        ASSERT_LT (index, shown->getNumChildComponents()) << text;
+        auto& item = *shown->getChildComponent (index);
+        pump (300); // a menu takes no clicks in its first 250 ms
+        hover (item);
+        pump (50);
+        // The X server hands a press to JUCE, which first brings the pressed window to
+        // the front with the keyboard focus; the fixture's press skips that step.
+        shown->getPeer()->toFront (true);
+        pumpUntil ([] { return juce::Component::getCurrentlyFocusedComponent() == nullptr; }, 1000);
+        click (item);
+        pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 2000);
+        pump (50);
+    }
+
+    /** A sample in the library (a WAV of its own), loaded on the window's sampler. */
+    void loadASample()
+    {
+        orv::SampleDescriptor d;
+        d.uuid = "typing-into-dialogs-" + juce::Uuid().toDashedString();
+        d.name = "Dialog Sample";
+        d.primaryTag = "Imported";
+        d.local_path = "/Imported/" + d.uuid + ".wav";
+        d.midiNote = "36";
+        sampleFile = FileManager::getInstance()->samplesFolder.getChildFile ("Imported").getChildFile (d.uuid + ".wav");
+        rumblix::test::writeWavFile (sampleFile, rumblix::test::sineBuffer (8820, 110.0, 44100.0), 44100.0);
+        ASSERT_TRUE (PersistentStore::getInstance()->addSample (d));
+        sampleRows.add (d.uuid);
+        windowProcessor().getSampleManager().loadSampleList (orv::MessageBroadcaster::direct);
+        windowProcessor().getSynthManager().loadSampleByUuid (d.uuid, -1, false);
+        auto& synth = windowProcessor().getSynthManager();
+        ASSERT_TRUE (pumpUntil ([&synth] { return synth.sampler->hasSampleLoaded(); }, 3000));
+    }
+
+    TemporaryProperties properties;
+    std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<RecordingWindow> window;
+    std::set<int> held;
+    juce::StringArray sampleRows;
+    juce::File sampleFile;
+    std::unique_ptr<BrowserLibrary> library;
+};
+} // namespace
+
+namespace
+{
+class StandaloneFilterWindowTypingGui;
+
+/** A dialog opened through its menu, and what the user types into it. */
+struct TypedIntoDialog
+{
+    const char* dialog;
+    const char* typed;
+    juce::TextEditor* (StandaloneFilterWindowTypingGui::*open)();
+};
+
+class StandaloneFilterWindowTypingGui : public StandaloneFilterWindowGui,
+                                        public ::testing::WithParamInterface<TypedIntoDialog>
+{
+public:
+    juce::TextEditor* openSavePreset()
+    {
+        auto& button = *mainWindow().topBar->presetButton;
+        click (*button.optionsButton);
+        chooseFromShownMenu (button.optionsMenu, "Save Preset");
+        auto* dialog = mainWindow().getSaveAsDialog();
+        pumpUntil ([dialog] { return dialog->isShowing(); }, 2000);
+        return dialog->nameEditor.get();
+    }
+
+    juce::TextEditor* openSampleMetadata()
+    {
+        loadASample();
+        auto& card = mainWindow().synthPanel->getSoundPanel();
+        click (*card.getSwitcher().getButton (1));
+        tick (1.0); // the tabs' cross-fade
+        auto& sampleEditor = card.getSampleTab().getSampleEditor();
+        click (*sampleEditor.overlay, {}, {}, Mods::rightButtonModifier);
+        if (sampleEditor.editMenu == nullptr)
+            return nullptr;
+        chooseFromShownMenu (*sampleEditor.editMenu, "Edit Sample Metadata");
+        auto& main = mainWindow();
+        pumpUntil ([&main] { return main.editSampleDialog != nullptr && main.editSampleDialog->isShowing(); }, 2000);
+        return main.editSampleDialog != nullptr ? main.editSampleDialog->displayNameEditor.get() : nullptr;
+    }
+
+    juce::TextEditor* openPackRename()
+    {
+        library = std::make_unique<BrowserLibrary> (presets());
+        library->make ({ { "Dialog Pack", { "p1" } } });
+        auto& browser = *mainWindow().presetBrowser;
+        click (*mainWindow().topBar->presetButton);
+        pumpUntil ([&browser] { return browser.isShowing(); }, 2000);
+        auto& packs = *browser.packList;
+        for (auto& tile : packs.rows)
+            if (tile->pack != nullptr && tile->pack->name == "Dialog Pack")
+            {
+                click (*tile, {}, {}, Mods::rightButtonModifier);
+                chooseFromShownMenu (packs.packMenu, "Rename Pack");
+                return tile->nameLabel->getCurrentTextEditor();
+            }
+        return nullptr;
+    }
+};
+} // namespace
+
+TEST_P (StandaloneFilterWindowTypingGui, TextTypedIntoADialogOpenedFromItsMenuFillsItsFieldAndNeverPlaysOrRunsShortcuts)
+{
+    // A sound of the user's own, which Shift+N would replace.
+    const auto soundBefore = presets().getCurrentPreset();
+    auto* field = (this->*GetParam().open)();
+    ASSERT_NE (field, nullptr);
+    ASSERT_TRUE (field->isShowing());
+    const auto textBefore = field->getText();
+
+    const juce::String typed (GetParam().typed);
+    type (typed);
+    pump (100);
+
+    EXPECT_TRUE (field->hasKeyboardFocus (false));
+    // Typed after the name (the dialogs) or over it (the rename field, all selected).
+    EXPECT_TRUE (field->getText() == textBefore + typed || field->getText() == typed) << field->getText();
+    EXPECT_TRUE (window->sent.empty()) << "notes played: " << window->sent.size();
+    EXPECT_EQ (presets().getCurrentPreset(), soundBefore) << "the default preset replaced the sound";
+    EXPECT_TRUE (mainWindow().getDialogStack().back()->isParentOf (field)) << "the dialog stays on top";
+
+    // Escape leaves the field without a change.
+    window->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    pump (20);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Dialogs, StandaloneFilterWindowTypingGui,
+    ::testing::Values (
+        TypedIntoDialog { "SavePreset", "My New Bass", &StandaloneFilterWindowTypingGui::openSavePreset },
+        TypedIntoDialog { "EditSampleMetadata", "Big sed Sub", &StandaloneFilterWindowTypingGui::openSampleMetadata },
+        TypedIntoDialog { "RenamePack", "My New Bass", &StandaloneFilterWindowTypingGui::openPackRename }),
+    [] (const ::testing::TestParamInfo<TypedIntoDialog>& info) { return std::string (info.param.dialog); });
+
+TEST_F (StandaloneFilterWindowGui, WhileADialogAsksForANameKeysNeitherPlayNorRunShortcutsWhereverTheFocusIs)
+{
+    auto& main = mainWindow();
+    struct Dialog
+    {
+        const char* name;
+        std::function<juce::Component*()> show;
+        std::function<void()> hide;
+        std::function<juce::Rectangle<float>()> panel;
+    };
+    const Dialog dialogs[] = {
+        { "Save Preset",
+          [&main]() -> juce::Component*
+          {
+              main.actionListenerCallback ("show saveas dialog");
+              return main.getSaveAsDialog();
+          },
+          [&main] { main.actionListenerCallback ("hide saveas dialog"); },
+          [&main] { return main.getSaveAsDialog()->panelBounds; } },
+        { "New Pack",
+          [&main]() -> juce::Component*
+          {
+              main.actionListenerCallback ("show preset dialog");
+              main.presetBrowser->showNewPackDialog();
+              return &main.presetBrowser->newPackDialog;
+          },
+          [&main]
+          {
+              main.presetBrowser->hideNewPackDialog();
+              main.actionListenerCallback ("hide preset browser");
+          },
+          [&main] { return main.presetBrowser->newPackDialog.panelBounds; } },
+        { "Edit Sample Metadata",
+          [this, &main]() -> juce::Component*
+          {
+              main.editSampleDialog = std::make_unique<EditSampleDialog> (ed());
+              main.addChildComponent (*main.editSampleDialog);
+              main.showDialog (main.editSampleDialog.get());
+              return main.editSampleDialog.get();
+          },
+          [&main] { main.removeDialog (main.editSampleDialog.get()); },
+          [&main] { return main.editSampleDialog->panelBounds; } },
+    };
+    enum class Focus
+    {
+        editor,
+        nothing
+    };
+
+    for (const auto& dialog : dialogs)
+        for (const auto focus : { Focus::editor, Focus::nothing })
+        {
+            SCOPED_TRACE (juce::String (dialog.name)
+                          + (focus == Focus::editor ? ", the editor focused" : ", nothing focused"));
+            auto* shown = dialog.show();
+            ASSERT_TRUE (pumpUntil ([shown] { return shown->isShowing(); }, 2000));
+            const auto onTop = main.getDialogStack().back();
+
+            // A click on the panel's empty corner ends the field's hold on the focus,
+            // which then goes elsewhere.
+            click (*shown, dialog.panel().getTopLeft() + juce::Point<float> (6.0f, 6.0f));
+            if (focus == Focus::editor)
+                ed().grabKeyboardFocus();
+            else
+                window->getPeer()->handleFocusLoss();
+            pump (20);
+            ASSERT_FALSE (guihelpers::isTextFieldFocused());
+
+            const auto soundBefore = presets().getCurrentPreset();
+            window->sent.clear();
+            type ("sNS");
+            EXPECT_TRUE (window->sent.empty()) << "notes played: " << window->sent.size();
+            EXPECT_EQ (presets().getCurrentPreset(), soundBefore) << "Shift+N loaded the default preset";
+            EXPECT_EQ (main.getDialogStack().back(), onTop) << "Shift+S opened the save dialog";
+
+            // With the dialog gone, the same key plays its note again.
+            dialog.hide();
+            pumpUntil ([shown] { return ! shown->isShowing(); }, 2000);
+            window->getPeer()->handleFocusGain();
+            type ("s");
+            EXPECT_FALSE (window->sent.empty()) << "the note key plays once the dialog is gone";
+        }
 }

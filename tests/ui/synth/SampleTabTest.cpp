@@ -4,15 +4,21 @@
 #include "engine/processor/MessageId.h"
 #include "engine/processor/ParamManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
+#include "engine/processor/SettingsManager.h"
 #include "engine/processor/SynthManager.h"
 #include "library/SampleManager.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "tests/support/GuiFixture.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
+#include "ui/main/MainWindow.h"
 #include "ui/samples/LoadSampleDialog.h"
 #include "ui/samples/MissingSampleDialog.h"
 #include "ui/samples/SampleComboBox.h"
 #include "ui/samples/SampleEditor.h"
+#include "ui/synth/PanelSwitcher.h"
+#include "ui/synth/SoundPanel.h"
+#include "ui/synth/SynthPanel.h"
+#include "ui/browser/IconTextButton.h"
 #include "tests/ui/samples/SampleTestFiles.h"
 #include "support/FlacTestFile.h"
 #include "support/AudioCallbackThread.h"
@@ -440,4 +446,119 @@ TEST_F (SampleTabTest, ConcurrentRenderingThroughImportPreviewRelinkAndDeletionA
 
     audio.stop();
     EXPECT_EQ (audio.allocations(), 0u);
+}
+
+namespace
+{
+/** Bounds, in the root's coordinates, of every showing text inside it other than the
+    skipped component: a label's line of text, and whole buttons with text (the tab
+    bar's) and combo boxes. */
+void collectTextBounds (juce::Component& root, juce::Component& c, const juce::Component* skip,
+                        juce::Array<juce::Rectangle<int>>& out)
+{
+    for (auto* child : c.getChildren())
+    {
+        if (child == skip || ! child->isVisible())
+            continue;
+        if (const auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText().isNotEmpty())
+        {
+            const auto font = label->getFont();
+            const auto line = juce::Rectangle<float> (font.getStringWidthFloat (label->getText()), font.getHeight());
+            const auto area = label->getBorderSize().subtractedFrom (label->getLocalBounds()).toFloat();
+            const auto text = label->getJustificationType().appliedToRectangle (line, area);
+            out.add (root.getLocalArea (child, text.getSmallestIntegerContainer()));
+        }
+        else if (const auto* button = dynamic_cast<juce::Button*> (child);
+                 (button != nullptr && button->getButtonText().isNotEmpty())
+                 || dynamic_cast<juce::ComboBox*> (child) != nullptr)
+            out.add (root.getLocalArea (child, child->getLocalBounds()));
+        collectTextBounds (root, *child, skip, out);
+    }
+}
+} // namespace
+
+TEST_F (SampleTabTest, RefusedFilesNoteInTheSoundCardCoversNoTextAtAnyZoom)
+{
+    const auto text = sources.folder.getChildFile ("text.wav");
+    ASSERT_TRUE (text.replaceWithText ("plain text, not audio"));
+    const auto zero = sources.folder.getChildFile ("zero.wav");
+    ASSERT_TRUE (zero.create());
+    const auto good = sources.wav ("good.wav");
+
+    struct Case
+    {
+        float zoom;
+        bool withGoodFile; // the editor view; else the empty view
+    };
+    for (const auto& c : { Case { 0.6f, true }, Case { 1.0f, true }, Case { 2.0f, true }, Case { 0.6f, false },
+                           Case { 1.0f, false }, Case { 2.0f, false } })
+    {
+        const auto name = "sound-card-refused-note-" + juce::String (juce::roundToInt (c.zoom * 100.0f))
+                          + (c.withGoodFile ? "-editor" : "-empty");
+        synth().clearSample();
+        deleteEditor();
+        auto& editor = dynamic_cast<RumblixAudioProcessorEditor&> (GuiFixture::editor (c.zoom));
+        exit (editor); // on the desktop, as a window
+        auto& card = editor.getMainWindow().synthPanel->getSoundPanel();
+        click (*card.getSwitcher().getButton (1));
+        tick (1.0); // the tabs' cross-fade
+        // The page's fade-in.
+        pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }, 2000);
+        auto& tab = card.getSampleTab();
+        ASSERT_TRUE (tab.isShowing());
+
+        // Dropped as the window system delivers it: through the editor's window.
+        juce::ComponentPeer::DragInfo drop;
+        drop.files = { text.getFullPathName(), zero.getFullPathName() };
+        if (c.withGoodFile)
+            drop.files.insert (0, good.getFullPathName());
+        drop.position = editor.getLocalPoint (&tab, tab.getLocalBounds().getCentre());
+        auto* peer = editor.getPeer();
+        ASSERT_NE (peer, nullptr);
+        ::testing::internal::CaptureStderr();
+        peer->handleDragMove (drop);
+        ASSERT_TRUE (peer->handleDragDrop (drop));
+        const bool shown = pumpUntil ([&] { return tab.getRefusedNote().isVisible(); }, 3000);
+        ::testing::internal::GetCapturedStderr();
+        forgetRowsOf ({ "good.wav" });
+        ASSERT_TRUE (shown) << name;
+        ASSERT_EQ (tab.getSampleEditor().isVisible(), c.withGoodFile) << name;
+        auto& note = tab.getRefusedNote();
+        EXPECT_EQ (note.getText(), "Not imported: text.wav, zero.wav");
+
+        // The whole note is legible: its text fits, unsquashed, inside its bounds.
+        EXPECT_LE (note.getFont().getStringWidthFloat (note.getText()), (float) note.getWidth()) << name;
+        const auto noteArea = card.getLocalArea (&note, note.getLocalBounds());
+        EXPECT_TRUE (card.getLocalBounds().contains (noteArea)) << name;
+        juce::Array<juce::Rectangle<int>> texts;
+        collectTextBounds (card, card, &note, texts);
+        for (const auto& r : texts)
+            EXPECT_FALSE (r.intersects (noteArea)) << name << ": " << r.toString() << " under " << noteArea.toString();
+
+        // What the card draws under the note (its painted texts too) is plain background.
+        const auto inEditor = editor.getLocalArea (&note, note.getLocalBounds());
+        const auto withNote = snapshot (editor, name).getClippedImage (inEditor);
+        note.setVisible (false);
+        const auto under = render (editor).getClippedImage (inEditor);
+        note.setVisible (true);
+        EXPECT_EQ (countPixelsUnlike (under, ThemePalette::panelBackground, 0.06f), 0) << name;
+        EXPECT_GT (countPixelsNear (withNote, ThemePalette::alertRed, 100), 20) << name << ": the note is drawn";
+
+        // A marker's value, wider than the title, takes the title's place for a while:
+        // the note steps aside until the title is back.
+        if (c.withGoodFile && c.zoom == 1.0f)
+        {
+            auto* end = processor().getParamManager().getParameter ("synth0-voice0-Sampler1-end");
+            press (tab, tab.getLocalBounds().getCentre().toFloat());
+            end->setValueNotifyingHost (0.5f);
+            ASSERT_TRUE (pumpUntil ([&] { return tab.getValueLabel (1).isVisible(); }, 1000)) << name;
+            release (tab, tab.getLocalBounds().getCentre().toFloat());
+            EXPECT_FALSE (note.isVisible()) << name;
+            fireTimer (tab);
+            EXPECT_TRUE (note.isVisible()) << name;
+            end->setValueNotifyingHost (end->getDefaultValue());
+        }
+    }
+    synth().clearSample();
+    processor().getSettingsManager().soundTabIndex = 0;
 }
