@@ -135,6 +135,9 @@ public:
 
     //==============================================================================
     // Editing (message thread)
+    /** Stars or unstars a library preset in its file, and the current preset with it.
+        When the file cannot be written the flags stay as the file has them and the
+        failure is reported in one line. */
     juce::Result setPresetFavorited (Preset* preset, bool favourite);
     /** Renames a library preset and its file; the current preset follows. */
     juce::Result renamePreset (Preset& preset, const juce::String& newName);

@@ -2,6 +2,7 @@
 
 #include "PresetFileNames.h"
 #include "PresetManagerInternals.h"
+#include "shared/files/GuardedXmlReader.h"
 #include "shared/files/SafePaths.h"
 #include "engine/graph/NodeManager.h"
 #include "engine/processor/FXManager.h"
@@ -18,13 +19,23 @@ juce::Result PresetManager::setPresetFavorited (Preset* preset, bool favourite)
     if (library == nullptr)
         return juce::Result::fail ("The preset is not in the library");
 
+    // The star shows what the file says: a flag that could not be stored (a full disk,
+    // a file gone or damaged meanwhile) is taken back and reported.
+    const bool was = library->isFavorited();
     const bool written = library->setFavorited (favourite);
-    if (const auto current = getCurrentPreset(); current != nullptr && current->getUuid() == library->getUuid())
+    if (! written)
+        library->state.setProperty ("favorited", was, nullptr);
+    else if (const auto current = getCurrentPreset(); current != nullptr && current->getUuid() == library->getUuid())
         current->state.setProperty ("favorited", favourite, nullptr);
 
     updateFilteredList();
-    return written ? juce::Result::ok()
-                   : juce::Result::fail ("Could not write " + library->presetFile.getFullPathName());
+    if (written)
+        return juce::Result::ok();
+
+    const auto problem = "Could not write " + library->presetFile.getFullPathName();
+    GuardedXmlReader::report ("did not store the favourite of " + library->presetFile.getFullPathName(),
+                              "the file could not be written");
+    return juce::Result::fail (problem);
 }
 
 juce::Result PresetManager::renamePreset (Preset& preset, const juce::String& newName)

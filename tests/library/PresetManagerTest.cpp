@@ -457,3 +457,26 @@ TEST_F (PresetManagerLibrary, ARestoredStateWithHugeNamesKeepsThemToTheLengthOfA
     EXPECT_EQ (manager.getCurrentPresetName(), huge.substring (0, SafePaths::maxNameLength));
     EXPECT_EQ (manager.getCurrentPreset()->getPack(), huge.substring (0, SafePaths::maxNameLength));
 }
+
+TEST_F (PresetManagerLibrary, AFavouriteThatCannotBeStoredIsTakenBackAndReported)
+{
+    initialise();
+    const auto current = manager.getCurrentPreset();
+    ASSERT_EQ (current->getUuid(), "d2");
+    const auto listed = manager.findPresetByUuid ("d2");
+    ASSERT_TRUE (listed->isFavorited() && current->isFavorited());
+
+    // A file that no longer reads as a preset is never rewritten: the write fails.
+    const auto file = library.root().getChildFile ("Deep/Bassline.rumx");
+    file.replaceWithText ("<PRESET uuid=\"d2\"><PARAMS>");
+
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE (manager.setPresetFavorited (current.get(), false).failed());
+    const juce::String report (testing::internal::GetCapturedStderr());
+
+    EXPECT_TRUE (listed->isFavorited());
+    EXPECT_TRUE (current->isFavorited());
+    EXPECT_EQ (file.loadFileAsString(), "<PRESET uuid=\"d2\"><PARAMS>");
+    EXPECT_EQ (report, "Rumblix: did not store the favourite of " + file.getFullPathName()
+                           + ": the file could not be written\n");
+}

@@ -209,3 +209,23 @@ TEST_F (PresetButtonTest, TheTintReachesTheSmallButtonsOnlyInTheMacroLook)
     }
     writeSnapshot (image, "PresetButton_macroPage");
 }
+
+TEST_F (PresetButtonTest, AStarThatCannotBeStoredGoesBack)
+{
+    auto& b = make (0, 520, 40, { { "Pack", { "One", "Two" } } });
+    choose ("Pack", "One");
+    ASSERT_NE (b.currentPreset, nullptr);
+
+    // A file that no longer reads as a preset is never rewritten.
+    const auto file = library->preset ("Pack", "One")->presetFile;
+    file.replaceWithText ("<PRESET><PARAMS>");
+
+    testing::internal::CaptureStderr();
+    click (*b.favouriteButton);
+    const juce::String report (testing::internal::GetCapturedStderr());
+
+    EXPECT_FALSE (b.favouriteButton->getToggleState());
+    EXPECT_FALSE (b.currentPreset->isFavorited());
+    EXPECT_EQ (file.loadFileAsString(), "<PRESET><PARAMS>");
+    EXPECT_TRUE (report.startsWith ("Rumblix: did not store the favourite of " + file.getFullPathName())) << report;
+}
