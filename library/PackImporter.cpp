@@ -89,12 +89,12 @@ juce::String copyPreset (const juce::File& source, const juce::File& target, con
     return preset.isValid() ? savePreset (preset, target, newPackName) : copyFile (source, target);
 }
 
-void writePicture (const juce::Image& image, const juce::File& target)
+/** Writes a picture as a PNG file; false when it could not be written. */
+bool writePicture (const juce::Image& image, const juce::File& target)
 {
     juce::MemoryOutputStream png;
-    if (!juce::PNGImageFormat().writeImageToStream (image, png))
-        return;
-    target.replaceWithData (png.getData(), png.getDataSize());
+    return juce::PNGImageFormat().writeImageToStream (image, png) && !target.isDirectory() &&
+           target.replaceWithData (png.getData(), png.getDataSize());
 }
 } // namespace
 
@@ -558,8 +558,7 @@ bool PackImporter::importPackManifest (const juce::File& unpackFolder, const juc
     manifest->setAttribute ("name", packName);
     XMLProvider writer ("PACK");
     writer.setState (*manifest);
-    writer.saveToFile (target);
-    return true;
+    return writer.saveToFile (target) || fail ("pack.xml: cannot write " + target.getFullPathName());
 }
 
 bool PackImporter::importImages (const juce::File& unpackFolder, const juce::File& packFolder, bool isLegacy)
@@ -578,8 +577,10 @@ bool PackImporter::importImages (const juce::File& unpackFolder, const juce::Fil
             if (bank.isValid())
             {
                 const auto [square, rectangle] = makePackPictures (bank);
-                writePicture (square, packFolder.getChildFile ("pack_square.png"));
-                writePicture (rectangle, packFolder.getChildFile ("pack_rectangle.png"));
+                for (const auto& [picture, name] : {std::pair (square, "pack_square.png"),
+                                                    std::pair (rectangle, "pack_rectangle.png")})
+                    if (!writePicture (picture, packFolder.getChildFile (name)))
+                        return fail (juce::String ("image ") + name + ": cannot write it");
             }
         }
     }

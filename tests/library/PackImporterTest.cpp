@@ -464,6 +464,30 @@ TEST_F (PackImporterTest, ALegacyPackWithADamagedBankImageIsImportedWithoutPictu
     }
 }
 
+TEST_F (PackImporterTest, PackPicturesThatCannotBeWrittenFailTheImportWithOneLine)
+{
+    const juce::String pack ("Unwritable Bank");
+    createdPacks.add (pack);
+    juce::XmlElement legacyManifest ("rumbla_pack");
+    legacyManifest.setAttribute ("name", pack);
+
+    // A folder where the square picture goes: its write fails as on a full disk.
+    const auto blocked = presetsOf (pack).getChildFile ("pack_square.png");
+    ASSERT_TRUE (blocked.createDirectory().wasOk());
+
+    testing::internal::CaptureStderr();
+    importArchive (pack + ".rumpack", {{"bank.png", pngBytes (160, 160, juce::Colours::black, juce::Colours::white)},
+                                       {"rumbla-pack.xml", BinaryXmlBlock::write (legacyManifest)}});
+    const juce::String report (testing::internal::GetCapturedStderr());
+
+    ASSERT_EQ (alerts.size(), 1u);
+    EXPECT_EQ (alerts[0].message, failedText);
+    EXPECT_TRUE (blocked.isDirectory());
+    EXPECT_TRUE (report.startsWith ("Rumblix: did not import ")) << report;
+    EXPECT_TRUE (report.contains ("image pack_square.png: cannot write it")) << report;
+    EXPECT_EQ (report.indexOfChar ('\n'), report.length() - 1) << report;
+}
+
 TEST_F (PackImporterTest, PackPicturesAreResampledAndFramedInTheCornerColour)
 {
     juce::Image bank (juce::Image::ARGB, 80, 40, true);
