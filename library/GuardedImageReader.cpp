@@ -8,8 +8,6 @@
 
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <vector>
 
 namespace
@@ -124,15 +122,6 @@ juce::String checkPngDataSize (const juce::uint8* bytes, size_t numBytes)
         inflateEnd (&zip);
     return problem;
 }
-
-// Each refused file version is reported once, however often the library is scanned.
-bool isFirstReport (const juce::String& key)
-{
-    static std::mutex lock;
-    static std::set<juce::String> reported;
-    const std::scoped_lock scoped (lock);
-    return reported.insert (key).second;
-}
 } // namespace
 
 juce::Image GuardedImageReader::decode (const void* data, size_t numBytes, juce::String& problem)
@@ -245,9 +234,10 @@ juce::Image GuardedImageReader::loadFrom (const juce::File& file)
 
     if (problem.isNotEmpty())
     {
-        const auto key = file.getFullPathName() + "|" + juce::String (size) + "|"
+        // Each refused file version is reported once, however often the library is scanned.
+        const auto key = "picture|" + file.getFullPathName() + "|" + juce::String (size) + "|"
                          + juce::String (file.getLastModificationTime().toMilliseconds());
-        if (isFirstReport (key))
+        if (GuardedXmlReader::isFirstReport (key))
             GuardedXmlReader::report ("picture " + file.getFullPathName(), problem);
     }
     return image;

@@ -1,5 +1,6 @@
 #include "PedalsDetail.h"
 
+#include "shared/files/GuardedXmlReader.h"
 #include "shared/files/SafePaths.h"
 #include "shared/identifiers/FXModulePrefixes.h"
 
@@ -7,7 +8,6 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
-#include <set>
 
 namespace orv
 {
@@ -18,10 +18,7 @@ namespace
 // Every slot scans the same folder: a skipped file is reported once per process.
 void reportSkippedOnce (const juce::File& file)
 {
-    static std::mutex mutex;
-    static std::set<juce::String> reported;
-    const std::lock_guard<std::mutex> lock (mutex);
-    if (reported.insert (file.getFullPathName()).second)
+    if (GuardedXmlReader::isFirstReport ("skipped|" + file.getFullPathName()))
         reportLine ("Rumblix: skipped " + file.getFullPathName() + ": not a regular file");
 }
 

@@ -1,5 +1,7 @@
 #include "FileManager.h"
 
+#include "shared/files/GuardedXmlReader.h"
+
 #include <iostream>
 
 JUCE_IMPLEMENT_SINGLETON (FileManager)
@@ -72,14 +74,8 @@ bool FileManager::createFolder (const juce::File& folder)
 
     // Once per folder and process: its users ask for it again and again (each pedal
     // for the impulse folder), and the reason does not change in between.
-    static juce::CriticalSection reportedLock;
-    static juce::StringArray reported;
-    {
-        const juce::ScopedLock lock (reportedLock);
-        if (reported.contains (folder.getFullPathName()))
-            return false;
-        reported.add (folder.getFullPathName());
-    }
+    if (! GuardedXmlReader::isFirstReport ("folder|" + folder.getFullPathName()))
+        return false;
 
     const auto reason = result.failed() ? result.getErrorMessage() : juce::String ("a file of that name exists");
     std::cerr << "Rumblix: cannot create folder " << folder.getFullPathName() << " (" << reason << ")" << std::endl;

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <iostream>
+#include <mutex>
+#include <set>
 
 namespace
 {
@@ -306,6 +308,14 @@ std::unique_ptr<juce::XmlElement> GuardedXmlReader::readStateBlock (const void* 
             return parse (juce::String::fromUTF8 (bytes + 8, juce::jmin (sizeInBytes - 8, length)), &problem);
     }
     return nullptr;
+}
+
+bool GuardedXmlReader::isFirstReport (const juce::String& key)
+{
+    static std::mutex lock;
+    static std::set<juce::String> reported;
+    const std::scoped_lock scoped (lock);
+    return reported.insert (key).second;
 }
 
 void GuardedXmlReader::report (const juce::String& what, const juce::String& why)

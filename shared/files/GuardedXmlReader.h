@@ -63,4 +63,9 @@ public:
 
     /** Writes "Rumblix: <what>: <why>" as one line to standard error. */
     static void report (const juce::String& what, const juce::String& why);
+
+    /** True the first time this process gives the key (a kind of report and what it is
+        about): a report made only then is made once, however often its cause is met
+        again. */
+    static bool isFirstReport (const juce::String& key);
 };
