@@ -102,7 +102,7 @@ juce::String ArchiveExtractor::quoteName (const juce::String& name)
     constexpr int longest = 120;
     juce::String line;
     for (auto c : name.substring (0, longest))
-        line += c < 0x20 || c == 0x7f ? (juce::juce_wchar)'?' : c;
+        line += SafePaths::isUnfitForName (c) ? (juce::juce_wchar)'?' : c;
     return name.length() > longest ? line + "..." : line;
 }
 

@@ -54,7 +54,7 @@ public:
     static juce::Result extract (const juce::File& archive, const juce::File& targetFolder, const Limits& limits);
 
     /** A name from an archive as problems quote it: one line of at most 120
-        characters, control characters shown as "?". */
+        characters, control characters and direction marks shown as "?". */
     static juce::String quoteName (const juce::String& name);
 
     /** The entry name as a relative path with "/" separators, or an empty text when

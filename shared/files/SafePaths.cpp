@@ -51,6 +51,11 @@ juce::String SafePaths::toPathComponent (const juce::String& name)
     return result;
 }
 
+bool SafePaths::isUnfitForName (juce::juce_wchar c)
+{
+    return classify (c) != NameCharacter::plain;
+}
+
 juce::String SafePaths::limitName (const juce::String& name)
 {
     const auto cut = name.substring (0, maxNameLength);

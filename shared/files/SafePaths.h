@@ -38,6 +38,11 @@ public:
         returned as it is. The cost does not grow with the name's length. */
     static juce::String limitName (const juce::String& name);
 
+    /** True for a character that has no place in a name shown on one line: a control
+        character (C0, DEL, C1, line and paragraph separators) or a bidirectional
+        formatting mark. */
+    static bool isUnfitForName (juce::juce_wchar c);
+
     /** The text after the last "/" or "\\" (the whole text when there is none). */
     static juce::String lastPathComponent (const juce::String& path);
 

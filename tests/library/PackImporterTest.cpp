@@ -201,6 +201,10 @@ TEST_F (PackImporterTest, ARefusedArchiveIsReportedAsOneLineNamingItAndWhy)
         {"an absolute name", {{canary.escape.getFullPathName(), bytesOf ("x")}, manifest}, {}, outside},
         {"a backslash parent component", {{"..\\escaped.txt", bytesOf ("x")}, manifest}, {}, outside},
         {"a line break in a name", {{"../a\nb", bytesOf ("x")}, manifest}, {}, "entry ../a?b " + outside},
+        {"a direction mark in a name",
+         {{juce::String::fromUTF8 ("../a\xe2\x80\xae" "b"), bytesOf ("x")}, manifest},
+         {},
+         "entry ../a?b " + outside},
         {"a link",
          {manifest},
          [&] (const juce::File& f) {
