@@ -211,20 +211,29 @@ void SampleManager::removeFromCurrentPreset (const juce::String& uuid)
     if (preset == nullptr)
         return;
 
+    const auto sampleOf = [] (const juce::ValueTree& tree)
+    { return tree.getChildWithName ("SYNTH").getChildWithName ("Sample"); };
+
     {
         // Only a reference to the deleted sample goes; another sample's stays.
         const juce::ScopedLock lock (preset->stateLock);
-        auto sample = preset->state.getChildWithName ("SYNTH").getChildWithName ("Sample");
+        auto sample = sampleOf (preset->state);
         if (! sample.isValid() || sample["uuid"].toString() != uuid)
             return;
         sample.getParent().removeChild (sample, nullptr);
     }
 
     // Written back only to the preset's own file in the library; no file is created.
+    // After a restored state the tree may name a sample the file does not: the file
+    // is rewritten only when it names the deleted sample too, so that it never loses
+    // its own.
     auto* files = FileManager::getInstance();
     const auto file = preset->presetFile;
-    if (files != nullptr && file.existsAsFile() && SafePaths::isInside (file, files->presetsFolder))
-        preset->saveToFile (file);
+    if (files == nullptr || ! file.existsAsFile() || ! SafePaths::isInside (file, files->presetsFolder)
+        || sampleOf (Preset::readTree (file))["uuid"].toString() != uuid)
+        return;
+
+    preset->saveToFile (file);
 
     presets->scanPresetFolder();
     presets->updateFilteredList();
@@ -367,6 +376,7 @@ void SampleManager::makeCurrent (std::unique_ptr<orv::Sample> sample, int index)
     currentSample = std::move (sample);
     currentIndex = index;
     sampleNotFound = false;
+    missingSampleUuid.clear();
 }
 
 //==============================================================================
@@ -506,6 +516,7 @@ juce::Array<orv::Sample*> SampleManager::importSampleFile (const juce::StringArr
             currentIndex = getIndexForUuid (descriptor.uuid);
             currentSample = std::move (sample);
             sampleNotFound = false;
+            missingSampleUuid.clear();
         }
         else
         {

@@ -397,7 +397,10 @@ void SynthManager::emptySampler()
         sampler->clearSample();
     removeSampleState();
     if (samples != nullptr)
+    {
         samples->sampleNotFound = false;
+        samples->missingSampleUuid.clear();
+    }
 }
 
 bool SynthManager::setSample (orv::Sample* sample, bool fromState)
@@ -437,7 +440,10 @@ void SynthManager::loadSampleByUuid (const juce::String& uuid, int rootNote, boo
     if (samples == nullptr)
         return;
 
+    // A uuid without a row must not leave an earlier missing sample named: the panel
+    // would act on that sample.
     samples->sampleNotFound = false;
+    samples->missingSampleUuid.clear();
     const int index = samples->getIndexForUuid (uuid);
     auto sample = index >= 0 ? samples->createSampleAt (index) : nullptr;
     if (index < 0)
@@ -528,6 +534,7 @@ void SynthManager::stateChanged (const juce::ValueTree& newState)
             if (note != -1)
                 current->setRootNote (note);
             samples->sampleNotFound = false;
+            samples->missingSampleUuid.clear();
             setSample (current, true);
         }
         else

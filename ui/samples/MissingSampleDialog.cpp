@@ -178,18 +178,34 @@ void MissingSampleDialog::relinkSample (const juce::File& file)
     relinked.original_path = {};
     missingSample = relinked;
 
+    // The sound keeps the root note it holds for this sample (set in the preset, say),
+    // not the one detected when the sample was imported.
+    auto& synth = processor.getSynthManager();
+    int rootNote = -1;
+    {
+        const juce::ScopedLock lock (synth.stateLock);
+        const auto held = synth.state.getChildWithName ("Sample");
+        if (held["uuid"].toString() == relinked.uuid && held.hasProperty ("note"))
+            rootNote = (int) held["note"];
+    }
+    if (! juce::isPositiveAndBelow (rootNote, 128))
+        rootNote = -1;
+
     samples.updateSample (relinked);
-    processor.getSynthManager().loadSampleByUuid (relinked.uuid, -1, false);
+    synth.loadSampleByUuid (relinked.uuid, rootNote, false);
+    if (rootNote >= 0 && samples.currentSample != nullptr && samples.currentSample->descriptor.uuid == relinked.uuid)
+        synth.setSampleRootNote (rootNote % 12, rootNote / 12 - 1); // the sound's state names it too
 }
 
 void MissingSampleDialog::forgetSample()
 {
-    if (missingSample.uuid.isEmpty())
-        return;
-
-    // The file goes only when it is the library's own copy: never a user's original.
+    // A record without uuid names no row: only the sampler is cleared.
     const auto forgotten = missingSample;
     auto& processor = editor.getProcessor();
-    processor.getSampleManager().deleteSample (forgotten, forgotten.original_path.isEmpty());
+    if (forgotten.uuid.isNotEmpty())
+    {
+        // The file goes only when it is the library's own copy: never a user's original.
+        processor.getSampleManager().deleteSample (forgotten, forgotten.original_path.isEmpty());
+    }
     processor.getSynthManager().clearSample();
 }

@@ -90,6 +90,9 @@ void SampleComboBox::rebuildMenu()
         rows = samples.sampleList;
     }
     sampleCount = (int) rows.size();
+    itemUuids.clear();
+    for (const auto& d : rows)
+        itemUuids.push_back (d.uuid);
     const auto current = currentDescriptor();
 
     importedMenu = std::make_unique<TagSubMenuPair> ("Imported Samples");
@@ -195,6 +198,38 @@ void SampleComboBox::rebuildMenu()
 
     if (rememberedText.isNotEmpty())
         setText (rememberedText, juce::dontSendNotification);
+}
+
+int SampleComboBox::findLibraryItem (const orv::SampleDescriptor& sample) const
+{
+    if (sample.uuid.isEmpty())
+        return 0;
+    for (size_t k = 0; k < itemUuids.size(); ++k)
+    {
+        const int id = (int) k + 1;
+        // An entry built while the file was missing reads "... - missing!": not this sample.
+        if (const int index = indexOfItemId (id); itemUuids[k] == sample.uuid && index >= 0)
+            return getItemText (index) == sample.name ? id : 0;
+    }
+    return 0;
+}
+
+void SampleComboBox::showSample (const orv::SampleDescriptor& sample)
+{
+    // By identity, not by text: another entry may have the same name, and a menu built
+    // while the file was missing has no entry of that text at all. Without a selected
+    // entry the arrow keys would start from the top of the menu.
+    int id = findLibraryItem (sample);
+    if (id == 0 && menuOutOfDate && sample.uuid.isNotEmpty())
+    {
+        rebuildMenu();
+        id = findLibraryItem (sample);
+    }
+
+    if (id > 0)
+        setSelectedId (id, juce::dontSendNotification);
+    else
+        setText (sample.name, juce::dontSendNotification);
 }
 
 std::vector<orv::SampleDescriptor> SampleComboBox::readFavourites() const

@@ -37,6 +37,10 @@ public:
     void refreshMenu();
     /** Fills the menu from the library and sets the item ids. */
     void rebuildMenu();
+    /** Shows the sample as the selection: its library entry when the menu has one
+        (found by uuid; a stale menu is rebuilt first when it has none), so that the
+        arrow keys step on from there; otherwise only its name. Sends nothing. */
+    void showSample (const orv::SampleDescriptor& sample);
     /** Loads entry index of the recent list as it is now; nothing when out of range. */
     void loadRecentSample (int index);
 
@@ -102,7 +106,11 @@ public:
     std::vector<orv::SampleDescriptor> favourites;
 
 private:
+    int findLibraryItem (const orv::SampleDescriptor& sample) const;
+
     bool ignoreNextMenuResult = false;
+    // The uuid of each library entry of the menu last built: entry id k + 1 is element k.
+    std::vector<juce::String> itemUuids;
     std::unique_ptr<juce::FileChooser> fileChooser;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SampleComboBox)

@@ -390,7 +390,7 @@ void SampleEditor::refreshFromSampler()
         juce::AudioBuffer<float> audio;
         int frames = 0;
         double rate = 0.0;
-        juce::String name;
+        orv::SampleDescriptor shown;
         {
             const juce::ScopedLock sl (sampler->getSampleLock());
             const auto& record = sampler->getSampleRecord();
@@ -398,14 +398,14 @@ void SampleEditor::refreshFromSampler()
                 audio.makeCopyOf (*record.audio);
             frames = record.length;
             rate = record.sampleRate;
-            name = record.descriptor.name;
+            shown = record.descriptor;
         }
         // The sampler's own copy: the manager makes a new sample current only after
         // the sampler announced it.
         stereo = audio.getNumChannels() > 1;
 
         waveformView->setSampleAudio (audio, frames, rate);
-        sampleSelector->setText (name, juce::dontSendNotification);
+        sampleSelector->showSample (shown);
         rootNoteButton->bindToRootNote();
     }
 

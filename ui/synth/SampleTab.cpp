@@ -118,19 +118,34 @@ void SampleTab::handleMessage (const orv::Message& message)
             return;
     }
 
+    // The refused-files note is about the drop that loaded the sound: another sample or
+    // preset replaces that sound.
+    const bool soundReplaced = message.id == MessageId::sampleChanged || message.id == MessageId::presetApplied;
+
     // Direct delivery runs on the sender's thread, which may be a manager's pool:
     // components change on the message thread only.
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
+        if (soundReplaced)
+            clearRefusedNote();
         updateSampleView();
         return;
     }
 
-    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<SampleTab> (this)]
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<SampleTab> (this), soundReplaced]
                                      {
-                                         if (safe != nullptr)
-                                             safe->updateSampleView();
+                                         if (safe == nullptr)
+                                             return;
+                                         if (soundReplaced)
+                                             safe->clearRefusedNote();
+                                         safe->updateSampleView();
                                      });
+}
+
+void SampleTab::clearRefusedNote()
+{
+    refusedNote.setVisible (false);
+    refusedNote.setText ({}, juce::dontSendNotification);
 }
 
 void SampleTab::updateSampleView()
@@ -143,12 +158,14 @@ void SampleTab::updateSampleView()
 
     if (sampleMissing)
     {
-        // A uuid no longer in the list gives the default record.
+        // A uuid no longer in the list, or none (a load of a uuid without a row), gives
+        // the default record: the panel then acts on no row and no file.
         orv::SampleDescriptor missing;
+        if (const auto uuid = samples.missingSampleUuid; uuid.isNotEmpty())
         {
             const juce::ScopedLock lock (samples.listLock);
             for (const auto& entry : samples.sampleList)
-                if (entry.uuid == samples.missingSampleUuid)
+                if (entry.uuid == uuid)
                 {
                     missing = entry;
                     break;
@@ -195,8 +212,7 @@ void SampleTab::fileDragExit (const juce::StringArray&)
 void SampleTab::filesDropped (const juce::StringArray& files, int, int)
 {
     auto& samples = editor->getProcessor().getSampleManager();
-    refusedNote.setVisible (false);
-    refusedNote.setText ({}, juce::dontSendNotification);
+    clearRefusedNote();
 
     if (files.size() == 1 && isFolderWithFiles (fileOfPath (files[0])))
     {

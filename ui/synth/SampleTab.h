@@ -85,6 +85,8 @@ private:
         std::unique_ptr<orv::LabelParameterAttachment> attachment;
     };
 
+    void clearRefusedNote();
+
     RumblixAudioProcessorEditor* editor;
     bool sampleLoaded = false;
     bool sampleMissing = false;

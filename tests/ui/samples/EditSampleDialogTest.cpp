@@ -418,6 +418,39 @@ TEST_F (EditSampleDialogTest, DeleteAsksFirstAndRemovesOnlyFilesOfTheLibrary)
     EXPECT_TRUE (dialog->failureLabel->isVisible());
 }
 
+TEST_F (EditSampleDialogTest, DeletingTheLoadedSampleLeavesThePresetFileOfAnotherSampleAsItIs)
+{
+    const auto bass = addSample ("Bass", "Imported");
+    const auto extra = addSample ("Extra", "Imported");
+    auto& presets = processor().getPresetManager();
+
+    // The preset uses Bass; then Extra is picked and the app quits and starts again:
+    // the restored state names Extra while the preset is still the current one.
+    load (bass);
+    BrowserLibrary library (presets);
+    library.make ({ { "Mine", { "Uses Bass" } } });
+    const auto presetFile = presets.getCurrentPreset()->presetFile;
+    ASSERT_TRUE (presetFile.loadFileAsString().contains (bass.uuid));
+    load (extra);
+    juce::MemoryBlock saved;
+    processor().getStateInformation (saved);
+    processor().setStateInformation (saved.getData(), (int) saved.getSize());
+    pump (50);
+    ASSERT_EQ (presets.getCurrentPreset()->presetFile, presetFile);
+    ASSERT_EQ (loadedUuid(), extra.uuid);
+    const auto text = presetFile.loadFileAsString();
+
+    open();
+    dialog->deleteCurrentSample();
+    ASSERT_TRUE (pendingAnswer != nullptr);
+    pendingAnswer (true);
+
+    EXPECT_EQ (samples().getIndexForUuid (extra.uuid), -1) << "the sample is deleted";
+    EXPECT_EQ (presetFile.loadFileAsString(), text) << "the preset file keeps its own sample";
+    EXPECT_FALSE (presets.getCurrentPreset()->state.getChildWithName ("SYNTH").getChildWithName ("Sample").isValid())
+        << "the sound no longer names the deleted sample";
+}
+
 TEST_F (EditSampleDialogTest, ShowInFileManagerRevealsTheFileThatExists)
 {
     const auto kick = addSample ("Kick", "Imported");

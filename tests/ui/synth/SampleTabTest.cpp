@@ -19,7 +19,9 @@
 #include "ui/synth/SoundPanel.h"
 #include "ui/synth/SynthPanel.h"
 #include "ui/browser/IconTextButton.h"
+#include "tests/ui/samples/SampleLibraryFixture.h"
 #include "tests/ui/samples/SampleTestFiles.h"
+#include "shared/identifiers/SettingsIDs.h"
 #include "support/FlacTestFile.h"
 #include "support/AudioCallbackThread.h"
 #include "OfflineRender.h"
@@ -28,6 +30,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <thread>
 
 namespace
@@ -561,4 +565,211 @@ TEST_F (SampleTabTest, RefusedFilesNoteInTheSoundCardCoversNoTextAtAnyZoom)
     }
     synth().clearSample();
     processor().getSettingsManager().soundTabIndex = 0;
+}
+
+//==============================================================================
+namespace
+{
+/** A sample tab over a library that starts empty, so that list and menu order are
+    known: rows are added with SampleLibraryFixture::addSample. */
+class SampleTabLibraryTest : public rumblix::test::SampleLibraryFixture
+{
+protected:
+    void SetUp() override
+    {
+        auto& settings = processor().getSettingsManager().state;
+        previewsBefore = settings.getProperty (SettingsIDs::playSamplePreviews);
+        settings.setProperty (SettingsIDs::playSamplePreviews, 0, nullptr);
+    }
+
+    void TearDown() override
+    {
+        tab.reset();
+        synth().clearSample();
+        processor().getSettingsManager().state.setProperty (SettingsIDs::playSamplePreviews, previewsBefore, nullptr);
+        SampleLibraryFixture::TearDown();
+    }
+
+    SampleTab& makeTab()
+    {
+        reloadList();
+        tab = std::make_unique<SampleTab> (ed());
+        tab->setSize (480, 280);
+        return *tab;
+    }
+
+    orv::SampleDescriptor row (const juce::String& uuid) { return samples().getSample (samples().getIndexForUuid (uuid)); }
+
+    /** The sound names the sample, as a preset does; its file is missing, so the tab
+        shows the missing-sample panel. */
+    void applySound (const orv::SampleDescriptor& sample, std::optional<int> note = {})
+    {
+        juce::XmlElement sound ("SYNTH");
+        auto* child = sound.createNewChildElement ("Sample");
+        child->setAttribute ("name", sample.name);
+        child->setAttribute ("uuid", sample.uuid);
+        if (note.has_value())
+            child->setAttribute ("note", *note);
+        synth().setState (sound);
+    }
+
+    /** Drops the file on the missing-sample panel, as the user does to relink. */
+    void dropToRelink (const juce::File& file)
+    {
+        ASSERT_TRUE (tab->getMissingDialog().isVisible());
+        dropFiles (tab->getMissingDialog(), { file.getFullPathName() });
+        ASSERT_TRUE (pumpUntil ([&] { return tab->getSampleEditor().isVisible(); }, 2000)) << "relinked";
+        writtenFiles.add (samples().getSampleFile (samples().currentSample->descriptor));
+    }
+
+    /** The rows and the files below "Samples", without the sampler. */
+    juce::String libraryRowsAndFiles()
+    {
+        auto lines = juce::StringArray::fromLines (rumblix::test::libraryState (samples(), synth()));
+        lines.remove (lines.size() - 1);
+        return lines.joinIntoString ("\n");
+    }
+
+    std::unique_ptr<SampleTab> tab;
+    rumblix::test::SampleSources sources;
+    juce::var previewsBefore;
+};
+} // namespace
+
+TEST_F (SampleTabLibraryTest, AfterALoadOfAnUnknownUuidForgetAndDropsTouchNoOtherSample)
+{
+    makeTab();
+    enum class Act
+    {
+        forget,
+        drop
+    };
+    for (const auto act : { Act::forget, Act::drop })
+    {
+        SCOPED_TRACE (act == Act::forget ? "Forget" : "a drop");
+
+        // Sample A was imported; its file was moved away, so the preset naming it shows
+        // it missing; dropping the moved file relinks it.
+        const auto a = addSample ("A", "Imported", false);
+        reloadList();
+        applySound (a);
+        ASSERT_EQ (tab->getMissingDialog().missingSample.uuid, a.uuid);
+        dropToRelink (sources.wav ("moved/" + a.uuid + ".wav"));
+        const auto aRow = row (a.uuid);
+        const auto aFile = samples().getSampleFile (aRow);
+        ASSERT_TRUE (aFile.existsAsFile());
+
+        // A preset from another library names a sample never imported here.
+        orv::SampleDescriptor unknown;
+        unknown.name = "from elsewhere";
+        unknown.uuid = "never-imported-here";
+        applySound (unknown);
+        ASSERT_TRUE (tab->getMissingDialog().isVisible());
+        EXPECT_TRUE (tab->getMissingDialog().missingSample.uuid.isEmpty()) << "the panel names no sample of the library";
+        const auto before = libraryRowsAndFiles();
+
+        auto& panel = tab->getMissingDialog();
+        if (act == Act::forget)
+        {
+            click (panel.getForgetButton());
+            pump (20);
+            EXPECT_FALSE (synth().sampler->hasSampleLoaded()) << "only the sampler is cleared";
+            EXPECT_TRUE (tab->getLoadDialog().isVisible());
+        }
+        else
+        {
+            dropFiles (panel, { sources.wav ("stray take.wav", 220.0).getFullPathName() });
+            EXPECT_TRUE (panel.isVisible()) << "nothing to relink";
+        }
+
+        EXPECT_EQ (libraryRowsAndFiles(), before);
+        EXPECT_TRUE (aFile.existsAsFile());
+        EXPECT_EQ (row (a.uuid).local_path, aRow.local_path);
+    }
+}
+
+TEST_F (SampleTabLibraryTest, ARelinkKeepsTheRootNoteTheSoundHoldsForTheSample)
+{
+    makeTab();
+    struct Case
+    {
+        const char* what;
+        std::optional<int> soundNote;
+        int expected;
+    };
+    // The sample was detected as 45 when it was imported.
+    for (const auto& c : { Case { "the sound's own note", 50, 50 }, Case { "no note in the sound", {}, 45 } })
+    {
+        SCOPED_TRACE (c.what);
+        const auto low = addSample ("Low", "Imported", false, false, "45");
+        reloadList();
+        applySound (low, c.soundNote);
+        dropToRelink (sources.wav ("moved/low " + low.uuid + ".wav"));
+
+        ASSERT_NE (samples().currentSample, nullptr);
+        EXPECT_EQ (samples().currentSample->descriptor.uuid, low.uuid);
+        EXPECT_EQ (samples().currentSample->rootNote, c.expected);
+        {
+            const juce::ScopedLock sl (synth().sampler->getSampleLock());
+            EXPECT_EQ (synth().sampler->getSampleRecord().rootNote, c.expected) << "the sampler plays at that root";
+        }
+        const auto held = synth().state.getChildWithName ("Sample");
+        EXPECT_EQ (held["uuid"].toString(), low.uuid);
+        EXPECT_EQ ((int) held["note"], c.expected) << "the sound keeps naming it";
+    }
+}
+
+TEST_F (SampleTabLibraryTest, AfterARelinkTheChooserStepsOnFromTheRelinkedSample)
+{
+    const auto a = addSample ("a", "Imported", false);
+    const auto b = addSample ("b", "Imported");
+    const auto c = addSample ("c", "Imported");
+    reloadList();
+    ASSERT_TRUE (samples().addRecentSample (row (c.uuid))) << "a recent entry heads the menu";
+    makeTab();
+    applySound (a);
+    dropToRelink (sources.wav ("moved/a.wav"));
+
+    auto& chooser = *tab->getSampleEditor().sampleSelector;
+    EXPECT_EQ (chooser.getSelectedId(), samples().getIndexForUuid (a.uuid) + 1) << "the relinked sample's entry";
+    EXPECT_EQ (chooser.getText(), "a");
+
+    EXPECT_TRUE (key (chooser, juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_TRUE (pumpUntil ([&] { return loadedUuid() != a.uuid; }, 2000));
+    EXPECT_EQ (loadedUuid(), b.uuid) << "the next library sample";
+    EXPECT_EQ (chooser.getSelectedId(), samples().getIndexForUuid (b.uuid) + 1);
+}
+
+TEST_F (SampleTabLibraryTest, TheRefusedFilesNoteGoesWhenAnotherSampleOrPresetLoads)
+{
+    const auto other = addSample ("other", "Imported");
+    makeTab();
+    const auto refused = sources.folder.getChildFile ("not audio.wav");
+    ASSERT_TRUE (refused.replaceWithText ("plain text"));
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> load;
+    };
+    const Case cases[] = {
+        { "another sample", [&] { ASSERT_TRUE (synth().loadSampleByIndex (samples().getIndexForUuid (other.uuid))); } },
+        { "a new preset (Shift+N)", [&] { key (ed(), juce::KeyPress ('n', juce::ModifierKeys::shiftModifier, 0)); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ::testing::internal::CaptureStderr();
+        tab->filesDropped ({ sources.wav ("good " + juce::String (c.what) + ".wav").getFullPathName(), refused.getFullPathName() }, 0, 0);
+        ::testing::internal::GetCapturedStderr();
+        writtenFiles.add (samples().getSampleFile (samples().currentSample->descriptor));
+        ASSERT_TRUE (tab->getRefusedNote().isVisible());
+        pump (30); // the posted list reload of the import keeps the note
+
+        c.load();
+        EXPECT_TRUE (pumpUntil ([&] { return ! tab->getRefusedNote().isVisible(); }, 3000));
+        EXPECT_TRUE (tab->getRefusedNote().getText().isEmpty());
+        fireTimer (*tab); // the title's return does not bring it back
+        EXPECT_FALSE (tab->getRefusedNote().isVisible());
+    }
 }
