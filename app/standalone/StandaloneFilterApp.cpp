@@ -71,6 +71,7 @@ juce::String findBinaryProblem (juce::InputStream& body)
         return "a binary settings file with bytes left over after the entries it counts";
     return {};
 }
+
 // The keys the toolkit would take from a text properties file ("VALUE" elements named
 // and holding a value, as an attribute or as one child element), judged as the app
 // judges a binary one. Empty when they are few and small enough.
@@ -86,9 +87,9 @@ juce::String findXmlProblem (const juce::XmlElement& doc)
     for (const auto* value : values)
     {
         const auto* child = value->getFirstChildElement();
-        const auto bytes = child != nullptr
-                               ? child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()).getNumBytesAsUTF8()
-                               : value->getStringAttribute ("val").getNumBytesAsUTF8();
+        const auto singleLine = juce::XmlElement::TextFormat().singleLine().withoutHeader();
+        const auto bytes = child != nullptr ? child->toString (singleLine).getNumBytesAsUTF8()
+                                            : value->getStringAttribute ("val").getNumBytesAsUTF8();
         if ((juce::int64) bytes > StandaloneFilterApp::maxSettingsValueBytes)
             return "a settings file where " + tooLargeValue (value->getStringAttribute ("name"));
     }
@@ -198,7 +199,8 @@ bool StandaloneFilterApp::saveSettings (juce::ApplicationProperties& properties)
         return true;
 
     const auto* user = properties.getUserSettings();
-    GuardedXmlReader::report ("could not save " + (user != nullptr ? user->getFile().getFullPathName() : juce::String ("the settings")), {});
+    const auto file = user != nullptr ? user->getFile().getFullPathName() : juce::String ("the settings");
+    GuardedXmlReader::report ("could not save " + file, {});
     return false;
 }
 

@@ -558,7 +558,8 @@ void MainWindow::refuseDrop (const juce::Array<juce::File>& dropped, juce::int64
 {
     releaseZipFolder();
     const auto first = dropped.getFirst().getFullPathName();
-    GuardedXmlReader::report ("did not import " + (dropped.size() > 1 ? first + " and the files dropped with it" : first),
+    const auto others = dropped.size() > 1 ? " and the files dropped with it" : "";
+    GuardedXmlReader::report ("did not import " + first + others,
                               "its packs unpack to more than " + juce::String (cap)
                                   + " bytes in all, the most a drop of its size may hold");
     editor.getProcessor().getPackImporter().showResult (PackImporter::failed, {});

@@ -204,7 +204,8 @@ TEST (StandaloneFilterApp, ASettingsFileOfFarMoreKeysOrLargerValuesThanTheAppWri
         {
             const auto data = settingsBytes (format, entries);
             ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
-            EXPECT_EQ (StandaloneFilterApp::setAsideIfUnreadable (file), juce::File()) << format << " " << entries.size();
+            EXPECT_EQ (StandaloneFilterApp::setAsideIfUnreadable (file), juce::File())
+                << format << " " << entries.size();
 
             // What stays is what the toolkit reads.
             juce::PropertiesFile::Options options;
@@ -256,7 +257,8 @@ TEST (StandaloneFilterApp, AFailedSaveOfTheSettingsIsReportedInOneLineNamingTheF
         const bool saved = StandaloneFilterApp::saveSettings (properties);
         const juce::String report (testing::internal::GetCapturedStderr());
         EXPECT_EQ (saved, writable) << what;
-        EXPECT_EQ (report, writable ? juce::String() : "Rumblix: could not save " + target.getFullPathName() + "\n") << what;
+        const auto expected = writable ? juce::String() : "Rumblix: could not save " + target.getFullPathName() + "\n";
+        EXPECT_EQ (report, expected) << what;
         EXPECT_EQ (target.existsAsFile(), writable) << what;
 
         // Nothing changed since: nothing to save, nothing to say.
