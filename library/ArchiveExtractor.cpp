@@ -119,6 +119,15 @@ juce::int64 ArchiveExtractor::capFor (juce::int64 archiveBytes, const Limits& li
     return juce::jmin (limits.maxTotalBytes, juce::jmax (limits.floorBytes, byRatio));
 }
 
+juce::int64 ArchiveExtractor::declaredBytes (const juce::File& archive)
+{
+    juce::ZipFile zip (archive);
+    juce::int64 total = 0;
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+        total += juce::jmax ((juce::int64)0, zip.getEntry (i)->uncompressedSize);
+    return total;
+}
+
 juce::Result ArchiveExtractor::extract (const juce::File& archive, const juce::File& targetFolder)
 {
     return extract (archive, targetFolder, Limits());

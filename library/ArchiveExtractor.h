@@ -21,7 +21,8 @@
     bomb of repeated bytes reaches about 1000 times. The floor of 64 MB (thousands of
     presets) keeps small packs of well-compressing text out of reach of the ratio; 1 GB
     holds about an hour of 24-bit stereo samples at 48 kHz, and an archive of several
-    packs (bundleLimits) may hold 4 GB.
+    packs (bundleLimits) may hold 4 GB; a caller that imports them bounds the packs
+    together (declaredBytes).
 
     The target must be a folder of the caller's own (see UniqueTempFolder); on failure
     it may hold part of the archive and the caller removes it. Blocking; any thread.
@@ -49,6 +50,10 @@ public:
 
     /** The most an archive of that size may unpack to under the limits. */
     static juce::int64 capFor (juce::int64 archiveBytes, const Limits& limits);
+
+    /** The bytes the entries of an archive declare, read from its central directory
+        without unpacking anything; 0 for a file that is not a zip archive. */
+    static juce::int64 declaredBytes (const juce::File& archive);
 
     static juce::Result extract (const juce::File& archive, const juce::File& targetFolder);
     static juce::Result extract (const juce::File& archive, const juce::File& targetFolder, const Limits& limits);

@@ -35,13 +35,28 @@ public:
     /** The options of the standalone properties file. */
     static juce::PropertiesFile::Options getPropertiesOptions();
 
+    /** Most keys a properties file may hold: the app writes six ("audioSetup",
+        "shouldMuteInput", "filterState", "lastStateFile", "windowX", "windowY"). The
+        toolkit takes each key it reads with a search through those before it, so a file
+        of hundreds of thousands would take minutes to load and to save. */
+    static constexpr int maxSettingsKeys = 64;
+    /** Largest value a properties file may hold, in bytes: the largest the app writes
+        is "filterState", an instrument state of at most Preset::maxFileBytes as text of
+        about 4/3 its size. */
+    static constexpr juce::int64 maxSettingsValueBytes = 2 * 1024 * 1024;
+
     /** Moves a properties file that does not read aside to "<name> (unreadable)<ext>",
         so that it is neither parsed nor saved over, and reports it in one line: a text
         file that is not XML (or is refused by GuardedXmlReader), or a binary one ("PROP"
-        or compressed "CPRP") whose entries do not match its count or leave bytes over.
-        The new place, or an empty File when the file reads (or is missing, or could not
-        be moved). */
+        or compressed "CPRP") whose entries do not match its count or leave bytes over;
+        in either form, one of more than maxSettingsKeys keys or with a value larger than
+        maxSettingsValueBytes. The new place, or an empty File when the file reads (or is
+        missing, or could not be moved). */
     static juce::File setAsideIfUnreadable (const juce::File& file);
+
+    /** Saves the properties that changed; a save that fails is reported in one line
+        naming the file. False when it failed. */
+    static bool saveSettings (juce::ApplicationProperties& properties);
 
     /** Retry interval of a quit request while modal components close, in ms. */
     static constexpr int quitRetryMs = 100;

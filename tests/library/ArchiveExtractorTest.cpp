@@ -279,6 +279,22 @@ TEST_F (ArchiveExtractorTest, TheCapFollowsTheArchivesSizeSoThatRealPacksPassAnd
     EXPECT_EQ (ArchiveExtractor::capFor (20 * mb, ArchiveExtractor::bundleLimits()), 2000 * mb);
 }
 
+TEST_F (ArchiveExtractorTest, DeclaredBytesAreWhatTheDirectoryDeclaresWithNothingUnpacked)
+{
+    writeZip (archive, {{"pack.xml", bytesOf ("<PACK/>")}, {"folder/", {}}, {"big.wav", juce::MemoryBlock (5000, true)}});
+    EXPECT_EQ (ArchiveExtractor::declaredBytes (archive), 5007);
+
+    // What the directory says, not what the entry holds: a zip64 entry's 4 GB.
+    ASSERT_EQ (declareSize (archive, "big.wav", 0xffffffff), 1);
+    EXPECT_EQ (ArchiveExtractor::declaredBytes (archive), (juce::int64)0xffffffff + 7);
+
+    const auto text = scratch.folder.getChildFile ("notes.zip");
+    ASSERT_TRUE (text.replaceWithText ("not a zip"));
+    for (const auto& file : {text, scratch.folder.getChildFile ("missing.zip"), scratch.folder})
+        EXPECT_EQ (ArchiveExtractor::declaredBytes (file), 0) << file.getFileName();
+    EXPECT_EQ (scratch.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+}
+
 TEST_F (ArchiveExtractorTest, EntryNamesBecomeRelativePathsOrAreRefused)
 {
     const std::vector<std::pair<juce::String, juce::String>> cases{

@@ -490,6 +490,30 @@ void MainWindow::filesDropped (const juce::StringArray& files, int, int)
     if (batchRunning)
         return;
 
+    // What the drop may unpack to in all, the cap of one archive of the size of all
+    // the dropped archives: the packs a zip holds may each pass their own cap, and
+    // together fill the disk.
+    juce::int64 droppedBytes = 0, zipDeclared = 0;
+    juce::Array<juce::File> counted;
+    for (const auto& path : files)
+    {
+        const auto file = fileFromPath (path);
+        const bool zip = ! isPackFile (file) && file.existsAsFile() && file.hasFileExtension ("zip");
+        if (zip || isPackFile (file))
+        {
+            counted.add (file);
+            droppedBytes += file.getSize();
+        }
+        if (zip)
+            zipDeclared += ArchiveExtractor::declaredBytes (file);
+    }
+    const auto cap = ArchiveExtractor::capFor (droppedBytes, {});
+    if (zipDeclared > cap)
+    {
+        refuseDrop (counted, cap);
+        return;
+    }
+
     juce::Array<juce::File> packs;
     bool fromArchive = false;
 
@@ -515,12 +539,30 @@ void MainWindow::filesDropped (const juce::StringArray& files, int, int)
     }
     else if (!packs.isEmpty())
     {
-        importPackFiles (packs);
+        // Checked before any pack writes a byte.
+        auto declared = zipDeclared;
+        for (const auto& pack : packs)
+            declared += ArchiveExtractor::declaredBytes (pack);
+        if (declared > cap)
+            refuseDrop (counted, cap);
+        else
+            importPackFiles (packs);
     }
     else
     {
         releaseZipFolder();
     }
+}
+
+void MainWindow::refuseDrop (const juce::Array<juce::File>& dropped, juce::int64 cap)
+{
+    releaseZipFolder();
+    const auto first = dropped.getFirst().getFullPathName();
+    const auto others = dropped.size() > 1 ? " and the files dropped with it" : "";
+    GuardedXmlReader::report ("did not import " + first + others,
+                              "its packs unpack to more than " + juce::String (cap)
+                                  + " bytes in all, the most a drop of its size may hold");
+    editor.getProcessor().getPackImporter().showResult (PackImporter::failed, {});
 }
 
 void MainWindow::collectPacksFromArchive (const juce::File& archive, juce::Array<juce::File>& packs)

@@ -134,6 +134,9 @@ private:
     void finishBatch();
     /** Lets go of the folder the dropped zip archives were unpacked into. */
     void releaseZipFolder();
+    /** Imports nothing of a drop (its pack and zip files) whose packs unpack to more
+        than cap in all: one line naming it and one alert. */
+    void refuseDrop (const juce::Array<juce::File>& dropped, juce::int64 cap);
     /** Unpacks one zip archive into its own folder of the batch's zip folder and
         appends the packs found in it. */
     void collectPacksFromArchive (const juce::File& archive, juce::Array<juce::File>& packs);

@@ -1,5 +1,6 @@
 #include "StandaloneTestSupport.h"
 #include "support/RepeatedText.h"
+#include "support/ScratchFolder.h"
 #include "app/standalone/QuitSignalWatcher.h"
 #include "app/standalone/StandaloneFilterApp.h"
 
@@ -7,6 +8,8 @@
 
 #include <csignal>
 #include <cstring>
+#include <tuple>
+#include <vector>
 
 namespace
 {
@@ -123,6 +126,147 @@ TEST (StandaloneFilterApp, ABinaryPropertiesFileIsMovedAsideOnlyWhenItsEntriesDo
         EXPECT_TRUE (file.existsAsFile());
     }
     folder.deleteRecursively();
+}
+
+/** A properties file in one of the toolkit's forms holding the given keys, written
+    here rather than by juce::PropertiesFile, which would take minutes for many keys. */
+juce::MemoryBlock settingsBytes (juce::PropertiesFile::StorageFormat format,
+                                 const std::vector<std::pair<juce::String, juce::String>>& entries)
+{
+    juce::MemoryOutputStream out;
+    if (format == juce::PropertiesFile::storeAsXML)
+    {
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n";
+        for (const auto& [key, value] : entries)
+            out << "  <VALUE name=\"" << key << "\" val=\"" << value << "\"/>\n";
+        out << "</PROPERTIES>\n";
+        return out.getMemoryBlock();
+    }
+
+    juce::MemoryOutputStream body;
+    body.writeInt ((int) entries.size());
+    for (const auto& [key, value] : entries)
+    {
+        body.writeString (key);
+        body.writeString (value);
+    }
+    if (format == juce::PropertiesFile::storeAsBinary)
+    {
+        out.write ("PROP", 4);
+        out << body.getMemoryBlock();
+    }
+    else
+    {
+        out.write ("CPRP", 4);
+        juce::GZIPCompressorOutputStream zipped (out);
+        zipped << body.getMemoryBlock();
+    }
+    return out.getMemoryBlock();
+}
+
+TEST (StandaloneFilterApp, ASettingsFileOfFarMoreKeysOrLargerValuesThanTheAppWritesIsMovedAside)
+{
+    ScratchFolder scratch;
+    const auto file = scratch.folder.getChildFile ("Rumblix.settings");
+
+    auto keys = [] (int count)
+    {
+        std::vector<std::pair<juce::String, juce::String>> entries;
+        entries.reserve ((size_t) count);
+        for (int i = 0; i < count; ++i)
+            entries.emplace_back ("key" + juce::String (i), juce::String (i));
+        return entries;
+    };
+    const auto largest = juce::String::repeatedString ("A", (int) StandaloneFilterApp::maxSettingsValueBytes);
+    const std::vector<std::pair<juce::String, juce::String>> atTheLimits[] = {
+        keys (StandaloneFilterApp::maxSettingsKeys),
+        { { "filterState", largest } },
+    };
+    const std::vector<std::pair<juce::String, juce::String>> overTheLimits[] = {
+        keys (StandaloneFilterApp::maxSettingsKeys + 1),
+        { { "filterState", largest + "A" } },
+    };
+
+    for (const auto format : { juce::PropertiesFile::storeAsXML, juce::PropertiesFile::storeAsBinary,
+                               juce::PropertiesFile::storeAsCompressedBinary })
+    {
+        for (const auto& entries : overTheLimits)
+        {
+            const auto data = settingsBytes (format, entries);
+            ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
+            const auto aside = StandaloneFilterApp::setAsideIfUnreadable (file);
+            EXPECT_FALSE (file.exists()) << format << " " << entries.size();
+            EXPECT_EQ (aside.getFileName(), "Rumblix (unreadable).settings") << format << " " << entries.size();
+            aside.deleteFile();
+        }
+
+        for (const auto& entries : atTheLimits)
+        {
+            const auto data = settingsBytes (format, entries);
+            ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
+            EXPECT_EQ (StandaloneFilterApp::setAsideIfUnreadable (file), juce::File())
+                << format << " " << entries.size();
+
+            // What stays is what the toolkit reads.
+            juce::PropertiesFile::Options options;
+            options.storageFormat = format;
+            juce::PropertiesFile read (file, options);
+            EXPECT_EQ (read.getAllProperties().size(), (int) entries.size()) << format;
+            EXPECT_EQ (read.getValue (entries.back().first), entries.back().second) << format;
+        }
+    }
+
+    // The file that took minutes before the window showed: a compressed binary file of
+    // 200,000 keys, refused by its count.
+    const auto many = settingsBytes (juce::PropertiesFile::storeAsCompressedBinary, keys (200000));
+    ASSERT_TRUE (file.replaceWithData (many.getData(), many.getSize()));
+    testing::internal::CaptureStderr();
+    const auto aside = StandaloneFilterApp::setAsideIfUnreadable (file);
+    const juce::String report (testing::internal::GetCapturedStderr());
+    EXPECT_FALSE (file.exists());
+    EXPECT_EQ (report, "Rumblix: cannot read " + file.getFullPathName()
+                           + ": a binary settings file of 200000 keys, more than the 64 the app keeps; moved aside to "
+                           + aside.getFullPathName() + ", running on the defaults\n");
+}
+
+TEST (StandaloneFilterApp, AFailedSaveOfTheSettingsIsReportedInOneLineNamingTheFile)
+{
+    ScratchFolder scratch;
+    const auto plainFile = scratch.folder.getChildFile ("file");
+    ASSERT_TRUE (plainFile.replaceWithText ("x"));
+    const auto taken = scratch.folder.getChildFile ("taken");
+    ASSERT_TRUE (taken.getChildFile ("Rumblix.settings").createDirectory().wasOk());
+
+    // Places where nothing can be written, even by a user who may write anywhere.
+    const std::tuple<const char*, juce::File, bool> places[] = {
+        { "a folder below a file", plainFile.getChildFile ("sub"), false },
+        { "a folder in place of the file", taken, false },
+        { "a writable folder", scratch.folder.getChildFile ("fine"), true },
+    };
+    for (const auto& [what, folder, writable] : places)
+    {
+        auto options = StandaloneFilterApp::getPropertiesOptions();
+        options.folderName = folder.getFullPathName();
+        juce::ApplicationProperties properties;
+        properties.setStorageParameters (options);
+        const auto target = properties.getUserSettings()->getFile();
+        ASSERT_EQ (target, folder.getChildFile ("Rumblix.settings")) << what;
+        properties.getUserSettings()->setValue ("windowX", 12);
+
+        testing::internal::CaptureStderr();
+        const bool saved = StandaloneFilterApp::saveSettings (properties);
+        const juce::String report (testing::internal::GetCapturedStderr());
+        EXPECT_EQ (saved, writable) << what;
+        const auto expected = writable ? juce::String() : "Rumblix: could not save " + target.getFullPathName() + "\n";
+        EXPECT_EQ (report, expected) << what;
+        EXPECT_EQ (target.existsAsFile(), writable) << what;
+
+        // Nothing changed since: nothing to save, nothing to say.
+        if (writable)
+        {
+            EXPECT_TRUE (StandaloneFilterApp::saveSettings (properties));
+        }
+    }
 }
 
 TEST (QuitSignalWatcher, TerminationSignalBecomesOneQuitRequestOnTheMessageThread)

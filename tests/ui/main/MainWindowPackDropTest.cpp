@@ -48,6 +48,20 @@ struct MainWindowPackDrop : public MainWindowFixture
         return data;
     }
 
+    /** A pack archive that imports as the named pack, with padding bytes beside it. */
+    juce::MemoryBlock packBytes (const juce::String& name, size_t paddingBytes)
+    {
+        createdPacks.add (name);
+        const auto file = scratch.folder.getChildFile ("bytes.tmp");
+        writeZip (file, { { "Bass.rumx", bytesOf (presetText ("Bass", {})) },
+                          { "exported-pack.xml", manifestBlock (name) },
+                          { "Pad.wav", juce::MemoryBlock (paddingBytes, true) } });
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        file.deleteFile();
+        return data;
+    }
+
     juce::File packFile (const juce::String& fileName, const juce::String& packName)
     {
         const auto file = scratch.folder.getChildFile (fileName);
@@ -412,6 +426,58 @@ TEST_F (MainWindowPackDrop, AZipDropLeavesNoEmptyTempFolderWhateverItHeld)
         EXPECT_FALSE (temp.exists()) << zip.getFileName();
     }
     EXPECT_TRUE (files.presetsFolder.getChildFile ("Drop Only").isDirectory());
+    window().actionListenerCallback ("hide all dialogs");
+    settle();
+}
+
+TEST_F (MainWindowPackDrop, PacksThatPassTheirOwnCapsButNotOneTotalWriteNothingAndAreReportedOnce)
+{
+    // Three packs of 24 MB each, each far under the 64 MB floor of its own cap, in files
+    // of a few kilobytes: 72 MB in all, over the 64 MB a drop of that size may unpack to.
+    constexpr size_t padding = 24 << 20;
+    juce::StringArray names;
+    std::vector<Entry> packs;
+    for (int i = 0; i < 3; ++i)
+    {
+        names.add ("Drop Heavy " + juce::String (i));
+        packs.push_back ({ "Heavy " + juce::String (i) + ".rumxpack", packBytes (names[i], padding) });
+    }
+    auto looseFile = [this] (const Entry& pack)
+    {
+        const auto file = scratch.folder.getChildFile (pack.first);
+        file.replaceWithData (pack.second.getData(), pack.second.getSize());
+        return file.getFullPathName();
+    };
+    const auto zip = zipFile ("Heavy.zip", packs).getFullPathName();
+    const auto zipOfTwo = zipFile ("Two heavy.zip", { packs[0], packs[1] }).getFullPathName();
+
+    const juce::StringArray drops[] = {
+        { zip },
+        { zipOfTwo, looseFile (packs[2]) },
+        { looseFile (packs[0]), looseFile (packs[1]), looseFile (packs[2]) },
+    };
+    const auto temp = files.dataFolder.getChildFile ("Temp");
+    for (const auto& paths : drops)
+    {
+        SCOPED_TRACE (paths.joinIntoString (","));
+        alerts.clear();
+        testing::internal::CaptureStderr();
+        drop (paths);
+        const juce::String report (testing::internal::GetCapturedStderr());
+
+        EXPECT_FALSE (window().isImportBatchRunning());
+        waitForBatch();
+        const auto others = paths.size() > 1 ? " and the files dropped with it" : "";
+        EXPECT_EQ (report, "Rumblix: did not import " + paths[0] + others + ": its packs unpack to more than "
+                               + juce::String (64 << 20) + " bytes in all, the most a drop of its size may hold\n");
+        EXPECT_EQ (alerts, juce::StringArray (PackMessages::failureTitle));
+        for (const auto& name : names)
+        {
+            EXPECT_FALSE (files.presetsFolder.getChildFile (name).exists()) << name;
+            EXPECT_FALSE (files.samplesFolder.getChildFile (name).exists()) << name;
+        }
+        EXPECT_FALSE (temp.exists());
+    }
     window().actionListenerCallback ("hide all dialogs");
     settle();
 }
