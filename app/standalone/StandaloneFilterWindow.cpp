@@ -10,6 +10,11 @@ namespace
 const juce::String windowXKey { "windowX" };
 const juce::String windowYKey { "windowY" };
 constexpr int absentPosition = -100;
+
+juce::BorderSize<int> orNoFrame (const juce::ComponentPeer::OptionalBorderSize& frame)
+{
+    return frame ? *frame : juce::BorderSize<int>();
+}
 } // namespace
 
 StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce::Colour backgroundColour,
@@ -43,7 +48,12 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
     const int x = stored != nullptr ? stored->getIntValue (windowXKey, absentPosition) : absentPosition;
     const int y = stored != nullptr ? stored->getIntValue (windowYKey, absentPosition) : absentPosition;
     if (x != absentPosition && y != absentPosition)
-        setBoundsConstrained ({ x, y, getWidth(), getHeight() });
+    {
+        // The stored point is the frame's corner. A window manager that has not told its
+        // frame yet (a new window) puts the frame there, not the window inside it.
+        const auto frame = orNoFrame (getWindowManagerFrame());
+        setBoundsConstrained ({ x + frame.getLeft(), y + frame.getTop(), getWidth(), getHeight() });
+    }
     else
         centreWithSize (getWidth(), getHeight());
 
@@ -68,8 +78,11 @@ StandaloneFilterWindow::~StandaloneFilterWindow()
 {
     if (auto* settings = pluginHolder->getSettings())
     {
-        settings->setValue (windowXKey, getX());
-        settings->setValue (windowYKey, getY());
+        // The window's own position lies inside the window manager's frame (below its
+        // title bar); the frame's corner is where the next start asks it to go.
+        const auto frame = orNoFrame (getWindowManagerFrame());
+        settings->setValue (windowXKey, getX() - frame.getLeft());
+        settings->setValue (windowYKey, getY() - frame.getTop());
     }
 
     setMenuBar (nullptr);
@@ -81,8 +94,7 @@ StandaloneFilterWindow::~StandaloneFilterWindow()
 void StandaloneFilterWindow::keepInside (juce::Rectangle<int> area)
 {
     juce::BorderSize<int> frame;
-    const auto* peer = getPeer();
-    if (const auto known = peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize())
+    if (const auto known = getWindowManagerFrame())
         frame = *known;
     else if (isUsingNativeTitleBar())
         frame.setTop (titleBarAllowance);
@@ -109,6 +121,14 @@ void StandaloneFilterWindow::keepInside (juce::Rectangle<int> area)
     // menu stay in reach.
     setTopLeftPosition (juce::jmax (usable.getX(), juce::jmin (getX(), usable.getRight() - getWidth())),
                         juce::jmax (usable.getY(), juce::jmin (getY(), usable.getBottom() - getHeight())));
+}
+
+juce::ComponentPeer::OptionalBorderSize StandaloneFilterWindow::getWindowManagerFrame() const
+{
+    if (frameSource)
+        return frameSource();
+    const auto* peer = getPeer();
+    return peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize();
 }
 
 void StandaloneFilterWindow::setNoteKey (juce::juce_wchar character, int semitone)

@@ -338,6 +338,45 @@ TEST_F (StandaloneFilterWindowTest, WindowFollowsTheEditorsZoomAndRemembersItsPo
     EXPECT_TRUE (settings->containsKey ("audioSetup"));
 }
 
+TEST_F (StandaloneFilterWindowTest, ReopensWhereItWasClosedWhateverTheWindowManagersFrame)
+{
+    // A window manager puts a new window's frame, not the window, at the point it is
+    // given, and tells the frame once the window shows; without one there is no frame.
+    using Frame = juce::ComponentPeer::OptionalBorderSize;
+    struct Case
+    {
+        const char* what;
+        Frame frame;
+    };
+    const Case cases[] = {
+        { "no window manager", {} },
+        { "a frame without borders", Frame (juce::BorderSize<int>()) },
+        { "a 20 px title bar and 1 px borders", Frame (juce::BorderSize<int> (20, 1, 1, 1)) },
+        { "a 29 px title bar and 4 px borders", Frame (juce::BorderSize<int> (29, 4, 4, 4)) },
+    };
+    const juce::Point<int> where (300, 200);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        settings->removeValue ("windowX");
+        settings->removeValue ("windowY");
+        const auto frameCorner = c.frame ? juce::Point<int> (c.frame->getLeft(), c.frame->getTop()) : juce::Point<int>();
+
+        for (int start = 0; start < 3; ++start)
+        {
+            auto& w = openWindow();
+            if (start > 0)
+                w.setTopLeftPosition (w.getPosition() + frameCorner); // the window manager shows it
+            w.setFrameSource ([&c] { return c.frame; });
+            if (start == 0)
+                w.setTopLeftPosition (where); // the user moves it
+            EXPECT_EQ (w.getPosition().toString(), where.toString()) << "start " << start;
+            window = nullptr;
+        }
+    }
+}
+
 TEST_F (StandaloneFilterWindowTest, ASavedZoomAndPositionOffTheScreenOpenInsideTheDisplay)
 {
     // The user's settings ask for zoom 100, the window was last below the screen's corner.
