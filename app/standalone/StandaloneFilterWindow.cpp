@@ -11,9 +11,10 @@ const juce::String windowXKey { "windowX" };
 const juce::String windowYKey { "windowY" };
 constexpr int absentPosition = -100;
 
-juce::BorderSize<int> orNoFrame (const juce::ComponentPeer::OptionalBorderSize& frame)
+/** Where the window lies inside its frame; nothing while the frame is unknown. */
+juce::Point<int> frameCorner (const juce::ComponentPeer::OptionalBorderSize& frame)
 {
-    return frame ? *frame : juce::BorderSize<int>();
+    return frame ? juce::Point<int> ((*frame).getLeft(), (*frame).getTop()) : juce::Point<int>();
 }
 } // namespace
 
@@ -44,21 +45,20 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
     setContentOwned (new MainContentComponent (*this), true);
     setResizable (false, false);
 
-    const auto* stored = pluginHolder->getSettings();
-    const int x = stored != nullptr ? stored->getIntValue (windowXKey, absentPosition) : absentPosition;
-    const int y = stored != nullptr ? stored->getIntValue (windowYKey, absentPosition) : absentPosition;
-    if (x != absentPosition && y != absentPosition)
-    {
-        // The stored point is the frame's corner. A window manager that has not told its
-        // frame yet (a new window) puts the frame there, not the window inside it.
-        const auto frame = orNoFrame (getWindowManagerFrame());
-        setBoundsConstrained ({ x + frame.getLeft(), y + frame.getTop(), getWidth(), getHeight() });
-    }
+    const auto* saved = pluginHolder->getSettings();
+    const int x = saved != nullptr ? saved->getIntValue (windowXKey, absentPosition) : absentPosition;
+    const int y = saved != nullptr ? saved->getIntValue (windowYKey, absentPosition) : absentPosition;
+    const bool stored = x != absentPosition && y != absentPosition;
+    if (stored)
+        placeFrameCornerAt ({ x, y });
     else
         centreWithSize (getWidth(), getHeight());
 
+    const auto placed = getPosition();
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getBounds()))
         keepInside (display->userArea);
+    if (stored)
+        frameCornerToShow = juce::Point<int> (x, y) + (getPosition() - placed);
 
     // Filled from the top semitone down; an entry for a semitone replaces an older one.
     const juce::String characters (noteKeyCharacters);
@@ -79,10 +79,10 @@ StandaloneFilterWindow::~StandaloneFilterWindow()
     if (auto* settings = pluginHolder->getSettings())
     {
         // The window's own position lies inside the window manager's frame (below its
-        // title bar); the frame's corner is where the next start asks it to go.
-        const auto frame = orNoFrame (getWindowManagerFrame());
-        settings->setValue (windowXKey, getX() - frame.getLeft());
-        settings->setValue (windowYKey, getY() - frame.getTop());
+        // title bar); the frame's corner is what the next start places.
+        const auto corner = getPosition() - frameCorner (getWindowManagerFrame());
+        settings->setValue (windowXKey, corner.x);
+        settings->setValue (windowYKey, corner.y);
     }
 
     setMenuBar (nullptr);
@@ -121,6 +121,33 @@ void StandaloneFilterWindow::keepInside (juce::Rectangle<int> area)
     // menu stay in reach.
     setTopLeftPosition (juce::jmax (usable.getX(), juce::jmin (getX(), usable.getRight() - getWidth())),
                         juce::jmax (usable.getY(), juce::jmin (getY(), usable.getBottom() - getHeight())));
+}
+
+void StandaloneFilterWindow::placeFrameCornerAt (juce::Point<int> corner)
+{
+    // A window manager puts a new window's frame where the window system last had the
+    // window, and JUCE places a window its frame's size above and left of its position
+    // once the frame is known. The frame may become known during the move (JUCE asks
+    // for it after each one): then the window moves once more, so that its position and
+    // the window system's agree and every later move keeps the corner.
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        const auto wanted = corner + frameCorner (getWindowManagerFrame());
+        if (getPosition() != wanted)
+            setBoundsConstrained ({ wanted.x, wanted.y, getWidth(), getHeight() });
+    }
+}
+
+void StandaloneFilterWindow::setVisible (bool shouldBeVisible)
+{
+    // The frame may have become known since the window was placed: placed again, it
+    // shows with its frame's corner at the stored point.
+    if (shouldBeVisible && frameCornerToShow)
+    {
+        placeFrameCornerAt (*frameCornerToShow);
+        frameCornerToShow.reset();
+    }
+    juce::DocumentWindow::setVisible (shouldBeVisible);
 }
 
 juce::ComponentPeer::OptionalBorderSize StandaloneFilterWindow::getWindowManagerFrame() const

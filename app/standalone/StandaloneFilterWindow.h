@@ -3,6 +3,7 @@
 #include "StandalonePluginHolder.h"
 
 #include <functional>
+#include <optional>
 
 /** The one main window of the desktop program: owns the plug-in holder, shows the
     processor's editor, carries the "Options" menu bar (two commands) and an options
@@ -70,6 +71,7 @@ public:
     void focusGained (FocusChangeType) override {}
     void focusLost (FocusChangeType) override {}
     void resized() override;
+    void setVisible (bool shouldBeVisible) override;
 
     // juce::DocumentWindow
     void closeButtonPressed() override;
@@ -120,6 +122,8 @@ protected:
 
 private:
     void setNoteKey (juce::juce_wchar character, int semitone);
+    /** Moves the window so that its frame's top-left corner lies at the point. */
+    void placeFrameCornerAt (juce::Point<int> corner);
     void releaseKeyboardNotes();
 
     std::unique_ptr<StandalonePluginHolder> pluginHolder;
@@ -133,6 +137,8 @@ private:
     juce::TextButton optionsButton { "Test" };
     KeyStatePredicate isKeyDown;
     FrameSource frameSource;
+    /** The stored frame corner, until the window first shows. */
+    std::optional<juce::Point<int>> frameCornerToShow;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (StandaloneFilterWindow)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneFilterWindow)

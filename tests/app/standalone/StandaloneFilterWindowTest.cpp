@@ -340,19 +340,23 @@ TEST_F (StandaloneFilterWindowTest, WindowFollowsTheEditorsZoomAndRemembersItsPo
 
 TEST_F (StandaloneFilterWindowTest, ReopensWhereItWasClosedWhateverTheWindowManagersFrame)
 {
-    // A window manager puts a new window's frame, not the window, at the point it is
-    // given, and tells the frame once the window shows; without one there is no frame.
+    // A window manager puts a new window's frame, not the window, where the window system
+    // last had the window. It tells the frame once it has made it: before the window
+    // shows, or only when it shows. Without one there is no frame.
     using Frame = juce::ComponentPeer::OptionalBorderSize;
     struct Case
     {
         const char* what;
         Frame frame;
+        bool toldBeforeShowing;
     };
     const Case cases[] = {
-        { "no window manager", {} },
-        { "a frame without borders", Frame (juce::BorderSize<int>()) },
-        { "a 20 px title bar and 1 px borders", Frame (juce::BorderSize<int> (20, 1, 1, 1)) },
-        { "a 29 px title bar and 4 px borders", Frame (juce::BorderSize<int> (29, 4, 4, 4)) },
+        { "no window manager", {}, false },
+        { "a frame without borders", Frame (juce::BorderSize<int>()), false },
+        { "a 20 px title bar and 1 px borders, told when shown", Frame (juce::BorderSize<int> (20, 1, 1, 1)), false },
+        { "a 20 px title bar and 1 px borders, told before", Frame (juce::BorderSize<int> (20, 1, 1, 1)), true },
+        { "a 29 px title bar and 4 px borders, told when shown", Frame (juce::BorderSize<int> (29, 4, 4, 4)), false },
+        { "a 29 px title bar and 4 px borders, told before", Frame (juce::BorderSize<int> (29, 4, 4, 4)), true },
     };
     const juce::Point<int> where (300, 200);
 
@@ -362,13 +366,20 @@ TEST_F (StandaloneFilterWindowTest, ReopensWhereItWasClosedWhateverTheWindowMana
         settings->removeValue ("windowX");
         settings->removeValue ("windowY");
         const auto frameCorner = c.frame ? juce::Point<int> (c.frame->getLeft(), c.frame->getTop()) : juce::Point<int>();
+        const auto tellFrame = [&c] { return c.frame; };
 
         for (int start = 0; start < 3; ++start)
         {
             auto& w = openWindow();
-            if (start > 0)
-                w.setTopLeftPosition (w.getPosition() + frameCorner); // the window manager shows it
-            w.setFrameSource ([&c] { return c.frame; });
+            if (c.toldBeforeShowing)
+                w.setFrameSource (tellFrame);
+            w.setVisible (true);
+            if (! c.toldBeforeShowing)
+            {
+                if (start > 0)
+                    w.setTopLeftPosition (w.getPosition() + frameCorner); // the window manager frames it
+                w.setFrameSource (tellFrame);
+            }
             if (start == 0)
                 w.setTopLeftPosition (where); // the user moves it
             EXPECT_EQ (w.getPosition().toString(), where.toString()) << "start " << start;
