@@ -10,6 +10,12 @@ namespace
 const juce::String windowXKey { "windowX" };
 const juce::String windowYKey { "windowY" };
 constexpr int absentPosition = -100;
+
+/** Where the window lies inside its frame; nothing while the frame is unknown. */
+juce::Point<int> frameCorner (const juce::ComponentPeer::OptionalBorderSize& frame)
+{
+    return frame ? juce::Point<int> ((*frame).getLeft(), (*frame).getTop()) : juce::Point<int>();
+}
 } // namespace
 
 StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce::Colour backgroundColour,
@@ -39,16 +45,20 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
     setContentOwned (new MainContentComponent (*this), true);
     setResizable (false, false);
 
-    const auto* stored = pluginHolder->getSettings();
-    const int x = stored != nullptr ? stored->getIntValue (windowXKey, absentPosition) : absentPosition;
-    const int y = stored != nullptr ? stored->getIntValue (windowYKey, absentPosition) : absentPosition;
-    if (x != absentPosition && y != absentPosition)
-        setBoundsConstrained ({ x, y, getWidth(), getHeight() });
+    const auto* saved = pluginHolder->getSettings();
+    const int x = saved != nullptr ? saved->getIntValue (windowXKey, absentPosition) : absentPosition;
+    const int y = saved != nullptr ? saved->getIntValue (windowYKey, absentPosition) : absentPosition;
+    const bool stored = x != absentPosition && y != absentPosition;
+    if (stored)
+        placeFrameCornerAt ({ x, y });
     else
         centreWithSize (getWidth(), getHeight());
 
+    const auto placed = getPosition();
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getBounds()))
         keepInside (display->userArea);
+    if (stored)
+        frameCornerToShow = juce::Point<int> (x, y) + (getPosition() - placed);
 
     // Filled from the top semitone down; an entry for a semitone replaces an older one.
     const juce::String characters (noteKeyCharacters);
@@ -68,8 +78,11 @@ StandaloneFilterWindow::~StandaloneFilterWindow()
 {
     if (auto* settings = pluginHolder->getSettings())
     {
-        settings->setValue (windowXKey, getX());
-        settings->setValue (windowYKey, getY());
+        // The window's own position lies inside the window manager's frame (below its
+        // title bar); the frame's corner is what the next start places.
+        const auto corner = getPosition() - frameCorner (getWindowManagerFrame());
+        settings->setValue (windowXKey, corner.x);
+        settings->setValue (windowYKey, corner.y);
     }
 
     setMenuBar (nullptr);
@@ -81,8 +94,7 @@ StandaloneFilterWindow::~StandaloneFilterWindow()
 void StandaloneFilterWindow::keepInside (juce::Rectangle<int> area)
 {
     juce::BorderSize<int> frame;
-    const auto* peer = getPeer();
-    if (const auto known = peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize())
+    if (const auto known = getWindowManagerFrame())
         frame = *known;
     else if (isUsingNativeTitleBar())
         frame.setTop (titleBarAllowance);
@@ -109,6 +121,41 @@ void StandaloneFilterWindow::keepInside (juce::Rectangle<int> area)
     // menu stay in reach.
     setTopLeftPosition (juce::jmax (usable.getX(), juce::jmin (getX(), usable.getRight() - getWidth())),
                         juce::jmax (usable.getY(), juce::jmin (getY(), usable.getBottom() - getHeight())));
+}
+
+void StandaloneFilterWindow::placeFrameCornerAt (juce::Point<int> corner)
+{
+    // A window manager puts a new window's frame where the window system last had the
+    // window, and JUCE places a window its frame's size above and left of its position
+    // once the frame is known. The frame may become known during the move (JUCE asks
+    // for it after each one): then the window moves once more, so that its position and
+    // the window system's agree and every later move keeps the corner.
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        const auto wanted = corner + frameCorner (getWindowManagerFrame());
+        if (getPosition() != wanted)
+            setBoundsConstrained ({ wanted.x, wanted.y, getWidth(), getHeight() });
+    }
+}
+
+void StandaloneFilterWindow::setVisible (bool shouldBeVisible)
+{
+    // The frame may have become known since the window was placed: placed again, it
+    // shows with its frame's corner at the stored point.
+    if (shouldBeVisible && frameCornerToShow)
+    {
+        placeFrameCornerAt (*frameCornerToShow);
+        frameCornerToShow.reset();
+    }
+    juce::DocumentWindow::setVisible (shouldBeVisible);
+}
+
+juce::ComponentPeer::OptionalBorderSize StandaloneFilterWindow::getWindowManagerFrame() const
+{
+    if (frameSource)
+        return frameSource();
+    const auto* peer = getPeer();
+    return peer != nullptr ? peer->getFrameSizeIfPresent() : juce::ComponentPeer::OptionalBorderSize();
 }
 
 void StandaloneFilterWindow::setNoteKey (juce::juce_wchar character, int semitone)

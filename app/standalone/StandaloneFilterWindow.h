@@ -3,13 +3,15 @@
 #include "StandalonePluginHolder.h"
 
 #include <functional>
+#include <optional>
 
 /** The one main window of the desktop program: owns the plug-in holder, shows the
     processor's editor, carries the "Options" menu bar (two commands) and an options
-    button, remembers its position ("windowX", "windowY") and turns the computer
-    keyboard into a small note keyboard: "sedrfgyhujikl" are the semitones 0 to 12 of
-    the current octave (0 to 9, starting at 2), "v" and "b" step the octave down and
-    up, notes play at velocity 0.7, and none starts while keys are text
+    button, remembers its position ("windowX", "windowY": the top-left corner of the
+    window manager's frame, where a window manager puts a new window) and turns the
+    computer keyboard into a small note keyboard: "sedrfgyhujikl" are the semitones 0
+    to 12 of the current octave (0 to 9, starting at 2), "v" and "b" step the octave
+    down and up, notes play at velocity 0.7, and none starts while keys are text
     (guihelpers::isTypingIn). Keyboard notes are queued for the audio thread
     (SynthManager::queueKeyboardNote); nothing plays a note on the message thread.
 
@@ -69,6 +71,7 @@ public:
     void focusGained (FocusChangeType) override {}
     void focusLost (FocusChangeType) override {}
     void resized() override;
+    void setVisible (bool shouldBeVisible) override;
 
     // juce::DocumentWindow
     void closeButtonPressed() override;
@@ -94,6 +97,13 @@ public:
 
     /** Replaces the source of key states (tests). */
     void setKeyStatePredicate (KeyStatePredicate predicate) { isKeyDown = std::move (predicate); }
+
+    /** The window manager's frame around the window; empty until it has told it. */
+    using FrameSource = std::function<juce::ComponentPeer::OptionalBorderSize()>;
+    /** Replaces where the frame is read from, the window's peer by default (tests). */
+    void setFrameSource (FrameSource source) { frameSource = std::move (source); }
+    juce::ComponentPeer::OptionalBorderSize getWindowManagerFrame() const;
+
     juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
     const juce::BigInteger& getKeysPressed() const noexcept { return keysPressed; }
     int getKeyboardOctave() const noexcept { return keyboardOctave; }
@@ -112,6 +122,8 @@ protected:
 
 private:
     void setNoteKey (juce::juce_wchar character, int semitone);
+    /** Moves the window so that its frame's top-left corner lies at the point. */
+    void placeFrameCornerAt (juce::Point<int> corner);
     void releaseKeyboardNotes();
 
     std::unique_ptr<StandalonePluginHolder> pluginHolder;
@@ -124,6 +136,9 @@ private:
     int keyboardOctave = startOctave;
     juce::TextButton optionsButton { "Test" };
     KeyStatePredicate isKeyDown;
+    FrameSource frameSource;
+    /** The stored frame corner, until the window first shows. */
+    std::optional<juce::Point<int>> frameCornerToShow;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (StandaloneFilterWindow)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneFilterWindow)

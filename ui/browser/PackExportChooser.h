@@ -7,9 +7,10 @@
 class PackExporter;
 
 /** The save dialog of the pack export: "Choose where to export the pack...", proposing
-    the pack's name + ".rumxpack" in the user's desktop folder. When it closes, the
-    exporter writes the archive to the chosen file and shows the outcome (a cancel
-    writes nothing). Each open replaces the kept dialog.
+    the pack's name + ".rumxpack" in the user's desktop folder (the home folder when
+    there is no desktop folder). When it closes, the exporter writes the archive to the
+    chosen file and shows the outcome (a cancel writes nothing). Each open replaces the
+    kept dialog.
 
     Message thread.
 */

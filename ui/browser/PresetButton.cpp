@@ -199,7 +199,9 @@ void PresetButton::favouriteClicked()
     }
     if (on == currentPreset->isFavorited())
         return;
-    presetsOf (editor).setPresetFavorited (currentPreset.get(), on);
+    // The star has gone back by now; the user also learns why.
+    if (const auto result = presetsOf (editor).setPresetFavorited (currentPreset.get(), on); result.failed() && showAlert)
+        showAlert ("Oops!", "The favourite could not be stored: " + result.getErrorMessage());
 }
 
 void PresetButton::handleMessage (const orv::Message& message)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/processor/MessageListener.h"
+#include "ui/browser/PackAlerts.h"
 #include "ui/browser/PresetOptionsPopupMenuLNF.h"
 #include "ui/foundation/AnimationTimer.h"
 #include "ui/foundation/RoundedButton.h"
@@ -81,6 +82,8 @@ public:
     /** Seams for the desktop (tests replace them). */
     std::function<void (const juce::File&)> revealFolder = [] (const juce::File& f) { f.revealToUser(); };
     std::function<void (const juce::URL&)> openAddress = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
+    /** Shows why a favourite could not be stored, as the other failed saves do. */
+    PackAlerts::Shower showAlert = PackAlerts::showAlertWindow;
 
 private:
     void favouriteClicked();

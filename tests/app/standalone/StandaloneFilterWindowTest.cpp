@@ -338,6 +338,56 @@ TEST_F (StandaloneFilterWindowTest, WindowFollowsTheEditorsZoomAndRemembersItsPo
     EXPECT_TRUE (settings->containsKey ("audioSetup"));
 }
 
+TEST_F (StandaloneFilterWindowTest, ReopensWhereItWasClosedWhateverTheWindowManagersFrame)
+{
+    // A window manager puts a new window's frame, not the window, where the window system
+    // last had the window. It tells the frame once it has made it: before the window
+    // shows, or only when it shows. Without one there is no frame.
+    using Frame = juce::ComponentPeer::OptionalBorderSize;
+    struct Case
+    {
+        const char* what;
+        Frame frame;
+        bool toldBeforeShowing;
+    };
+    const Case cases[] = {
+        { "no window manager", {}, false },
+        { "a frame without borders", Frame (juce::BorderSize<int>()), false },
+        { "a 20 px title bar and 1 px borders, told when shown", Frame (juce::BorderSize<int> (20, 1, 1, 1)), false },
+        { "a 20 px title bar and 1 px borders, told before", Frame (juce::BorderSize<int> (20, 1, 1, 1)), true },
+        { "a 29 px title bar and 4 px borders, told when shown", Frame (juce::BorderSize<int> (29, 4, 4, 4)), false },
+        { "a 29 px title bar and 4 px borders, told before", Frame (juce::BorderSize<int> (29, 4, 4, 4)), true },
+    };
+    const juce::Point<int> where (300, 200);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        settings->removeValue ("windowX");
+        settings->removeValue ("windowY");
+        const auto frameCorner = c.frame ? juce::Point<int> (c.frame->getLeft(), c.frame->getTop()) : juce::Point<int>();
+        const auto tellFrame = [&c] { return c.frame; };
+
+        for (int start = 0; start < 3; ++start)
+        {
+            auto& w = openWindow();
+            if (c.toldBeforeShowing)
+                w.setFrameSource (tellFrame);
+            w.setVisible (true);
+            if (! c.toldBeforeShowing)
+            {
+                if (start > 0)
+                    w.setTopLeftPosition (w.getPosition() + frameCorner); // the window manager frames it
+                w.setFrameSource (tellFrame);
+            }
+            if (start == 0)
+                w.setTopLeftPosition (where); // the user moves it
+            EXPECT_EQ (w.getPosition().toString(), where.toString()) << "start " << start;
+            window = nullptr;
+        }
+    }
+}
+
 TEST_F (StandaloneFilterWindowTest, ASavedZoomAndPositionOffTheScreenOpenInsideTheDisplay)
 {
     // The user's settings ask for zoom 100, the window was last below the screen's corner.

@@ -10,6 +10,10 @@
 #include "ui/browser/PackExportChooser.h"
 #include "ui/browser/PackImportChooser.h"
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 using namespace PackFixtures;
 
 namespace
@@ -73,6 +77,36 @@ struct PackDialogsGui : public rumblix::test::GuiFixture
         return [this] (const juce::String& title, const juce::String& message) { alerts.add (title + "|" + message); };
     }
 
+    template <typename Type>
+    static Type* findChild (juce::Component& root)
+    {
+        if (auto* found = dynamic_cast<Type*> (&root))
+            return found;
+        for (auto* child : root.getChildren())
+            if (auto* found = findChild<Type> (*child))
+                return found;
+        return nullptr;
+    }
+
+    /** HOME points at a folder for the scope (the desktop folder is found below it). */
+    struct ScopedHome
+    {
+        explicit ScopedHome (const juce::File& home)
+        {
+            if (const auto* now = std::getenv ("HOME"))
+                previous = now;
+            ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        }
+        ~ScopedHome()
+        {
+            if (previous)
+                ::setenv ("HOME", previous->c_str(), 1);
+            else
+                ::unsetenv ("HOME");
+        }
+        std::optional<std::string> previous;
+    };
+
     FileManager& files = *FileManager::getInstance();
     ScratchFolder scratch;
     juce::StringArray alerts, createdPacks;
@@ -132,6 +166,56 @@ TEST_F (PackDialogsGui, TheExportDialogProposesThePacksArchiveAndWritesTheChosen
     juce::ZipFile zip (target);
     ASSERT_EQ (zip.getNumEntries(), 2);
     EXPECT_EQ (zip.getEntry (0)->filename, "A.rumx");
+}
+
+TEST_F (PackDialogsGui, TheExportDialogStartsOnTheDesktopOrOnTheHomeFolderOfAnAccountWithoutOne)
+{
+    if (! canShowDialogs())
+        GTEST_SKIP() << "needs an X display and no system file dialog";
+
+    auto& exporter = processor().getPackExporter();
+    const juce::ScopedValueSetter<PackMessages::Shower> recording (exporter.showAlert, recorder());
+    createdPacks.add ("Home Export");
+    const auto packFolder = files.presetsFolder.getChildFile ("Home Export");
+    ASSERT_TRUE (packFolder.createDirectory().wasOk());
+    ASSERT_TRUE (packFolder.getChildFile ("A.rumx").replaceWithText (presetText ("A", {})));
+
+    struct Case
+    {
+        const char* account;
+        bool hasDesktop;
+    };
+    for (const auto& c : { Case { "an account with a desktop folder", true }, Case { "a fresh account", false } })
+    {
+        SCOPED_TRACE (c.account);
+        const auto home = scratch.folder.getNonexistentChildFile ("home", {}, false);
+        ASSERT_TRUE (home.createDirectory().wasOk());
+        if (c.hasDesktop)
+        {
+            ASSERT_TRUE (home.getChildFile ("Desktop").createDirectory().wasOk());
+        }
+        const auto expectedFolder = c.hasDesktop ? home.getChildFile ("Desktop") : home;
+        const ScopedHome scopedHome (home);
+        alerts.clear();
+
+        PackExportChooser chooser;
+        chooser.open (exporter, "Home Export");
+        auto* dialog = waitForModal();
+        ASSERT_NE (dialog, nullptr);
+        auto* browser = findChild<juce::FileBrowserComponent> (*dialog);
+        ASSERT_NE (browser, nullptr);
+        EXPECT_EQ (browser->getRoot().getFullPathName(), expectedFolder.getFullPathName());
+
+        // Saving under the proposed name writes the archive there.
+        auto* save = buttonNamed (*dialog, "Save");
+        ASSERT_NE (save, nullptr);
+        click (*save);
+        ASSERT_TRUE (pumpUntil ([this] { return ! alerts.isEmpty(); }, 5000));
+        const auto archive = expectedFolder.getChildFile ("Home Export.rumxpack");
+        EXPECT_EQ (alerts, juce::StringArray (" \"Home Export\" Pack Exported!|You can find it here: "
+                                              + archive.getFullPathName()));
+        EXPECT_TRUE (archive.existsAsFile());
+    }
 }
 
 TEST_F (PackDialogsGui, AnEditorShowsWhatImportsAndExportsReportInAlertWindows)

@@ -20,6 +20,9 @@ struct PresetButtonTest : public rumblix::test::GuiFixture
         library->make (packs);
         button = std::make_unique<orv::PresetButton> (ed(), style);
         button->setSize (w, h);
+        // Alert windows would outlive the test; they are recorded instead.
+        button->showAlert = [this] (const juce::String& title, const juce::String& message)
+        { alerts.add (title + "|" + message); };
         return *button;
     }
 
@@ -44,6 +47,7 @@ struct PresetButtonTest : public rumblix::test::GuiFixture
 
     std::unique_ptr<BrowserLibrary> library;
     std::unique_ptr<orv::PresetButton> button;
+    juce::StringArray alerts;
 };
 } // namespace
 
@@ -229,3 +233,103 @@ TEST_F (PresetButtonTest, AStarThatCannotBeStoredGoesBack)
     EXPECT_EQ (file.loadFileAsString(), "<PRESET><PARAMS>");
     EXPECT_TRUE (report.startsWith ("Rumblix: did not store the favourite of " + file.getFullPathName())) << report;
 }
+
+namespace
+{
+/** A preset file the star cannot be stored in: how it came to be so and how it is put back. */
+struct UnstorableFavourite
+{
+    const char* name;
+    bool byPermissions; // root writes into read-only folders all the same
+    std::function<void (const juce::File& presetFile)> spoil;
+    std::function<void (const juce::File& presetFile)> restore;
+};
+
+std::ostream& operator<< (std::ostream& s, const UnstorableFavourite& c)
+{
+    return s << c.name;
+}
+
+struct PresetButtonAlertGui : public PresetButtonTest, public testing::WithParamInterface<UnstorableFavourite>
+{
+    void TearDown() override
+    {
+        while (auto* modal = juce::Component::getCurrentlyModalComponent())
+        {
+            modal->exitModalState (0);
+            pump (20);
+        }
+        if (spoiled != juce::File())
+            GetParam().restore (spoiled);
+        PresetButtonTest::TearDown();
+    }
+
+    juce::File spoiled;
+};
+} // namespace
+
+TEST_P (PresetButtonAlertGui, AStarThatCannotBeStoredSaysWhyInAnAlertWindow)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    auto& b = make (0, 520, 40, { { "Pack", { "One", "Two" } } });
+    choose ("Pack", "One");
+    ASSERT_NE (b.currentPreset, nullptr);
+    const auto file = library->preset ("Pack", "One")->presetFile;
+    spoiled = file;
+    GetParam().spoil (file);
+    const auto spoiledText = file.loadFileAsString();
+    if (const auto probe = file.getSiblingFile ("probe"); GetParam().byPermissions && probe.create().wasOk())
+    {
+        probe.deleteFile();
+        GTEST_SKIP() << "this user may write into read-only folders";
+    }
+
+    // The editor's alert window, with what it was asked to show.
+    b.showAlert = [this] (const juce::String& title, const juce::String& message)
+    {
+        alerts.add (title + "|" + message);
+        PackAlerts::showAlertWindow (title, message);
+    };
+
+    testing::internal::CaptureStderr();
+    click (*b.favouriteButton);
+    testing::internal::GetCapturedStderr();
+
+    EXPECT_FALSE (b.favouriteButton->getToggleState());
+    EXPECT_EQ (file.loadFileAsString(), spoiledText);
+
+    // The same alert window as the other saves that fail: "Oops!", why, and "OK".
+    juce::Component* modal = nullptr;
+    pumpUntil ([&modal] { return (modal = juce::Component::getCurrentlyModalComponent()) != nullptr; }, 3000);
+    auto* alert = dynamic_cast<juce::AlertWindow*> (modal);
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Oops!");
+    EXPECT_EQ (alert->getAlertType(), juce::MessageBoxIconType::InfoIcon);
+    EXPECT_EQ (alerts, juce::StringArray ("Oops!|The favourite could not be stored: Could not write "
+                                          + file.getFullPathName()));
+    auto* ok = buttonNamed (*alert, "OK");
+    ASSERT_NE (ok, nullptr);
+    click (*ok);
+    EXPECT_TRUE (pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 3000));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Causes, PresetButtonAlertGui,
+    testing::Values (
+        UnstorableFavourite {
+            "ReadOnlyPackFolder", true,
+            [] (const juce::File& f)
+            {
+                f.setReadOnly (true);
+                f.getParentDirectory().setReadOnly (true);
+            },
+            [] (const juce::File& f)
+            {
+                f.getParentDirectory().setReadOnly (false);
+                f.setReadOnly (false);
+            } },
+        UnstorableFavourite { "FileNoLongerAPreset", false, [] (const juce::File& f) { f.replaceWithText ("<PRESET><PARAMS>"); },
+                              [] (const juce::File&) {} }),
+    [] (const testing::TestParamInfo<UnstorableFavourite>& info) { return std::string (info.param.name); });
