@@ -483,8 +483,8 @@ TEST_F (SampleManagerTest, CreateSampleAtLoadsTheRowOrReportsItMissing)
 }
 
 /** Sample files the library cannot play, made in the sources folder: a 64-bit float WAV,
-    a WAV of no channels, a FLAC cut after its header, and one whose header also claims
-    2^36 - 1 samples. */
+    a WAV of no channels, a WAV whose data chunk declares 1 MB and holds nothing, a FLAC
+    cut after its header, and one whose header also claims 2^36 - 1 samples. */
 namespace
 {
 juce::Array<juce::File> writeUnplayableFiles (const juce::File& sources)
@@ -494,10 +494,18 @@ juce::Array<juce::File> writeUnplayableFiles (const juce::File& sources)
     const juce::MemoryBlock noFrames (flac.getData(), flacFramesStart (flac));
     auto noFramesClaimingHuge = noFrames;
     setFlacTotalSamples (noFramesClaimingHuge, (juce::uint64 (1) << 36) - 1);
+    // Its RIFF and data sizes say 1 MB follows; the file ends after the data chunk's header.
+    auto declaresWithoutData = wavBytes (1, 2, 16, 0);
+    juce::MemoryOutputStream riffSize, dataSize;
+    riffSize.writeInt (36 + (1 << 20));
+    dataSize.writeInt (1 << 20);
+    declaresWithoutData.copyFrom (riffSize.getData(), 4, 4);
+    declaresWithoutData.copyFrom (dataSize.getData(), 40, 4);
 
     const std::pair<const char*, juce::MemoryBlock> files[] = {
         { "double.wav", wavBytes (3, 1, 64, 8 * 4410) },
         { "no-channels.wav", wavBytes (1, 0, 16, 64) },
+        { "declares-1mb-holds-nothing.wav", declaresWithoutData },
         { "no-frames.flac", noFrames },
         { "no-frames-claiming-huge.flac", noFramesClaimingHuge },
     };
