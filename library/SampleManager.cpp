@@ -19,6 +19,16 @@
 
 namespace
 {
+/** Neighbouring rows of the list mostly have the same tag, source and note: the row
+    takes the texts of the one before it, so that they are held once. */
+void shareRepeatedTexts (const orv::SampleDescriptor& previous, orv::SampleDescriptor& row)
+{
+    for (auto member : { &orv::SampleDescriptor::primaryTag, &orv::SampleDescriptor::source,
+                         &orv::SampleDescriptor::midiNote, &orv::SampleDescriptor::type })
+        if (row.*member == previous.*member)
+            row.*member = previous.*member;
+}
+
 /** Why a file read for import is refused, or empty when all the audio it declares is there. */
 juce::String importProblem (const juce::File& file)
 {
@@ -82,9 +92,29 @@ void SampleManager::loadSampleList (int deliveryMode)
     {
         const auto fields = PersistentStore::createSamplesFieldSet();
         SqlRecordSet rows (store->database, *fields);
-        if (rows.query ("SELECT " + rows.selectList() + " FROM samples ORDER BY primaryTag, name"))
-            for (auto& row : rows.records)
-                list.push_back (PersistentStore::sampleFromRecord (&row));
+        bool cut = false;
+
+        // Each row becomes its descriptor as it arrives; one row past the bound tells
+        // that the list is cut, and the sort keeps no more than that many.
+        const auto read = rows.queryEach ("SELECT " + rows.selectList() + " FROM samples ORDER BY primaryTag, name LIMIT ?",
+                                          { SqlValue::of (juce::String (maxListedSamples + 1), SqlField::integer) },
+                                          [&] (const SqlRecord& row)
+                                          {
+                                              if ((int) list.size() >= maxListedSamples)
+                                              {
+                                                  cut = true;
+                                                  return;
+                                              }
+
+                                              auto descriptor = PersistentStore::sampleFromRecord (&row);
+                                              if (! list.empty())
+                                                  shareRepeatedTexts (list.back(), descriptor);
+                                              list.push_back (std::move (descriptor));
+                                          });
+        if (! read)
+            list.clear();
+        else if (cut)
+            reportCutList (*store);
     }
 
     {
@@ -94,6 +124,26 @@ void SampleManager::loadSampleList (int deliveryMode)
     }
 
     sendMessage (new orv::Message (MessageId::sampleListLoaded), deliveryMode);
+}
+
+void SampleManager::reportCutList (PersistentStore& store)
+{
+    if (cutListReported.exchange (true))
+        return;
+
+    juce::int64 total = 0;
+    const auto fields = PersistentStore::createSamplesFieldSet();
+    SqlRecordSet count (store.database, *fields);
+    const bool counted = count.query ("SELECT count(*) FROM samples") && ! count.records.empty()
+                         && ! count.records.front().values.empty()
+                         && count.records.front().values.front().parseInt64 (total) && total > maxListedSamples;
+    const juce::String listed (maxListedSamples);
+
+    GuardedXmlReader::report ("the sample database holds " + (counted ? juce::String (total) : "more than " + listed)
+                                  + " samples",
+                              "only the first " + listed + " are listed, "
+                                  + (counted ? juce::String (total - maxListedSamples) : juce::String ("the others"))
+                                  + " are left out (no sample library holds that many); the file is left as it is");
 }
 
 orv::SampleDescriptor SampleManager::getSample (int index) const
@@ -266,18 +316,26 @@ bool SampleManager::addRecentSample (const orv::SampleDescriptor& descriptor)
 void SampleManager::relocateSamples()
 {
     const auto samples = getSamplesFolder();
-    const int count = getNumSamples();
+    if (samples == juce::File())
+        return;
 
-    for (int i = 0; i < count; ++i)
+    std::vector<orv::SampleDescriptor> list;
     {
-        auto descriptor = getSample (i);
-        const auto file = getSampleFile (descriptor);
-        if (file != juce::File() && file.exists())
+        const juce::ScopedLock lock (listLock);
+        list = sampleList;
+    }
+
+    for (auto& descriptor : list)
+    {
+        // A local path that is still a full path: copy the file into the library. A
+        // library path ("/tag/name") is rarely a file at the root, so this test comes
+        // first: one look at the disk for most rows.
+        const auto& path = descriptor.local_path;
+        if (! juce::File::isAbsolutePath (path) || ! juce::File (path).exists())
             continue;
 
-        // A local path that is still a full path: copy the file into the library.
-        const auto& path = descriptor.local_path;
-        if (samples == juce::File() || ! juce::File::isAbsolutePath (path) || ! juce::File (path).exists())
+        const auto file = getSampleFile (descriptor);
+        if (file != juce::File() && file.exists())
             continue;
 
         auto tag = makeTagName (descriptor.primaryTag);

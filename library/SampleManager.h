@@ -60,9 +60,16 @@ public:
     void setEngine (const Engine& engineToUse) { engine = engineToUse; }
 
     //==============================================================================
-    /** Rebuilds the list from the "samples" table (ordered by primary tag and name),
-        then sends message 17 with the delivery mode, also when the database cannot
-        be read (the list is then empty). Message thread or a pool thread. */
+    /** The most samples the list holds. A real library has some thousands; a hundred
+        thousand lists in well under a second and tens of MB, while a damaged database of
+        millions of rows would hold the start for a minute and gigabytes. */
+    static constexpr int maxListedSamples = 100000;
+
+    /** Rebuilds the list from the "samples" table (ordered by primary tag and name, at
+        most maxListedSamples rows: the rest are left out, reported once in one line with
+        their number, and stay in the database untouched), then sends message 17 with the
+        delivery mode, also when the database cannot be read (the list is then empty).
+        Message thread or a pool thread. */
     void loadSampleList (int deliveryMode);
 
     /** A copy of the list entry at index; a default descriptor outside the list. */
@@ -194,6 +201,8 @@ private:
     friend class SampleImportJob;
 
     PersistentStore* getStore() const;
+    /** Reports, once per manager, how many rows a cut list leaves out. */
+    void reportCutList (PersistentStore& store);
     juce::File getSamplesFolder() const;
     void relocateSamples();
     void installPreview (std::unique_ptr<orv::Sample> sample);
@@ -209,6 +218,7 @@ private:
     // before the first import has added its tag.
     juce::CriticalSection importingLock;
     juce::StringArray importingTags;
+    std::atomic<bool> cutListReported { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleManager)
 };

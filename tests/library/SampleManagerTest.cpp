@@ -632,6 +632,56 @@ TEST_F (SampleManagerTest, RowsWithAHugeCellAreListedCutWithoutSortingItWhole)
     EXPECT_EQ (recent[0].name, cut);
 }
 
+TEST_F (SampleManagerTest, AListBeyondAnyLibraryIsCutWithOneLineAndNothingWrittenBack)
+{
+    // Rows 0000001 ... 0000105 beyond the bound, in one statement (one transaction).
+    constexpr int extra = 105;
+    constexpr int total = SampleManager::maxListedSamples + extra;
+    makeManager(); // a first start makes the tables
+    auto& database = PersistentStore::getInstance()->database;
+    ASSERT_TRUE (database
+                     .run ("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ?) "
+                           "INSERT INTO samples (local_path, hash, uuid, midiNote, name, primaryTag, source) "
+                           "SELECT '/Imported/' || printf('%07d', x) || '.wav', '', 'u' || x, '36', "
+                           "printf('%07d', x) || '.wav', 'Imported', 'user' FROM n",
+                           { SqlValue::of (juce::String (total), SqlField::integer) }, {})
+                     .succeeded());
+
+    const auto countRows = [&database] (const char* sql)
+    {
+        juce::int64 count = -1;
+        database.run (sql, {}, [&count] (int, const char* const* texts, const char* const*)
+                      { count = juce::String (texts[0]).getLargeIntValue(); });
+        return count;
+    };
+    const auto unchangedRows = [&]
+    {
+        return countRows ("SELECT count(*) FROM samples WHERE uuid = 'u' || CAST(substr(name, 1, 7) AS INTEGER) "
+                          "AND local_path = '/Imported/' || name AND midiNote = '36'");
+    };
+
+    ::testing::internal::CaptureStderr();
+    auto& samples = makeManager();
+    auto edited = samples.getSample (0);
+    edited.midiNote = "48";
+    EXPECT_TRUE (samples.updateSample (edited)); // reloads the list
+    const auto report = juce::StringArray::fromLines (juce::String (::testing::internal::GetCapturedStderr()).trimEnd());
+
+    ASSERT_EQ (samples.getNumSamples(), SampleManager::maxListedSamples);
+    EXPECT_EQ (samples.getSample (0).uuid, "u1");
+    EXPECT_EQ (samples.getSample (SampleManager::maxListedSamples - 1).uuid,
+               "u" + juce::String (SampleManager::maxListedSamples));
+    EXPECT_EQ (samples.getIndexForUuid ("u" + juce::String (total)), -1);
+
+    ASSERT_EQ (report.size(), 1) << report.joinIntoString ("\n");
+    EXPECT_TRUE (report[0].startsWith ("Rumblix: the sample database holds " + juce::String (total) + " samples: ")) << report[0];
+    EXPECT_TRUE (report[0].contains (", " + juce::String (extra) + " are left out")) << report[0];
+
+    // Only the edited row changed; the rows left out of the list are all still there.
+    EXPECT_EQ (countRows ("SELECT count(*) FROM samples"), total);
+    EXPECT_EQ (unchangedRows(), total - 1);
+}
+
 TEST (SampleManagerTagNames, FolderNamesBecomeSafeTags)
 {
     const std::pair<const char*, const char*> cases[] = {
