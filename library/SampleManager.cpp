@@ -114,7 +114,7 @@ void SampleManager::loadSampleList (int deliveryMode)
         if (! read)
             list.clear();
         else if (cut)
-            reportCutList (*store);
+            reportCutList (*store, "samples", cutListReported);
     }
 
     {
@@ -126,21 +126,21 @@ void SampleManager::loadSampleList (int deliveryMode)
     sendMessage (new orv::Message (MessageId::sampleListLoaded), deliveryMode);
 }
 
-void SampleManager::reportCutList (PersistentStore& store)
+void SampleManager::reportCutList (PersistentStore& store, const char* table, std::atomic<bool>& reported) const
 {
-    if (cutListReported.exchange (true))
+    if (reported.exchange (true))
         return;
 
     juce::int64 total = 0;
     const auto fields = PersistentStore::createSamplesFieldSet();
     SqlRecordSet count (store.database, *fields);
-    const bool counted = count.query ("SELECT count(*) FROM samples") && ! count.records.empty()
+    const bool counted = count.query ("SELECT count(*) FROM " + juce::String (table)) && ! count.records.empty()
                          && ! count.records.front().values.empty()
                          && count.records.front().values.front().parseInt64 (total) && total > maxListedSamples;
     const juce::String listed (maxListedSamples);
 
     GuardedXmlReader::report ("the sample database holds " + (counted ? juce::String (total) : "more than " + listed)
-                                  + " samples",
+                                  + " " + table,
                               "only the first " + listed + " are listed, "
                                   + (counted ? juce::String (total - maxListedSamples) : juce::String ("the others"))
                                   + " are left out (no sample library holds that many); the file is left as it is");
@@ -291,12 +291,23 @@ juce::StringArray SampleManager::getTagNames() const
     if (store == nullptr || ! store->database.isOpen())
         return names;
 
+    // Each tag names a folder of samples: no library has more tags than samples.
     const auto fields = PersistentStore::createTagsFieldSet();
     SqlRecordSet rows (store->database, *fields);
-    if (rows.query ("SELECT " + rows.selectList() + " FROM tags ORDER BY name"))
-        for (auto& row : rows.records)
-            if (const auto* name = row.getValue ("name"))
-                names.add (SafePaths::limitName (name->text));
+    bool cut = false;
+    const auto read = rows.queryEach ("SELECT " + rows.selectList() + " FROM tags ORDER BY name LIMIT ?",
+                                      { SqlValue::of (juce::String (maxListedSamples + 1), SqlField::integer) },
+                                      [&] (const SqlRecord& row)
+                                      {
+                                          if (names.size() >= maxListedSamples)
+                                              cut = true;
+                                          else if (const auto* name = row.getValue ("name"))
+                                              names.add (SafePaths::limitName (name->text));
+                                      });
+    if (! read)
+        names.clear();
+    else if (cut)
+        reportCutList (*store, "tags", cutTagsReported);
 
     return names;
 }

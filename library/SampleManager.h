@@ -95,7 +95,8 @@ public:
         fails doing nothing for an empty uuid. */
     juce::Result deleteSample (const orv::SampleDescriptor& descriptor, bool deleteFile);
 
-    /** Every tag name, in name order; empty when the database is not open. */
+    /** Every tag name, in name order, at most maxListedSamples of them (the rest left out
+        and reported once, as for the list); empty when the database is not open. */
     juce::StringArray getTagNames() const;
 
     /** Up to 10 recently used samples, most recent first, one per uuid. */
@@ -201,8 +202,8 @@ private:
     friend class SampleImportJob;
 
     PersistentStore* getStore() const;
-    /** Reports, once per manager, how many rows a cut list leaves out. */
-    void reportCutList (PersistentStore& store);
+    /** Reports, once per manager and table, how many rows a cut list leaves out. */
+    void reportCutList (PersistentStore& store, const char* table, std::atomic<bool>& reported) const;
     juce::File getSamplesFolder() const;
     void relocateSamples();
     void installPreview (std::unique_ptr<orv::Sample> sample);
@@ -218,7 +219,7 @@ private:
     // before the first import has added its tag.
     juce::CriticalSection importingLock;
     juce::StringArray importingTags;
-    std::atomic<bool> cutListReported { false };
+    mutable std::atomic<bool> cutListReported { false }, cutTagsReported { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleManager)
 };

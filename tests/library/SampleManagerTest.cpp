@@ -646,6 +646,12 @@ TEST_F (SampleManagerTest, AListBeyondAnyLibraryIsCutWithOneLineAndNothingWritte
                            "printf('%07d', x) || '.wav', 'Imported', 'user' FROM n",
                            { SqlValue::of (juce::String (total), SqlField::integer) }, {})
                      .succeeded());
+    // As many tags, besides "Imported".
+    ASSERT_TRUE (database
+                     .run ("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ?) "
+                           "INSERT INTO tags (name) SELECT printf('t%07d', x) FROM n",
+                           { SqlValue::of (juce::String (total), SqlField::integer) }, {})
+                     .succeeded());
 
     const auto countRows = [&database] (const char* sql)
     {
@@ -665,6 +671,8 @@ TEST_F (SampleManagerTest, AListBeyondAnyLibraryIsCutWithOneLineAndNothingWritte
     auto edited = samples.getSample (0);
     edited.midiNote = "48";
     EXPECT_TRUE (samples.updateSample (edited)); // reloads the list
+    const auto tags = samples.getTagNames();
+    samples.getTagNames();
     const auto report = juce::StringArray::fromLines (juce::String (::testing::internal::GetCapturedStderr()).trimEnd());
 
     ASSERT_EQ (samples.getNumSamples(), SampleManager::maxListedSamples);
@@ -673,9 +681,16 @@ TEST_F (SampleManagerTest, AListBeyondAnyLibraryIsCutWithOneLineAndNothingWritte
                "u" + juce::String (SampleManager::maxListedSamples));
     EXPECT_EQ (samples.getIndexForUuid ("u" + juce::String (total)), -1);
 
-    ASSERT_EQ (report.size(), 1) << report.joinIntoString ("\n");
+    ASSERT_EQ (tags.size(), SampleManager::maxListedSamples);
+    EXPECT_EQ (tags[0], "Imported");
+    EXPECT_EQ (tags[tags.size() - 1], "t" + juce::String (SampleManager::maxListedSamples - 1).paddedLeft ('0', 7));
+
+    // One line for each list, however often it is read again.
+    ASSERT_EQ (report.size(), 2) << report.joinIntoString ("\n");
     EXPECT_TRUE (report[0].startsWith ("Rumblix: the sample database holds " + juce::String (total) + " samples: ")) << report[0];
     EXPECT_TRUE (report[0].contains (", " + juce::String (extra) + " are left out")) << report[0];
+    EXPECT_TRUE (report[1].startsWith ("Rumblix: the sample database holds " + juce::String (total + 1) + " tags: ")) << report[1];
+    EXPECT_TRUE (report[1].contains (", " + juce::String (extra + 1) + " are left out")) << report[1];
 
     // Only the edited row changed; the rows left out of the list are all still there.
     EXPECT_EQ (countRows ("SELECT count(*) FROM samples"), total);
