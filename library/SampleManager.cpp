@@ -42,7 +42,7 @@ juce::String importProblem (const juce::File& file)
 }
 } // namespace
 
-SampleManager::SampleManager()
+SampleManager::SampleManager (int maxListedRows) : listBound (juce::jmax (1, maxListedRows))
 {
     loadSampleList (orv::MessageBroadcaster::postedAndDirect);
     relocateSamples();
@@ -97,10 +97,10 @@ void SampleManager::loadSampleList (int deliveryMode)
         // Each row becomes its descriptor as it arrives; one row past the bound tells
         // that the list is cut, and the sort keeps no more than that many.
         const auto read = rows.queryEach ("SELECT " + rows.selectList() + " FROM samples ORDER BY primaryTag, name LIMIT ?",
-                                          { SqlValue::of (juce::String (maxListedSamples + 1), SqlField::integer) },
+                                          { SqlValue::of (juce::String (listBound + 1), SqlField::integer) },
                                           [&] (const SqlRecord& row)
                                           {
-                                              if ((int) list.size() >= maxListedSamples)
+                                              if ((int) list.size() >= listBound)
                                               {
                                                   cut = true;
                                                   return;
@@ -136,13 +136,13 @@ void SampleManager::reportCutList (PersistentStore& store, const char* table, st
     SqlRecordSet count (store.database, *fields);
     const bool counted = count.query ("SELECT count(*) FROM " + juce::String (table)) && ! count.records.empty()
                          && ! count.records.front().values.empty()
-                         && count.records.front().values.front().parseInt64 (total) && total > maxListedSamples;
-    const juce::String listed (maxListedSamples);
+                         && count.records.front().values.front().parseInt64 (total) && total > listBound;
+    const juce::String listed (listBound);
 
     GuardedXmlReader::report ("the sample database holds " + (counted ? juce::String (total) : "more than " + listed)
                                   + " " + table,
                               "only the first " + listed + " are listed, "
-                                  + (counted ? juce::String (total - maxListedSamples) : juce::String ("the others"))
+                                  + (counted ? juce::String (total - listBound) : juce::String ("the others"))
                                   + " are left out (no sample library holds that many); the file is left as it is");
 }
 
@@ -296,10 +296,10 @@ juce::StringArray SampleManager::getTagNames() const
     SqlRecordSet rows (store->database, *fields);
     bool cut = false;
     const auto read = rows.queryEach ("SELECT " + rows.selectList() + " FROM tags ORDER BY name LIMIT ?",
-                                      { SqlValue::of (juce::String (maxListedSamples + 1), SqlField::integer) },
+                                      { SqlValue::of (juce::String (listBound + 1), SqlField::integer) },
                                       [&] (const SqlRecord& row)
                                       {
-                                          if (names.size() >= maxListedSamples)
+                                          if (names.size() >= listBound)
                                               cut = true;
                                           else if (const auto* name = row.getValue ("name"))
                                               names.add (SafePaths::limitName (name->text));
@@ -316,6 +316,25 @@ std::vector<orv::SampleDescriptor> SampleManager::getRecentSamples() const
 {
     auto* store = getStore();
     return store != nullptr ? store->getRecentSamples() : std::vector<orv::SampleDescriptor>();
+}
+
+std::vector<orv::SampleDescriptor> SampleManager::getFavouriteSamples() const
+{
+    std::vector<orv::SampleDescriptor> favourites;
+    auto* store = getStore();
+    if (store == nullptr || ! store->database.isOpen())
+        return favourites;
+
+    // Favourites are rows of the list: more of them than it holds means the list was
+    // cut, which is reported already.
+    const auto fields = PersistentStore::createSamplesFieldSet();
+    SqlRecordSet rows (store->database, *fields);
+    if (! rows.queryEach ("SELECT " + rows.selectList() + " FROM samples WHERE is_favorite = 1 LIMIT ?",
+                          { SqlValue::of (juce::String (listBound), SqlField::integer) },
+                          [&] (const SqlRecord& row) { favourites.push_back (PersistentStore::sampleFromRecord (&row)); }))
+        favourites.clear();
+
+    return favourites;
 }
 
 bool SampleManager::addRecentSample (const orv::SampleDescriptor& descriptor)

@@ -53,9 +53,9 @@ protected:
         sources.deleteRecursively();
     }
 
-    SampleManager& makeManager()
+    SampleManager& makeManager (int listBound = SampleManager::maxListedSamples)
     {
-        manager = std::make_unique<SampleManager>();
+        manager = std::make_unique<SampleManager> (listBound);
         manager->setEngine ({ nullptr, &settings, nullptr });
         manager->addListener (&log, false);
         return *manager;
@@ -632,24 +632,26 @@ TEST_F (SampleManagerTest, RowsWithAHugeCellAreListedCutWithoutSortingItWhole)
     EXPECT_EQ (recent[0].name, cut);
 }
 
-TEST_F (SampleManagerTest, AListBeyondAnyLibraryIsCutWithOneLineAndNothingWrittenBack)
+TEST_F (SampleManagerTest, ListsBeyondAnyLibraryAreCutWithOneLineAndNothingWrittenBack)
 {
-    // Rows 0000001 ... 0000105 beyond the bound, in one statement (one transaction).
+    // A bound of 1000 for the test (the real one is far beyond any library): favourite
+    // rows 0001 ... 1105, the last 105 beyond it, and as many tags besides "Imported",
+    // each in one statement.
+    constexpr int bound = 1000;
     constexpr int extra = 105;
-    constexpr int total = SampleManager::maxListedSamples + extra;
+    constexpr int total = bound + extra;
     makeManager(); // a first start makes the tables
     auto& database = PersistentStore::getInstance()->database;
     ASSERT_TRUE (database
                      .run ("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ?) "
-                           "INSERT INTO samples (local_path, hash, uuid, midiNote, name, primaryTag, source) "
-                           "SELECT '/Imported/' || printf('%07d', x) || '.wav', '', 'u' || x, '36', "
-                           "printf('%07d', x) || '.wav', 'Imported', 'user' FROM n",
+                           "INSERT INTO samples (local_path, hash, uuid, midiNote, name, primaryTag, source, is_favorite) "
+                           "SELECT '/Imported/' || printf('%04d', x) || '.wav', '', 'u' || x, '36', "
+                           "printf('%04d', x) || '.wav', 'Imported', 'user', 1 FROM n",
                            { SqlValue::of (juce::String (total), SqlField::integer) }, {})
                      .succeeded());
-    // As many tags, besides "Imported".
     ASSERT_TRUE (database
                      .run ("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ?) "
-                           "INSERT INTO tags (name) SELECT printf('t%07d', x) FROM n",
+                           "INSERT INTO tags (name) SELECT printf('t%04d', x) FROM n",
                            { SqlValue::of (juce::String (total), SqlField::integer) }, {})
                      .succeeded());
 
@@ -662,28 +664,32 @@ TEST_F (SampleManagerTest, AListBeyondAnyLibraryIsCutWithOneLineAndNothingWritte
     };
     const auto unchangedRows = [&]
     {
-        return countRows ("SELECT count(*) FROM samples WHERE uuid = 'u' || CAST(substr(name, 1, 7) AS INTEGER) "
+        return countRows ("SELECT count(*) FROM samples WHERE uuid = 'u' || CAST(substr(name, 1, 4) AS INTEGER) "
                           "AND local_path = '/Imported/' || name AND midiNote = '36'");
     };
 
     ::testing::internal::CaptureStderr();
-    auto& samples = makeManager();
+    auto& samples = makeManager (bound);
     auto edited = samples.getSample (0);
     edited.midiNote = "48";
     EXPECT_TRUE (samples.updateSample (edited)); // reloads the list
     const auto tags = samples.getTagNames();
     samples.getTagNames();
+    samples.loadSampleList (orv::MessageBroadcaster::direct);
+    const auto favourites = samples.getFavouriteSamples();
     const auto report = juce::StringArray::fromLines (juce::String (::testing::internal::GetCapturedStderr()).trimEnd());
 
-    ASSERT_EQ (samples.getNumSamples(), SampleManager::maxListedSamples);
+    ASSERT_EQ (samples.getNumSamples(), bound);
     EXPECT_EQ (samples.getSample (0).uuid, "u1");
-    EXPECT_EQ (samples.getSample (SampleManager::maxListedSamples - 1).uuid,
-               "u" + juce::String (SampleManager::maxListedSamples));
+    EXPECT_EQ (samples.getSample (bound - 1).uuid, "u" + juce::String (bound));
     EXPECT_EQ (samples.getIndexForUuid ("u" + juce::String (total)), -1);
 
-    ASSERT_EQ (tags.size(), SampleManager::maxListedSamples);
+    ASSERT_EQ (tags.size(), bound);
     EXPECT_EQ (tags[0], "Imported");
-    EXPECT_EQ (tags[tags.size() - 1], "t" + juce::String (SampleManager::maxListedSamples - 1).paddedLeft ('0', 7));
+    EXPECT_EQ (tags[tags.size() - 1], "t" + juce::String (bound - 1).paddedLeft ('0', 4));
+
+    ASSERT_EQ ((int) favourites.size(), bound);
+    EXPECT_EQ (favourites.back().uuid, "u" + juce::String (bound));
 
     // One line for each list, however often it is read again.
     ASSERT_EQ (report.size(), 2) << report.joinIntoString ("\n");
