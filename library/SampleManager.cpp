@@ -19,6 +19,16 @@
 
 namespace
 {
+/** Neighbouring rows of the list mostly have the same tag, source and note: the row
+    takes the texts of the one before it, so that they are held once. */
+void shareRepeatedTexts (const orv::SampleDescriptor& previous, orv::SampleDescriptor& row)
+{
+    for (auto member : { &orv::SampleDescriptor::primaryTag, &orv::SampleDescriptor::source,
+                         &orv::SampleDescriptor::midiNote, &orv::SampleDescriptor::type })
+        if (row.*member == previous.*member)
+            row.*member = previous.*member;
+}
+
 /** Why a file read for import is refused, or empty when all the audio it declares is there. */
 juce::String importProblem (const juce::File& file)
 {
@@ -32,7 +42,7 @@ juce::String importProblem (const juce::File& file)
 }
 } // namespace
 
-SampleManager::SampleManager()
+SampleManager::SampleManager (int maxListedRows) : listBound (juce::jmax (1, maxListedRows))
 {
     loadSampleList (orv::MessageBroadcaster::postedAndDirect);
     relocateSamples();
@@ -82,9 +92,29 @@ void SampleManager::loadSampleList (int deliveryMode)
     {
         const auto fields = PersistentStore::createSamplesFieldSet();
         SqlRecordSet rows (store->database, *fields);
-        if (rows.query ("SELECT " + rows.selectList() + " FROM samples ORDER BY primaryTag, name"))
-            for (auto& row : rows.records)
-                list.push_back (PersistentStore::sampleFromRecord (&row));
+        bool cut = false;
+
+        // Each row becomes its descriptor as it arrives; one row past the bound tells
+        // that the list is cut, and the sort keeps no more than that many.
+        const auto read = rows.queryEach ("SELECT " + rows.selectList() + " FROM samples ORDER BY primaryTag, name LIMIT ?",
+                                          { SqlValue::of (juce::String (listBound + 1), SqlField::integer) },
+                                          [&] (const SqlRecord& row)
+                                          {
+                                              if ((int) list.size() >= listBound)
+                                              {
+                                                  cut = true;
+                                                  return;
+                                              }
+
+                                              auto descriptor = PersistentStore::sampleFromRecord (&row);
+                                              if (! list.empty())
+                                                  shareRepeatedTexts (list.back(), descriptor);
+                                              list.push_back (std::move (descriptor));
+                                          });
+        if (! read)
+            list.clear();
+        else if (cut)
+            reportCutList (*store, "samples", cutListReported);
     }
 
     {
@@ -94,6 +124,26 @@ void SampleManager::loadSampleList (int deliveryMode)
     }
 
     sendMessage (new orv::Message (MessageId::sampleListLoaded), deliveryMode);
+}
+
+void SampleManager::reportCutList (PersistentStore& store, const char* table, std::atomic<bool>& reported) const
+{
+    if (reported.exchange (true))
+        return;
+
+    juce::int64 total = 0;
+    const auto fields = PersistentStore::createSamplesFieldSet();
+    SqlRecordSet count (store.database, *fields);
+    const bool counted = count.query ("SELECT count(*) FROM " + juce::String (table)) && ! count.records.empty()
+                         && ! count.records.front().values.empty()
+                         && count.records.front().values.front().parseInt64 (total) && total > listBound;
+    const juce::String listed (listBound);
+
+    GuardedXmlReader::report ("the sample database holds " + (counted ? juce::String (total) : "more than " + listed)
+                                  + " " + table,
+                              "only the first " + listed + " are listed, "
+                                  + (counted ? juce::String (total - listBound) : juce::String ("the others"))
+                                  + " are left out (no sample library holds that many); the file is left as it is");
 }
 
 orv::SampleDescriptor SampleManager::getSample (int index) const
@@ -250,12 +300,23 @@ juce::StringArray SampleManager::getTagNames() const
     if (store == nullptr || ! store->database.isOpen())
         return names;
 
+    // Each tag names a folder of samples: no library has more tags than samples.
     const auto fields = PersistentStore::createTagsFieldSet();
     SqlRecordSet rows (store->database, *fields);
-    if (rows.query ("SELECT " + rows.selectList() + " FROM tags ORDER BY name"))
-        for (auto& row : rows.records)
-            if (const auto* name = row.getValue ("name"))
-                names.add (SafePaths::limitName (name->text));
+    bool cut = false;
+    const auto read = rows.queryEach ("SELECT " + rows.selectList() + " FROM tags ORDER BY name LIMIT ?",
+                                      { SqlValue::of (juce::String (listBound + 1), SqlField::integer) },
+                                      [&] (const SqlRecord& row)
+                                      {
+                                          if (names.size() >= listBound)
+                                              cut = true;
+                                          else if (const auto* name = row.getValue ("name"))
+                                              names.add (SafePaths::limitName (name->text));
+                                      });
+    if (! read)
+        names.clear();
+    else if (cut)
+        reportCutList (*store, "tags", cutTagsReported);
 
     return names;
 }
@@ -264,6 +325,25 @@ std::vector<orv::SampleDescriptor> SampleManager::getRecentSamples() const
 {
     auto* store = getStore();
     return store != nullptr ? store->getRecentSamples() : std::vector<orv::SampleDescriptor>();
+}
+
+std::vector<orv::SampleDescriptor> SampleManager::getFavouriteSamples() const
+{
+    std::vector<orv::SampleDescriptor> favourites;
+    auto* store = getStore();
+    if (store == nullptr || ! store->database.isOpen())
+        return favourites;
+
+    // Favourites are rows of the list: more of them than it holds means the list was
+    // cut, which is reported already.
+    const auto fields = PersistentStore::createSamplesFieldSet();
+    SqlRecordSet rows (store->database, *fields);
+    if (! rows.queryEach ("SELECT " + rows.selectList() + " FROM samples WHERE is_favorite = 1 LIMIT ?",
+                          { SqlValue::of (juce::String (listBound), SqlField::integer) },
+                          [&] (const SqlRecord& row) { favourites.push_back (PersistentStore::sampleFromRecord (&row)); }))
+        favourites.clear();
+
+    return favourites;
 }
 
 bool SampleManager::addRecentSample (const orv::SampleDescriptor& descriptor)
@@ -275,18 +355,26 @@ bool SampleManager::addRecentSample (const orv::SampleDescriptor& descriptor)
 void SampleManager::relocateSamples()
 {
     const auto samples = getSamplesFolder();
-    const int count = getNumSamples();
+    if (samples == juce::File())
+        return;
 
-    for (int i = 0; i < count; ++i)
+    std::vector<orv::SampleDescriptor> list;
     {
-        auto descriptor = getSample (i);
-        const auto file = getSampleFile (descriptor);
-        if (file != juce::File() && file.exists())
+        const juce::ScopedLock lock (listLock);
+        list = sampleList;
+    }
+
+    for (auto& descriptor : list)
+    {
+        // A local path that is still a full path: copy the file into the library. A
+        // library path ("/tag/name") is rarely a file at the root, so this test comes
+        // first: one look at the disk for most rows.
+        const auto& path = descriptor.local_path;
+        if (! juce::File::isAbsolutePath (path) || ! juce::File (path).exists())
             continue;
 
-        // A local path that is still a full path: copy the file into the library.
-        const auto& path = descriptor.local_path;
-        if (samples == juce::File() || ! juce::File::isAbsolutePath (path) || ! juce::File (path).exists())
+        const auto file = getSampleFile (descriptor);
+        if (file != juce::File() && file.exists())
             continue;
 
         auto tag = makeTagName (descriptor.primaryTag);

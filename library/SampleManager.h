@@ -52,17 +52,27 @@ public:
 
     /** Loads the list from the database and moves rows whose local path is still an
         absolute path into the library folder; a file that is not copied (not a regular
-        file, too large, the copy failed) is reported in one line and the row kept. */
-    SampleManager();
+        file, too large, the copy failed) is reported in one line and the row kept. The
+        lists of the library hold at most maxListedRows rows each (tests lower it). */
+    explicit SampleManager (int maxListedRows = maxListedSamples);
     /** Stops the pool's jobs (waiting for running ones) before anything else goes. */
     ~SampleManager() override;
 
     void setEngine (const Engine& engineToUse) { engine = engineToUse; }
 
     //==============================================================================
-    /** Rebuilds the list from the "samples" table (ordered by primary tag and name),
-        then sends message 17 with the delivery mode, also when the database cannot
-        be read (the list is then empty). Message thread or a pool thread. */
+    /** The most samples the list holds. A real library has some thousands; a hundred
+        thousand lists in well under a second and tens of MB, while a damaged database of
+        millions of rows would hold the start for a minute and gigabytes. */
+    static constexpr int maxListedSamples = 100000;
+    /** The bound this manager's lists keep to. */
+    const int listBound;
+
+    /** Rebuilds the list from the "samples" table (ordered by primary tag and name, at
+        most listBound rows: the rest are left out, reported once in one line with
+        their number, and stay in the database untouched), then sends message 17 with the
+        delivery mode, also when the database cannot be read (the list is then empty).
+        Message thread or a pool thread. */
     void loadSampleList (int deliveryMode);
 
     /** A copy of the list entry at index; a default descriptor outside the list. */
@@ -88,11 +98,15 @@ public:
         fails doing nothing for an empty uuid. */
     juce::Result deleteSample (const orv::SampleDescriptor& descriptor, bool deleteFile);
 
-    /** Every tag name, in name order; empty when the database is not open. */
+    /** Every tag name, in name order, at most listBound of them (the rest left out
+        and reported once, as for the list); empty when the database is not open. */
     juce::StringArray getTagNames() const;
 
     /** Up to 10 recently used samples, most recent first, one per uuid. */
     std::vector<orv::SampleDescriptor> getRecentSamples() const;
+    /** The rows marked as favourites, in the order of the table, at most
+        listBound of them; empty when the database is not open. */
+    std::vector<orv::SampleDescriptor> getFavouriteSamples() const;
     /** Records one use of the sample now. */
     bool addRecentSample (const orv::SampleDescriptor& descriptor);
 
@@ -194,6 +208,8 @@ private:
     friend class SampleImportJob;
 
     PersistentStore* getStore() const;
+    /** Reports, once per manager and table, how many rows a cut list leaves out. */
+    void reportCutList (PersistentStore& store, const char* table, std::atomic<bool>& reported) const;
     juce::File getSamplesFolder() const;
     void relocateSamples();
     void installPreview (std::unique_ptr<orv::Sample> sample);
@@ -209,6 +225,7 @@ private:
     // before the first import has added its tag.
     juce::CriticalSection importingLock;
     juce::StringArray importingTags;
+    mutable std::atomic<bool> cutListReported { false }, cutTagsReported { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleManager)
 };

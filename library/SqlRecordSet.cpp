@@ -7,13 +7,31 @@ SqlRecordSet::SqlRecordSet (SqlDatabase& db, const SqlFieldSet& fieldSet)
 
 bool SqlRecordSet::query (const juce::String& sql, const std::vector<SqlValue>& parameters)
 {
+    return run (sql, parameters, [this] (int count, const char* const* texts, const char* const* names)
+                { onRow (count, texts, names); });
+}
+
+bool SqlRecordSet::queryEach (const juce::String& sql, const std::vector<SqlValue>& parameters,
+                              const std::function<void (const SqlRecord&)>& eachRow)
+{
+    SqlRecord row (fields);
+    return run (sql, parameters, [&] (int count, const char* const* texts, const char* const*)
+                {
+                    fill (row, count, texts);
+                    if (eachRow)
+                        eachRow (row);
+                });
+}
+
+bool SqlRecordSet::run (const juce::String& sql, const std::vector<SqlValue>& parameters,
+                        const SqlDatabase::RowCallback& onEachRow)
+{
     lastError.clear();
     records.clear();
     resultCode = SqlDatabase::resultError;
     changes = 0;
 
-    const auto outcome = database.run (sql, parameters, [this] (int count, const char* const* texts, const char* const* names)
-                                       { onRow (count, texts, names); });
+    const auto outcome = database.run (sql, parameters, onEachRow);
 
     resultCode = outcome.resultCode;
     changes = outcome.changes;
@@ -47,20 +65,28 @@ juce::String SqlRecordSet::selectList() const
 int SqlRecordSet::onRow (int columnCount, const char* const* texts, const char* const*)
 {
     SqlRecord record (fields);
-    record.values.resize ((size_t) juce::jmax (0, columnCount));
-
-    for (size_t i = 0; i < record.values.size() && i < fields.fields.size(); ++i)
-    {
-        auto& cell = record.values[i];
-        cell = SqlValue::null (fields.fields[i].type);
-
-        if (texts != nullptr && texts[i] != nullptr)
-        {
-            cell.isNull = false;
-            cell.text = juce::String::fromUTF8 (texts[i]);
-        }
-    }
-
+    fill (record, columnCount, texts);
     records.push_back (std::move (record));
     return 0;
+}
+
+void SqlRecordSet::fill (SqlRecord& record, int columnCount, const char* const* texts) const
+{
+    record.values.resize ((size_t) juce::jmax (0, columnCount));
+
+    for (size_t i = 0; i < record.values.size(); ++i)
+    {
+        auto& cell = record.values[i];
+
+        // Surplus columns beyond the field set stay fresh cells.
+        if (i >= fields.fields.size())
+        {
+            cell = SqlValue();
+            continue;
+        }
+
+        cell.isNull = texts == nullptr || texts[i] == nullptr;
+        cell.type = fields.fields[i].type;
+        cell.text = cell.isNull ? juce::String() : juce::String::fromUTF8 (texts[i]);
+    }
 }

@@ -4,6 +4,7 @@
 #include "SqlFieldSet.h"
 #include "SqlRecord.h"
 
+#include <functional>
 #include <vector>
 
 /** Runs statements on a connection and keeps the rows of the last one.
@@ -21,6 +22,13 @@ public:
         SELECT arrive in records. True when the statement succeeded; otherwise
         resultCode holds SQLite's code, lastError its message and records is empty. */
     bool query (const juce::String& sql, const std::vector<SqlValue>& parameters = {});
+
+    /** Runs a statement as query does, but hands each result row to eachRow as it
+        arrives and keeps none: records stays empty, so a long result costs one row's
+        memory here. The record handed over is reused for the next row. eachRow runs
+        under the connection's lock and must not use the connection. */
+    bool queryEach (const juce::String& sql, const std::vector<SqlValue>& parameters,
+                    const std::function<void (const SqlRecord& row)>& eachRow);
 
     /** The set's columns as the select list of a statement that sorts rows: each column
         by name, a text or blob cut inside SQLite to SqlDatabase::maxCellBytes characters
@@ -43,5 +51,8 @@ public:
     std::vector<SqlRecord> records;
 
 private:
+    bool run (const juce::String& sql, const std::vector<SqlValue>& parameters, const SqlDatabase::RowCallback& onEachRow);
+    void fill (SqlRecord& record, int columnCount, const char* const* texts) const;
+
     JUCE_DECLARE_NON_COPYABLE (SqlRecordSet)
 };

@@ -24,6 +24,52 @@ FLAC__StreamDecoderWriteStatus countFrame (const FLAC__StreamDecoder*, const FLA
 
 void ignoreError (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {}
 
+/** Where the sample data of a WAV or AIFF file begins, found by walking its chunks as
+    JUCE's readers do (the last data chunk counts); -1 when there is none. The header
+    bytes before it hold no audio, however long the data chunk says it is. */
+juce::int64 audioDataStart (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    if (in.failedToOpen())
+        return -1;
+
+    const auto size = in.getTotalLength();
+    const auto container = in.readInt();
+    const bool riff = container == (int) juce::ByteOrder::littleEndianInt ("RIFF")
+                      || container == (int) juce::ByteOrder::littleEndianInt ("RF64");
+    const bool form = container == (int) juce::ByteOrder::littleEndianInt ("FORM");
+    if (! riff && ! form)
+        return -1;
+
+    const auto declared = (juce::int64) (juce::uint32) (riff ? in.readInt() : in.readIntBigEndian());
+    // RF64 keeps its real length elsewhere (-1 here): the file's end bounds the walk.
+    const auto end = container == (int) juce::ByteOrder::littleEndianInt ("RIFF") || form
+                         ? juce::jmin (size, in.getPosition() + declared)
+                         : size;
+    in.skipNextBytes (4); // "WAVE", "AIFF" or "AIFC"
+
+    juce::int64 start = -1;
+    // Each step moves on by at least a chunk header, so the walk ends.
+    while (in.getPosition() + 8 <= end)
+    {
+        const auto type = in.readInt();
+        const auto length = (juce::int64) (juce::uint32) (riff ? in.readInt() : in.readIntBigEndian());
+        const auto body = in.getPosition();
+
+        if (riff && type == (int) juce::ByteOrder::littleEndianInt ("data"))
+            start = body;
+        else if (form && type == (int) juce::ByteOrder::littleEndianInt ("SSND"))
+            start = body + 8 + in.readIntBigEndian();
+
+        const auto next = body + length + (length & 1);
+        if (next >= end)
+            break;
+        in.setPosition (next);
+    }
+
+    return start;
+}
+
 /** The samples (per channel) the whole frames of a FLAC file decode to, counted up to
     limit. A damaged frame is skipped as the reader skips it. */
 juce::int64 countFlacSamples (const juce::File& file, juce::int64 limit)
@@ -76,7 +122,10 @@ juce::int64 SampleManager::lengthTheFileCanHold (const juce::AudioFormatReader& 
     if (bytesPerFrame <= 0)
         return 0;
 
-    return juce::jmin (reader.lengthInSamples, file.getSize() / bytesPerFrame);
+    // Only the bytes after the data chunk's header can hold frames.
+    const auto start = audioDataStart (file);
+    const auto bytes = file.getSize() - juce::jmax ((juce::int64) 0, start);
+    return juce::jmin (reader.lengthInSamples, juce::jmax ((juce::int64) 0, bytes) / bytesPerFrame);
 }
 
 std::unique_ptr<Sample> SampleManager::readSampleFile (const juce::String& path)

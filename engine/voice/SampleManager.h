@@ -36,7 +36,7 @@ public:
     juce::AudioFormatManager& getFormatManager() noexcept { return formatManager; }
 
     /** The reader's length in samples, cut to what the file can hold: for WAV and AIFF
-        what its size holds; for FLAC what its frames decode to, counted up to the
+        what the bytes after its data chunk's header hold; for FLAC what its frames decode to, counted up to the
         maxSeconds a sample reads (past that the header's length stands). A cut or forged
         header that declares more audio than the file has never makes the reader
         allocate for it. */

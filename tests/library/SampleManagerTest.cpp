@@ -53,9 +53,9 @@ protected:
         sources.deleteRecursively();
     }
 
-    SampleManager& makeManager()
+    SampleManager& makeManager (int listBound = SampleManager::maxListedSamples)
     {
-        manager = std::make_unique<SampleManager>();
+        manager = std::make_unique<SampleManager> (listBound);
         manager->setEngine ({ nullptr, &settings, nullptr });
         manager->addListener (&log, false);
         return *manager;
@@ -483,8 +483,8 @@ TEST_F (SampleManagerTest, CreateSampleAtLoadsTheRowOrReportsItMissing)
 }
 
 /** Sample files the library cannot play, made in the sources folder: a 64-bit float WAV,
-    a WAV of no channels, a FLAC cut after its header, and one whose header also claims
-    2^36 - 1 samples. */
+    a WAV of no channels, a WAV whose data chunk declares 1 MB and holds nothing, a FLAC
+    cut after its header, and one whose header also claims 2^36 - 1 samples. */
 namespace
 {
 juce::Array<juce::File> writeUnplayableFiles (const juce::File& sources)
@@ -494,10 +494,18 @@ juce::Array<juce::File> writeUnplayableFiles (const juce::File& sources)
     const juce::MemoryBlock noFrames (flac.getData(), flacFramesStart (flac));
     auto noFramesClaimingHuge = noFrames;
     setFlacTotalSamples (noFramesClaimingHuge, (juce::uint64 (1) << 36) - 1);
+    // Its RIFF and data sizes say 1 MB follows; the file ends after the data chunk's header.
+    auto declaresWithoutData = wavBytes (1, 2, 16, 0);
+    juce::MemoryOutputStream riffSize, dataSize;
+    riffSize.writeInt (36 + (1 << 20));
+    dataSize.writeInt (1 << 20);
+    declaresWithoutData.copyFrom (riffSize.getData(), 4, 4);
+    declaresWithoutData.copyFrom (dataSize.getData(), 40, 4);
 
     const std::pair<const char*, juce::MemoryBlock> files[] = {
         { "double.wav", wavBytes (3, 1, 64, 8 * 4410) },
         { "no-channels.wav", wavBytes (1, 0, 16, 64) },
+        { "declares-1mb-holds-nothing.wav", declaresWithoutData },
         { "no-frames.flac", noFrames },
         { "no-frames-claiming-huge.flac", noFramesClaimingHuge },
     };
@@ -622,6 +630,77 @@ TEST_F (SampleManagerTest, RowsWithAHugeCellAreListedCutWithoutSortingItWhole)
     EXPECT_EQ (tags.joinIntoString ("|"), "Imported|" + cut);
     ASSERT_EQ (recent.size(), 1u);
     EXPECT_EQ (recent[0].name, cut);
+}
+
+TEST_F (SampleManagerTest, ListsBeyondAnyLibraryAreCutWithOneLineAndNothingWrittenBack)
+{
+    // A bound of 1000 for the test (the real one is far beyond any library): favourite
+    // rows 0001 ... 1105, the last 105 beyond it, and as many tags besides "Imported",
+    // each in one statement.
+    constexpr int bound = 1000;
+    constexpr int extra = 105;
+    constexpr int total = bound + extra;
+    makeManager(); // a first start makes the tables
+    auto& database = PersistentStore::getInstance()->database;
+    ASSERT_TRUE (database
+                     .run ("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ?) "
+                           "INSERT INTO samples (local_path, hash, uuid, midiNote, name, primaryTag, source, is_favorite) "
+                           "SELECT '/Imported/' || printf('%04d', x) || '.wav', '', 'u' || x, '36', "
+                           "printf('%04d', x) || '.wav', 'Imported', 'user', 1 FROM n",
+                           { SqlValue::of (juce::String (total), SqlField::integer) }, {})
+                     .succeeded());
+    ASSERT_TRUE (database
+                     .run ("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ?) "
+                           "INSERT INTO tags (name) SELECT printf('t%04d', x) FROM n",
+                           { SqlValue::of (juce::String (total), SqlField::integer) }, {})
+                     .succeeded());
+
+    const auto countRows = [&database] (const char* sql)
+    {
+        juce::int64 count = -1;
+        database.run (sql, {}, [&count] (int, const char* const* texts, const char* const*)
+                      { count = juce::String (texts[0]).getLargeIntValue(); });
+        return count;
+    };
+    const auto unchangedRows = [&]
+    {
+        return countRows ("SELECT count(*) FROM samples WHERE uuid = 'u' || CAST(substr(name, 1, 4) AS INTEGER) "
+                          "AND local_path = '/Imported/' || name AND midiNote = '36'");
+    };
+
+    ::testing::internal::CaptureStderr();
+    auto& samples = makeManager (bound);
+    auto edited = samples.getSample (0);
+    edited.midiNote = "48";
+    EXPECT_TRUE (samples.updateSample (edited)); // reloads the list
+    const auto tags = samples.getTagNames();
+    samples.getTagNames();
+    samples.loadSampleList (orv::MessageBroadcaster::direct);
+    const auto favourites = samples.getFavouriteSamples();
+    const auto report = juce::StringArray::fromLines (juce::String (::testing::internal::GetCapturedStderr()).trimEnd());
+
+    ASSERT_EQ (samples.getNumSamples(), bound);
+    EXPECT_EQ (samples.getSample (0).uuid, "u1");
+    EXPECT_EQ (samples.getSample (bound - 1).uuid, "u" + juce::String (bound));
+    EXPECT_EQ (samples.getIndexForUuid ("u" + juce::String (total)), -1);
+
+    ASSERT_EQ (tags.size(), bound);
+    EXPECT_EQ (tags[0], "Imported");
+    EXPECT_EQ (tags[tags.size() - 1], "t" + juce::String (bound - 1).paddedLeft ('0', 4));
+
+    ASSERT_EQ ((int) favourites.size(), bound);
+    EXPECT_EQ (favourites.back().uuid, "u" + juce::String (bound));
+
+    // One line for each list, however often it is read again.
+    ASSERT_EQ (report.size(), 2) << report.joinIntoString ("\n");
+    EXPECT_TRUE (report[0].startsWith ("Rumblix: the sample database holds " + juce::String (total) + " samples: ")) << report[0];
+    EXPECT_TRUE (report[0].contains (", " + juce::String (extra) + " are left out")) << report[0];
+    EXPECT_TRUE (report[1].startsWith ("Rumblix: the sample database holds " + juce::String (total + 1) + " tags: ")) << report[1];
+    EXPECT_TRUE (report[1].contains (", " + juce::String (extra + 1) + " are left out")) << report[1];
+
+    // Only the edited row changed; the rows left out of the list are all still there.
+    EXPECT_EQ (countRows ("SELECT count(*) FROM samples"), total);
+    EXPECT_EQ (unchangedRows(), total - 1);
 }
 
 TEST (SampleManagerTagNames, FolderNamesBecomeSafeTags)

@@ -6,7 +6,6 @@
 #include "engine/voice/Sampler.h"
 #include "library/PersistentStore.h"
 #include "library/SampleManager.h"
-#include "library/SqlRecordSet.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/main/HelpComponent.h"
@@ -158,7 +157,7 @@ void SampleComboBox::rebuildMenu()
     root->addSeparator();
 
     favouriteStartId = recentStartId + recentCount;
-    favourites = readFavourites();
+    favourites = samples.getFavouriteSamples();
     favouriteCount = (int) favourites.size();
     favouriteMenu = std::make_unique<TagSubMenuPair> ("Favorite Samples");
     for (int k = 0; k < favouriteCount; ++k)
@@ -230,23 +229,6 @@ void SampleComboBox::showSample (const orv::SampleDescriptor& sample)
         setSelectedId (id, juce::dontSendNotification);
     else
         setText (sample.name, juce::dontSendNotification);
-}
-
-std::vector<orv::SampleDescriptor> SampleComboBox::readFavourites() const
-{
-    std::vector<orv::SampleDescriptor> result;
-    auto* store = PersistentStore::getInstance();
-    if (store == nullptr || store->database.getResultCode() != SqlDatabase::resultOk)
-        return result;
-
-    const auto fields = PersistentStore::createSamplesFieldSet();
-    SqlRecordSet set (store->database, *fields);
-    if (! set.query ("SELECT * FROM samples WHERE is_favorite = 1"))
-        return result;
-
-    for (auto& record : set.records)
-        result.push_back (PersistentStore::sampleFromRecord (&record));
-    return result;
 }
 
 //==============================================================================

@@ -91,7 +91,6 @@ private:
     orv::SampleDescriptor currentDescriptor() const;
     bool samplerHoldsSample() const;
     int getSampleRate() const;
-    std::vector<orv::SampleDescriptor> readFavourites() const;
 
     RumblixAudioProcessorEditor& editor;
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -194,9 +195,13 @@ TEST_F (SampleManager, ATruncatedWavReadsWhatIsThereAndSilenceAfter)
     const auto sample = manager.readSampleFile (cut.getFullPathName());
     ASSERT_NE (sample, nullptr);
     ASSERT_NE (sample->audio, nullptr);
-    EXPECT_LE (sample->length, 44100);
+    // Exactly the frames after the data chunk's header, the header's bytes not counted.
+    const auto* begin = static_cast<const char*> (bytes.getData());
+    const auto audioStart = (int) (std::search (begin, begin + bytes.getSize(), "data", "data" + 4) - begin) + 8;
+    EXPECT_EQ (sample->length, ((int) bytes.getSize() / 2 - audioStart) / 2);
     EXPECT_NEAR (sample->audio->getSample (0, 100), sine (0, 100), 1.0e-4f);
-    EXPECT_EQ (sample->audio->getSample (0, sample->length - 1), 0.0f);
+    EXPECT_NEAR (sample->audio->getSample (0, sample->length - 1), sine (0, sample->length - 1), 1.0e-4f);
+    EXPECT_EQ (sample->audio->getSample (0, sample->length), 0.0f);
 }
 
 TEST_F (SampleManager, HostileHeadersGiveNoAudioOrABoundedLength)
@@ -314,5 +319,47 @@ TEST_F (SampleManager, AFlacIsReadOnlyAsFarAsItsFramesDecode)
             EXPECT_EQ (sample->audio->getNumSamples(), c.length + 4) << c.name;
             EXPECT_NEAR (sample->audio->getSample (0, 25), 0.5f, 1.0e-3f) << c.name; // the sine's first crest
         }
+    }
+}
+
+TEST_F (SampleManager, OnlyTheBytesAfterTheDataChunkHeaderHoldFrames)
+{
+    // A 16-bit AIFF cut right after its SSND header: the header declares 1000 frames.
+    juce::AiffAudioFormat aiff;
+    const auto wholeAiff = write (aiff, "whole.aiff", 44100.0, 1, 1000, sine);
+    juce::MemoryBlock aiffBytes;
+    ASSERT_TRUE (wholeAiff.loadFileAsData (aiffBytes));
+    const auto* begin = static_cast<const char*> (aiffBytes.getData());
+    const auto ssnd = std::search (begin, begin + aiffBytes.getSize(), "SSND", "SSND" + 4) - begin;
+    ASSERT_LT (ssnd + 16, (std::ptrdiff_t) aiffBytes.getSize());
+    const auto headerOnlyAiff = folder.getChildFile ("header-only.aiff");
+    ASSERT_TRUE (headerOnlyAiff.replaceWithData (aiffBytes.getData(), (size_t) ssnd + 16));
+
+    constexpr juce::uint32 oneMegabyte = 1u << 20;
+    struct Case
+    {
+        juce::File file;
+        int length; // 0: no audio at all
+    };
+    const Case cases[] = {
+        { writeWavHeader ("declares-1mb-holds-nothing.wav", 1, 44100u, oneMegabyte, 0), 0 },
+        { writeWavHeader ("declares-1mb-holds-less-than-a-frame.wav", 2, 44100u, oneMegabyte, 3), 0 },
+        { writeWavHeader ("declares-1mb-holds-100-frames.wav", 1, 44100u, oneMegabyte, 200), 100 },
+        { headerOnlyAiff, 0 },
+        { wholeAiff, 1000 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto name = c.file.getFileName();
+        std::unique_ptr<juce::AudioFormatReader> reader (manager.getFormatManager().createReaderFor (c.file));
+        ASSERT_NE (reader, nullptr) << name;
+        EXPECT_GE (reader->lengthInSamples, c.length) << name; // what the header declares
+        EXPECT_EQ (orv::SampleManager::lengthTheFileCanHold (*reader, c.file), c.length) << name;
+
+        const auto sample = manager.readSampleFile (c.file.getFullPathName());
+        ASSERT_NE (sample, nullptr) << name;
+        EXPECT_EQ (sample->length, c.length) << name;
+        EXPECT_EQ (sample->audio == nullptr, c.length == 0) << name;
     }
 }
