@@ -3,6 +3,7 @@
 #include "ParamTextFunctions.h"
 #include "RangeHelpers.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -271,6 +272,68 @@ juce::Array<MacroMapping*> MacroAudioParameter::getMappings()
     for (int i = 0; i < numMappings; ++i)
         result.add (&mappings[(size_t) i]);
     return result;
+}
+
+std::vector<MacroMapping> MacroAudioParameter::copyMappings()
+{
+    const juce::ScopedLock lock (mappingLock);
+    return { mappings.begin(), mappings.begin() + numMappings };
+}
+
+void MacroAudioParameter::moveTargets (
+    const std::vector<std::pair<juce::RangedAudioParameter*, juce::RangedAudioParameter*>>& moves,
+    const std::vector<MacroMapping>& before)
+{
+    const auto destinationOf = [&moves] (const juce::RangedAudioParameter* target) -> juce::RangedAudioParameter* {
+        for (const auto& [from, to] : moves)
+            if (from == target)
+                return to;
+        return nullptr;
+    };
+    const auto receives = [&moves] (const juce::RangedAudioParameter* target) {
+        return std::any_of (moves.begin(), moves.end(), [target] (const auto& move) { return move.second == target; });
+    };
+
+    std::vector<juce::RangedAudioParameter*> released, listened;
+    {
+        const juce::ScopedLock lock (mappingLock);
+        int kept = 0;
+        for (int i = 0; i < numMappings; ++i)
+        {
+            auto& mapping = mappings[(size_t) i];
+            if (auto* destination = destinationOf (mapping.target))
+            {
+                // Copying the values in may have looked like a hand move: the mapping is
+                // taken as it was before.
+                const bool known = i < (int) before.size() && before[(size_t) i].target == mapping.target;
+                MacroMapping moved = known ? before[(size_t) i] : mapping;
+                moved.target = destination;
+                released.push_back (mapping.target);
+                listened.push_back (destination);
+                mappings[(size_t) kept++] = moved;
+            }
+            else if (receives (mapping.target))
+            {
+                released.push_back (mapping.target);
+            }
+            else
+            {
+                mappings[(size_t) kept++] = mapping;
+            }
+        }
+        for (int i = kept; i < numMappings; ++i)
+            mappings[(size_t) i] = MacroMapping();
+        numMappings = kept;
+    }
+
+    // A parameter may both hand its mapping on and receive another one (a swap).
+    for (auto* target : released)
+        target->removeListener (this);
+    for (auto* target : listened)
+        target->addListener (this);
+
+    updateState();
+    replayPendingWork();
 }
 
 void MacroAudioParameter::updateState()

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <atomic>
+#include <utility>
+#include <vector>
 
 /** A macro host parameter ("macroA", "macroB"), 0..1 on a 0.001 grid, that drives
     up to sixteen target parameters through MacroMapping records with soft
@@ -62,6 +64,17 @@ public:
 
     /** The mappings in list order. Pointers stay valid until the list changes. */
     juce::Array<MacroMapping*> getMappings();
+
+    /** A copy of the mappings in list order, to hand to moveTargets later. */
+    std::vector<MacroMapping> copyMappings();
+
+    /** Gives each mapping of a parameter moved elsewhere (first -> second) the new
+        target in its place in the list, with the range, inversion and takeover state
+        it had in `before` (a copyMappings taken before the parameters' values moved;
+        its order is the list's). A mapping of a parameter that only receives another
+        one's goes. Message thread. */
+    void moveTargets (const std::vector<std::pair<juce::RangedAudioParameter*, juce::RangedAudioParameter*>>& moves,
+                      const std::vector<MacroMapping>& before);
 
     /** Rewrites the tree from the mappings (message thread). */
     void updateState();

@@ -241,8 +241,11 @@ void FXManager::commitEdits (const std::vector<juce::String>& ids, const std::ve
     for (const auto& meta : edits)
         applyEdit (meta);
 
-    std::map<juce::String, float> overwritten;  // values a move replaced, for swaps of one type
-    std::map<juce::String, juce::String> moved; // parameter -> macro it was assigned to
+    std::map<juce::String, float> overwritten; // values a move replaced, for swaps of one type
+    // Each moved parameter's macro mapping goes with it as it was; taken before the
+    // values move, which the macros would take for hand moves.
+    std::vector<std::pair<juce::String, juce::String>> mappingMoves;
+    const auto mappingsBefore = restoring ? std::array<std::vector<MacroMapping>, 2>() : macros.copyMappings();
 
     for (int k = 0; k < 4; ++k)
     {
@@ -269,35 +272,14 @@ void FXManager::commitEdits (const std::vector<juce::String>& ids, const std::ve
                 const float value = found != overwritten.end() ? found->second : from->getValue();
                 overwritten[n] = to->getValue();
                 setNormalised (to, value);
-            }
-
-            for (const auto& p : getModuleParameterIds (params, id))
-            {
-                const bool onA = macros.isMappedToMacro (p, "macroA");
-                const bool onB = macros.isMappedToMacro (p, "macroB");
-                if (onA)
-                    moved[p] = "macroA";
-                if (onB)
-                    moved[p] = "macroB";
-
-                const auto n = destination + "-" + lastPart (p);
-                if (onA)
-                    macros.assignParameterToMacro (n, "macroA");
-                if (onB)
-                    macros.assignParameterToMacro (n, "macroB");
+                mappingMoves.emplace_back (p, n);
             }
         }
         slotNames[(size_t) k] = slotName;
     }
 
-    if (! moved.empty())
-    {
-        juce::MessageManager::callAsync ([this, moved, alive = std::weak_ptr<int> (lifetime)] {
-            if (! alive.expired())
-                for (const auto& [parameterId, macroId] : moved)
-                    macros.removeParameterFromMacro (parameterId, macroId);
-        });
-    }
+    if (! mappingMoves.empty())
+        macros.moveMappings (mappingMoves, mappingsBefore);
 
     if (restoring)
     {
@@ -425,13 +407,23 @@ void FXManager::resetModuleParameters (ParamManager& params, const juce::String&
 void FXManager::resetMacroParameters (const juce::String& moduleId)
 {
     auto ids = getModuleParameterIds (params, moduleId);
-    juce::MessageManager::callAsync ([this, ids, alive = std::weak_ptr<int> (lifetime)] {
-        if (alive.expired())
-            return;
+    const auto removeMappings = [this, ids] {
         for (const auto& id : ids)
             for (const char* macro : { "macroA", "macroB" })
                 if (macros.isMappedToMacro (id, macro))
                     macros.removeParameterFromMacro (id, macro);
+    };
+
+    // At once on the message thread, before a same-type effect moves into the slot
+    // and brings its own mappings.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        removeMappings();
+        return;
+    }
+    juce::MessageManager::callAsync ([removeMappings, alive = std::weak_ptr<int> (lifetime)] {
+        if (! alive.expired())
+            removeMappings();
     });
 }
 

@@ -83,6 +83,31 @@ void MacroManager::removeParameterFromMacro (const juce::String& paramID, const 
     updateState();
 }
 
+std::array<std::vector<MacroMapping>, 2> MacroManager::copyMappings() const
+{
+    return { macroA != nullptr ? macroA->copyMappings() : std::vector<MacroMapping>(),
+             macroB != nullptr ? macroB->copyMappings() : std::vector<MacroMapping>() };
+}
+
+void MacroManager::moveMappings (const std::vector<std::pair<juce::String, juce::String>>& moves,
+                                 const std::array<std::vector<MacroMapping>, 2>& before)
+{
+    std::vector<std::pair<juce::RangedAudioParameter*, juce::RangedAudioParameter*>> targets;
+    for (const auto& [from, to] : moves)
+        if (auto* source = params.getParameter (from))
+            if (auto* destination = params.getParameter (to); destination != nullptr && destination != source)
+                targets.emplace_back (source, destination);
+    if (targets.empty())
+        return;
+
+    if (macroA != nullptr)
+        macroA->moveTargets (targets, before[0]);
+    if (macroB != nullptr)
+        macroB->moveTargets (targets, before[1]);
+    updateState();
+    post (MessageId::macroMappingsChanged);
+}
+
 void MacroManager::setMacroLabel (const juce::String& macroID, const juce::String& label)
 {
     if (auto* macro = findMacro (macroID))

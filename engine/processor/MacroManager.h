@@ -1,12 +1,14 @@
 #pragma once
 
 #include "MessageBroadcaster.h"
+#include "engine/parameters/MacroMapping.h"
 #include "engine/parameters/XMLProvider.h"
 
 #include <array>
+#include <utility>
+#include <vector>
 
 class MacroAudioParameter;
-class MacroMapping;
 class ParamManager;
 
 /** The one place through which macro assignments are made, removed and inspected.
@@ -33,6 +35,14 @@ public:
         identifier names nothing. */
     MacroMapping* assignParameterToMacro (const juce::String& paramID, const juce::String& macroID);
     void removeParameterFromMacro (const juce::String& paramID, const juce::String& macroID);
+    /** Both macros' mappings as they are now (macro A first), for moveMappings. */
+    std::array<std::vector<MacroMapping>, 2> copyMappings() const;
+    /** Moves the mappings of parameters to other parameters (first -> second), each
+        keeping its macro, its place in that macro's list, its range, inversion and
+        takeover state as `before` holds them; a mapping of a parameter that only
+        receives one goes. */
+    void moveMappings (const std::vector<std::pair<juce::String, juce::String>>& moves,
+                       const std::array<std::vector<MacroMapping>, 2>& before);
     void setMacroLabel (const juce::String& macroID, const juce::String& label);
     void setMappingInverse (MacroMapping& mapping, bool inverse);
     int getNumMappings (const juce::String& macroID);

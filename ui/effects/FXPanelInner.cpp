@@ -50,12 +50,54 @@ void FXPanelInner::handleMessage (const orv::Message& message)
     if (message.id != MessageId::effectChainChanged)
         return;
     if (const auto* chain = dynamic_cast<const FXMessage*> (&message))
-        rebuildFromSlots (chain->slotNames, chain->action, chain->generation);
+        rebuildWhenSettled (chain->slotNames, chain->action, chain->generation);
+}
+
+void FXPanelInner::rebuildWhenSettled (const juce::String (&slotNames)[4], int action, int generation)
+{
+    if (fadingOut.empty())
+    {
+        rebuildFromSlots (slotNames, action, generation);
+        return;
+    }
+
+    // Only the newest chain counts; an add among the held ones still fades its frame in.
+    const bool added = heldChain != nullptr && heldChain->action == StackActionMeta::add;
+    if (heldChain == nullptr)
+        heldChain = std::make_unique<HeldChain>();
+    for (int k = 0; k < 4; ++k)
+        heldChain->slotNames[k] = slotNames[k];
+    heldChain->action = added ? StackActionMeta::add : action;
+    heldChain->generation = generation;
+}
+
+void FXPanelInner::fadeOutEnded()
+{
+    fadingOut.clear();
+    if (heldChain == nullptr)
+        return;
+
+    const auto held = std::move (heldChain);
+    rebuildFromSlots (held->slotNames, held->action, held->generation);
+}
+
+bool FXPanelInner::isFadingOut (const FXModuleBase* frame) const
+{
+    return std::any_of (fadingOut.begin(), fadingOut.end(), [frame] (const auto& f) { return f.getComponent() == frame; });
+}
+
+void FXPanelInner::fadeOut (FXModuleBase& frame)
+{
+    // Fades share one length, so the one started last ends last: the animator watches it.
+    fadingOut.emplace_back (&frame);
+    animator.animateComponent (&frame, [this] { fadeOutEnded(); });
 }
 
 void FXPanelInner::rebuildFromSlots (const juce::String (&slotNames)[4], int action, int generation)
 {
     stopTimer();
+    heldChain.reset();
+    fadingOut.clear();
     const auto oldIds = getModuleIds();
     shownGeneration = generation >= 0 ? generation : fxManager().getChainGeneration();
 
@@ -92,7 +134,7 @@ void FXPanelInner::timerCallback()
     juce::String names[4];
     for (int k = 0; k < 4; ++k)
         names[k] = fx.getSlotName (k);
-    rebuildFromSlots (names, StackActionMeta::reorder, fx.getChainGeneration());
+    rebuildWhenSettled (names, StackActionMeta::reorder, fx.getChainGeneration());
 }
 
 //==============================================================================
@@ -132,7 +174,11 @@ void FXPanelInner::updateLayout (bool closeMenu)
     bool menuPlaced = false;
     for (auto& frame : modules)
     {
-        addAndMakeVisible (*frame);
+        // A frame fading out stays hidden behind its fading image.
+        if (isFadingOut (frame.get()))
+            addChildComponent (*frame);
+        else
+            addAndMakeVisible (*frame);
         frame->draggable = menu == nullptr && count > 1;
         if (count == 4)
             frame->addButton.setVisible (false);
@@ -280,7 +326,7 @@ void FXPanelInner::removeModule (FXModuleBase* frame)
         return; // already on its way out
     ids.erase (at);
 
-    animator.animateComponent (frame, {});
+    fadeOut (*frame);
     propose (ids, { StackActionMeta::remove, id, {} });
 }
 
@@ -297,7 +343,7 @@ void FXPanelInner::replaceModule (FXModuleBase* frame, const ModuleInfo& info)
     const auto newId = modulePrefix + info.typeName + juce::String (static_cast<int> (at - ids.begin()) + 1);
     *at = newId;
 
-    animator.animateComponent (frame, {});
+    fadeOut (*frame);
     propose (ids, { StackActionMeta::replace, oldId, newId });
 }
 

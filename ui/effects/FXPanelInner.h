@@ -23,6 +23,10 @@ class RumblixAudioProcessorEditor;
     refreshes the strip. Should no commit follow a proposal within a second, the row
     rebuilds from the manager's slots, so it never keeps hiding a frame.
 
+    While a removed or replaced frame fades out, every frame keeps its place: a commit
+    that arrives meanwhile is held and the row closes up when the last fade has ended,
+    so a quick second click lands on the frame that was drawn under it.
+
     A proposal is made at the gesture (a removed or replaced frame fades out meanwhile)
     and builds on the chain the manager will have: while an earlier edit waits for its
     commit, or a commit's message has not arrived yet, the frames' modules are found in
@@ -80,6 +84,11 @@ public:
 
 private:
     void timerCallback() override;
+    /** Rebuilds now, or once the running fade-outs have ended. */
+    void rebuildWhenSettled (const juce::String (&slotNames)[4], int action, int generation);
+    void fadeOutEnded();
+    bool isFadingOut (const FXModuleBase* frame) const;
+    void fadeOut (FXModuleBase& frame);
     FXManager& fxManager();
     void propose (const std::vector<juce::String>& ids, const StackActionMeta& meta);
     /** The list the next proposal builds on, and a frame's module in it (empty when gone). */
@@ -98,6 +107,17 @@ private:
     ComponentAnimatorLambdas animator;
     bool inLayout = false;
     int shownGeneration = -1; // the manager's chain generation the frames show
+
+    // Frames fading out after a remove or replace, and the newest chain that waits for
+    // the end of their fades.
+    std::vector<juce::Component::SafePointer<FXModuleBase>> fadingOut;
+    struct HeldChain
+    {
+        juce::String slotNames[4];
+        int action = 0;
+        int generation = -1;
+    };
+    std::unique_ptr<HeldChain> heldChain;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FXPanelInner)
 };

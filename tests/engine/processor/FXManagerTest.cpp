@@ -1,5 +1,6 @@
 #include "engine/effects/Pedals.h"
 #include "engine/graph/SlotNode.h"
+#include "engine/parameters/MacroAudioParameter.h"
 #include "engine/processor/FXManager.h"
 #include "engine/processor/FileManager.h"
 #include "engine/processor/FXMessage.h"
@@ -11,6 +12,9 @@
 #include "support/WavTestFile.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
 
 namespace
 {
@@ -526,3 +530,151 @@ TEST_F (FXManagerFixture, ARescanRepointsAMovedChoiceAsOneGestureAndEveryPedalAn
         pedals (k).removeChangeListener (&records[(size_t) k]);
     FileManager::getImpulsesFolder().deleteRecursively();
 }
+
+namespace
+{
+/** A chain edit that moves effects to other slots, and where each effect of the chain
+    ends up ("" when it goes). */
+struct MappingMoveCase
+{
+    const char* what;
+    Ids chain, proposed;
+    int action;
+    juce::String target;
+    std::vector<juce::String> endsAs; // per chain entry
+};
+
+/** One macro mapping: on parameter `param` (0 or 1) of chain entry `module` (-1: of an
+    effect outside the chain, which stays put). */
+struct MappingSpec
+{
+    const char* macro;
+    int module, param;
+    float start, end;
+    bool inverse, locked;
+};
+
+const MappingSpec mappingSpecs[] = {
+    { "macroA", -1, 0, 0.1f, 0.8f, false, false },  { "macroA", 0, 0, 0.35f, 1.0f, false, false },
+    { "macroA", 1, 1, 0.2f, 0.6f, true, true },     { "macroB", 1, 0, 0.9f, 0.1f, true, false },
+    { "macroB", 2, 0, 0.0f, 0.5f, false, true },    { "macroB", -1, 1, 0.3f, 0.4f, true, false },
+};
+
+const MappingMoveCase mappingMoveCases[] = {
+    { "dragged to the next slot",
+      { "fx1-fx0-TubeDistortion1", "fx1-fx0-Crusher2", "fx1-fx0-Compressor3" },
+      { "fx1-fx0-Crusher2", "fx1-fx0-TubeDistortion1", "fx1-fx0-Compressor3" }, StackActionMeta::reorder, {},
+      { "fx1-fx0-TubeDistortion2", "fx1-fx0-Crusher1", "fx1-fx0-Compressor3" } },
+    { "moved up by a removal",
+      { "fx1-fx0-TapeDrive1", "fx1-fx0-TubeDistortion2", "fx1-fx0-Noise3" },
+      { "fx1-fx0-TubeDistortion2", "fx1-fx0-Noise3" }, StackActionMeta::remove, "fx1-fx0-TapeDrive1",
+      { "", "fx1-fx0-TubeDistortion1", "fx1-fx0-Noise2" } },
+    { "two of one type swapped",
+      { "fx1-fx0-TubeDistortion1", "fx1-fx0-TubeDistortion2" },
+      { "fx1-fx0-TubeDistortion2", "fx1-fx0-TubeDistortion1" }, StackActionMeta::reorder, {},
+      { "fx1-fx0-TubeDistortion2", "fx1-fx0-TubeDistortion1" } },
+    { "one of a type moved into the removed other's slot",
+      { "fx1-fx0-TubeDistortion1", "fx1-fx0-TubeDistortion2" },
+      { "fx1-fx0-TubeDistortion2" }, StackActionMeta::remove, "fx1-fx0-TubeDistortion1",
+      { "", "fx1-fx0-TubeDistortion1" } },
+};
+
+struct MappingRecord
+{
+    juce::String target;
+    float start, end;
+    bool inverse, locked, pickup;
+    bool operator== (const MappingRecord& o) const
+    {
+        return target == o.target && std::abs (start - o.start) < 1e-6f && std::abs (end - o.end) < 1e-6f
+               && inverse == o.inverse && locked == o.locked && pickup == o.pickup;
+    }
+};
+
+void PrintTo (const MappingRecord& r, std::ostream* os)
+{
+    *os << r.target << " " << r.start << ".." << r.end << (r.inverse ? " inverse" : "") << (r.locked ? " locked" : "")
+        << (r.pickup ? " pickup" : "");
+}
+} // namespace
+
+class FXManagerMappingMoveTest : public FXManagerFixture, public ::testing::WithParamInterface<MappingMoveCase>
+{
+protected:
+    /** The module's continuous parameters, in the processor's order. */
+    std::vector<juce::String> parametersOf (const juce::String& moduleId)
+    {
+        std::vector<juce::String> ids;
+        for (const auto& id : FXManager::getModuleParameterIds (engine.paramManager, moduleId))
+            if (dynamic_cast<juce::AudioParameterFloat*> (param (id)) != nullptr)
+                ids.push_back (id);
+        return ids;
+    }
+    juce::String moduleOf (int entry) { return entry < 0 ? juce::String ("fx1-fx0-Waveshaper4") : GetParam().chain[(size_t) entry]; }
+
+    std::vector<MappingRecord> mappingsOf (const char* macroId)
+    {
+        std::vector<MappingRecord> records;
+        for (auto* macro : macros.getMacros())
+            if (macro != nullptr && macro->getParameterID() == macroId)
+                for (auto* m : macro->getMappings())
+                    records.push_back ({ m->target->getParameterID(), m->rangeStart.load(), m->rangeEnd.load(),
+                                         m->inverse.load(), m->locked.load(), m->pickup.load() });
+        return records;
+    }
+};
+
+TEST_P (FXManagerMappingMoveTest, AMovedEffectKeepsEachMappingsRangeInversionAndPlace)
+{
+    const auto& c = GetParam();
+    fx.pushStack (c.chain, { StackActionMeta::add, c.chain.back(), {} });
+    for (size_t k = 0; k < c.chain.size(); ++k)
+    {
+        set (c.chain[k] + "-on", 1.0f);
+        const auto ps = parametersOf (c.chain[k]);
+        for (size_t j = 0; j < 2; ++j)
+            set (ps[j], 0.3f + 0.1f * (float) k + 0.05f * (float) j);
+    }
+
+    std::map<juce::String, std::vector<MappingRecord>> expected;
+    for (const auto& spec : mappingSpecs)
+    {
+        if (spec.module >= (int) c.chain.size())
+            continue;
+        const auto module = moduleOf (spec.module);
+        const auto id = parametersOf (module)[(size_t) spec.param];
+        auto* mapping = macros.assignParameterToMacro (id, spec.macro);
+        ASSERT_NE (mapping, nullptr) << id;
+        if (spec.locked) // following: the target sits at the mapped value of the macro at 0
+            set (id, spec.inverse ? spec.end : spec.start);
+        mapping->rangeStart.store (spec.start);
+        mapping->rangeEnd.store (spec.end);
+        mapping->inverse.store (spec.inverse);
+        mapping->locked.store (spec.locked);
+        mapping->pickup.store (false);
+
+        const auto endsAs = spec.module < 0 ? module : c.endsAs[(size_t) spec.module];
+        if (endsAs.isNotEmpty())
+            expected[spec.macro].push_back (
+                { endsAs + id.substring (module.length()), spec.start, spec.end, spec.inverse, spec.locked, false });
+    }
+
+    fx.pushStack (c.proposed, { c.action, c.target, {} });
+    pump();
+
+    for (const char* macro : { "macroA", "macroB" })
+        EXPECT_EQ (mappingsOf (macro), expected[macro]) << macro;
+
+    // The moved mappings drive their new targets: the following one goes to its range's start.
+    macros.getMacros()[0]->setValueNotifyingHost (1.0f);
+    const auto& following = expected["macroA"].back();
+    if (following.locked)
+    {
+        EXPECT_NEAR (param (following.target)->getValue(), 0.2f, 1e-3f) << following.target;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Moves, FXManagerMappingMoveTest, ::testing::ValuesIn (mappingMoveCases),
+                          [] (const ::testing::TestParamInfo<MappingMoveCase>& info) {
+                              return "Case" + std::to_string (info.index);
+                          });

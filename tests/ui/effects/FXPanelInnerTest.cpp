@@ -2,6 +2,8 @@
 #include "support/GuiFixture.h"
 #include "engine/processor/FXManager.h"
 #include "engine/processor/FXMessage.h"
+#include "engine/processor/MacroManager.h"
+#include "engine/parameters/MacroAudioParameter.h"
 #include "engine/processor/MessageBroadcaster.h"
 #include "engine/processor/MessageId.h"
 #include "engine/processor/MessageListener.h"
@@ -13,6 +15,7 @@
 #include "ui/effects/FXPanel.h"
 
 #include <atomic>
+#include <tuple>
 #include <chrono>
 #include <thread>
 
@@ -372,12 +375,13 @@ TEST_F (FXPanelInnerTest, EveryEditIsProposedWithTheRowsIdentifiersAndCommittedB
         EXPECT_EQ (commit.target, c.target);
         EXPECT_EQ (commit.replacement, c.replacement);
 
-        // The row now shows what was committed, numbered by slot, every frame visible.
+        // Once a removed or replaced frame has faded, the row shows what was committed,
+        // numbered by slot, every frame visible.
         std::vector<juce::String> expected;
         for (size_t k = 0; k < 4; ++k)
             if (c.slots[k] != "Bypass")
                 expected.push_back (prefix + c.slots[k] + juce::String ((int) k + 1));
-        EXPECT_EQ (ids(), expected);
+        ASSERT_TRUE (pumpUntil ([&] { return ids() == expected; }, 2000));
         EXPECT_EQ (row().getMenu(), nullptr);
         for (size_t k = 0; k < expected.size(); ++k)
         {
@@ -510,6 +514,132 @@ TEST_F (FXPanelInnerTest, TwoRemovalsInsideOneFrameRemoveBothAndLeaveTheOthersAs
         click (frame (c.second).removeButton);
         expectOnlyTheOthersLeft (c);
     }
+}
+
+/** Two clicks on close buttons some milliseconds apart, each where that button was
+    drawn before the first click, with the row scrolled to one end. */
+struct SpacedRemovals
+{
+    const char* what;
+    std::vector<juce::String> types;
+    bool scrolledToTheRight;
+    size_t first, second;
+    int msApart;
+    std::vector<juce::String> left;
+};
+
+TEST_F (FXPanelInnerTest, TwoRemovalsAFewFramesApartRemoveTheEffectsDrawnUnderThePointer)
+{
+    const std::vector<juce::String> rightEndChain { "Pedals", "Noise", "Crusher", "TapeDrive" };
+    const std::vector<juce::String> leftEndChain { "TubeDistortion", "TapeDrive", "Crusher", "Compressor" };
+    std::vector<SpacedRemovals> cases;
+    for (int ms : { 40, 150 })
+    {
+        cases.push_back ({ "right end, the last then the one before", rightEndChain, true, 3, 2, ms, { "Pedals", "Noise" } });
+        cases.push_back ({ "left end, the first then the second", leftEndChain, false, 0, 1, ms, { "Crusher", "Compressor" } });
+    }
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.what) + ", " + juce::String (c.msApart) + " ms apart");
+        fx().pushStack ({}, { StackActionMeta::initialFill, {}, {} });
+        pump();
+        panel->setSize (624, 370);
+        std::vector<juce::String> chain;
+        for (size_t k = 0; k < c.types.size(); ++k)
+            chain.push_back (prefix + c.types[k] + juce::String ((int) k + 1));
+        fx().pushStack (chain, { StackActionMeta::initialFill, {}, {} });
+        ASSERT_TRUE (pumpUntil ([&] { return ids() == chain; }));
+        auto& viewport = panel->getViewport();
+        viewport.setViewPosition (c.scrolledToTheRight ? row().getWidth() : 0, 0);
+        log->commits.clear();
+
+        const auto drawnAt = [&] (size_t k) {
+            auto& button = frame (k).removeButton;
+            return panel->getLocalPoint (&button, button.getLocalBounds().toFloat().getCentre());
+        };
+        const auto first = drawnAt (c.first), second = drawnAt (c.second);
+        ASSERT_TRUE (panel->getLocalBounds().toFloat().contains (second)) << "both close buttons in view";
+
+        click (*panel, first);
+        pump (c.msApart);
+        click (*panel, second);
+
+        std::vector<juce::String> expected;
+        for (size_t k = 0; k < c.left.size(); ++k)
+            expected.push_back (prefix + c.left[k] + juce::String ((int) k + 1));
+        ASSERT_TRUE (pumpUntil ([&] { return log->commits.size() >= 2 && ids() == expected; }, 3000))
+            << "left " << ids().size() << " frames after " << log->commits.size() << " commits";
+        pump (50);
+        ASSERT_EQ (log->commits.size(), 2u);
+        for (size_t n = 0; n < 2; ++n)
+        {
+            EXPECT_EQ (log->commits[n].action, StackActionMeta::remove);
+            EXPECT_EQ (log->commits[n].target.dropLastCharacters (1), prefix + c.types[n == 0 ? c.first : c.second]);
+        }
+        for (size_t k = 0; k < 4; ++k)
+            EXPECT_EQ (fx().getSlotName ((int) k), prefix + (k < c.left.size() ? c.left[k] : juce::String ("Bypass")));
+    }
+}
+
+TEST_F (FXPanelInnerTest, ARemovedFrameKeepsItsPlaceWhileItFadesAndAClickThereAddsNothing)
+{
+    postChain ({ "TapeDrive" });
+    auto& button = frame (0).removeButton;
+    const auto closeButton = panel->getLocalPoint (&button, button.getLocalBounds().toFloat().getCentre());
+    // Where the empty chain's menu shows its first effect once the row has closed up.
+    const juce::Point<float> inside (40.0f, 100.0f);
+    log->commits.clear();
+
+    click (*panel, closeButton);
+    pump (1);
+    EXPECT_EQ (row().getMenu(), nullptr) << "no menu while the frame fades";
+    EXPECT_EQ (row().getModules().size(), 1u);
+    click (*panel, inside);
+
+    ASSERT_TRUE (pumpUntil ([&] { return row().getMenu() != nullptr; }, 2000));
+    pump (50);
+    ASSERT_EQ (log->commits.size(), 1u) << "the removal only";
+    EXPECT_EQ (log->commits[0].action, StackActionMeta::remove);
+    EXPECT_TRUE (row().getModules().empty());
+    auto* under = panel->getComponentAt (inside.toInt());
+    EXPECT_TRUE (dynamic_cast<juce::Button*> (under) != nullptr && row().getMenu()->isParentOf (under))
+        << "the menu now shows an effect where the second click went";
+}
+
+TEST_F (FXPanelInnerTest, DraggingAnEffectToAnotherSlotKeepsItsMacroRanges)
+{
+    postChain ({ "TubeDistortion", "Crusher" });
+    auto& macros = processor().getMacroManager();
+    const juce::String drive = prefix + "TubeDistortion1-drive", bits = prefix + "Crusher2-bitmode";
+    param (drive)->setValueNotifyingHost (0.5f);
+    for (const auto& [id, start, inverse] : { std::tuple (bits, 0.2f, false), std::tuple (drive, 0.35f, true) })
+    {
+        auto* mapping = macros.assignParameterToMacro (id, "macroA");
+        ASSERT_NE (mapping, nullptr);
+        mapping->rangeStart.store (start);
+        mapping->inverse.store (inverse);
+    }
+    log->commits.clear();
+
+    auto& grab = frame (0).grabButton;
+    const juce::Point<float> start (10.0f, 10.0f);
+    press (grab, start);
+    drag (grab, start + juce::Point<float> (128.0f, 0.0f));
+    release (grab, start + juce::Point<float> (128.0f, 0.0f));
+    ASSERT_TRUE (pumpUntil ([&] { return ids() == std::vector<juce::String> { prefix + "Crusher1", prefix + "TubeDistortion2" }; }));
+    pump (50);
+
+    std::vector<std::tuple<juce::String, float, float, bool>> mappings;
+    for (auto* m : macros.getMacros()[0]->getMappings())
+        mappings.emplace_back (m->target->getParameterID(), m->rangeStart.load(), m->rangeEnd.load(), m->inverse.load());
+    const std::vector<std::tuple<juce::String, float, float, bool>> expected {
+        { prefix + "Crusher1-bitmode", 0.2f, 1.0f, false }, { prefix + "TubeDistortion2-drive", 0.35f, 1.0f, true }
+    };
+    EXPECT_EQ (mappings, expected);
+
+    for (const auto& [id, s, e, inv] : mappings)
+        macros.removeParameterFromMacro (id, "macroA");
 }
 
 /** Edits through the row while a second thread renders a held note with audio reported
