@@ -6,6 +6,7 @@
 #include <stb/stb_image.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -124,48 +125,267 @@ juce::String checkPngDataSize (const juce::uint8* bytes, size_t numBytes)
 }
 } // namespace
 
-juce::Image GuardedImageReader::decode (const void* data, size_t numBytes, juce::String& problem)
+namespace
 {
-    problem.clear();
-    const auto* bytes = static_cast<const juce::uint8*> (data);
+std::atomic<int> numDecoded { 0 };
 
+bool tooLarge (juce::int64 w, juce::int64 h)
+{
+    return w <= 0 || h <= 0 || w > GuardedImageReader::maxSide || h > GuardedImageReader::maxSide;
+}
+
+/** Checks the kind and the size a header claims; the reason when refused. */
+juce::String checkKindAndSize (const juce::uint8* bytes, size_t numBytes, juce::int64& width, juce::int64& height)
+{
+    using Reader = GuardedImageReader;
     if (bytes == nullptr || numBytes == 0)
-        problem = "empty";
-    else if ((juce::int64) numBytes > maxFileBytes)
-        problem = "larger than " + juce::String (maxFileBytes / (1024 * 1024)) + " MB";
-    else if (! isPng (bytes, numBytes) && ! isJpeg (bytes, numBytes))
-        problem = "not a PNG or JPEG picture";
-    if (problem.isNotEmpty())
-        return {};
+        return "empty";
+    if ((juce::int64) numBytes > Reader::maxFileBytes)
+        return "larger than " + juce::String (Reader::maxFileBytes / (1024 * 1024)) + " MB";
+    if (! isPng (bytes, numBytes) && ! isJpeg (bytes, numBytes))
+        return "not a PNG or JPEG picture";
 
     // stb_image refuses a huge PNG header only as "unknown image type": its size is
     // read here, so that the report says what is wrong.
-    const auto length = (int) numBytes;
-    juce::int64 width = 0, height = 0;
     if (isPng (bytes, numBytes) && numBytes >= 24 && std::memcmp (bytes + 12, "IHDR", 4) == 0)
     {
         width = juce::ByteOrder::bigEndianInt (bytes + 16);
         height = juce::ByteOrder::bigEndianInt (bytes + 20);
     }
-    else if (int w = 0, h = 0, channels = 0; stbi_info_from_memory (bytes, length, &w, &h, &channels) != 0)
+    else if (int w = 0, h = 0, channels = 0; stbi_info_from_memory (bytes, (int) numBytes, &w, &h, &channels) != 0)
     {
         width = w;
         height = h;
     }
     else
     {
-        problem = decoderReason();
-        return {};
+        return decoderReason();
     }
 
-    const auto tooLarge = [] (juce::int64 w, juce::int64 h) { return w <= 0 || h <= 0 || w > maxSide || h > maxSide; };
     if (tooLarge (width, height))
+        return juce::String (width) + " x " + juce::String (height) + " pixels, "
+               + (width <= 0 || height <= 0 ? juce::String ("none to show")
+                                            : "more than " + juce::String (Reader::maxSide) + " x " + juce::String (Reader::maxSide));
+    return {};
+}
+
+/** Walks a PNG's chunks to its end and reads the pixel at (0, 0) as the decoder
+    gives it: the first pixel of the first row is stored unchanged by every row filter
+    (they only add neighbours, which are zero there), also in an interlaced picture's
+    first pass. Only the first few bytes of the picture data are inflated. The reason
+    when the file ends before its last chunk. */
+juce::String readPngCorner (const juce::uint8* bytes, size_t numBytes, GuardedImageReader::Header& header)
+{
+    int bitDepth = 0, colourType = -1;
+    const juce::uint8* palette = nullptr;
+    const juce::uint8* transparency = nullptr;
+    size_t paletteSize = 0, transparencySize = 0;
+    bool appleVariant = false, ended = false, started = false;
+
+    z_stream zip{};
+    juce::uint8 row[1 + 8] {}; // filter byte and one pixel of at most 4 x 16 bits
+    size_t needed = 0, got = 0;
+
+    for (size_t pos = 8; pos + 8 <= numBytes;)
     {
-        problem = juce::String (width) + " x " + juce::String (height) + " pixels, "
-                  + (width <= 0 || height <= 0 ? juce::String ("none to show")
-                                               : "more than " + juce::String (maxSide) + " x " + juce::String (maxSide));
-        return {};
+        const auto length = (size_t) juce::ByteOrder::bigEndianInt (bytes + pos);
+        const auto* type = bytes + pos + 4;
+        const auto* data = bytes + pos + 8;
+        if (length > numBytes - pos - 8)
+            break;
+        pos += 12 + length;
+
+        if (std::memcmp (type, "IEND", 4) == 0)
+        {
+            ended = true;
+            break;
+        }
+        if (std::memcmp (type, "CgBI", 4) == 0)
+            appleVariant = true;
+        else if (std::memcmp (type, "IHDR", 4) == 0 && length >= 13)
+        {
+            bitDepth = data[8];
+            colourType = data[9];
+            const int channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+            if (bitDepth >= 1 && bitDepth <= 16)
+                needed = 1 + (size_t) (channels * bitDepth + 7) / 8;
+        }
+        else if (std::memcmp (type, "PLTE", 4) == 0)
+        {
+            palette = data;
+            paletteSize = length;
+        }
+        else if (std::memcmp (type, "tRNS", 4) == 0)
+        {
+            transparency = data;
+            transparencySize = length;
+        }
+        else if (std::memcmp (type, "IDAT", 4) == 0 && ! appleVariant && needed > 0 && got < needed)
+        {
+            if (! started && inflateInit (&zip) != Z_OK)
+            {
+                needed = 0;
+                continue;
+            }
+            started = true;
+            zip.next_in = const_cast<Bytef*> (data);
+            zip.avail_in = (uInt) length;
+            zip.next_out = row + got;
+            zip.avail_out = (uInt) (needed - got);
+            const auto result = inflate (&zip, Z_NO_FLUSH);
+            got = needed - zip.avail_out;
+            if (result != Z_OK && result != Z_BUF_ERROR && got < needed)
+                needed = 0; // damaged data: no corner
+        }
     }
+    if (started)
+        inflateEnd (&zip);
+
+    if (! ended)
+        return "damaged (cut off before its end)";
+    if (needed == 0 || got < needed || row[0] > 4)
+        return {};
+
+    const auto* pixel = row + 1;
+    const auto sample = [&] (int i) -> int
+    {
+        if (bitDepth == 16)
+            return pixel[2 * i];
+        if (bitDepth == 8)
+            return pixel[i];
+        return (pixel[0] >> (8 - bitDepth)) & ((1 << bitDepth) - 1);
+    };
+    const auto grey = [&] (int i) { return bitDepth < 8 ? sample (i) * 255 / ((1 << bitDepth) - 1) : sample (i); };
+
+    // Grey and RGB pictures with a transparent colour decode with alpha: 0 where a
+    // pixel has exactly that colour (16 bits compared in full, fewer by the low byte).
+    const auto isTransparentColour = [&] (int numChannels)
+    {
+        if (transparency == nullptr || transparencySize < (size_t) numChannels * 2)
+            return false;
+        for (int i = 0; i < numChannels; ++i)
+        {
+            const int stated = (transparency[2 * i] << 8) | transparency[2 * i + 1];
+            const int value = bitDepth == 16 ? (pixel[2 * i] << 8) | pixel[2 * i + 1] : sample (i);
+            if (value != (bitDepth == 16 ? stated : (stated & 255)))
+                return false;
+        }
+        return true;
+    };
+
+    int r = 0, g = 0, b = 0, a = 255;
+    bool hasAlpha = false;
+    switch (colourType)
+    {
+        case 0:
+            r = g = b = grey (0);
+            hasAlpha = transparency != nullptr;
+            a = isTransparentColour (1) ? 0 : 255;
+            break;
+        case 2:
+            r = sample (0); g = sample (1); b = sample (2);
+            hasAlpha = transparency != nullptr;
+            a = isTransparentColour (3) ? 0 : 255;
+            break;
+        case 3:
+        {
+            const auto index = (size_t) sample (0);
+            if (palette == nullptr || index * 3 + 2 >= paletteSize)
+                return {};
+            r = palette[index * 3];
+            g = palette[index * 3 + 1];
+            b = palette[index * 3 + 2];
+            hasAlpha = transparency != nullptr;
+            a = hasAlpha && index < transparencySize ? transparency[index] : 255;
+            break;
+        }
+        case 4: r = g = b = sample (0); a = sample (1); hasAlpha = true; break;
+        case 6: r = sample (0); g = sample (1); b = sample (2); a = sample (3); hasAlpha = true; break;
+        default: return {};
+    }
+
+    // As the decoded picture holds it: premultiplied when it has alpha.
+    juce::PixelARGB argb;
+    argb.setARGB ((juce::uint8) (hasAlpha ? a : 255), (juce::uint8) r, (juce::uint8) g, (juce::uint8) b);
+    if (hasAlpha)
+        argb.premultiply();
+    header.corner = juce::Colour (argb.getUnpremultiplied());
+    header.hasCorner = true;
+    return {};
+}
+
+void reportOnce (const juce::File& file, juce::int64 size, const juce::String& problem)
+{
+    // Each refused file version is reported once, however often the library is scanned.
+    const auto key = "picture|" + file.getFullPathName() + "|" + juce::String (size) + "|"
+                     + juce::String (file.getLastModificationTime().toMilliseconds());
+    if (GuardedXmlReader::isFirstReport (key))
+        GuardedXmlReader::report ("picture " + file.getFullPathName(), problem);
+}
+
+/** Reads a whole file, bounded by the reader's limit; the reason when it cannot. */
+juce::String readBounded (const juce::File& file, juce::MemoryBlock& data)
+{
+    if (! SafePaths::isRegularFile (file))
+        return "not a regular file";
+    if (file.getSize() > GuardedImageReader::maxFileBytes)
+        return "larger than " + juce::String (GuardedImageReader::maxFileBytes / (1024 * 1024)) + " MB";
+
+    // The limit holds while reading too: a file that grows meanwhile is not followed.
+    juce::FileInputStream in (file);
+    if (in.openedOk())
+        in.readIntoMemoryBlock (data, (ssize_t) GuardedImageReader::maxFileBytes + 1);
+    if (! in.openedOk() || in.getStatus().failed())
+        return "cannot be read";
+    return {};
+}
+} // namespace
+
+bool GuardedImageReader::readHeader (const void* data, size_t numBytes, Header& header, juce::String& problem)
+{
+    header = {};
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    juce::int64 width = 0, height = 0;
+    problem = checkKindAndSize (bytes, numBytes, width, height);
+    if (problem.isEmpty() && isPng (bytes, numBytes))
+        problem = readPngCorner (bytes, numBytes, header);
+    if (problem.isNotEmpty())
+    {
+        header = {};
+        return false;
+    }
+    header.width = (int) width;
+    header.height = (int) height;
+    return true;
+}
+
+bool GuardedImageReader::readHeader (const juce::File& file, Header& header)
+{
+    header = {};
+    if (! file.exists())
+        return false;
+
+    juce::MemoryBlock data;
+    auto problem = readBounded (file, data);
+    if (problem.isEmpty())
+        readHeader (data.getData(), data.getSize(), header, problem);
+    if (problem.isNotEmpty())
+        reportOnce (file, file.getSize(), problem);
+    return problem.isEmpty();
+}
+
+int GuardedImageReader::getNumDecoded() noexcept
+{
+    return numDecoded.load();
+}
+
+juce::Image GuardedImageReader::decode (const void* data, size_t numBytes, juce::String& problem)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    const auto length = (int) numBytes;
+    juce::int64 width = 0, height = 0;
+    if (problem = checkKindAndSize (bytes, numBytes, width, height); problem.isNotEmpty())
+        return {};
 
     if (isPng (bytes, numBytes))
         if (problem = checkPngDataSize (bytes, numBytes); problem.isNotEmpty())
@@ -179,6 +399,7 @@ juce::Image GuardedImageReader::decode (const void* data, size_t numBytes, juce:
         problem = decoderReason();
         return {};
     }
+    ++numDecoded;
 
     const bool hasAlpha = decodedChannels == 2 || decodedChannels == 4;
     juce::Image image (hasAlpha ? juce::Image::ARGB : juce::Image::RGB, decodedWidth, decodedHeight, false);
@@ -211,34 +432,12 @@ juce::Image GuardedImageReader::loadFrom (const juce::File& file)
     if (! file.exists())
         return {};
 
-    juce::String problem;
     juce::Image image;
-    const auto size = file.getSize();
-
-    if (! SafePaths::isRegularFile (file))
-        problem = "not a regular file";
-    else if (size > maxFileBytes)
-        problem = "larger than " + juce::String (maxFileBytes / (1024 * 1024)) + " MB";
-    else
-    {
-        // The limit holds while reading too: a file that grows meanwhile is not followed.
-        juce::MemoryBlock data;
-        juce::FileInputStream in (file);
-        if (in.openedOk())
-            in.readIntoMemoryBlock (data, (ssize_t) maxFileBytes + 1);
-        if (! in.openedOk() || in.getStatus().failed())
-            problem = "cannot be read";
-        else
-            image = decode (data.getData(), data.getSize(), problem);
-    }
-
+    juce::MemoryBlock data;
+    auto problem = readBounded (file, data);
+    if (problem.isEmpty())
+        image = decode (data.getData(), data.getSize(), problem);
     if (problem.isNotEmpty())
-    {
-        // Each refused file version is reported once, however often the library is scanned.
-        const auto key = "picture|" + file.getFullPathName() + "|" + juce::String (size) + "|"
-                         + juce::String (file.getLastModificationTime().toMilliseconds());
-        if (GuardedXmlReader::isFirstReport (key))
-            GuardedXmlReader::report ("picture " + file.getFullPathName(), problem);
-    }
+        reportOnce (file, file.getSize(), problem);
     return image;
 }

@@ -35,4 +35,26 @@ public:
     /** The picture of PNG or JPEG bytes; null, with the reason in problem, when they
         are refused. No report. */
     static juce::Image decode (const void* data, size_t numBytes, juce::String& problem);
+
+    /** What a scan learns of a picture file without decoding its pixels. */
+    struct Header
+    {
+        int width = 0, height = 0;
+        /** The pixel at (0, 0) as a decode would give it; only read from a PNG. */
+        bool hasCorner = false;
+        juce::Colour corner;
+    };
+
+    /** Checks a file as loadFrom would before decoding (kind, size, a PNG cut off
+        before its end) and reads its size, and for a PNG the top-left pixel from the
+        start of its picture data. False when missing (no report) or refused
+        (reported once, like loadFrom). */
+    static bool readHeader (const juce::File& file, Header& header);
+
+    /** The same for bytes; false, with the reason in problem, when refused. */
+    static bool readHeader (const void* data, size_t numBytes, Header& header, juce::String& problem);
+
+    /** How many pictures have been decoded to pixels so far (a picture decoded when
+        it need not be shows here). */
+    static int getNumDecoded() noexcept;
 };

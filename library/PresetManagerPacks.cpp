@@ -134,9 +134,10 @@ juce::Result PresetManager::setPackImage (const std::shared_ptr<PresetPack>& pac
             pack->folder.getChildFile (juce::String (baseName) + other).deleteFile();
     }
 
+    // The copies hold the picture just read, so its corner gives the colour.
     pack->loadPackImages();
     juce::Result result = juce::Result::ok();
-    if (const auto& square = pack->squareImage; square.isValid())
+    if (const auto& square = image; ! pack->squarePicture.isDefault())
     {
         const auto pixel = square.getPixelAt (square.getWidth() - 1, juce::jmin (1, square.getHeight() - 1));
         pack->state.setProperty ("color", juce::String::toHexString ((int) pixel.getARGB()), nullptr);

@@ -11,25 +11,7 @@ const juce::Colour PresetPack::defaultPackColour { 0xfffcc400 };
 
 namespace
 {
-// Cached by path, time and size: a replaced picture is read again. A refused picture
-// reads as null and stands for a missing one.
-juce::Image readPicture (const juce::File& file)
-{
-    if (! file.existsAsFile())
-        return {};
-
-    const auto key = file.hashCode64() ^ (file.getLastModificationTime().toMilliseconds() * 31) ^ (file.getSize() << 20);
-    auto image = juce::ImageCache::getFromHashCode (key);
-    if (image.isNull())
-    {
-        image = GuardedImageReader::loadFrom (file);
-        if (image.isValid())
-            juce::ImageCache::addImageToCache (image, key);
-    }
-    return image;
-}
-
-juce::Image findPackImage (const juce::File& folder, const juce::String& baseName)
+PresetPack::Picture findPackImage (const juce::File& folder, const juce::String& baseName)
 {
     juce::File found;
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, baseName + ".*"))
@@ -39,9 +21,11 @@ juce::Image findPackImage (const juce::File& folder, const juce::String& baseNam
             found = file;
     }
 
-    if (const auto image = readPicture (found); image.isValid())
-        return image;
-    return PresetPack::getDefaultImage();
+    // A refused picture stands for a missing one.
+    GuardedImageReader::Header header;
+    if (found == juce::File() || ! GuardedImageReader::readHeader (found, header))
+        return {};
+    return { found, header.width, header.height };
 }
 } // namespace
 
@@ -64,9 +48,11 @@ PresetPack::PresetPack (const juce::File& packFolder, bool createIfMissing)
             state.setProperty ("name", shown, nullptr);
         name = getName();
 
+        // Only the corner is read: the picture itself is decoded when it is drawn.
         colour = defaultPackColour;
-        if (const auto rectangle = readPicture (folder.getChildFile ("pack_rectangle.png")); rectangle.isValid())
-            colour = rectangle.getPixelAt (0, 0);
+        if (GuardedImageReader::Header header; GuardedImageReader::readHeader (folder.getChildFile ("pack_rectangle.png"), header)
+                                               && header.hasCorner)
+            colour = header.corner;
 
         const auto selectColour = state["pack_select_color"].toString();
         if (selectColour.isNotEmpty())
@@ -90,8 +76,8 @@ std::shared_ptr<PresetPack> PresetPack::createFilteredCopy (const PresetPack& so
     copy->folder = source.folder;
     copy->name = source.name;
     copy->colour = source.colour;
-    copy->squareImage = source.squareImage;
-    copy->rectangleImage = source.rectangleImage;
+    copy->squarePicture = source.squarePicture;
+    copy->rectanglePicture = source.rectanglePicture;
     copy->loaded = source.loaded;
     copy->readProblem = source.readProblem;
     return copy;
@@ -105,8 +91,8 @@ bool PresetPack::saveManifest()
 
 void PresetPack::loadPackImages()
 {
-    squareImage = findPackImage (folder, "pack_square");
-    rectangleImage = findPackImage (folder, "pack_rectangle");
+    squarePicture = findPackImage (folder, "pack_square");
+    rectanglePicture = findPackImage (folder, "pack_rectangle");
 }
 
 juce::Image PresetPack::getDefaultImage()

@@ -17,6 +17,10 @@
     refused by GuardedXmlReader) still makes a loaded pack, with an empty name; it is
     never written over.
 
+    The pictures are not decoded here: the pack keeps each picture's file and its
+    checked size, and the GUI decodes one when it first draws it, at the size it draws
+    it. A scan therefore holds no pixels however large the pictures are.
+
     Threads: built and used on the message thread.
 */
 class PresetPack : public XMLProvider
@@ -34,7 +38,21 @@ public:
         manifest tree and no presets (the filter adds those it keeps). */
     static std::shared_ptr<PresetPack> createFilteredCopy (const PresetPack& source);
 
-    /** Fills squareImage and rectangleImage from the folder, or with the default image. */
+    /** A picture of the pack: its file and size, or no file for the default image. */
+    struct Picture
+    {
+        juce::File file;
+        int width = 0, height = 0;
+
+        bool isDefault() const { return file == juce::File(); }
+        bool operator== (const Picture& other) const
+        {
+            return file == other.file && width == other.width && height == other.height;
+        }
+    };
+
+    /** Finds squarePicture and rectanglePicture in the folder, checking their headers;
+        one that is missing or refused stands for the default image. */
     void loadPackImages();
 
     /** The manifest's "name". */
@@ -52,8 +70,8 @@ public:
 
     juce::String name;
     juce::Colour colour;
-    juce::Image squareImage;
-    juce::Image rectangleImage;
+    Picture squarePicture;
+    Picture rectanglePicture;
     std::vector<std::shared_ptr<Preset>> presets;
     bool loaded = false;
     juce::File folder;

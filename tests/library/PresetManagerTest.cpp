@@ -1,4 +1,6 @@
+#include "LargePictures.h"
 #include "PresetLibraryFolder.h"
+#include "library/GuardedImageReader.h"
 #include "engine/processor/MessageId.h"
 #include "library/PresetManager.h"
 #include "shared/files/SafePaths.h"
@@ -479,4 +481,27 @@ TEST_F (PresetManagerLibrary, AFavouriteThatCannotBeStoredIsTakenBackAndReported
     EXPECT_EQ (file.loadFileAsString(), "<PRESET uuid=\"d2\"><PARAMS>");
     EXPECT_EQ (report, "Rumblix: did not store the favourite of " + file.getFullPathName()
                            + ": the file could not be written\n");
+}
+
+TEST (PresetManager, AScanDecodesNoPackPicture)
+{
+    // Packs whose pictures are each 4096 x 4096 pixels: a scan (the render tool's and
+    // the processor's alone) holds their files, not their pixels.
+    PresetLibraryFolder library;
+    for (const auto* name : { "Big 1", "Big 2", "Big 3" })
+    {
+        const auto folder = library.makePack (name, name);
+        LargePictures::write (folder.getChildFile ("pack_square.png"));
+        LargePictures::write (folder.getChildFile ("pack_rectangle.png"));
+        PresetLibraryFolder::writePreset (folder, "A.rumx", name);
+    }
+
+    const auto decodedBefore = GuardedImageReader::getNumDecoded();
+    PresetManager manager;
+    manager.scanPresetFolder();
+    manager.updateFilteredList();
+    manager.scanPresetFolder();
+
+    ASSERT_EQ (manager.allPacks.size(), 3u);
+    EXPECT_EQ (GuardedImageReader::getNumDecoded(), decodedBefore);
 }

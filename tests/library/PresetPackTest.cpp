@@ -1,6 +1,8 @@
 #include "DamagedImages.h"
+#include "LargePictures.h"
 #include "PresetLibraryFolder.h"
 #include "shared/files/SafePaths.h"
+#include "library/GuardedImageReader.h"
 #include "library/PresetPack.h"
 
 #include <gtest/gtest.h>
@@ -50,11 +52,7 @@ TEST (PresetPack, ColourComesFromTheSelectColourThenTheRectangleImageThenTheDefa
         EXPECT_TRUE (pack.loaded) << c.what;
         EXPECT_EQ (pack.name, juce::String (c.what)) << c.what;
         EXPECT_EQ (pack.colour.getARGB(), c.expected.getARGB()) << c.what;
-        EXPECT_EQ (pack.rectangleImage.isValid(), true) << c.what;
-        if (c.image == 2)
-        {
-            EXPECT_NE (pack.rectangleImage, PresetPack::getDefaultImage()) << c.what;
-        }
+        EXPECT_EQ (pack.rectanglePicture.isDefault(), c.image == 0) << c.what;
     }
 }
 
@@ -66,8 +64,8 @@ TEST (PresetPack, ImagesAreTakenByExtensionInAnyCase)
     const auto gif = library.makePack ("Gif", "Gif");
     capitals.getChildFile ("pack_square.PNG").copyFileTo (gif.getChildFile ("pack_square.gif"));
 
-    EXPECT_NE (PresetPack (capitals, false).squareImage, PresetPack::getDefaultImage());
-    EXPECT_EQ (PresetPack (gif, false).squareImage, PresetPack::getDefaultImage());
+    EXPECT_FALSE (PresetPack (capitals, false).squarePicture.isDefault());
+    EXPECT_TRUE (PresetPack (gif, false).squarePicture.isDefault());
 }
 
 TEST (PresetPack, AMissingManifestIsWrittenOnlyWhenAskedAndLeavesThePackUnloaded)
@@ -157,8 +155,8 @@ TEST (PresetPack, DamagedOrOversizedPicturesStandForMissingOnes)
         const PresetPack pack (folder, false);
         EXPECT_TRUE (pack.loaded) << what;
         EXPECT_EQ (pack.name, juce::String (what)) << what;
-        EXPECT_EQ (pack.squareImage, PresetPack::getDefaultImage()) << what;
-        EXPECT_EQ (pack.rectangleImage, PresetPack::getDefaultImage()) << what;
+        EXPECT_TRUE (pack.squarePicture.isDefault()) << what;
+        EXPECT_TRUE (pack.rectanglePicture.isDefault()) << what;
         EXPECT_EQ (pack.colour.getARGB(), PresetPack::defaultPackColour.getARGB()) << what;
     }
     const auto report = juce::String (testing::internal::GetCapturedStderr());
@@ -187,4 +185,27 @@ TEST (PresetPack, ANameWithLineBreaksOrDirectionMarksIsShownOnOneLine)
 
     const PresetPack clean (library.makePack ("Clean", "  Deep  Subs "), false);
     EXPECT_EQ (clean.name, "  Deep  Subs ") << "a clean name is kept as it is";
+}
+
+TEST (PresetPack, KeepsEachPictureAsItsFileAndSizeAndTakesItsColourFromTheCornerAlone)
+{
+    PresetLibraryFolder library;
+    const auto folder = library.makePack ("Big", "Big");
+    LargePictures::write (folder.getChildFile ("pack_rectangle.png"));
+    LargePictures::write (folder.getChildFile ("pack_square.jpeg")); // the kind is told by the bytes
+
+    const auto decodedBefore = GuardedImageReader::getNumDecoded();
+    const PresetPack pack (folder, false);
+    EXPECT_EQ (GuardedImageReader::getNumDecoded(), decodedBefore);
+
+    EXPECT_EQ (pack.rectanglePicture.file, folder.getChildFile ("pack_rectangle.png"));
+    EXPECT_EQ (pack.rectanglePicture.width, LargePictures::side);
+    EXPECT_EQ (pack.rectanglePicture.height, LargePictures::side);
+    EXPECT_EQ (pack.colour.getARGB(), LargePictures::corner.getARGB());
+    EXPECT_EQ (pack.squarePicture.file, folder.getChildFile ("pack_square.jpeg"));
+    EXPECT_EQ (pack.squarePicture.width, LargePictures::side);
+
+    const auto copy = PresetPack::createFilteredCopy (pack);
+    EXPECT_EQ (copy->rectanglePicture, pack.rectanglePicture);
+    EXPECT_EQ (copy->squarePicture, pack.squarePicture);
 }

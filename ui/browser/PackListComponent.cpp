@@ -1,5 +1,7 @@
 #include "PackListComponent.h"
 
+#include "PackPictureCache.h"
+
 #include "BinaryData.h"
 #include "library/PresetPack.h"
 #include "shared/identifiers/ThemePalette.h"
@@ -36,7 +38,10 @@ void PackListComponent::resized()
     const auto h = (float) getHeight();
     badgeArea = { w - juce::jmin (w, 24.0f), 0.0f, juce::jmin (w, 24.0f), juce::jmin (h, 24.0f) };
     checkIconArea = juce::Rectangle<float> (14.0f, 14.0f).withCentre (badgeArea.getCentre());
-    imageArea = { 0.0f, 12.0f, w - juce::jmin (w, 12.0f), juce::jmin (juce::jmax (h - 12.0f, 0.0f), 64.0f) };
+    const juce::Rectangle<float> area (0.0f, 12.0f, w - juce::jmin (w, 12.0f), juce::jmin (juce::jmax (h - 12.0f, 0.0f), 64.0f));
+    if (area.getWidth() != imageArea.getWidth() || area.getHeight() != imageArea.getHeight())
+        picture = {}; // kept for the old area's size
+    imageArea = area;
 
     const juce::Rectangle<float> label (8.0f, imageArea.getBottom() + 8.0f, juce::jmax (w - juce::jmin (w, 12.0f) - 16.0f, 0.0f),
                                         juce::jmax (h - 12.0f - imageArea.getHeight() - 16.0f, 0.0f));
@@ -67,8 +72,8 @@ void PackListComponent::paintButton (juce::Graphics& g, bool, bool)
     const bool selected = getToggleState();
     if (pack != nullptr)
     {
-        juce::Path picture;
-        picture.addRoundedRectangle (imageArea, 8.0f);
+        juce::Path rounded;
+        rounded.addRoundedRectangle (imageArea, 8.0f);
         juce::Path notched;
         notched.addRectangle (imageArea);
         notched.addEllipse (badgeArea);
@@ -78,9 +83,11 @@ void PackListComponent::paintButton (juce::Graphics& g, bool, bool)
         // pokes out of the picture, so it only cuts the notch inside the picture area.
         // (Its square corner keeps the two clips' edges apart, so no faint seam shows.)
         g.saveState();
-        g.reduceClipRegion (picture);
+        g.reduceClipRegion (rounded);
         g.reduceClipRegion (notched);
-        if (const auto& picture = pack->rectangleImage; picture.isValid())
+        if (picture.isNull() && ! imageArea.isEmpty())
+            picture = PackPictureCache::get (pack->rectanglePicture, imageArea.getWidth(), imageArea.getHeight());
+        if (picture.isValid())
         {
             const auto scale = juce::jmax (imageArea.getWidth() / (float) picture.getWidth(),
                                            imageArea.getHeight() / (float) picture.getHeight());

@@ -36,6 +36,9 @@ public:
     bool popupRequested = false;
     bool multiSelectRequested = false;
     int index = 0;
+    /** The tile picture at the size it is drawn (see PackPictureCache); taken on the
+        first paint, so a tile that is never shown decodes nothing. */
+    juce::Image picture;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PackListComponent)

@@ -7,6 +7,7 @@
 #include "library/Preset.h"
 #include "library/PresetManager.h"
 #include "library/PresetPack.h"
+#include "ui/browser/PackPictureCache.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/foundation/LookAndFeel.h"
@@ -148,12 +149,6 @@ void PresetButton::setTintColour (juce::Colour colour)
     repaint();
 }
 
-juce::Image PresetButton::packImageNow() const
-{
-    const auto& manager = presetsOf (editor);
-    return manager.currentPack != nullptr ? manager.currentPack->squareImage : juce::Image();
-}
-
 void PresetButton::refresh()
 {
     auto& manager = presetsOf (editor);
@@ -172,17 +167,16 @@ void PresetButton::refresh()
     favouriteButton->setToggleState (currentPreset->isFavorited(), juce::sendNotificationSync);
     favouriteButton->animated = wasAnimated;
 
-    const auto image = packImageNow();
-    if (! (image.isNull() && packThumbnail.isNull()) && ! (image.isValid() && image == lastPackImage))
+    // The picture itself is decoded when the button is next painted.
+    if (manager.currentPack == nullptr)
     {
-        lastPackImage = image;
-        if (image.isNull())
-            packThumbnail = {};
-        else
-        {
-            const auto h = image.getHeight();
-            packThumbnail = image.getClippedImage ({ image.getWidth() / 2 - h / 2, 0, h, h });
-        }
+        thumbnailPicture.reset();
+        packThumbnail = {};
+    }
+    else if (const auto& picture = manager.currentPack->squarePicture; ! (thumbnailPicture == picture))
+    {
+        thumbnailPicture = picture;
+        packThumbnail = {};
     }
     repaint();
 }
@@ -334,6 +328,12 @@ void PresetButton::paintButton (juce::Graphics& g, bool, bool)
                                   true, false);
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (clip);
+        if (packThumbnail.isNull() && thumbnailPicture.has_value() && ! thumb.isEmpty())
+        {
+            const auto image = PackPictureCache::get (*thumbnailPicture, thumb.getWidth(), thumb.getHeight());
+            const auto h = image.getHeight();
+            packThumbnail = image.getClippedImage ({ image.getWidth() / 2 - h / 2, 0, h, h });
+        }
         if (packThumbnail.isValid())
         {
             const auto scale = juce::jmax (thumb.getWidth() / (float) packThumbnail.getWidth(),

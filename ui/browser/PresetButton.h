@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/processor/MessageListener.h"
+#include "library/PresetPack.h"
 #include "ui/browser/PackAlerts.h"
 #include "ui/browser/PresetOptionsPopupMenuLNF.h"
 #include "ui/foundation/AnimationTimer.h"
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Preset;
 class RumblixAudioProcessorEditor;
@@ -63,6 +65,8 @@ public:
     std::function<void()> onSavePresetRequested;
     juce::String presetName { "Preset Name Here" };
     juce::String packName { "Pack Name Here" };
+    /** The centred square of the current pack's square picture at the size it is
+        drawn, taken on the first paint after the pack or its picture changed. */
     juce::Image packThumbnail;
     std::shared_ptr<Preset> currentPreset;
     /** Colour of texts and small buttons in the macro-page look. */
@@ -88,9 +92,7 @@ public:
 private:
     void favouriteClicked();
     void startHover (bool rising);
-    juce::Image packImageNow() const;
-
-    juce::Image lastPackImage;
+    std::optional<PresetPack::Picture> thumbnailPicture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetButton)
 };

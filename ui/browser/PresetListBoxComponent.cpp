@@ -1,5 +1,7 @@
 #include "PresetListBoxComponent.h"
 
+#include "PackPictureCache.h"
+
 #include "BinaryData.h"
 #include "library/Preset.h"
 #include "library/PresetManager.h"
@@ -104,7 +106,7 @@ void PresetListBoxComponent::updatePreset (std::shared_ptr<Preset> newPreset, ju
     repaint();
 }
 
-void PresetListBoxComponent::updatePackHeader (const juce::String& packName, const juce::Image& packImage)
+void PresetListBoxComponent::updatePackHeader (const juce::String& packName, const PresetPack::Picture& picture)
 {
     rowKind = 0;
     preset.reset();
@@ -112,7 +114,8 @@ void PresetListBoxComponent::updatePackHeader (const juce::String& packName, con
     titleLabel->onTextChange = nullptr;
     titleLabel->setText (packName, juce::dontSendNotification);
     titleLabel->setColour (juce::Label::textColourId, ThemePalette::textPrimary);
-    packIcon = centredSquare (packImage);
+    packPicture = picture;
+    packIcon = {};
     refreshTitleFont();
     resized();
     repaint();
@@ -164,6 +167,8 @@ void PresetListBoxComponent::paint (juce::Graphics& g)
         square.addRoundedRectangle (0.0f, y0, 33.0f, 33.0f, 4.0f);
         g.saveState();
         g.reduceClipRegion (square);
+        if (packIcon.isNull())
+            packIcon = centredSquare (PackPictureCache::get (packPicture, 33.0f, 33.0f));
         if (packIcon.isValid())
             g.drawImage (packIcon, { 0.0f, y0, 33.0f, 33.0f }, juce::RectanglePlacement::stretchToFit);
         g.restoreState();

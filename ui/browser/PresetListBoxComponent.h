@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/PresetPack.h"
 #include "ui/browser/PackAlerts.h"
 #include "ui/foundation/ORVPopupLNF.h"
 #include "ui/foundation/RoundedButton.h"
@@ -33,7 +34,8 @@ public:
 
     void updatePreset (std::shared_ptr<Preset> preset, juce::Colour packColour, bool isCurrent,
                        PresetManager* presetManager);
-    void updatePackHeader (const juce::String& packName, const juce::Image& packImage);
+    /** A pack header row; its icon is taken from the picture when first painted. */
+    void updatePackHeader (const juce::String& packName, const PresetPack::Picture& packPicture);
     void refreshTitleFont();
 
     void mouseEnter (const juce::MouseEvent&) override { repaint(); }
@@ -58,6 +60,8 @@ public:
     std::unique_ptr<juce::Label> titleLabel;
     bool isCurrent = false;
     juce::Colour packColour;
+    PresetPack::Picture packPicture;
+    /** The centred square of the pack's square picture, at the size it is drawn. */
     juce::Image packIcon;
     std::unique_ptr<orv::RoundedButton> favouriteButton;
     std::shared_ptr<Preset> preset;

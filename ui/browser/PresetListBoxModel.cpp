@@ -55,7 +55,7 @@ juce::Component* PresetListBoxModel::refreshComponentForRow (int row, bool, juce
 
     if (presetIndex < 0)
     {
-        component->updatePackHeader (pack->name, pack->squareImage);
+        component->updatePackHeader (pack->name, pack->squarePicture);
         return component;
     }
 

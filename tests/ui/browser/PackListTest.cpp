@@ -1,4 +1,6 @@
 #include "BrowserLibrary.h"
+#include "library/GuardedImageReader.h"
+#include "library/LargePictures.h"
 #include "library/PresetPack.h"
 #include "support/GuiFixture.h"
 #include "ui/browser/PackList.h"
@@ -182,7 +184,7 @@ TEST_F (PackListTest, UpdatePackImageTakesTheChosenPicture)
     list->handleMenuResult (30, library->find ("Pics"), 0);
     pump (50);
     EXPECT_TRUE (library->root().getChildFile ("Pics/pack_rectangle.png").existsAsFile());
-    EXPECT_EQ (library->find ("Pics")->rectangleImage.getWidth(), 200);
+    EXPECT_EQ (library->find ("Pics")->rectanglePicture.width, 200);
     EXPECT_TRUE (alerts.isEmpty());
     picture.deleteFile();
 }
@@ -192,7 +194,13 @@ TEST_F (PackListTest, CustomPictureStaysInsideItsAreaWithANotchUnderTheBadge)
     build ({ { "Pics", { "p" } } });
     juce::Image red (juce::Image::ARGB, 300, 120, true);
     red.clear (red.getBounds(), juce::Colours::red);
-    library->find ("Pics")->rectangleImage = red;
+    {
+        juce::FileOutputStream out (library->root().getChildFile ("Pics/pack_rectangle.png"));
+        juce::PNGImageFormat().writeImageToStream (red, out);
+    }
+    presets().scanPresetFolder();
+    presets().updateFilteredList();
+    pump (50);
 
     auto& t = tile ("Pics");
     const auto image = snapshot (t, "PackListComponent_custom_picture");
@@ -218,4 +226,46 @@ TEST_F (PackListTest, CustomPictureStaysInsideItsAreaWithANotchUnderTheBadge)
     EXPECT_EQ (underBadge, 0) << "the badge's circle is cut out of the picture";
     EXPECT_TRUE (isPicture (70, 40));
     EXPECT_TRUE (isPicture (120, 70));
+}
+
+TEST_F (PackListTest, LargePicturesAreDecodedOnceWhenFirstDrawnAndKeptAtTheirDrawnSize)
+{
+    build ({ { "Big 1", { "a" } }, { "Big 2", { "b" } }, { "Big 3", { "c" } } });
+    for (const auto* name : { "Big 1", "Big 2", "Big 3" })
+        for (const auto* picture : { "pack_square.png", "pack_rectangle.png" })
+            LargePictures::write (library->root().getChildFile (name).getChildFile (picture));
+    const auto decodedBefore = GuardedImageReader::getNumDecoded();
+    presets().scanPresetFolder();
+    presets().updateFilteredList();
+    pump (50);
+    ASSERT_EQ (list->rows.size(), 3u);
+    EXPECT_EQ (GuardedImageReader::getNumDecoded(), decodedBefore) << "nothing is decoded before it is drawn";
+
+    // 4096 x 4096 covering the 144 x 64 area is drawn 144 x 144; at the largest zoom
+    // (2) that is 288 x 288 pixels, the most a tile keeps.
+    const auto base = snapshot (*list, "PackList_large_pictures");
+    const auto zoomed = snapshot (*list, "PackList_large_pictures_zoomed", 2.0f);
+    for (const auto& row : list->rows)
+        EXPECT_EQ (row->picture.getBounds(), juce::Rectangle<int> (288, 288)) << row->nameLabel->getText();
+    EXPECT_EQ (GuardedImageReader::getNumDecoded(), decodedBefore + 3) << "the tile pictures, once each";
+
+    // The pictures show as they are, dimmed while unselected: the left half red, the
+    // right half blue, at both sizes.
+    for (const auto& [image, scale] : { std::pair (base, 1), std::pair (zoomed, 2) })
+        for (int i = 0; i < 3; ++i)
+        {
+            const auto leftSide = image.getPixelAt (40 * scale, (111 * i + 44) * scale);
+            const auto rightSide = image.getPixelAt (110 * scale, (111 * i + 44) * scale);
+            EXPECT_GT (leftSide.getRed(), 100) << leftSide.toString();
+            EXPECT_LT (leftSide.getBlue(), 30) << leftSide.toString();
+            EXPECT_GT (rightSide.getBlue(), 90) << rightSide.toString();
+            EXPECT_LT (rightSide.getRed(), 30) << rightSide.toString();
+        }
+
+    // Rebuilt tiles of a rescanned library find the kept pictures.
+    presets().scanPresetFolder();
+    presets().updateFilteredList();
+    pump (50);
+    snapshot (*list, "PackList_large_pictures_again");
+    EXPECT_EQ (GuardedImageReader::getNumDecoded(), decodedBefore + 3);
 }

@@ -93,10 +93,15 @@ TEST_F (PresetButtonTest, ShowsTheCurrentPresetItsPackAndTheCentredSquareOfItsPi
 
     EXPECT_EQ (b.presetName, "Wobble");
     EXPECT_EQ (b.packName, "Bass Lines");
+    // Taken when drawn, at the drawn size: the 40 x 40 thumbnail at the largest zoom.
+    snapshot (b, "PresetButton_thumbnail");
     ASSERT_TRUE (b.packThumbnail.isValid());
-    EXPECT_EQ (b.packThumbnail.getBounds(), juce::Rectangle<int> (100, 100));
-    EXPECT_EQ (b.packThumbnail.getPixelAt (0, 50).withAlpha (1.0f), juce::Colours::blue);
-    EXPECT_EQ (b.packThumbnail.getPixelAt (99, 50).withAlpha (1.0f), juce::Colours::blue);
+    EXPECT_EQ (b.packThumbnail.getBounds(), juce::Rectangle<int> (80, 80));
+    for (const auto x : { 2, 40, 77 })
+    {
+        const auto c = b.packThumbnail.getPixelAt (x, 40);
+        EXPECT_TRUE (c.getBlue() > 220 && c.getRed() < 30) << x << ": " << c.toString();
+    }
 
     // A pack whose manifest has no name.
     library->root().getChildFile ("Bass Lines/pack.xml").replaceWithText ("<PACK/>");

@@ -188,7 +188,7 @@ TEST_F (PresetManagerEditsTest, APackPictureReplacesBothPicturesAndSetsTheColour
     ASSERT_TRUE (presets().setPackImage (library.find ("Pics"), temp).wasOk());
     EXPECT_FALSE (folder.getChildFile ("pack_square.jpg").exists());
     auto pack = library.find ("Pics");
-    EXPECT_EQ (pack->squareImage.getWidth(), 300);
+    EXPECT_EQ (pack->squarePicture.width, 300);
     EXPECT_EQ (pack->state["color"].toString(), "ff3366cc");
 
     // Replaced again at once (same path): the new picture is read, not a cached one;
@@ -196,7 +196,7 @@ TEST_F (PresetManagerEditsTest, APackPictureReplacesBothPicturesAndSetsTheColour
     writePicture (juce::Colour (0xffcc3366), 40, 1);
     ASSERT_TRUE (presets().setPackImage (library.find ("Pics"), temp).wasOk());
     pack = library.find ("Pics");
-    EXPECT_EQ (pack->squareImage.getHeight(), 1);
+    EXPECT_EQ (pack->squarePicture.height, 1);
     EXPECT_EQ (pack->state["color"].toString(), "ffcc3366");
 
     // Not a picture: nothing changes.
@@ -224,7 +224,7 @@ TEST_F (PresetManagerEditsTest, ADamagedOrOversizedPictureIsRefusedAndThePackKee
         const auto result = presets().setPackImage (library.find ("Kept"), temp);
         EXPECT_EQ (result.getErrorMessage(), "The picture could not be read") << what;
         EXPECT_FALSE (folder.getChildFile ("pack_square.png").exists()) << what;
-        EXPECT_EQ (library.find ("Kept")->squareImage, PresetPack::getDefaultImage()) << what;
+        EXPECT_TRUE (library.find ("Kept")->squarePicture.isDefault()) << what;
     }
     temp.deleteFile();
 }

@@ -9,6 +9,7 @@
 #include "shared/files/OwnTemporaryFiles.h"
 #include "shared/identifiers/BlobIDs.h"
 #include "shared/identifiers/ThemePalette.h"
+#include "ui/browser/PackPictureCache.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/foundation/LookAndFeel.h"
 #include "ui/visualisers/blob/BlobConfig.h"
@@ -130,7 +131,7 @@ void BlobPresetBar::refreshPreview (bool mayCapture)
     preview = {};
 
     if (previewFile != juce::File() && previewFile.existsAsFile())
-        preview = GuardedImageReader::loadFrom (previewFile);
+        preview = atDrawnSize (GuardedImageReader::loadFrom (previewFile));
 
     repaint();
 
@@ -178,8 +179,20 @@ void BlobPresetBar::writePreview (const juce::Image& image)
             temporary.overwriteTargetFileWithTemporary();
     }
 
-    preview = image;
+    preview = atDrawnSize (image);
     repaint();
+}
+
+juce::Image BlobPresetBar::atDrawnSize (const juce::Image& image) const
+{
+    // A pack may bring a preview of thousands of pixels: only what the preview square
+    // shows at the largest zoom is kept (64 x 64 is the bar's height in the panel).
+    if (image.isNull())
+        return image;
+    const auto area = previewArea.isEmpty() ? juce::Rectangle<int> (64, 64) : previewArea;
+    const auto kept = PackPictureCache::keptSize (image.getWidth(), image.getHeight(), (float) area.getWidth(),
+                                                  (float) area.getHeight());
+    return PackPictureCache::shrink (image, kept.getWidth(), kept.getHeight());
 }
 
 void BlobPresetBar::buildBlobMenu()

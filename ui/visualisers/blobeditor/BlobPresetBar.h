@@ -79,6 +79,8 @@ public:
     const juce::String& getShownName() const noexcept { return shownName; }
     const juce::String& getPackName() const noexcept { return packName; }
     const juce::File& getBlobFile() const noexcept { return blobFile; }
+    /** The preview picture, kept at the size the preview square draws it at the
+        largest zoom. */
     const juce::Image& getPreview() const noexcept { return preview; }
     int getGeneration() const noexcept { return generation; }
     juce::Rectangle<int> getPreviewArea() const noexcept { return previewArea; }
@@ -90,6 +92,7 @@ public:
     BlobEditorDialogs dialogs;
 
 private:
+    juce::Image atDrawnSize (const juce::Image& image) const;
     void becomeSource (int kind, const juce::String& name, const juce::File& fileToShow, const juce::String& pack);
     void choosePackBlob (const juce::String& name);
     void writePreview (const juce::Image& image);

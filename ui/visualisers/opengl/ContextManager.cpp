@@ -32,7 +32,7 @@ ContextManager::ContextManager()
 {
     context.setPixelFormat (juce::OpenGLPixelFormat (8, 8, 16, 0));
     context.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
-    context.setImageCacheSize (67108864);
+    context.setImageCacheSize (imageCachePixels);
     context.setRenderer (this);
     context.setComponentPaintingEnabled (true);
     context.setContinuousRepainting (false);

@@ -37,6 +37,11 @@ class ContextManager : private juce::OpenGLRenderer,
 public:
     using Job = std::function<void (juce::OpenGLContext&)>;
 
+    /** The textures the context keeps for drawn images: 64 MB of ARGB. JUCE counts
+        this limit in pixels (width x height per image), not in bytes. */
+    static constexpr size_t imageCacheBytes = 64 * 1024 * 1024;
+    static constexpr size_t imageCachePixels = imageCacheBytes / 4;
+
     ContextManager();
     ~ContextManager() override;
 

@@ -3,6 +3,7 @@
 #include "engine/processor/FileManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "library/DamagedImages.h"
+#include "library/LargePictures.h"
 #include "library/PresetManager.h"
 #include "library/PresetPack.h"
 #include "shared/identifiers/BlobIDs.h"
@@ -379,4 +380,19 @@ TEST_F (BlobPresetBarTest, ADamagedOrOversizedPreviewIsTreatedAsMissing)
         EXPECT_EQ (b.getSourceKind(), BlobPresetBar::pack) << what;
         EXPECT_FALSE (b.getPreview().isValid()) << what;
     }
+}
+
+TEST_F (BlobPresetBarTest, ALargePreviewIsKeptAtTheSizeItsSquareDrawsIt)
+{
+    auto& b = makeBar();
+    const auto pack = addPack ("Large", true);
+    LargePictures::write (pack->folder.getChildFile ("blob_preview.png"));
+
+    // The 64 x 64 preview square at the largest zoom (2) shows 128 x 128 pixels.
+    b.setPackBlob ("Large");
+    ASSERT_EQ (b.getPreviewArea(), juce::Rectangle<int> (0, 0, 64, 64));
+    EXPECT_EQ (b.getPreview().getBounds(), juce::Rectangle<int> (128, 128));
+    const auto shot = snapshot (b, "BlobPresetBar_large_preview", 2.0f);
+    EXPECT_GT (shot.getPixelAt (30, 64).getRed(), 150);
+    EXPECT_GT (shot.getPixelAt (100, 64).getBlue(), 150);
 }

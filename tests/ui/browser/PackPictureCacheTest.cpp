@@ -1,0 +1,79 @@
+#include "ui/browser/PackPictureCache.h"
+
+#include "library/DamagedImages.h"
+#include "library/GuardedImageReader.h"
+
+#include <gtest/gtest.h>
+
+TEST (PackPictureCache, KeepsAPictureAtTheSizeThatCoversItsBoxAtTheLargestZoomNeverLarger)
+{
+    ASSERT_EQ (PackPictureCache::maxZoom(), 2.0f);
+    struct Case
+    {
+        int width, height;
+        float boxWidth, boxHeight;
+        juce::Rectangle<int> kept;
+    } cases[] = {
+        { 4096, 4096, 144, 64, { 288, 288 } }, // a square tile picture: its width decides
+        { 4096, 1024, 144, 64, { 512, 128 } }, // a wide one: its height
+        { 300, 100, 40, 40, { 240, 80 } },     // the preset button's thumbnail
+        { 288, 128, 144, 64, { 288, 128 } },   // the default picture: as it is
+        { 100, 50, 144, 64, { 100, 50 } },     // small: never enlarged
+        { 4096, 3, 33, 33, { 4096, 3 } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (PackPictureCache::keptSize (c.width, c.height, c.boxWidth, c.boxHeight), c.kept)
+            << c.width << " x " << c.height;
+}
+
+TEST (PackPictureCache, ShrinkingAveragesEverySourcePixel)
+{
+    // Single-pixel stripes would alias to whole stripes if only some pixels were sampled.
+    for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
+    {
+        juce::Image stripes (format, 1024, 1024, false);
+        for (int x = 0; x < 1024; ++x)
+            stripes.clear ({ x, 0, 1, 1024 }, x % 2 == 0 ? juce::Colours::black : juce::Colours::white);
+
+        const auto small = PackPictureCache::shrink (stripes, 100, 100);
+        ASSERT_EQ (small.getBounds(), juce::Rectangle<int> (100, 100));
+        int lo = 255, hi = 0;
+        for (int y = 0; y < 100; y += 7)
+            for (int x = 0; x < 100; ++x)
+            {
+                lo = juce::jmin (lo, (int) small.getPixelAt (x, y).getGreen());
+                hi = juce::jmax (hi, (int) small.getPixelAt (x, y).getGreen());
+            }
+        EXPECT_GE (lo, 118) << format;
+        EXPECT_LE (hi, 138) << format;
+    }
+}
+
+TEST (PackPictureCache, DecodesEachFileVersionOnceAndDrawsOneThatDoesNotDecodeAsTheDefault)
+{
+    const juce::TemporaryFile temp (".png");
+    const auto file = temp.getFile();
+    DamagedImages::write (file, DamagedImages::png (600, 300));
+    const PresetPack::Picture picture { file, 600, 300 };
+
+    const auto before = GuardedImageReader::getNumDecoded();
+    const auto first = PackPictureCache::get (picture, 144, 64);
+    EXPECT_EQ (first.getBounds(), juce::Rectangle<int> (288, 144));
+    EXPECT_EQ (PackPictureCache::get (picture, 144, 64), first);
+    EXPECT_EQ (GuardedImageReader::getNumDecoded(), before + 1);
+
+    // Another box is another copy of the same picture.
+    EXPECT_EQ (PackPictureCache::get (picture, 33, 33).getBounds(), juce::Rectangle<int> (132, 66));
+    EXPECT_EQ (GuardedImageReader::getNumDecoded(), before + 2);
+
+    // A picture replaced in place is read again; one whose data does not decode shows
+    // the default picture.
+    DamagedImages::write (file, DamagedImages::truncatedPng());
+    file.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (5));
+    testing::internal::CaptureStderr();
+    const auto damaged = PackPictureCache::get (picture, 144, 64);
+    testing::internal::GetCapturedStderr();
+    const auto fallback = PackPictureCache::get ({}, 144, 64);
+    EXPECT_EQ (damaged, fallback);
+    EXPECT_EQ (fallback.getBounds(), PresetPack::getDefaultImage().getBounds());
+}

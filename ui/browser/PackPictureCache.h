@@ -1,0 +1,44 @@
+#pragma once
+
+#include "library/PresetPack.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <map>
+
+/** The pack pictures as the browser draws them. A picture is decoded the first time it
+    is asked for, scaled down to cover the box it is drawn in at the editor's largest
+    zoom (never enlarged), and only that copy is kept, once per file version and box;
+    a picture that does not decode is drawn as the default image. The scan holds only
+    the files (PresetPack::Picture), so a library of large pictures costs their pixels
+    only at the drawn size, and only once they are shown.
+
+    Box sizes in base (unzoomed) pixels. Message thread only.
+*/
+class PackPictureCache : private juce::DeletedAtShutdown
+{
+public:
+    PackPictureCache() = default;
+    ~PackPictureCache() override;
+
+    /** The picture scaled to cover a box of boxWidth x boxHeight at the largest zoom. */
+    static juce::Image get (const PresetPack::Picture& picture, float boxWidth, float boxHeight);
+
+    /** The largest zoom the editor draws at: pictures are kept at this many pixels per
+        base pixel. */
+    static float maxZoom();
+
+    /** The size an image of width x height is kept at to cover the box at maxZoom. */
+    static juce::Rectangle<int> keptSize (int width, int height, float boxWidth, float boxHeight);
+
+    /** Shrinks an image to width x height: halving by 2 x 2 averages while it is at
+        least twice as large, so every source pixel counts, then one resampling. */
+    static juce::Image shrink (juce::Image image, int width, int height);
+
+    JUCE_DECLARE_SINGLETON (PackPictureCache, false)
+
+private:
+    std::map<juce::String, juce::Image> pictures;
+
+    JUCE_DECLARE_NON_COPYABLE (PackPictureCache)
+};
