@@ -134,6 +134,7 @@ TEST_F (PackImporterTest, HostileOrBrokenArchivesAreRefusedOrConfined)
 
     const std::vector<Case> cases{
         {"a \"..\" entry", {{upToEscape, bytesOf ("escaped")}, {"exported-pack.xml", manifest}}, {}, {failedText}},
+        {"a \"...\" entry", {{"...", bytesOf ("dots")}, {"exported-pack.xml", manifest}}, {}, {failedText}},
         {"a symbolic link entry", {{"exported-pack.xml", manifest}}, {{link, "link"}}, {failedText}},
         {"an empty archive", {}, {}, {missingText, failedText}},
         {"a malformed manifest", {{"exported-pack.xml", bytesOf ("VC2!")}}, {}, {failedText}},
