@@ -3,9 +3,26 @@
 #include "LegacyPresetConverter.h"
 #include "PresetFileNames.h"
 #include "shared/files/GuardedXmlReader.h"
+#include "shared/files/SafePaths.h"
 
 #include <cmath>
 #include <map>
+
+namespace
+{
+// What the library lists and searches of a preset, each kept to the length of a name:
+// a scan holds hundreds of presets, and the rest is read from the file at load.
+juce::ValueTree listedProperties (const juce::ValueTree& tree)
+{
+    juce::ValueTree listed (tree.getType());
+    for (const auto* key : { "name", "uuid", "pack" })
+        if (tree.hasProperty (key))
+            listed.setProperty (key, tree[key].toString().substring (0, SafePaths::maxNameLength), nullptr);
+    if (tree.hasProperty ("favorited"))
+        listed.setProperty ("favorited", (bool) tree["favorited"], nullptr);
+    return listed;
+}
+} // namespace
 
 Preset::Preset (const juce::File& file, Contents contents)
     : XMLProvider ("PRESET"), presetFile (file)
@@ -15,11 +32,7 @@ Preset::Preset (const juce::File& file, Contents contents)
         if (auto tree = readTree (file, &readProblem); tree.isValid())
         {
             if (contents == Contents::rootProperties)
-            {
-                juce::ValueTree root (tree.getType());
-                root.copyPropertiesFrom (tree, nullptr);
-                tree = root;
-            }
+                tree = listedProperties (tree);
             if (auto xml = tree.createXml())
                 readable = setState (*xml);
         }
@@ -49,13 +62,15 @@ juce::ValueTree Preset::readTree (const juce::File& file, juce::String* problem)
         return fail (why);
     if (text.isEmpty())
         return fail ("empty");
-    if (why = GuardedXmlReader::findProblem (text); why.isNotEmpty())
-        return fail (why);
 
-    // The provider refuses text that does not parse or was cut off part-way.
+    // The provider refuses text that the guarded reader refuses, that does not parse or
+    // that was cut off part-way; the reader's walk is repeated only to say why.
     XMLProvider reader ("PRESET");
     if (! reader.setState (text))
-        return fail ("not XML, or cut off part-way");
+    {
+        why = GuardedXmlReader::findProblem (text);
+        return fail (why.isNotEmpty() ? why : "not XML, or cut off part-way");
+    }
     if (! reader.state.hasType ("PRESET"))
         return fail ("not a preset (its root is not \"PRESET\")");
     return reader.state;
