@@ -2,37 +2,22 @@
 
 #include "LegacyPresetConverter.h"
 #include "PresetFileNames.h"
+#include "PresetRootReader.h"
 #include "shared/files/GuardedXmlReader.h"
-#include "shared/files/SafePaths.h"
 
 #include <cmath>
 #include <map>
-
-namespace
-{
-// What the library lists and searches of a preset, each kept to the length of a name:
-// a scan holds hundreds of presets, and the rest is read from the file at load.
-juce::ValueTree listedProperties (const juce::ValueTree& tree)
-{
-    juce::ValueTree listed (tree.getType());
-    for (const auto* key : { "name", "uuid", "pack" })
-        if (tree.hasProperty (key))
-            listed.setProperty (key, tree[key].toString().substring (0, SafePaths::maxNameLength), nullptr);
-    if (tree.hasProperty ("favorited"))
-        listed.setProperty ("favorited", (bool) tree["favorited"], nullptr);
-    return listed;
-}
-} // namespace
 
 Preset::Preset (const juce::File& file, Contents contents)
     : XMLProvider ("PRESET"), presetFile (file)
 {
     if (file != juce::File())
     {
-        if (auto tree = readTree (file, &readProblem); tree.isValid())
+        // The library's presets read only what is listed, from the root's start tag.
+        const auto tree = contents == Contents::rootProperties ? PresetRootReader::read (file, maxFileBytes, readProblem)
+                                                               : readTree (file, &readProblem);
+        if (tree.isValid())
         {
-            if (contents == Contents::rootProperties)
-                tree = listedProperties (tree);
             if (auto xml = tree.createXml())
                 readable = setState (*xml);
         }

@@ -27,8 +27,8 @@ public:
     enum class Contents
     {
         wholeTree,     ///< the tree as the file holds it (a preset to apply or edit)
-        rootProperties ///< only what the library lists and searches: "name", "uuid", "pack" (each
-                       ///< cut to SafePaths::maxNameLength characters) and "favorited"
+        rootProperties ///< only what the library lists and searches, read from the root's start
+                       ///< tag by PresetRootReader: "name", "uuid", "pack", "favorited"
     };
 
     /** Builds the preset of a file (which need not exist); an empty file gives an
