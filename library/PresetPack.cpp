@@ -109,13 +109,17 @@ PresetPack::PresetPack (const juce::File& packFolder, bool createIfMissing)
         if (selectColour.isNotEmpty())
             colour = juce::Colour ((juce::uint32) selectColour.getHexValue32());
 
-        // Only what the pack list shows and uses stays: the name and the blob. The rest
-        // of the manifest stays in the file, and a save changes only what changed here.
+        // Only what the pack list shows and uses stays: the name, the colours (cut to
+        // the length of a name) and the blob. The rest of the manifest stays in the
+        // file, and a save changes only what changed here.
         if (read.isValid())
         {
             juce::ValueTree kept ("PACK");
             if (read.hasProperty ("name"))
                 kept.setProperty ("name", SafePaths::limitName (read["name"].toString()), nullptr);
+            for (const auto* key : { "color", "pack_select_color" })
+                if (read.hasProperty (key))
+                    kept.setProperty (key, read[key].toString().substring (0, SafePaths::maxNameLength), nullptr);
             if (const auto blob = lastBlobWithChildren (read); blob.isValid())
                 kept.appendChild (blob.createCopy(), nullptr);
             if (const auto xml = kept.createXml())

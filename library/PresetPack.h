@@ -15,9 +15,9 @@
     The colour is "pack_select_color" when set, else the top-left pixel of
     "pack_rectangle.png", else defaultPackColour. A manifest that does not parse (or is
     refused by GuardedXmlReader) still makes a loaded pack, with an empty name; it is
-    never written over. The tree keeps only the manifest's "name" (cut to
-    SafePaths::maxNameLength characters) and its "BLOB_CONFIG" children: the rest stays
-    in the file.
+    never written over. The tree keeps only the manifest's "name", "color" and
+    "pack_select_color" (each cut to SafePaths::maxNameLength characters) and the
+    "BLOB_CONFIG" child that counts: the rest stays in the file.
 
     Threads: built and used on the message thread.
 */

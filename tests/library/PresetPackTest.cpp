@@ -189,12 +189,13 @@ TEST (PresetPack, ANameWithLineBreaksOrDirectionMarksIsShownOnOneLine)
     EXPECT_EQ (clean.name, "  Deep  Subs ") << "a clean name is kept as it is";
 }
 
-TEST (PresetPack, ItKeepsOnlyTheNameAndBlobOfItsManifestAndASaveKeepsTheRestOfTheFile)
+TEST (PresetPack, ItKeepsOnlyWhatThePackListUsesOfItsManifestAndASaveKeepsTheRestOfTheFile)
 {
     PresetLibraryFolder library;
     const auto huge = juce::String::repeatedString ("x", 6 * 1024 * 1024);
     const auto folder = library.makePack ("Big", "Big",
-                                          "pack_select_color=\"ff112233\" notes=\"" + huge + "\"");
+                                          "pack_select_color=\"ff112233\" notes=\"" + huge + "\" color=\""
+                                              + juce::String::repeatedString ("f", 1000) + "\"");
     const auto manifest = folder.getChildFile ("pack.xml");
     manifest.replaceWithText (manifest.loadFileAsString().replace (
         "/>", "><BLOB_CONFIG title=\"b\"><GEOMETRY/></BLOB_CONFIG><EXTRA notes=\"" + huge + "\"/></PACK>"));
@@ -203,7 +204,9 @@ TEST (PresetPack, ItKeepsOnlyTheNameAndBlobOfItsManifestAndASaveKeepsTheRestOfTh
     EXPECT_EQ (pack.name, "Big");
     EXPECT_EQ (pack.colour.getARGB(), 0xff112233u);
     EXPECT_EQ (findBlobConfigChild (pack)["title"].toString(), "b");
-    EXPECT_EQ (pack.state.getNumProperties(), 1);
+    EXPECT_EQ (pack.state.getNumProperties(), 3); // with both colours
+    EXPECT_FALSE (pack.state.hasProperty ("notes"));
+    EXPECT_EQ (pack.state["color"].toString().length(), SafePaths::maxNameLength);
     EXPECT_EQ (pack.state.getNumChildren(), 1);
     EXPECT_EQ (PresetPack::createFilteredCopy (pack)->state.getNumChildren(), 1);
 
@@ -221,6 +224,7 @@ TEST (PresetPack, ItKeepsOnlyTheNameAndBlobOfItsManifestAndASaveKeepsTheRestOfTh
     EXPECT_EQ (written->getStringAttribute ("name"), "Bigger");
     EXPECT_EQ (written->getStringAttribute ("pack_select_color"), "ff112233");
     EXPECT_EQ (written->getStringAttribute ("notes"), huge);
+    EXPECT_EQ (written->getStringAttribute ("color").length(), 1000);
     EXPECT_EQ (written->getChildByName ("EXTRA")->getStringAttribute ("notes"), huge);
     EXPECT_EQ (written->getNumChildElements(), 2);
     EXPECT_EQ (written->getChildByName ("BLOB_CONFIG")->getStringAttribute ("title"), "c");
