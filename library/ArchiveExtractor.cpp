@@ -83,9 +83,12 @@ juce::String ArchiveExtractor::checkEntryName (const juce::String& entryName)
     if (path.isEmpty() || path.startsWithChar ('/'))
         return {};
 
+    // A name of dots only ("..", and "..." alike) is never a file of ours: the folder
+    // walks skip it, so it could be neither listed nor removed again.
     auto components = juce::StringArray::fromTokens (path, "/", {});
-    if (components.contains (".."))
-        return {};
+    for (const auto& component : components)
+        if (component.length() > 1 && component.containsOnly ("."))
+            return {};
 
     // "C:..." names a drive on other systems.
     const auto& first = components[0];

@@ -6,8 +6,9 @@
     outside it or fill the disk.
 
     Before anything is written every entry is checked: symbolic links and special
-    files, absolute names, drive names and ".." components refuse the whole archive,
-    as do more entries or more declared bytes than the limits allow. The sizes are
+    files, absolute names, drive names and components of dots only ("..", "...")
+    refuse the whole archive, as do more entries or more declared bytes than the
+    limits allow. The sizes are
     those of the central directory, which holds them also for entries written with a
     data descriptor; zip64 archives are not read (their entries declare 4 GB and are
     refused by the cap). While writing, an entry stops at its declared size: one that
@@ -63,6 +64,7 @@ public:
     static juce::String quoteName (const juce::String& name);
 
     /** The entry name as a relative path with "/" separators, or an empty text when
-        the name is empty, absolute, names a drive or holds a ".." component. */
+        the name is empty, absolute, names a drive or holds a component made only of
+        dots other than "." (such as ".." or "..."). */
     static juce::String checkEntryName (const juce::String& entryName);
 };

@@ -7,6 +7,7 @@
 #include "shared/files/GuardedXmlReader.h"
 #include "PackManifest.h"
 #include "Preset.h"
+#include "PresetFileNames.h"
 #include "ProcessorPackLibrary.h"
 #include "shared/files/SafePaths.h"
 #include "UniqueTempFolder.h"
@@ -14,6 +15,7 @@
 #include "engine/processor/FileManager.h"
 
 #include <algorithm>
+#include <map>
 
 namespace
 {
@@ -28,6 +30,41 @@ juce::Array<juce::File> topLevelFiles (const juce::File& folder, const juce::Str
     auto files = folder.findChildFiles (juce::File::findFiles, false, pattern, juce::File::FollowSymlinks::no);
     files.sort();
     return files;
+}
+
+/** Each preset of the unpack folder with the pack folder's file it becomes, in name
+    order. A name that shows as an earlier one but is encoded otherwise (a composed or
+    decomposed accent) gets " 2", " 3"... so that the browser never lists two presets
+    of one name; a name repeated exactly names one file, and the later wins. */
+std::vector<std::pair<juce::File, juce::File>> presetTargets (const juce::File& unpackFolder,
+                                                              const juce::File& packFolder)
+{
+    std::vector<std::pair<juce::File, juce::File>> targets;
+    std::map<juce::String, juce::String> taken; // compared form -> the name that has it
+
+    for (const auto& file : topLevelFiles (unpackFolder, "*.velt;*.rumx"))
+    {
+        const auto original = SafePaths::toPathComponent (file.getFileNameWithoutExtension());
+        auto name = original;
+        for (int number = 2; name.isNotEmpty(); ++number)
+        {
+            const auto found = taken.find (PresetFileNames::decomposed (name));
+            if (found == taken.end() || found->second == name)
+                break;
+
+            const auto suffix = " " + juce::String (number);
+            name = number < 10000 ? SafePaths::toPathComponent (
+                                        original.substring (0, SafePaths::maxComponentLength - suffix.length())) +
+                                        suffix
+                                  : juce::String();
+        }
+        if (name.isEmpty())
+            continue;
+
+        taken[PresetFileNames::decomposed (name)] = name;
+        targets.emplace_back (file, packFolder.getChildFile (name + ".rumx"));
+    }
+    return targets;
 }
 
 /** A copy of a regular file of bounded size; why it was refused, empty when copied. */
@@ -325,10 +362,8 @@ bool PackImporter::wouldReplaceFiles (const Unpacked& unpacked) const
     const auto& folder = unpacked.getFolder();
     std::vector<std::pair<juce::File, juce::File>> writes;
 
-    for (const auto& file : topLevelFiles (folder, "*.velt;*.rumx"))
-        if (const auto base = SafePaths::toPathComponent (file.getFileNameWithoutExtension()); base.isNotEmpty())
-            writes.emplace_back (packFolder.getChildFile (base + ".rumx"),
-                                 hasExtension (file, "velt") ? juce::File() : file);
+    for (const auto& [file, target] : presetTargets (folder, packFolder))
+        writes.emplace_back (target, hasExtension (file, "velt") ? juce::File() : file);
 
     const auto carried = folder.getChildFile ("pack.xml");
     writes.emplace_back (packFolder.getChildFile ("pack.xml"), carried.existsAsFile() ? carried : juce::File());
@@ -505,13 +540,8 @@ bool PackImporter::importSamples (const juce::File& unpackFolder, const std::vec
 bool PackImporter::importPresets (const juce::File& unpackFolder, const juce::File& packFolder,
                                   const juce::String& newPackName)
 {
-    for (const auto& file : topLevelFiles (unpackFolder, "*.velt;*.rumx"))
+    for (const auto& [file, target] : presetTargets (unpackFolder, packFolder))
     {
-        const auto baseName = SafePaths::toPathComponent (file.getFileNameWithoutExtension());
-        if (baseName.isEmpty())
-            continue;
-
-        const auto target = packFolder.getChildFile (baseName + ".rumx");
         if (!SafePaths::isInside (target, packFolder) || target.isDirectory())
             return fail ("preset " + file.getFileName());
 

@@ -2,6 +2,7 @@
 
 #include "LegacyPresetConverter.h"
 #include "PresetFileNames.h"
+#include "PresetRootReader.h"
 #include "shared/files/GuardedXmlReader.h"
 
 #include <cmath>
@@ -12,14 +13,11 @@ Preset::Preset (const juce::File& file, Contents contents)
 {
     if (file != juce::File())
     {
-        if (auto tree = readTree (file, &readProblem); tree.isValid())
+        // The library's presets read only what is listed, from the root's start tag.
+        const auto tree = contents == Contents::rootProperties ? PresetRootReader::read (file, maxFileBytes, readProblem)
+                                                               : readTree (file, &readProblem);
+        if (tree.isValid())
         {
-            if (contents == Contents::rootProperties)
-            {
-                juce::ValueTree root (tree.getType());
-                root.copyPropertiesFrom (tree, nullptr);
-                tree = root;
-            }
             if (auto xml = tree.createXml())
                 readable = setState (*xml);
         }
@@ -49,13 +47,15 @@ juce::ValueTree Preset::readTree (const juce::File& file, juce::String* problem)
         return fail (why);
     if (text.isEmpty())
         return fail ("empty");
-    if (why = GuardedXmlReader::findProblem (text); why.isNotEmpty())
-        return fail (why);
 
-    // The provider refuses text that does not parse or was cut off part-way.
+    // The provider refuses text that the guarded reader refuses, that does not parse or
+    // that was cut off part-way; the reader's walk is repeated only to say why.
     XMLProvider reader ("PRESET");
     if (! reader.setState (text))
-        return fail ("not XML, or cut off part-way");
+    {
+        why = GuardedXmlReader::findProblem (text);
+        return fail (why.isNotEmpty() ? why : "not XML, or cut off part-way");
+    }
     if (! reader.state.hasType ("PRESET"))
         return fail ("not a preset (its root is not \"PRESET\")");
     return reader.state;

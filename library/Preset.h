@@ -27,13 +27,14 @@ public:
     enum class Contents
     {
         wholeTree,     ///< the tree as the file holds it (a preset to apply or edit)
-        rootProperties ///< only the root's properties ("name", "uuid", "pack", "favorited"...)
+        rootProperties ///< only what the library lists and searches, read from the root's start
+                       ///< tag by PresetRootReader: "name", "uuid", "pack", "favorited"
     };
 
     /** Builds the preset of a file (which need not exist); an empty file gives an
-        empty preset held in memory only. The library keeps its presets with their
-        root properties only, since a preset is read again from its file to be loaded:
-        its parsed tree lives no longer than its read. */
+        empty preset held in memory only. The library keeps its presets with what it
+        lists only, since a preset is read again from its file to be loaded: its parsed
+        tree lives no longer than its read. */
     explicit Preset (const juce::File& file = {}, Contents contents = Contents::wholeTree);
 
     juce::String getName() const { return state["name"].toString(); }

@@ -28,6 +28,12 @@ struct PresetFileNames
         unless it already ends with it (in any case); empty when unusable. */
     static juce::String toPresetFileName (const juce::String& typedName);
 
+    /** The name with each accented Latin letter of U+00C0 to U+017F written as its
+        base letter and combining mark: two names that differ only in how their accents
+        are encoded (composed "\u00e9" or decomposed "e\u0301") give the same text. For
+        comparing names; what is shown or written keeps its own form. */
+    static juce::String decomposed (const juce::String& name);
+
     /** True when the file lies below the folder (the folder itself excluded). */
     static bool isInside (const juce::File& file, const juce::File& folder);
 };

@@ -11,6 +11,51 @@ const juce::Colour PresetPack::defaultPackColour { 0xfffcc400 };
 
 namespace
 {
+constexpr juce::int64 maxManifestBytes = 16 * 1024 * 1024;
+
+// The manifest's text as a tree; invalid, with the reason in problem, when it does not read.
+juce::ValueTree readManifest (const juce::File& manifest, juce::String& problem)
+{
+    const auto text = GuardedXmlReader::loadText (manifest, maxManifestBytes, problem);
+    if (problem.isEmpty())
+        problem = GuardedXmlReader::findProblem (text);
+    XMLProvider reader ("PACK");
+    if (problem.isEmpty() && ! reader.setState (text))
+        problem = "not XML, or cut off part-way";
+    return problem.isEmpty() ? reader.state : juce::ValueTree();
+}
+
+juce::Array<juce::ValueTree> blobChildren (const juce::ValueTree& tree)
+{
+    juce::Array<juce::ValueTree> blobs;
+    for (const auto& child : tree)
+        if (child.hasType ("BLOB_CONFIG"))
+            blobs.add (child);
+    return blobs;
+}
+
+juce::ValueTree lastBlobWithChildren (const juce::ValueTree& tree)
+{
+    for (int i = tree.getNumChildren(); --i >= 0;)
+    {
+        const auto child = tree.getChild (i);
+        if (child.hasType ("BLOB_CONFIG") && child.getNumChildren() > 0)
+            return child;
+    }
+    return {};
+}
+
+bool sameBlobs (const juce::ValueTree& a, const juce::ValueTree& b)
+{
+    const auto first = blobChildren (a), second = blobChildren (b);
+    if (first.size() != second.size())
+        return false;
+    for (int i = 0; i < first.size(); ++i)
+        if (! first[i].isEquivalentTo (second[i]))
+            return false;
+    return true;
+}
+
 PresetPack::Picture findPackImage (const juce::File& folder, const juce::String& baseName)
 {
     juce::File found;
@@ -38,15 +83,7 @@ PresetPack::PresetPack (const juce::File& packFolder, bool createIfMissing)
     if (manifest.existsAsFile())
     {
         // Unreadable: listed with an empty name.
-        constexpr juce::int64 maxManifestBytes = 16 * 1024 * 1024;
-        const auto text = GuardedXmlReader::loadText (manifest, maxManifestBytes, readProblem);
-        if (readProblem.isEmpty())
-            readProblem = GuardedXmlReader::findProblem (text);
-        if (readProblem.isEmpty() && ! setState (text))
-            readProblem = "not XML, or cut off part-way";
-        if (const auto stated = getName(), shown = SafePaths::limitName (stated); shown != stated)
-            state.setProperty ("name", shown, nullptr);
-        name = getName();
+        const auto read = readManifest (manifest, readProblem);
 
         // Only the corner is read: the picture itself is decoded when it is drawn.
         colour = defaultPackColour;
@@ -54,9 +91,28 @@ PresetPack::PresetPack (const juce::File& packFolder, bool createIfMissing)
                                                && header.hasCorner)
             colour = header.corner;
 
-        const auto selectColour = state["pack_select_color"].toString();
+        const auto selectColour = read["pack_select_color"].toString();
         if (selectColour.isNotEmpty())
             colour = juce::Colour ((juce::uint32) selectColour.getHexValue32());
+
+        // Only what the pack list shows and uses stays: the name, the colours (cut to
+        // the length of a name) and the blob. The rest of the manifest stays in the
+        // file, and a save changes only what changed here.
+        if (read.isValid())
+        {
+            juce::ValueTree kept ("PACK");
+            if (read.hasProperty ("name"))
+                kept.setProperty ("name", SafePaths::limitName (read["name"].toString()), nullptr);
+            for (const auto* key : { "color", "pack_select_color" })
+                if (read.hasProperty (key))
+                    kept.setProperty (key, read[key].toString().substring (0, SafePaths::maxNameLength), nullptr);
+            if (const auto blob = lastBlobWithChildren (read); blob.isValid())
+                kept.appendChild (blob.createCopy(), nullptr);
+            if (const auto xml = kept.createXml())
+                setState (*xml);
+        }
+        asRead = state.createCopy();
+        name = getName();
 
         loadPackImages();
         loaded = true;
@@ -80,13 +136,49 @@ std::shared_ptr<PresetPack> PresetPack::createFilteredCopy (const PresetPack& so
     copy->rectanglePicture = source.rectanglePicture;
     copy->loaded = source.loaded;
     copy->readProblem = source.readProblem;
+    copy->asRead = source.asRead.createCopy();
     return copy;
 }
 
 bool PresetPack::saveManifest()
 {
     // A manifest that did not read is the user's to mend: it is never replaced.
-    return readProblem.isEmpty() && saveToFile (folder.getChildFile ("pack.xml"));
+    if (readProblem.isNotEmpty())
+        return false;
+
+    // Made here, or gone since: what this pack holds is the whole manifest.
+    const auto manifest = folder.getChildFile ("pack.xml");
+    XMLProvider onDisk ("PACK");
+    if (! manifest.exists())
+    {
+        if (! saveToFile (manifest))
+            return false;
+        asRead = state.createCopy();
+        return true;
+    }
+
+    // The file keeps what was never read into memory; what changed here goes over it.
+    juce::String problem;
+    onDisk.state = readManifest (manifest, problem);
+    if (! onDisk.state.isValid())
+        return false;
+
+    for (int i = 0; i < state.getNumProperties(); ++i)
+        if (const auto key = state.getPropertyName (i); ! asRead.hasProperty (key) || asRead[key] != state[key])
+            onDisk.state.setProperty (key, state[key], nullptr);
+
+    if (! sameBlobs (state, asRead))
+    {
+        for (const auto& blob : blobChildren (onDisk.state))
+            onDisk.state.removeChild (blob, nullptr);
+        for (const auto& blob : blobChildren (state))
+            onDisk.state.appendChild (blob.createCopy(), nullptr);
+    }
+
+    if (! onDisk.saveToFile (manifest))
+        return false;
+    asRead = state.createCopy();
+    return true;
 }
 
 void PresetPack::loadPackImages()
@@ -116,11 +208,5 @@ juce::Image PresetPack::getDefaultImage()
 
 juce::ValueTree findBlobConfigChild (const PresetPack& pack)
 {
-    for (int i = pack.state.getNumChildren(); --i >= 0;)
-    {
-        const auto child = pack.state.getChild (i);
-        if (child.hasType ("BLOB_CONFIG") && child.getNumChildren() > 0)
-            return child;
-    }
-    return {};
+    return lastBlobWithChildren (pack.state);
 }

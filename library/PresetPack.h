@@ -15,7 +15,9 @@
     The colour is "pack_select_color" when set, else the top-left pixel of
     "pack_rectangle.png", else defaultPackColour. A manifest that does not parse (or is
     refused by GuardedXmlReader) still makes a loaded pack, with an empty name; it is
-    never written over.
+    never written over. The tree keeps only the manifest's "name", "color" and
+    "pack_select_color" (each cut to SafePaths::maxNameLength characters) and the
+    "BLOB_CONFIG" child that counts: the rest stays in the file.
 
     The pictures are not decoded here: the pack keeps each picture's file and its
     checked size, and the GUI decodes one when it first draws it, at the size it draws
@@ -58,8 +60,9 @@ public:
     /** The manifest's "name". */
     juce::String getName() const { return state["name"].toString(); }
 
-    /** Writes the tree to the folder's "pack.xml" through a temporary file; refused
-        (false) when the manifest there did not read. */
+    /** Writes what changed in the tree into the folder's "pack.xml" (through a
+        temporary file), keeping everything else the file holds; the whole tree when
+        there is no file. Refused (false) when the manifest did not read, then or now. */
     bool saveManifest();
 
     /** Why the manifest could not be read; empty when it was (or was made). */
@@ -78,6 +81,7 @@ public:
 
 private:
     juce::String readProblem;
+    juce::ValueTree asRead; ///< the tree as read or last saved: a save writes only what differs
 
     PresetPack();
 

@@ -36,6 +36,15 @@ bool skipPast (Pointer& p, int skip, const char* endMarker)
     return true;
 }
 
+// Moves to the next '<', '&', stop character or end of the text at once, byte by byte: each
+// is ASCII, which no byte of a multi-byte character equals, so the walk lands on a
+// character boundary (a megabyte of attribute value is not decoded character by character).
+Pointer skipPlainBytes (Pointer p, juce::juce_wchar stop) noexcept
+{
+    const char stops[] = { (char) stop, '<', '&', 0 };
+    return Pointer (p.getAddress() + std::strcspn (p.getAddress(), stops));
+}
+
 // Moves past "&...;" when it reads as the parser reads it and skips no other text:
 // a name, "#" and 1 to 12 digits, or "#x" and 1 to 8 hex digits, then ";".
 bool skipEntity (Pointer& p)
@@ -107,6 +116,9 @@ juce::String skipStartTag (Pointer& p, bool& opens)
 
         for (++p; *p != quote;)
         {
+            p = skipPlainBytes (p, quote);
+            if (*p == quote)
+                break;
             if (p.isEmpty())
                 return "an unfinished attribute value";
             if (*p == '<')
@@ -122,20 +134,14 @@ juce::String skipStartTag (Pointer& p, bool& opens)
         ++p;
     }
 }
-} // namespace
-
-juce::String GuardedXmlReader::findProblem (const juce::String& text)
+// Walks the text as the parser will, without recursion. Whatever the two might read
+// differently is refused, so the depth found here is never below the parser's. depth
+// ends as the number of elements left open.
+juce::String walk (Pointer p, int& depth)
 {
-    // Strings hold UTF-8: their length in bytes is found without decoding them.
-    if ((juce::int64) std::strlen (text.toRawUTF8()) > maxBytes)
-        return "larger than " + juce::String (maxBytes / (1024 * 1024)) + " MB";
-
-    // Walks the text as the parser will, without recursion. Whatever the two might read
-    // differently is refused, so the depth found here is never below the parser's.
-    int depth = 0;
+    depth = 0;
     int elements = 0;
     bool inDocument = false;
-    auto p = text.getCharPointer();
 
     while (! p.isEmpty())
     {
@@ -148,7 +154,7 @@ juce::String GuardedXmlReader::findProblem (const juce::String& text)
         }
         if (c != '<')
         {
-            ++p;
+            p = skipPlainBytes (p + 1, '<');
             continue;
         }
 
@@ -200,19 +206,41 @@ juce::String GuardedXmlReader::findProblem (const juce::String& text)
                 return "a '<' that starts no element";
 
             // Counted before its tag is read: a refused text is not scanned further.
-            if (++elements > maxElements)
-                return "more than " + juce::String (maxElements) + " elements";
+            if (++elements > GuardedXmlReader::maxElements)
+                return "more than " + juce::String (GuardedXmlReader::maxElements) + " elements";
 
             inDocument = true;
             bool opens = false;
             if (const auto problem = skipStartTag (p, opens); problem.isNotEmpty())
                 return problem;
-            if (opens && ++depth > maxDepth)
-                return "elements nested more than " + juce::String (maxDepth) + " deep";
+            if (opens && ++depth > GuardedXmlReader::maxDepth)
+                return "elements nested more than " + juce::String (GuardedXmlReader::maxDepth) + " deep";
         }
     }
 
     return {};
+}
+} // namespace
+
+juce::String GuardedXmlReader::findProblem (const juce::String& text)
+{
+    // Strings hold UTF-8: their length in bytes is found without decoding them.
+    if ((juce::int64) std::strlen (text.toRawUTF8()) > maxBytes)
+        return "larger than " + juce::String (maxBytes / (1024 * 1024)) + " MB";
+
+    int depth = 0;
+    return walk (text.getCharPointer(), depth);
+}
+
+juce::String GuardedXmlReader::findProblemInDocument (const char* utf8, size_t numBytes)
+{
+    if ((juce::int64) numBytes > maxBytes)
+        return "larger than " + juce::String (maxBytes / (1024 * 1024)) + " MB";
+
+    int open = 0;
+    if (auto problem = walk (Pointer (utf8), open); problem.isNotEmpty())
+        return problem;
+    return open > 0 ? "not XML, or cut off part-way" : juce::String();
 }
 
 std::unique_ptr<juce::XmlElement> GuardedXmlReader::parse (const juce::String& text, juce::String* problem)

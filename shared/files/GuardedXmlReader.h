@@ -36,6 +36,11 @@ public:
     /** Why the text may not be handed to the parser; empty when it may. */
     static juce::String findProblem (const juce::String& text);
 
+    /** As findProblem, for valid UTF-8 text in memory that ends with a 0 byte
+        (numBytes not counting it) and must be one whole document: one that leaves an
+        element open (cut off part-way) is refused too. No string is made of the text. */
+    static juce::String findProblemInDocument (const char* utf8, size_t numBytes);
+
     /** The document of the text, as juce::parseXML gives it; null when the text is
         refused or does not parse, with the reason in problem when given. No report. */
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text, juce::String* problem = nullptr);

@@ -305,6 +305,8 @@ TEST_F (ArchiveExtractorTest, EntryNamesBecomeRelativePathsOrAreRefused)
         {"dir/", "dir"},
         {"a..b.wav", "a..b.wav"},
         {"..", ""},
+        {"...", ""},
+        {"a/..../b", ""},
         {"../a", ""},
         {"a/../b", ""},
         {"a\\..\\..\\b", ""},

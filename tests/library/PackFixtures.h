@@ -9,6 +9,7 @@
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -150,8 +151,14 @@ inline juce::MemoryBlock pngBytes (int width, int height, juce::Colour backgroun
 }
 
 /** The number of files and folders below a folder (0 when it is missing). */
+/** The entries directly in a folder, every name counted: JUCE's folder walk skips
+    names made only of dots. */
 inline int countBelow (const juce::File& folder)
 {
-    return folder.isDirectory() ? folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) : 0;
+    if (!folder.isDirectory())
+        return 0;
+    std::error_code error;
+    const std::filesystem::directory_iterator entries (folder.getFullPathName().toStdString(), error);
+    return error ? -1 : (int)std::distance (std::filesystem::begin (entries), std::filesystem::end (entries));
 }
 } // namespace PackFixtures

@@ -3,6 +3,7 @@
 #include "library/ArchiveExtractor.h"
 #include "library/PackExporter.h"
 #include "library/PersistentStore.h"
+#include "library/PresetFileNames.h"
 #include "library/PresetManager.h"
 #include "library/PresetPack.h"
 #include "library/SampleManager.h"
@@ -134,6 +135,7 @@ TEST_F (PackImporterTest, HostileOrBrokenArchivesAreRefusedOrConfined)
 
     const std::vector<Case> cases{
         {"a \"..\" entry", {{upToEscape, bytesOf ("escaped")}, {"exported-pack.xml", manifest}}, {}, {failedText}},
+        {"a \"...\" entry", {{"...", bytesOf ("dots")}, {"exported-pack.xml", manifest}}, {}, {failedText}},
         {"a symbolic link entry", {{"exported-pack.xml", manifest}}, {{link, "link"}}, {failedText}},
         {"an empty archive", {}, {}, {missingText, failedText}},
         {"a malformed manifest", {{"exported-pack.xml", bytesOf ("VC2!")}}, {}, {failedText}},
@@ -645,6 +647,44 @@ std::map<juce::String, juce::MemoryBlock> contentsBelow (const juce::File& folde
     return contents;
 }
 } // namespace
+
+TEST_F (PackImporterTest, PresetNamesThatShowAlikeButAreEncodedOtherwiseAreNumbered)
+{
+    const juce::String pack = "Accents";
+    createdPacks.add (pack);
+    const auto composed = juce::String::fromUTF8 ("\xc3\xa9");    // "é" as one character
+    const auto decomposed = juce::String::fromUTF8 ("e\xcc\x81"); // "e" and a combining acute
+    ASSERT_NE (composed, decomposed);
+
+    const auto archive = scratch.folder.getChildFile ("Accents.rumxpack");
+    writeZip (archive, {{composed + ".rumx", bytesOf (presetText ("composed", {}))},
+                        {decomposed + ".rumx", bytesOf (presetText ("decomposed", {}))},
+                        {"Plain.rumx", bytesOf (presetText ("plain", {}))},
+                        {"exported-pack.xml", manifestBlock (pack)}});
+
+    importer.askAboutExistingPack = [] (const juce::String&, const juce::String&, auto answer)
+    { answer (PackImporter::Existing::replace); };
+
+    // Imported again over itself, the archive names its presets alike: no third file.
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        alerts.clear();
+        importer.importPackFile (archive);
+        ASSERT_EQ (alerts.size(), 1u);
+        EXPECT_EQ (alerts[0].title, " \"Accents\" Pack Imported!");
+
+        std::map<juce::String, juce::String> shown; // the name as compared -> the uuid its file holds
+        for (const auto& file : presetsOf (pack).findChildFiles (juce::File::findFiles, false, "*.rumx"))
+            shown[PresetFileNames::decomposed (file.getFileNameWithoutExtension())] =
+                Preset::readTree (file)["uuid"].toString();
+
+        const std::map<juce::String, juce::String> expected{{decomposed, "p-decomposed"},
+                                                            {decomposed + " 2", "p-composed"},
+                                                            {"Plain", "p-plain"}};
+        EXPECT_EQ (shown, expected);
+    }
+}
 
 TEST_F (PackImporterTest, AnArchiveThatWouldReplaceFilesOfAUsersPackAsksFirstAndKeepsThemUnlessReplaced)
 {

@@ -76,3 +76,25 @@ TEST (PresetFileNames, PresetFilesStayInsideThePresetsFolder)
     EXPECT_EQ (PresetManager::getPresetFile ("Bass", ".."), juce::File());
     EXPECT_EQ (PresetManager::getPresetFile ("", "Pack"), juce::File());
 }
+
+TEST (PresetFileNames, NamesThatDifferOnlyInHowAccentsAreEncodedCompareEqualDecomposed)
+{
+    const auto utf8 = [] (const char* text) { return juce::String::fromUTF8 (text); };
+    const std::pair<const char*, const char*> alike[] = {
+        { "Caf\xc3\xa9", "Cafe\xcc\x81" },                           // é
+        { "\xc3\x85ngstr\xc3\xb6m", "A\xcc\x8angstro\xcc\x88m" },       // Å, ö
+        { "\xc3\x87" "a", "C\xcc\xa7" "a" },                         // Ç
+        { "\xc5\xbdlu\xc5\xa5", "Z\xcc\x8clut\xcc\x8c" },               // Ž, ť
+        { "\xc5\x91\xc3\xbf", "o\xcc\x8by\xcc\x88" },                   // ő, ÿ
+    };
+    for (const auto& [composed, decomposed] : alike)
+    {
+        EXPECT_EQ (PresetFileNames::decomposed (utf8 (composed)), utf8 (decomposed)) << composed;
+        EXPECT_EQ (PresetFileNames::decomposed (utf8 (decomposed)), utf8 (decomposed)) << decomposed;
+    }
+
+    // Letters without a decomposition, other scripts and other accents stay apart.
+    for (const auto* text : { "Bass 2", "\xc3\x86\xc3\x98\xc3\x9f\xc4\x91\xc5\x82", "\xd0\x91\xd0\xb0\xd1\x81", "" })
+        EXPECT_EQ (PresetFileNames::decomposed (utf8 (text)), utf8 (text)) << text;
+    EXPECT_NE (PresetFileNames::decomposed (utf8 ("\xc3\xa9")), PresetFileNames::decomposed (utf8 ("\xc3\xa8"))); // é, è
+}

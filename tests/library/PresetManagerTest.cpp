@@ -390,6 +390,51 @@ TEST_F (PresetManagerLibrary, TheLibraryKeepsEachPresetsRootOnlyAndLoadsAndRenam
     EXPECT_TRUE (renamed.getChildWithName ("SYNTH").isValid());
 }
 
+TEST_F (PresetManagerLibrary, TheLibraryKeepsOnlyWhatItListsOfEachPresetEachCutToTheLengthOfAName)
+{
+    // Files just under the size cap through one long root attribute: an unlisted one,
+    // or one the library lists.
+    const auto deep = library.root().getChildFile ("Deep");
+    const auto longText = juce::String::repeatedString ("x", (int) Preset::maxFileBytes - 4096);
+    const auto write = [&] (const char* fileName, const juce::String& from, const juce::String& to)
+    {
+        const auto file = PresetLibraryFolder::writePreset (deep, fileName, "u-long", true);
+        file.replaceWithText (file.loadFileAsString().replace (from, to));
+        ASSERT_LT (file.getSize(), Preset::maxFileBytes);
+    };
+    write ("Notes.rumx", "<PRESET ", "<PRESET notes=\"" + longText + "\" ");
+    write ("Long Uuid.rumx", "u-long", longText);
+    write ("Long Name.rumx", "name=\"other\"", "name=\"" + longText + "\"");
+
+    initialise();
+    int seen = 0;
+    for (const auto& pack : manager.allPacks)
+        for (const auto& preset : pack->presets)
+        {
+            SCOPED_TRACE (preset->getName());
+            ++seen;
+            EXPECT_TRUE (preset->isReadable());
+            for (int i = 0; i < preset->state.getNumProperties(); ++i)
+            {
+                const auto key = preset->state.getPropertyName (i);
+                EXPECT_TRUE (juce::StringArray ({ "name", "uuid", "pack", "favorited" }).contains (key.toString()))
+                    << key.toString();
+                EXPECT_LE (preset->state[key].toString().length(), SafePaths::maxNameLength) << key.toString();
+            }
+        }
+    EXPECT_EQ (seen, 7);
+    const auto starred = manager.findPresetByUuid ("u-long");
+    ASSERT_NE (starred, nullptr);
+    EXPECT_TRUE (starred->isFavorited());
+    const auto cutUuid = manager.findPresetByUuid (longText.substring (0, SafePaths::maxNameLength));
+    ASSERT_NE (cutUuid, nullptr);
+    EXPECT_EQ (cutUuid->getName(), "Long Uuid");
+
+    // What is not listed stays in the file, read with the preset when it is chosen.
+    const auto whole = Preset::readTree (deep.getChildFile ("Notes.rumx"));
+    EXPECT_EQ (whole["notes"].toString().length(), longText.length());
+}
+
 TEST_F (PresetManagerLibrary, ABlobStoredInAPackReplacesTheEarlierOne)
 {
     initialise();

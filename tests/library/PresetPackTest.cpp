@@ -209,3 +209,48 @@ TEST (PresetPack, KeepsEachPictureAsItsFileAndSizeAndTakesItsColourFromTheCorner
     EXPECT_EQ (copy->rectanglePicture, pack.rectanglePicture);
     EXPECT_EQ (copy->squarePicture, pack.squarePicture);
 }
+
+TEST (PresetPack, ItKeepsOnlyWhatThePackListUsesOfItsManifestAndASaveKeepsTheRestOfTheFile)
+{
+    PresetLibraryFolder library;
+    const auto huge = juce::String::repeatedString ("x", 6 * 1024 * 1024);
+    const auto folder = library.makePack ("Big", "Big",
+                                          "pack_select_color=\"ff112233\" notes=\"" + huge + "\" color=\""
+                                              + juce::String::repeatedString ("f", 1000) + "\"");
+    const auto manifest = folder.getChildFile ("pack.xml");
+    manifest.replaceWithText (manifest.loadFileAsString().replace (
+        "/>", "><BLOB_CONFIG title=\"b\"><GEOMETRY/></BLOB_CONFIG><EXTRA notes=\"" + huge + "\"/></PACK>"));
+
+    PresetPack pack (folder, false);
+    EXPECT_EQ (pack.name, "Big");
+    EXPECT_EQ (pack.colour.getARGB(), 0xff112233u);
+    EXPECT_EQ (findBlobConfigChild (pack)["title"].toString(), "b");
+    EXPECT_EQ (pack.state.getNumProperties(), 3); // with both colours
+    EXPECT_FALSE (pack.state.hasProperty ("notes"));
+    EXPECT_EQ (pack.state["color"].toString().length(), SafePaths::maxNameLength);
+    EXPECT_EQ (pack.state.getNumChildren(), 1);
+    EXPECT_EQ (PresetPack::createFilteredCopy (pack)->state.getNumChildren(), 1);
+
+    // A new name and blob change only themselves in the file.
+    pack.state.setProperty ("name", "Bigger", nullptr);
+    pack.state.removeAllChildren (nullptr);
+    juce::ValueTree blob ("BLOB_CONFIG");
+    blob.setProperty ("title", "c", nullptr);
+    blob.appendChild (juce::ValueTree ("MATERIAL"), nullptr);
+    pack.state.appendChild (blob, nullptr);
+    ASSERT_TRUE (pack.saveManifest());
+
+    const auto written = juce::parseXML (manifest);
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (written->getStringAttribute ("name"), "Bigger");
+    EXPECT_EQ (written->getStringAttribute ("pack_select_color"), "ff112233");
+    EXPECT_EQ (written->getStringAttribute ("notes"), huge);
+    EXPECT_EQ (written->getStringAttribute ("color").length(), 1000);
+    EXPECT_EQ (written->getChildByName ("EXTRA")->getStringAttribute ("notes"), huge);
+    EXPECT_EQ (written->getNumChildElements(), 2);
+    EXPECT_EQ (written->getChildByName ("BLOB_CONFIG")->getStringAttribute ("title"), "c");
+
+    const PresetPack reread (folder, false);
+    EXPECT_EQ (reread.name, "Bigger");
+    EXPECT_EQ (findBlobConfigChild (reread)["title"].toString(), "c");
+}
