@@ -61,10 +61,11 @@ public:
     void setEngine (const Engine& engineToUse) { engine = engineToUse; }
 
     //==============================================================================
-    /** The most samples the list holds. A real library has some thousands; a hundred
-        thousand lists in well under a second and tens of MB, while a damaged database of
-        millions of rows would hold the start for a minute and gigabytes. */
-    static constexpr int maxListedSamples = 100000;
+    /** The most samples the list holds. A real library has some thousands; fifty
+        thousand list in about half a second and tens of MB, and each sample menu holds
+        an entry per row, while a damaged database of millions of rows would hold the
+        start for a minute and gigabytes. */
+    static constexpr int maxListedSamples = 50000;
     /** The bound this manager's lists keep to. */
     const int listBound;
 
