@@ -55,6 +55,28 @@ juce::int64 pngDataBytes (juce::int64 width, juce::int64 height, int bitDepth, i
     return total;
 }
 
+/** One chunk of a PNG: its four-letter type, its data and the data's length. */
+struct PngChunk
+{
+    const juce::uint8* type = nullptr;
+    const juce::uint8* data = nullptr;
+    size_t length = 0;
+};
+
+/** The chunk at pos, moving pos past it; false at the end, or at a chunk that claims
+    more bytes than the file holds. */
+bool nextPngChunk (const juce::uint8* bytes, size_t numBytes, size_t& pos, PngChunk& chunk)
+{
+    if (pos + 8 > numBytes)
+        return false;
+    const auto length = (size_t) juce::ByteOrder::bigEndianInt (bytes + pos);
+    if (length > numBytes - pos - 8)
+        return false;
+    chunk = { bytes + pos + 4, bytes + pos + 8, length };
+    pos += 12 + length;
+    return true;
+}
+
 /** Inflates a PNG's picture data (its IDAT chunks, in order) into a small scratch
     buffer, only counting, and says why when it grows past what the header's rows need.
     The decoder inflates everything into one growing block, so a small file of
@@ -68,14 +90,10 @@ juce::String checkPngDataSize (const juce::uint8* bytes, size_t numBytes)
     std::vector<Bytef> scratch (32768);
     juce::String problem;
 
-    for (size_t pos = 8; problem.isEmpty() && pos + 8 <= numBytes;)
+    PngChunk chunk;
+    for (size_t pos = 8; problem.isEmpty() && nextPngChunk (bytes, numBytes, pos, chunk);)
     {
-        const auto length = (size_t)juce::ByteOrder::bigEndianInt (bytes + pos);
-        const auto* type = bytes + pos + 4;
-        const auto* data = bytes + pos + 8;
-        if (length > numBytes - pos - 8)
-            break;
-        pos += 12 + length;
+        const auto [type, data, length] = chunk;
 
         if (std::memcmp (type, "CgBI", 4) == 0)
         {
@@ -186,14 +204,10 @@ juce::String readPngCorner (const juce::uint8* bytes, size_t numBytes, GuardedIm
     juce::uint8 row[1 + 8] {}; // filter byte and one pixel of at most 4 x 16 bits
     size_t needed = 0, got = 0;
 
-    for (size_t pos = 8; pos + 8 <= numBytes;)
+    PngChunk chunk;
+    for (size_t pos = 8; nextPngChunk (bytes, numBytes, pos, chunk);)
     {
-        const auto length = (size_t) juce::ByteOrder::bigEndianInt (bytes + pos);
-        const auto* type = bytes + pos + 4;
-        const auto* data = bytes + pos + 8;
-        if (length > numBytes - pos - 8)
-            break;
-        pos += 12 + length;
+        const auto [type, data, length] = chunk;
 
         if (std::memcmp (type, "IEND", 4) == 0)
         {

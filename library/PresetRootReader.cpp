@@ -149,36 +149,12 @@ juce::ValueTree PresetRootReader::readText (const char* text, size_t numBytes, j
 
 juce::ValueTree PresetRootReader::read (const juce::File& file, juce::int64 maxFileBytes, juce::String& problem)
 {
-    problem.clear();
-    if (! file.exists())
-        problem = "missing";
-    else if (! SafePaths::isRegularFile (file))
-        problem = "not a regular file";
-    else if (file.getSize() > maxFileBytes)
-        problem = "larger than " + juce::String (maxFileBytes) + " bytes";
+    // One read into a block of the file's size, ended by a 0 byte.
+    const auto data = GuardedXmlReader::loadBytes (file, maxFileBytes, problem);
     if (problem.isNotEmpty())
         return {};
-
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-    {
-        problem = "cannot be read (" + in.getStatus().getErrorMessage() + ")";
-        return {};
-    }
-
-    // One read into a block of the file's size and a 0 byte; one byte more tells a file
-    // that grew.
-    const auto size = (size_t) in.getTotalLength();
-    juce::MemoryBlock data (size + 2, false);
-    auto* bytes = static_cast<char*> (data.getData());
-    const auto read = in.read (bytes, (int) size + 1);
-    if (in.getStatus().failed() || read < 0)
-        problem = "cannot be read (" + in.getStatus().getErrorMessage() + ")";
-    else if ((size_t) read > size)
-        problem = "changed while it was read";
-    if (problem.isNotEmpty())
-        return {};
-    bytes[read] = 0;
+    const auto* bytes = static_cast<const char*> (data.getData());
+    const auto read = (int) data.getSize() - 1;
 
     // The whole file is checked as a load checks it, so that a damaged preset is
     // reported when it is listed; only its parse is left to the load. Text that is not

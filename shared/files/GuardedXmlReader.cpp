@@ -260,7 +260,7 @@ std::unique_ptr<juce::XmlElement> GuardedXmlReader::parse (const juce::String& t
     return document;
 }
 
-juce::String GuardedXmlReader::loadText (const juce::File& file, juce::int64 maxFileBytes, juce::String& problem)
+juce::MemoryBlock GuardedXmlReader::loadBytes (const juce::File& file, juce::int64 maxFileBytes, juce::String& problem)
 {
     problem.clear();
     if (! file.exists())
@@ -269,28 +269,40 @@ juce::String GuardedXmlReader::loadText (const juce::File& file, juce::int64 max
         problem = "not a regular file";
     else if (file.getSize() > maxFileBytes)
         problem = "larger than " + juce::String (maxFileBytes) + " bytes";
-    else
-    {
-        juce::FileInputStream in (file);
-        if (! in.openedOk())
-        {
-            problem = "cannot be read (" + in.getStatus().getErrorMessage() + ")";
-            return {};
-        }
+    if (problem.isNotEmpty())
+        return {};
 
-        // Read in one piece into a block of the file's size: a stream grown step by step
-        // copies a large file many times over. One byte more tells a file that grew.
-        const auto size = (size_t) in.getTotalLength();
-        juce::MemoryBlock data (size + 1, false);
-        const auto read = in.read (data.getData(), (int) size + 1);
-        if (in.getStatus().failed())
-            problem = "cannot be read (" + in.getStatus().getErrorMessage() + ")";
-        else if ((size_t) read > size)
-            problem = "changed while it was read";
-        else
-            return juce::String::createStringFromData (data.getData(), read);
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+    {
+        problem = "cannot be read (" + in.getStatus().getErrorMessage() + ")";
+        return {};
     }
-    return {};
+
+    // Read in one piece into a block of the file's size: a stream grown step by step
+    // copies a large file many times over. One byte more tells a file that grew.
+    const auto size = (size_t) in.getTotalLength();
+    juce::MemoryBlock data (size + 2, false);
+    auto* bytes = static_cast<char*> (data.getData());
+    const auto read = in.read (bytes, (int) size + 1);
+    if (in.getStatus().failed() || read < 0)
+        problem = "cannot be read (" + in.getStatus().getErrorMessage() + ")";
+    else if ((size_t) read > size)
+        problem = "changed while it was read";
+    if (problem.isNotEmpty())
+        return {};
+
+    bytes[read] = 0;
+    data.setSize ((size_t) read + 1);
+    return data;
+}
+
+juce::String GuardedXmlReader::loadText (const juce::File& file, juce::int64 maxFileBytes, juce::String& problem)
+{
+    const auto data = loadBytes (file, maxFileBytes, problem);
+    if (problem.isNotEmpty() || data.isEmpty())
+        return {};
+    return juce::String::createStringFromData (data.getData(), (int) data.getSize() - 1);
 }
 
 std::unique_ptr<juce::XmlElement> GuardedXmlReader::parseFile (const juce::File& file, juce::int64 maxFileBytes)

@@ -54,6 +54,10 @@ public:
         with the reason in problem, for a missing, special, unreadable or too large file. */
     static juce::String loadText (const juce::File& file, juce::int64 maxFileBytes, juce::String& problem);
 
+    /** The bytes of a file, as loadText checks it, followed by one 0 byte that the size
+        does not count; empty, with the reason in problem, when loadText would refuse it. */
+    static juce::MemoryBlock loadBytes (const juce::File& file, juce::int64 maxFileBytes, juce::String& problem);
+
     /** The document of a state block as juce::AudioProcessor::copyXmlToBinary writes it
         ("VC2!", a 32-bit little-endian text length, the UTF-8 text) of at most
         maxBlockBytes; null, with one line reported naming the source, when the block is
