@@ -15,6 +15,7 @@
 #include "engine/processor/FileManager.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace
@@ -32,6 +33,21 @@ juce::Array<juce::File> topLevelFiles (const juce::File& folder, const juce::Str
     return files;
 }
 
+/** The first of "base 2", "base 3"... (the base cut to leave room for the number) that
+    isTaken refuses; empty when every number up to 9999 is taken. */
+juce::String firstFreeName (const juce::String& base, const std::function<bool (const juce::String&)>& isTaken)
+{
+    for (int number = 2; number < 10000; ++number)
+    {
+        const auto suffix = " " + juce::String (number);
+        const auto name =
+            SafePaths::toPathComponent (base.substring (0, SafePaths::maxComponentLength - suffix.length())) + suffix;
+        if (! isTaken (name))
+            return name;
+    }
+    return {};
+}
+
 /** Each preset of the unpack folder with the pack folder's file it becomes, in name
     order. A name that shows as an earlier one but is encoded otherwise (a composed or
     decomposed accent) gets " 2", " 3"... so that the browser never lists two presets
@@ -44,20 +60,16 @@ std::vector<std::pair<juce::File, juce::File>> presetTargets (const juce::File& 
 
     for (const auto& file : topLevelFiles (unpackFolder, "*.velt;*.rumx"))
     {
-        const auto original = SafePaths::toPathComponent (file.getFileNameWithoutExtension());
-        auto name = original;
-        for (int number = 2; name.isNotEmpty(); ++number)
+        const auto isTaken = [&taken] (const juce::String& name)
         {
             const auto found = taken.find (PresetFileNames::decomposed (name));
-            if (found == taken.end() || found->second == name)
-                break;
-
-            const auto suffix = " " + juce::String (number);
-            name = number < 10000 ? SafePaths::toPathComponent (
-                                        original.substring (0, SafePaths::maxComponentLength - suffix.length())) +
-                                        suffix
-                                  : juce::String();
-        }
+            return found != taken.end() && found->second != name;
+        };
+        auto name = SafePaths::toPathComponent (file.getFileNameWithoutExtension());
+        if (name.isEmpty())
+            continue;
+        if (isTaken (name))
+            name = firstFreeName (name, isTaken);
         if (name.isEmpty())
             continue;
 
@@ -391,17 +403,11 @@ bool PackImporter::wouldReplaceFiles (const Unpacked& unpacked) const
 juce::String PackImporter::findFreeName (const juce::String& folderName)
 {
     const auto presets = FileManager::getInstance()->presetsFolder;
-    for (int number = 2; number < 10000; ++number)
-    {
-        const auto suffix = " " + juce::String (number);
-        const auto name =
-            SafePaths::toPathComponent (folderName.substring (0, SafePaths::maxComponentLength - suffix.length())) +
-            suffix;
-        const auto folder = presets.getChildFile (name);
-        if (!folder.exists() && !folder.isSymbolicLink())
-            return name;
-    }
-    return {};
+    return firstFreeName (folderName, [&presets] (const juce::String& name)
+                          {
+                              const auto folder = presets.getChildFile (name);
+                              return folder.exists() || folder.isSymbolicLink();
+                          });
 }
 
 void PackImporter::removeTempLeftovers()

@@ -56,7 +56,8 @@ bool sameBlobs (const juce::ValueTree& a, const juce::ValueTree& b)
     return true;
 }
 
-PresetPack::Picture findPackImage (const juce::File& folder, const juce::String& baseName)
+PresetPack::Picture findPackImage (const juce::File& folder, const juce::String& baseName,
+                                   GuardedImageReader::Header* headerRead = nullptr)
 {
     juce::File found;
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, baseName + ".*"))
@@ -70,6 +71,8 @@ PresetPack::Picture findPackImage (const juce::File& folder, const juce::String&
     GuardedImageReader::Header header;
     if (found == juce::File() || ! GuardedImageReader::readHeader (found, header))
         return {};
+    if (headerRead != nullptr)
+        *headerRead = header;
     return { found, header.width, header.height };
 }
 } // namespace
@@ -85,11 +88,15 @@ PresetPack::PresetPack (const juce::File& packFolder, bool createIfMissing)
         // Unreadable: listed with an empty name.
         const auto read = readManifest (manifest, readProblem);
 
-        // Only the corner is read: the picture itself is decoded when it is drawn.
-        colour = defaultPackColour;
-        if (GuardedImageReader::Header header; GuardedImageReader::readHeader (folder.getChildFile ("pack_rectangle.png"), header)
-                                               && header.hasCorner)
-            colour = header.corner;
+        // Only the corner is read: the picture itself is decoded when it is drawn. The
+        // colour comes from "pack_rectangle.png" alone, whichever picture is shown.
+        GuardedImageReader::Header rectangle;
+        rectanglePicture = findPackImage (folder, "pack_rectangle", &rectangle);
+        squarePicture = findPackImage (folder, "pack_square");
+        const auto png = folder.getChildFile ("pack_rectangle.png");
+        if (rectanglePicture.file != png && ! GuardedImageReader::readHeader (png, rectangle))
+            rectangle = {};
+        colour = rectangle.hasCorner ? rectangle.corner : defaultPackColour;
 
         const auto selectColour = read["pack_select_color"].toString();
         if (selectColour.isNotEmpty())
@@ -113,8 +120,6 @@ PresetPack::PresetPack (const juce::File& packFolder, bool createIfMissing)
         }
         asRead = state.createCopy();
         name = getName();
-
-        loadPackImages();
         loaded = true;
     }
     else if (createIfMissing && ! manifest.exists())

@@ -498,8 +498,9 @@ void MainWindow::filesDropped (const juce::StringArray& files, int, int)
     for (const auto& path : files)
     {
         const auto file = fileFromPath (path);
-        const bool zip = ! isPackFile (file) && file.existsAsFile() && file.hasFileExtension ("zip");
-        if (zip || isPackFile (file))
+        const bool pack = isPackFile (file);
+        const bool zip = ! pack && file.existsAsFile() && file.hasFileExtension ("zip");
+        if (zip || pack)
         {
             counted.add (file);
             droppedBytes += file.getSize();

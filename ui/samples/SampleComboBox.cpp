@@ -11,6 +11,8 @@
 #include "ui/main/HelpComponent.h"
 #include "ui/main/MainWindow.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr const char* helpText = "Selects the sample to load";
@@ -203,14 +205,14 @@ int SampleComboBox::findLibraryItem (const orv::SampleDescriptor& sample) const
 {
     if (sample.uuid.isEmpty())
         return 0;
-    for (size_t k = 0; k < itemUuids.size(); ++k)
-    {
-        const int id = (int) k + 1;
-        // An entry built while the file was missing reads "... - missing!": not this sample.
-        if (const int index = indexOfItemId (id); itemUuids[k] == sample.uuid && index >= 0)
-            return getItemText (index) == sample.name ? id : 0;
-    }
-    return 0;
+    // The menu is looked up only for the row of that uuid: a lookup walks every item.
+    const auto row = std::find (itemUuids.begin(), itemUuids.end(), sample.uuid);
+    if (row == itemUuids.end())
+        return 0;
+    const int id = (int) (row - itemUuids.begin()) + 1;
+    // An entry built while the file was missing reads "... - missing!": not this sample.
+    const int index = indexOfItemId (id);
+    return index >= 0 && getItemText (index) == sample.name ? id : 0;
 }
 
 void SampleComboBox::showSample (const orv::SampleDescriptor& sample)
