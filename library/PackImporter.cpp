@@ -120,7 +120,8 @@ juce::String savePreset (juce::ValueTree preset, const juce::File& target, const
 
     XMLProvider writer ("PRESET");
     writer.state = preset;
-    return writer.saveToFile (target) ? juce::String() : "cannot write " + target.getFullPathName();
+    const auto saved = writer.saveToFile (target);
+    return saved ? juce::String() : "cannot write " + target.getFullPathName() + ": " + saved.problem;
 }
 
 /** An archive's preset file into the pack folder, made one of the new pack when one is
@@ -594,7 +595,8 @@ bool PackImporter::importPackManifest (const juce::File& unpackFolder, const juc
     manifest->setAttribute ("name", packName);
     XMLProvider writer ("PACK");
     writer.setState (*manifest);
-    return writer.saveToFile (target) || fail ("pack.xml: cannot write " + target.getFullPathName());
+    const auto saved = writer.saveToFile (target);
+    return saved || fail ("pack.xml: cannot write " + target.getFullPathName() + ": " + saved.problem);
 }
 
 bool PackImporter::importImages (const juce::File& unpackFolder, const juce::File& packFolder, bool isLegacy)

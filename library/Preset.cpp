@@ -82,7 +82,7 @@ bool Preset::setFavorited (bool favorited)
 
     file.state = tree;
     file.state.setProperty ("favorited", favorited, nullptr);
-    return file.saveToFile (presetFile);
+    return file.saveToFile (presetFile).ok();
 }
 
 bool Preset::rename (const juce::String& newName)
@@ -114,7 +114,7 @@ bool Preset::rename (const juce::String& newName)
         return ! readable;
     for (const auto* key : { "name", "pack" })
         moved.state.setProperty (key, state[key], nullptr);
-    return moved.saveToFile (newFile);
+    return moved.saveToFile (newFile).ok();
 }
 
 void Preset::completeParams (juce::ValueTree& params, const juce::Array<juce::AudioProcessorParameter*>& parameters)
@@ -163,7 +163,7 @@ bool Preset::writeParamToFile (const juce::File& file, const juce::String& param
         params.appendChild (param, nullptr);
     }
     param.setProperty ("value", value, nullptr);
-    return writer.saveToFile (file);
+    return writer.saveToFile (file).ok();
 }
 
 juce::String Preset::translateLegacyParamName (const juce::String& legacyName)

@@ -119,44 +119,25 @@ void XMLProvider::notifyAfterStateChange()
 
 std::unique_ptr<juce::OutputStream> XMLProvider::createOutputStream (const juce::File& temporaryFile)
 {
-    auto stream = std::make_unique<juce::FileOutputStream> (temporaryFile, 16384);
-    if (! stream->openedOk())
-        return nullptr;
-    return stream;
+    return CompleteFileWriter::openFileStream (temporaryFile);
 }
 
-bool XMLProvider::saveToFile (const juce::File& target)
+CompleteFileWriter::Outcome XMLProvider::saveToFile (const juce::File& target, CompleteFileWriter::Mode mode)
 {
     juce::String text;
     {
         const juce::ScopedLock lock (stateLock);
         if (! state.isValid())
-            return false;
+            return { "there is nothing to save" };
 
         const auto xml = state.createXml();
         if (xml == nullptr)
-            return false;
+            return { "there is nothing to save" };
 
         text = xml->toString();
     }
 
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-    {
-        auto stream = createOutputStream (temporary.getFile());
-        if (stream == nullptr)
-            return false;
-
-        const bool written = stream->writeText (text, false, false, "\r\n");
-        stream->flush();
-
-        if (! written)
-            return false;
-
-        if (auto* fileStream = dynamic_cast<juce::FileOutputStream*> (stream.get()))
-            if (fileStream->getStatus().failed())
-                return false;
-    }
-
-    // The temporary file is removed by its destructor when it is still there.
-    return temporary.overwriteTargetFileWithTemporary();
+    return CompleteFileWriter::write (
+        target, [&text] (juce::OutputStream& out) { return out.writeText (text, false, false, "\r\n"); }, mode,
+        [this] (const juce::File& temporaryFile) { return createOutputStream (temporaryFile); });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/files/CompleteFileWriter.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 /** Base of every object whose state is a juce::ValueTree (managers, presets,
@@ -52,11 +54,12 @@ public:
     /** Tells every listener, in the order added, the new tree. */
     void notifyAfterStateChange();
 
-    /** Writes the tree as a UTF-8 XML file ("\r\n" line ends) through a hidden
-        temporary file in the target's folder; the target is replaced only after a
-        complete, flushed write. Returns false, leaving the target as it was, when
-        the tree is invalid or any step fails. */
-    bool saveToFile (const juce::File& target);
+    /** Writes the tree as a UTF-8 XML file ("\r\n" line ends) whole or not at all
+        (CompleteFileWriter): the target is replaced, or with createNew made, only
+        once every byte is on disk. A failed outcome, with its reason, leaves the
+        target as it was; so does an invalid tree. */
+    CompleteFileWriter::Outcome saveToFile (const juce::File& target,
+                                            CompleteFileWriter::Mode mode = CompleteFileWriter::Mode::replace);
 
     void valueTreeRedirected (juce::ValueTree&) override {}
 

@@ -92,9 +92,11 @@ SettingsManager::SettingsManager (ParamManager& paramManager, AudioGraph& audioG
 SettingsManager::~SettingsManager()
 {
     stopListeningToParams();
-    if (const auto file = getSettingsFile(); ! userFileKept && file != juce::File() && ! saveToFile (file)
-                                             && ! FileManager::isBelowMissingDataFolder (file))
-        GuardedXmlReader::report ("could not save " + file.getFullPathName(), {});
+    const auto file = getSettingsFile();
+    if (userFileKept || file == juce::File())
+        return;
+    if (const auto saved = saveToFile (file); ! saved && ! FileManager::isBelowMissingDataFolder (file))
+        GuardedXmlReader::report ("could not save " + file.getFullPathName(), saved.problem);
 }
 
 juce::File SettingsManager::getSettingsFile()
