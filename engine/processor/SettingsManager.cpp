@@ -201,7 +201,7 @@ void SettingsManager::applyBypassAttackSampler()
     if (synth.analogFilter != nullptr)
         synth.analogFilter->setSampleDecayOnly (decayOnly);
     if (synth.eq != nullptr)
-        synth.eq->setSampleDecayOnly (decayOnly);
+        synth.eq->setBypassWhenFlat (decayOnly);
     if (synth.sampler != nullptr)
         synth.sampler->setEnvelopeReference (decayOnly ? synth.adsr4 : synth.adsr1);
 }

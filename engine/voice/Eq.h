@@ -33,17 +33,13 @@ public:
     void process (int numSamples) override;
     void processBypassed (int numSamples) override;
 
-    /** The "bypassAttackSampler" setting: flat settings pass the input untouched. */
+    /** The "bypassAttackSampler" setting ("Only apply Decay of ADSR to Sampler"): flat
+        settings pass the input untouched, without the hidden envelope's gain. */
     void setBypassWhenFlat (bool shouldBypass) noexcept { bypassWhenFlat.store (shouldBypass, std::memory_order_relaxed); }
     bool getBypassWhenFlat() const noexcept { return bypassWhenFlat.load (std::memory_order_relaxed); }
 
     static constexpr float flatLowCut = 5.0f;
     static constexpr float flatHighCut = 20000.0f;
-
-    /** The "bypassAttackSampler" setting, kept for the settings page; the EQ's envelope
-        input already carries the hidden envelope. */
-    void setSampleDecayOnly (bool decayOnly) noexcept { sampleDecayOnly.store (decayOnly, std::memory_order_relaxed); }
-    bool isSampleDecayOnly() const noexcept { return sampleDecayOnly.load (std::memory_order_relaxed); }
 
 private:
     enum Input
@@ -65,7 +61,6 @@ private:
     ButterworthFilter lowPass1 { ButterworthFilter::lowPass };
     ButterworthFilter highPass1 { ButterworthFilter::highPass };
     std::atomic<bool> bypassWhenFlat { false };
-    std::atomic<bool> sampleDecayOnly { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Eq)
 };

@@ -324,7 +324,8 @@ void FXModuleBase::mouseDrag (const juce::MouseEvent& e)
     auto& animator = juce::Desktop::getInstance().getAnimator();
     for (auto& other : *modules)
     {
-        if (other == nullptr || other.get() == this || animator.isAnimating (other.get()))
+        // A hidden frame is the gap of a removed effect: nothing to swap with.
+        if (other == nullptr || other.get() == this || ! other->isVisible() || animator.isAnimating (other.get()))
             continue;
         const int overlap = other->getBounds().getIntersection (getBounds()).getWidth();
         if (overlap < getWidth() / 2 || overlap == 0)

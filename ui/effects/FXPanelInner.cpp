@@ -21,11 +21,16 @@ FXPanelInner::FXPanelInner (RumblixAudioProcessorEditor& e, std::function<void()
       onModuleDragged (std::move (dragged))
 {
     fxManager().addListener (this, true);
+    // The row hears the pointer over every frame too, to know when it may close up.
+    addMouseListener (this, true);
 }
 
 FXPanelInner::~FXPanelInner()
 {
-    stopTimer();
+    for (auto id : { commitTimer, restTimer, screenTimer })
+        stopTimer (id);
+    cancelPendingUpdate();
+    removeMouseListener (this);
     fxManager().removeListener (this);
     menu.reset();
     while (! modules.empty())
@@ -55,13 +60,15 @@ void FXPanelInner::handleMessage (const orv::Message& message)
 
 void FXPanelInner::rebuildWhenSettled (const juce::String (&slotNames)[4], int action, int generation)
 {
-    if (fadingOut.empty())
+    if (gaps.empty())
     {
         rebuildFromSlots (slotNames, action, generation);
         return;
     }
 
-    // Only the newest chain counts; an add among the held ones still fades its frame in.
+    // Committed: no timeout is due. Only the newest chain counts; an add among the held
+    // ones still fades its frame in.
+    stopTimer (commitTimer);
     const bool added = heldChain != nullptr && heldChain->action == StackActionMeta::add;
     if (heldChain == nullptr)
         heldChain = std::make_unique<HeldChain>();
@@ -69,35 +76,69 @@ void FXPanelInner::rebuildWhenSettled (const juce::String (&slotNames)[4], int a
         heldChain->slotNames[k] = slotNames[k];
     heldChain->action = added ? StackActionMeta::add : action;
     heldChain->generation = generation;
+    closeUpWhenSettled (false);
 }
 
 void FXPanelInner::fadeOutEnded()
 {
-    fadingOut.clear();
-    if (heldChain == nullptr)
-        return;
-
-    const auto held = std::move (heldChain);
-    rebuildFromSlots (held->slotNames, held->action, held->generation);
+    fading = false;
+    closeUpWhenSettled (false);
 }
 
-bool FXPanelInner::isFadingOut (const FXModuleBase* frame) const
+void FXPanelInner::closeUpWhenSettled (bool rested)
 {
-    return std::any_of (fadingOut.begin(), fadingOut.end(), [frame] (const auto& f) { return f.getComponent() == frame; });
+    if (fading || heldChain == nullptr)
+        return;
+
+    // A chain with a frame for every place (a replace) moves none of the frames shown.
+    size_t frames = 0;
+    for (const auto& name : heldChain->slotNames)
+        frames += name.isNotEmpty() && name != modulePrefix + "Bypass" ? 1 : 0;
+    const bool closesUp = frames < modules.size();
+
+    const bool busy = juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown()
+                      || juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0;
+    if (closesUp && (busy || (pointerOver && ! rested)))
+    {
+        // The pointer's moves restart the wait (noteActivity), a new chain does not.
+        if (! isTimerRunning (restTimer))
+            startTimer (restTimer, closeUpRestMs);
+        return;
+    }
+
+    stopTimer (restTimer);
+    const auto held = std::move (heldChain);
+    rebuildFromSlots (held->slotNames, held->action, held->generation);
+    if (isShowing())
+        holdInput (true);
+}
+
+bool FXPanelInner::isGap (const FXModuleBase* frame) const
+{
+    return std::any_of (gaps.begin(), gaps.end(), [frame] (const auto& f) { return f.getComponent() == frame; });
 }
 
 void FXPanelInner::fadeOut (FXModuleBase& frame)
 {
     // Fades share one length, so the one started last ends last: the animator watches it.
-    fadingOut.emplace_back (&frame);
+    gaps.emplace_back (&frame);
+    fading = true;
     animator.animateComponent (&frame, [this] { fadeOutEnded(); });
+}
+
+bool FXPanelInner::isSettled() const noexcept
+{
+    return gaps.empty() && heldChain == nullptr && ! inputHeld && ! isTimerRunning (commitTimer)
+           && ! isTimerRunning (restTimer) && ! isTimerRunning (screenTimer);
 }
 
 void FXPanelInner::rebuildFromSlots (const juce::String (&slotNames)[4], int action, int generation)
 {
-    stopTimer();
+    stopTimer (commitTimer);
+    stopTimer (restTimer);
     heldChain.reset();
-    fadingOut.clear();
+    gaps.clear();
+    fading = false;
     const auto oldIds = getModuleIds();
     shownGeneration = generation >= 0 ? generation : fxManager().getChainGeneration();
 
@@ -125,16 +166,97 @@ void FXPanelInner::rebuildFromSlots (const juce::String (&slotNames)[4], int act
     updateLayout (false);
 }
 
-void FXPanelInner::timerCallback()
+void FXPanelInner::timerCallback (int timerId)
 {
+    stopTimer (timerId);
+    if (timerId == restTimer)
+    {
+        closeUpWhenSettled (true);
+        return;
+    }
+    if (timerId == screenTimer)
+    {
+        holdInput (false);
+        return;
+    }
+
     // The proposal was not committed (no audio came to fade the chain): show what the
     // manager holds rather than a hidden frame.
-    stopTimer();
     auto& fx = fxManager();
     juce::String names[4];
     for (int k = 0; k < 4; ++k)
         names[k] = fx.getSlotName (k);
     rebuildWhenSettled (names, StackActionMeta::reorder, fx.getChainGeneration());
+}
+
+//==============================================================================
+void FXPanelInner::holdInput (bool hold)
+{
+    inputHeld = hold;
+    awaitingPaint = hold;
+    stopTimer (screenTimer);
+    if (! hold)
+        cancelPendingUpdate();
+
+    // Only the frames and the menu: a fade's proxy image never takes clicks.
+    for (auto& frame : modules)
+        frame->setInterceptsMouseClicks (! hold, ! hold);
+    if (menu != nullptr)
+        menu->setInterceptsMouseClicks (! hold, ! hold);
+    if (hold)
+        repaint();
+}
+
+void FXPanelInner::showChild (juce::Component& child, bool visible)
+{
+    // Clicks go to the row itself (which ignores them) while input is held.
+    child.setInterceptsMouseClicks (! inputHeld, ! inputHeld);
+    if (visible)
+        addAndMakeVisible (child);
+    else
+        addChildComponent (child);
+}
+
+void FXPanelInner::paintOverChildren (juce::Graphics&)
+{
+    if (! awaitingPaint.exchange (false))
+        return;
+    paintedOffMessageThread = ! juce::MessageManager::existsAndIsCurrentThread();
+    triggerAsyncUpdate();
+}
+
+void FXPanelInner::handleAsyncUpdate()
+{
+    if (! inputHeld)
+        return;
+    // A peer's paint goes to the window as it ends; the render thread swaps its frame
+    // after painting, so that frame is given its time.
+    if (paintedOffMessageThread)
+        startTimer (screenTimer, frameMs);
+    else
+        holdInput (false);
+}
+
+void FXPanelInner::noteActivity()
+{
+    pointerOver = true;
+    if (heldChain != nullptr && isTimerRunning (restTimer))
+        startTimer (restTimer, closeUpRestMs);
+}
+
+void FXPanelInner::mouseEnter (const juce::MouseEvent&) { noteActivity(); }
+void FXPanelInner::mouseMove (const juce::MouseEvent&) { noteActivity(); }
+void FXPanelInner::mouseDown (const juce::MouseEvent&) { noteActivity(); }
+void FXPanelInner::mouseDrag (const juce::MouseEvent&) { noteActivity(); }
+void FXPanelInner::mouseUp (const juce::MouseEvent&) { noteActivity(); }
+
+void FXPanelInner::mouseExit (const juce::MouseEvent& e)
+{
+    // The source already names the component the pointer went to.
+    auto* now = e.source.getComponentUnderMouse();
+    pointerOver = now != nullptr && (now == this || isParentOf (now));
+    if (! pointerOver)
+        closeUpWhenSettled (false);
 }
 
 //==============================================================================
@@ -158,7 +280,7 @@ void FXPanelInner::updateLayout (bool closeMenu)
     {
         if (menu != nullptr)
         {
-            addAndMakeVisible (*menu);
+            showChild (*menu, true);
             menu->setBounds (0, 0, frameWidth, h);
         }
         setBounds (0, 0, minimumWidth, h);
@@ -174,11 +296,8 @@ void FXPanelInner::updateLayout (bool closeMenu)
     bool menuPlaced = false;
     for (auto& frame : modules)
     {
-        // A frame fading out stays hidden behind its fading image.
-        if (isFadingOut (frame.get()))
-            addChildComponent (*frame);
-        else
-            addAndMakeVisible (*frame);
+        // A removed or replaced frame stays hidden in its place.
+        showChild (*frame, ! isGap (frame.get()));
         frame->draggable = menu == nullptr && count > 1;
         if (count == 4)
             frame->addButton.setVisible (false);
@@ -216,7 +335,7 @@ void FXPanelInner::updateLayout (bool closeMenu)
 
 void FXPanelInner::placeMenu (int x)
 {
-    addAndMakeVisible (*menu);
+    showChild (*menu, true);
     menu->setBounds (x, 0, frameWidth, getHeight());
     fadeIn (*menu);
 }
@@ -274,7 +393,7 @@ int FXPanelInner::indexOf (const FXModuleBase* frame) const
 //==============================================================================
 void FXPanelInner::propose (const std::vector<juce::String>& ids, const StackActionMeta& meta)
 {
-    startTimer (commitTimeoutMs);
+    startTimer (commitTimer, commitTimeoutMs);
     fxManager().pushStack (ids, meta);
 }
 

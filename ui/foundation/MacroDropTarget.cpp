@@ -3,6 +3,7 @@
 #include "engine/processor/MacroManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "ui/foundation/MacroBadge.h"
+#include "ui/foundation/MacroLimitNote.h"
 #include "ui/foundation/MacroDropTargetPainter.h"
 #include "ui/foundation/WidgetHost.h"
 
@@ -102,7 +103,11 @@ void MacroDropTarget::itemDropped (const SourceDetails& details)
 
     MacroMapping* mapping = nullptr;
     if (isMacroDescription (text))
+    {
         mapping = editor.getProcessor().getMacroManager().assignParameterToMacro (parameterID, text);
+        if (mapping == nullptr)
+            MacroLimitNote::showIfFull (editor, text);
+    }
 
     if (macroDot != nullptr && mapping != nullptr)
     {

@@ -31,7 +31,8 @@ public:
     void itemDragMove (const SourceDetails&) override {}
     void itemDragExit (const SourceDetails& details) override;
     /** Assigns the macro named exactly "macroA" or "macroB"; other descriptions change
-        nothing. A drop that opens no assignment popup clears the marks. */
+        nothing, and a full macro refuses with its note in the help strip. A drop that
+        opens no assignment popup clears the marks. */
     void itemDropped (const SourceDetails& details) override;
 
     /** The area the main window marks, in relativeTo's coordinates; empty here. */

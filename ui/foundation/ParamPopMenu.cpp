@@ -1,5 +1,6 @@
 #include "ParamPopMenu.h"
 
+#include "MacroLimitNote.h"
 #include "MacroPopItem.h"
 #include "engine/processor/MacroManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
@@ -40,14 +41,15 @@ void ParamPopMenu::addMacroRow (const juce::String& text, const juce::String& ma
 
     if (processor != nullptr)
     {
-        // The row acts on the assignment it showed when the menu was built.
-        item.action = [processor, id = parameterID, macroID, ticked = item.isTicked]
+        // The row acts on the assignment it showed when the menu was built; a full
+        // macro refuses and says so.
+        item.action = [host = editor, processor, id = parameterID, macroID, ticked = item.isTicked]
         {
             auto& macros = processor->getMacroManager();
             if (ticked)
                 macros.removeParameterFromMacro (id, macroID);
-            else
-                macros.assignParameterToMacro (id, macroID);
+            else if (macros.assignParameterToMacro (id, macroID) == nullptr)
+                MacroLimitNote::showIfFull (*host, macroID);
         };
     }
 

@@ -817,3 +817,86 @@ TEST (RumblixAudioProcessorConcurrent, RestoreFromHostThreadWhileMessageLoopRuns
     // The settings file the next tests read is given back its tuning.
     settings.setProperty (SettingsIDs::globalTune, settingsBefore, nullptr);
 }
+
+namespace
+{
+/** A steady 220 Hz tone of 0.25 as a sample record, four seconds long, root note 57. */
+std::unique_ptr<orv::Sample> steadyTone (double rate)
+{
+    const int length = (int) (4.0 * rate);
+    auto sample = std::make_unique<orv::Sample>();
+    sample->audio = std::make_unique<juce::AudioBuffer<float>> (2, length + 4);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < length + 4; ++i)
+            sample->audio->setSample (c, i, 0.25f * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 * i / rate));
+    sample->length = length;
+    sample->sampleRate = rate;
+    sample->setRootNote (57);
+    sample->descriptor.name = "Tone";
+    sample->descriptor.uuid = "steady-tone";
+    sample->descriptor.midiNote = "57";
+    return sample;
+}
+
+/** The sampler alone (synth and Tectra muted, the filter dry on the sampler pair)
+    playing the tone for a second, with "Only apply Decay of ADSR to Sampler" on or off.
+    The amplitude envelope has the hidden envelope's shape (no attack or decay, full
+    sustain, the same release) and both are delayed alike (phase-aligned engines).
+    Answers the left channel's level in 50 ms windows from 0.9 s to 1.5 s, in dB. */
+std::vector<float> sampleLevelsAroundTheRelease (bool decayOnly)
+{
+    RumblixAudioProcessor processor;
+    auto& params = processor.getParamManager();
+    const auto set = [&] (const char* id, float normalised) { params.getParameter (id)->setValueNotifyingHost (normalised); };
+    set ("synth0-voice0-Mixer1-muteCh0", 1.0f);
+    set ("synth0-voice0-Mixer1-muteCh2", 1.0f);
+    set ("synth0-voice0-AnalogFilter1-drywetCh1", 0.0f);
+    set ("synth0-voice0-ADSR1-attack", 0.0f);
+    set ("synth0-voice0-ADSR1-decay", 0.0f);
+    set ("synth0-voice0-ADSR1-sustain", 1.0f);
+    set ("synth0-voice0-ADSR1-release", params.getParameter ("synth0-voice0-ADSR4-release")->getValue());
+    const auto tone = steadyTone (48000.0);
+    EXPECT_TRUE (processor.getSynthManager().setSample (tone.get(), false));
+
+    auto& settings = processor.getSettingsManager();
+    const auto settingsBefore = settings.state.createCopy();
+    settings.state.setProperty ("bypassAttackSampler", decayOnly, nullptr);
+    settings.applyBypassAttackSampler();
+    settings.state.setProperty ("phaseLockEnginesOn", true, nullptr);
+    settings.applyPhaseLockEngines();
+
+    OfflineRender::NoteRequest request;
+    request.note = 57 - 12; // the octave offset of 1 plays it at the sample's root
+    request.holdSeconds = 1.0;
+    request.totalSeconds = 1.5;
+    const auto audio = OfflineRender::renderNote (processor, request);
+    std::vector<float> levels;
+    for (int from = 43200; from + 2400 <= 72000; from += 2400)
+        levels.push_back (juce::Decibels::gainToDecibels (rms (channel (audio, 0, from, from + 2400)), -200.0f));
+
+    settings.state.copyPropertiesFrom (settingsBefore, nullptr);
+    settings.applySettings();
+    return levels;
+}
+} // namespace
+
+TEST (RumblixAudioProcessor, OnlyDecayOfTheEnvelopeOnTheSamplerLeavesTheSampleOneEnvelopeInsteadOfTwo)
+{
+    // Off, the sample passes the voice EQ's gain (the hidden envelope) and the
+    // amplifier's (the amplitude envelope). On, the EQ at its flat defaults passes it
+    // untouched and the amplifier follows the hidden envelope: one of the two same
+    // envelopes, so the release falls by half as many dB.
+    const auto off = sampleLevelsAroundTheRelease (false);
+    const auto on = sampleLevelsAroundTheRelease (true);
+    ASSERT_EQ (on.size(), 12u);
+    const size_t held = 1; // 0.95 s to 1.0 s, just before the key goes up
+    EXPECT_NEAR (on[held], off[held], 0.1f) << "the held note sounds alike";
+    EXPECT_GT (on[held], -30.0f);
+
+    for (size_t k = held + 2; k < on.size() - 1; ++k) // 1.05 s to 1.45 s
+    {
+        const float dropOn = on[k] - on[held], dropOff = off[k] - off[held];
+        EXPECT_LT (dropOn, -1.0f) << "window " << k;
+        EXPECT_NEAR (dropOff / dropOn, 2.0f, 0.25f) << "window " << k << ": " << dropOn << " dB on, " << dropOff << " dB off";
+    }
+}

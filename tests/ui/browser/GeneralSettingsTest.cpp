@@ -39,7 +39,7 @@ int decayOnly (Engine& p)
     if (!followsFourth && !followsFirst)
         return -1;
     return allOf (
-        {s.vca->isSampleDecayOnly(), s.analogFilter->isSampleDecayOnly(), s.eq->isSampleDecayOnly(), followsFourth});
+        {s.vca->isSampleDecayOnly(), s.analogFilter->isSampleDecayOnly(), s.eq->getBypassWhenFlat(), followsFourth});
 }
 
 int declick (Engine& p)

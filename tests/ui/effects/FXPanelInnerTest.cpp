@@ -215,6 +215,23 @@ protected:
         ASSERT_TRUE (pumpUntil ([&] { return ids() == chain; }));
         log->commits.clear();
     }
+    /** Commits a real chain from an empty one at 624 px, waits for the row to show it,
+        scrolls to one end and answers the frames' identifiers (none on a timeout). */
+    std::vector<juce::String> showChain (const std::vector<juce::String>& types, bool scrolledToTheRight)
+    {
+        fx().pushStack ({}, { StackActionMeta::initialFill, {}, {} });
+        pump();
+        panel->setSize (624, 370);
+        std::vector<juce::String> chain;
+        for (size_t k = 0; k < types.size(); ++k)
+            chain.push_back (prefix + types[k] + juce::String ((int) k + 1));
+        fx().pushStack (chain, { StackActionMeta::initialFill, {}, {} });
+        if (! pumpUntil ([&] { return ids() == chain; }))
+            return {};
+        panel->getViewport().setViewPosition (scrolledToTheRight ? row().getWidth() : 0, 0);
+        log->commits.clear();
+        return chain;
+    }
     /** Both effects go, once; the others stay on, in order, with their own settings. */
     void expectOnlyTheOthersLeft (const QuickRemovals& c)
     {
@@ -581,6 +598,131 @@ TEST_F (FXPanelInnerTest, TwoRemovalsAFewFramesApartRemoveTheEffectsDrawnUnderTh
             EXPECT_EQ (fx().getSlotName ((int) k), prefix + (k < c.left.size() ? c.left[k] : juce::String ("Bypass")));
     }
 }
+
+namespace
+{
+/** A close button clicked, or a frame's grab handle dragged onto its left neighbour,
+    some milliseconds after the gesture before it, at the place the frame was drawn
+    before the first gesture. */
+struct AimedGesture
+{
+    int msAfterThePrevious;
+    size_t frame; // as drawn before the first gesture
+    bool dragLeft;
+};
+
+struct AimedEdits
+{
+    const char* what;
+    std::vector<juce::String> types;
+    bool scrolledToTheRight;
+    std::vector<AimedGesture> gestures;
+    std::vector<juce::String> left; // the chain afterwards, slot 1 first
+};
+
+const std::vector<juce::String> pedalsToTape { "Pedals", "Noise", "Crusher", "TapeDrive" };
+const std::vector<juce::String> distortionToCompressor { "TubeDistortion", "TapeDrive", "Crusher", "Compressor" };
+} // namespace
+
+TEST_F (FXPanelInnerTest, GesturesAFewHundredMillisecondsApartActOnTheFramesDrawnUnderThePointer)
+{
+    std::vector<AimedEdits> cases;
+    for (int ms : { 300, 400 })
+    {
+        cases.push_back ({ "right end, x on the last then on the one before", pedalsToTape, true,
+                           { { 0, 3, false }, { ms, 2, false } }, { "Pedals", "Noise" } });
+        cases.push_back ({ "left end, x on the first then on the second", distortionToCompressor, false,
+                           { { 0, 0, false }, { ms, 1, false } }, { "Crusher", "Compressor" } });
+    }
+    cases.push_back ({ "right end, x on the last, then the third's handle dragged left", pedalsToTape, true,
+                       { { 0, 3, false }, { 300, 2, true } }, { "Pedals", "Crusher", "Noise" } });
+    // Each a little after the fade of the one before has ended.
+    cases.push_back ({ "right end, three x one after the other", pedalsToTape, true,
+                       { { 0, 3, false }, { 260, 2, false }, { 260, 1, false } }, { "Pedals" } });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what + juce::String (", ") + juce::String (c.gestures[1].msAfterThePrevious) + " ms apart");
+        const auto chain = showChain (c.types, c.scrolledToTheRight);
+        ASSERT_EQ (chain.size(), c.types.size());
+
+        // Where each frame's buttons are drawn before the first gesture.
+        std::vector<juce::Point<float>> closeAt, grabAt;
+        for (size_t k = 0; k < chain.size(); ++k)
+        {
+            auto centre = [&] (juce::Component& b) { return panel->getLocalPoint (&b, b.getLocalBounds().toFloat().getCentre()); };
+            closeAt.push_back (centre (frame (k).removeButton));
+            grabAt.push_back (centre (frame (k).grabButton));
+        }
+
+        for (const auto& g : c.gestures)
+        {
+            pump (g.msAfterThePrevious);
+            if (! g.dragLeft)
+            {
+                ASSERT_TRUE (panel->getLocalBounds().toFloat().contains (closeAt[g.frame]));
+                click (*panel, closeAt[g.frame]);
+                continue;
+            }
+            // Far enough over the left neighbour to take its place.
+            const auto to = grabAt[g.frame] - juce::Point<float> (140.0f, 0.0f);
+            press (*panel, grabAt[g.frame]);
+            drag (*panel, to);
+            release (*panel, to);
+        }
+
+        std::vector<juce::String> expected;
+        for (size_t k = 0; k < c.left.size(); ++k)
+            expected.push_back (prefix + c.left[k] + juce::String ((int) k + 1));
+        EXPECT_TRUE (pumpUntil ([&] { return ids() == expected; }, 4000))
+            << "left " << ids().size() << " frames after " << log->commits.size() << " commits";
+        for (size_t k = 0; k < 4; ++k)
+            EXPECT_EQ (fx().getSlotName ((int) k), prefix + (k < c.left.size() ? c.left[k] : juce::String ("Bypass")));
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0) << "no menu was opened";
+        EXPECT_TRUE (pumpUntil ([&] { return row().isSettled(); }, 500)) << "nothing left to wait for";
+        juce::PopupMenu::dismissAllActiveMenus();
+    }
+}
+
+TEST_F (FXPanelInnerTest, TheRowClosesUpWhenThePointerLeavesOrRestsAndTakesClicksOnlyOnceThatIsOnScreen)
+{
+    for (const bool leaves : { false, true })
+    {
+        SCOPED_TRACE (leaves ? "the pointer leaves" : "the pointer rests");
+        const auto chain = showChain (pedalsToTape, true);
+        ASSERT_EQ (chain.size(), 4u);
+
+        auto& tape = frame (3).removeButton;
+        click (*panel, panel->getLocalPoint (&tape, tape.getLocalBounds().toFloat().getCentre()));
+        ASSERT_TRUE (pumpUntil ([&] { return ! log->commits.empty(); }));
+        pump (FXPanelInner::fadeMs + 150);
+        EXPECT_EQ (ids(), chain) << "every frame keeps its place while the pointer is over the row";
+        EXPECT_FALSE (frame (3).isVisible());
+
+        if (! leaves)
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return ids().size() == 3; }, FXPanelInner::closeUpRestMs + 500));
+            continue;
+        }
+
+        exit (*panel);
+        ASSERT_EQ (ids().size(), 3u) << "closed up as the pointer left";
+        // A click that comes before the closed-up row has been painted goes nowhere.
+        auto& crusher = frame (2).removeButton;
+        const auto crusherNow = panel->getLocalPoint (&crusher, crusher.getLocalBounds().toFloat().getCentre());
+        EXPECT_FALSE (row().takesInput());
+        click (*panel, crusherNow);
+        pump (100);
+        EXPECT_EQ (ids().size(), 3u);
+        EXPECT_EQ (log->commits.size(), 1u);
+
+        ASSERT_TRUE (pumpUntil ([&] { return row().takesInput(); }, 500)) << "painted, the row takes clicks";
+        click (*panel, crusherNow);
+        ASSERT_TRUE (pumpUntil ([&] { return ids().size() == 2; }, 3000));
+        EXPECT_EQ (ids(), (std::vector<juce::String> { prefix + "Pedals1", prefix + "Noise2" }));
+    }
+}
+
 
 TEST_F (FXPanelInnerTest, ARemovedFrameKeepsItsPlaceWhileItFadesAndAClickThereAddsNothing)
 {

@@ -7,6 +7,7 @@
 #include "engine/parameters/MacroAudioParameter.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
+#include "ui/foundation/MacroLimitNote.h"
 
 DraggableMacroHandle::DraggableMacroHandle (RumblixAudioProcessorEditor& owner, const juce::String& id)
     : orv::RoundedButton (owner, {}), dot (owner, id.getLastCharacters (1)), macroId (id)
@@ -30,7 +31,11 @@ void DraggableMacroHandle::post (int messageId)
 void DraggableMacroHandle::mouseDown (const juce::MouseEvent& e)
 {
     if (! isEnabled())
+    {
+        // A full macro starts no drag: its note says why.
+        MacroLimitNote::showIfFull (editor, macroId);
         return;
+    }
 
     orv::RoundedButton::mouseDown (e);
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
@@ -76,4 +81,5 @@ void DraggableMacroHandle::updateForMappings()
     setEnabled (! full);
     setMouseCursor (full ? juce::MouseCursor::NormalCursor : juce::MouseCursor::DraggingHandCursor);
     setAlpha (full ? 0.3f : 1.0f);
+    helpText = full ? MacroLimitNote::forMacro (macroId) : assignHelp;
 }

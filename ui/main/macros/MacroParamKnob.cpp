@@ -15,8 +15,6 @@
 
 namespace
 {
-constexpr std::string_view handleHelp = "Drag and drop a Macro to assign it to a parameter";
-
 bool enabledWithParents (const juce::Component& c)
 {
     for (auto* p = &c; p != nullptr; p = p->getParentComponent())
@@ -67,7 +65,6 @@ MacroParamKnob::MacroParamKnob (RumblixAudioProcessorEditor& owner, const juce::
     handle.pill = true;
     const auto arrows = juce::Drawable::createFromImageData (BinaryData::dragmove_svg, (size_t) BinaryData::dragmove_svgSize);
     handle.setIcon (arrows.get(), 4);
-    handle.helpText = handleHelp;
     handle.addMouseListener (this, true);
     addAndMakeVisible (handle);
     handle.updateForMappings();
