@@ -622,8 +622,12 @@ void SampleManager::importDirOfSamples (const juce::File& folder)
     if (! folder.isDirectory() || folder.getNumberOfChildFiles (juce::File::findFiles, "*") == 0)
         return;
 
-    const auto files = folder.findChildFiles (juce::File::findFiles, true, "*.wav;*.aif;*.AIFF;*.WAV;*.wave;",
-                                              juce::File::FollowSymlinks::no);
+    // Extensions in any letter case, as the same file imported alone is taken.
+    juce::Array<juce::File> files;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles,
+                                                            juce::File::FollowSymlinks::no))
+        if (entry.getFile().hasFileExtension ("wav;aif;aiff;wave"))
+            files.add (entry.getFile());
     const auto tag = makeTagName (folder.getFileName());
     auto* store = getStore();
     if (tag.isEmpty() || store == nullptr || store->tagExists (tag))

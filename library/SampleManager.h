@@ -136,10 +136,11 @@ public:
         to the caller. */
     juce::Array<orv::Sample*> importSampleFile (const juce::StringArray& paths);
 
-    /** Imports every WAV/AIFF file below the folder on the pool under one tag made from
-        the folder's name; nothing when the tag exists, an import of that tag is still
-        running, or the folder has no file directly inside. The last job of the import adds the tag and reloads the list.
-        Message thread. */
+    /** Imports every WAV/AIFF file below the folder (extensions "wav", "wave", "aif"
+        and "aiff" in any letter case) on the pool under one tag made from the folder's
+        name; nothing when the tag exists, an import of that tag is still running, or
+        the folder has no file directly inside. The last job of the import adds the tag
+        and reloads the list. Message thread. */
     void importDirOfSamples (const juce::File& folder);
 
     /** The tag for a folder name: spaces removed, punctuation and path characters

@@ -983,3 +983,46 @@ TEST_F (SampleManagerTest, NoCopyIntoTheLibraryWritesThroughALinkedFolder)
     EXPECT_EQ (outside.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     EXPECT_TRUE (source.existsAsFile());
 }
+
+TEST_F (SampleManagerTest, AFolderImportTakesExtensionsInAnyLetterCase)
+{
+    auto& samples = makeManager();
+    const auto folder = sources.getChildFile ("Mixed Case");
+    const juce::StringArray names { "kick.wav", "snare.Wav", "hat.WAV", "pad.aif", "bass.AIF", "lead.aiff", "tom.AIFF" };
+    for (const auto& name : names)
+    {
+        const auto file = writeSine ("Mixed Case/" + name, 110.0);
+        if (name.containsIgnoreCase (".aif"))
+        {
+            // The same sine as AIFF, for the files named so.
+            juce::AudioBuffer<float> audio (1, 44100);
+            {
+                const std::unique_ptr<juce::AudioFormatReader> wav (
+                    juce::WavAudioFormat().createReaderFor (new juce::FileInputStream (file), true));
+                ASSERT_NE (wav, nullptr);
+                wav->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+            }
+            file.deleteFile();
+            std::unique_ptr<juce::AudioFormatWriter> aiff (
+                juce::AiffAudioFormat().createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
+            ASSERT_NE (aiff, nullptr);
+            aiff->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        }
+    }
+    folder.getChildFile ("notes.TXT").replaceWithText ("not audio");
+
+    samples.importDirOfSamples (folder);
+    waitForPool();
+
+    juce::StringArray imported;
+    for (int i = 0; i < samples.getNumSamples(); ++i)
+    {
+        const auto row = samples.getSample (i);
+        imported.add (row.name);
+        EXPECT_TRUE (samples.getSampleFile (row).existsAsFile()) << row.name;
+    }
+    imported.sort (true);
+    auto expected = names;
+    expected.sort (true);
+    EXPECT_EQ (imported.joinIntoString (","), expected.joinIntoString (","));
+}
