@@ -330,7 +330,7 @@ std::unique_ptr<PackImporter::Unpacked> PackImporter::unpack (const juce::File& 
     unpacked->isLegacy = isLegacy;
     unpacked->quiet = quiet;
     if (!unpacked->work.isValid())
-        return refuse ("unpack folder");
+        return refuse ("unpack folder: " + unpacked->work.getProblem());
 
     const auto& unpackFolder = unpacked->getFolder();
     const auto extracted = ArchiveExtractor::extract (archive, unpackFolder);

@@ -24,6 +24,8 @@ public:
     /** False when the folder could not be made. */
     bool isValid() const noexcept { return created; }
     const juce::File& getFolder() const noexcept { return folder; }
+    /** Why the folder could not be made ("cannot create <path>: <reason>"), else empty. */
+    const juce::String& getProblem() const noexcept { return problem; }
 
     /** Deletes the folders directly below parent that are named as this class names
         them and that no living object holds: what a killed or crashed operation left.
@@ -40,6 +42,7 @@ public:
 
 private:
     juce::File folder;
+    juce::String problem;
     bool created = false;
     int lockHandle = -1;
 

@@ -267,6 +267,23 @@ TEST_F (PackImporterTest, ARefusedArchiveIsReportedAsOneLineNamingItAndWhy)
     }
 }
 
+TEST_F (PackImporterTest, AnImportThatCannotMakeItsUnpackFolderSaysWhereItCouldNotWrite)
+{
+    // A data folder where nothing can be made: its "Temp" cannot be a folder.
+    const auto temp = files.dataFolder.getChildFile ("Temp");
+    ASSERT_TRUE (temp.deleteRecursively());
+    ASSERT_TRUE (temp.replaceWithText ("in the way"));
+
+    testing::internal::CaptureStderr();
+    importArchive ("Blocked.rumxpack", {{"exported-pack.xml", manifestBlock ("Blocked")}});
+    const juce::String report (testing::internal::GetCapturedStderr());
+    temp.deleteFile();
+
+    EXPECT_EQ (alerts.back().message, failedText);
+    EXPECT_EQ (report, "Rumblix: did not import " + scratch.folder.getChildFile ("Blocked.rumxpack").getFullPathName() +
+                           ": unpack folder: cannot create " + temp.getFullPathName() + ": a file has that name\n");
+}
+
 TEST_F (PackImporterTest, ManifestNamesThatLeadElsewhereStayInsideTheLibrary)
 {
     const auto hostileName = "../../" + canary.escape.getFileName();
