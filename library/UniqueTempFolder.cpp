@@ -109,7 +109,8 @@ bool UniqueTempFolder::isWorkingFolderName (const juce::String& name)
     return dash > 0 && name[dash] == '-' && name.substring (dash + 1).containsOnly ("0123456789abcdef");
 }
 
-int UniqueTempFolder::removeLeftovers (const juce::File& parent)
+int UniqueTempFolder::removeLeftovers (const juce::File& parent,
+                                       const std::function<bool (const juce::File&)>& beforeRemoving)
 {
     if (!parent.isDirectory() || parent.isSymbolicLink())
         return 0;
@@ -127,7 +128,7 @@ int UniqueTempFolder::removeLeftovers (const juce::File& parent)
             continue;
 
         // Links inside are removed as links, never followed.
-        if (child.deleteRecursively (false))
+        if ((beforeRemoving == nullptr || beforeRemoving (child)) && child.deleteRecursively (false))
             ++removed;
         ::close (handle);
     }
