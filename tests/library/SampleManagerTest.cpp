@@ -10,7 +10,9 @@
 #include "library/SampleLoadJob.h"
 #include "shared/files/SafePaths.h"
 #include "shared/identifiers/SettingsIDs.h"
+#include "engine/processor/RumblixAudioProcessor.h"
 #include "support/FlacTestFile.h"
+#include "support/KilledRun.h"
 #include "support/WavTestFile.h"
 
 #include <gtest/gtest.h>
@@ -1025,4 +1027,61 @@ TEST_F (SampleManagerTest, AFolderImportTakesExtensionsInAnyLetterCase)
     auto expected = names;
     expected.sort (true);
     EXPECT_EQ (imported.joinIntoString (","), expected.joinIntoString (","));
+}
+
+TEST_F (SampleManagerTest, AnImportKilledWhileItCopiesLeavesNothingAfterTheNextStart)
+{
+    auto& samples = makeManager();
+    const auto imported = samplesFolder().getChildFile ("Imported");
+    const auto big = writeSine ("big.wav", 110.0, 44100.0, 2, 10.0); // 1.7 MB
+    writeSine ("Killed Kit/one.wav", 55.0);
+    writeSine ("Killed Kit/two.wav", 220.0, 44100.0, 2, 10.0);
+    const auto kit = sources.getChildFile ("Killed Kit");
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> import;
+    } cases[] = {
+        { "a file import", [&] { samples.importSampleFile ({ big.getFullPathName() }); } },
+        { "a folder import",
+          [&]
+          {
+              samples.importDirOfSamples (kit);
+              waitForPool();
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        // The kill lands a quarter of a megabyte into a copy, as in a run killed from
+        // outside; the child opens a database connection of its own.
+        PersistentStore::deleteInstance();
+        const int signal = rumblix::test::runKilledPartWay (
+            [&]
+            {
+                const rumblix::test::ScopedFileSizeLimit disk (256 * 1024, true);
+                c.import();
+            });
+        ASSERT_EQ (signal, SIGXFSZ);
+        ASSERT_GT (imported.findChildFiles (juce::File::findFiles, true, "*").size(), 0)
+            << "the kill left a copy cut short";
+
+        {
+            const RumblixAudioProcessor nextStart;
+        }
+
+        EXPECT_EQ (imported.findChildFiles (juce::File::findFilesAndDirectories, true, "*").size(), 0);
+        EXPECT_FALSE (samples.getTagNames().contains ("KilledKit"));
+        samples.loadSampleList (orv::MessageBroadcaster::direct);
+        EXPECT_EQ (samples.getNumSamples(), 0);
+        EXPECT_FALSE (FileManager::getInstance()->dataFolder.getChildFile ("Temp").exists());
+    }
+
+    // The folder is imported whole when dropped again.
+    samples.importDirOfSamples (kit);
+    waitForPool();
+    EXPECT_EQ (samples.getNumSamples(), 2);
 }
