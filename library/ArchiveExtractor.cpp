@@ -1,5 +1,6 @@
 #include "ArchiveExtractor.h"
 
+#include "shared/files/CompleteFileWriter.h"
 #include "shared/files/SafePaths.h"
 
 namespace
@@ -33,44 +34,47 @@ juce::Result writeEntry (juce::ZipFile& zip, int index, const juce::File& target
     if (target.isDirectory())
         return juce::Result::fail ("entry " + ArchiveExtractor::quoteName (entry.filename) + " would replace a folder");
 
-    if (target.exists() && !target.deleteFile())
-        return juce::Result::fail ("cannot replace " + target.getFullPathName());
-
+    // Written whole or not at all: a disk that takes only part of an entry fails it,
+    // and an earlier entry of the same name stays as it was.
     const auto declared = entry.uncompressedSize;
-    juce::int64 written = 0;
-    {
-        juce::FileOutputStream out (target);
-        if (out.failedToOpen())
-            return juce::Result::fail ("cannot write " + target.getFullPathName());
-
-        constexpr int bufferSize = 65536;
-        juce::HeapBlock<char> buffer (bufferSize);
-        for (;;)
+    juce::String refusal;
+    const auto outcome = CompleteFileWriter::write (
+        target,
+        [&] (juce::OutputStream& out)
         {
-            // One byte more than the entry has left shows an entry that runs past its
-            // declared size without inflating (or writing) the rest.
-            const auto wanted = (int)juce::jmin ((juce::int64)bufferSize, declared - written + 1);
-            const auto count = in->read (buffer, wanted);
-            if (count <= 0)
-                break;
+            constexpr int bufferSize = 65536;
+            juce::HeapBlock<char> buffer (bufferSize);
+            juce::int64 written = 0;
+            for (;;)
+            {
+                // One byte more than the entry has left shows an entry that runs past its
+                // declared size without inflating (or writing) the rest.
+                const auto wanted = (int)juce::jmin ((juce::int64)bufferSize, declared - written + 1);
+                const auto count = in->read (buffer, wanted);
+                if (count <= 0)
+                    break;
 
-            if (written + count > declared)
-                return juce::Result::fail ("entry " + ArchiveExtractor::quoteName (entry.filename) +
-                                           " unpacks to more than its declared " + juce::String (declared) + " bytes");
+                if (written + count > declared)
+                {
+                    refusal = "entry " + ArchiveExtractor::quoteName (entry.filename) +
+                              " unpacks to more than its declared " + juce::String (declared) + " bytes";
+                    return false;
+                }
 
-            if (!out.write (buffer, (size_t)count))
-                return juce::Result::fail ("cannot write " + target.getFullPathName());
-            written += count;
-        }
+                if (!out.write (buffer, (size_t)count))
+                    return false;
+                written += count;
+            }
 
-        out.flush();
-        if (out.getStatus().failed())
-            return juce::Result::fail ("cannot write " + target.getFullPathName() + " (" +
-                                       out.getStatus().getErrorMessage() + ")");
-    }
+            if (written != declared)
+                refusal = "entry " + ArchiveExtractor::quoteName (entry.filename) + " is damaged";
+            return written == declared;
+        });
 
-    if (written != declared)
-        return juce::Result::fail ("entry " + ArchiveExtractor::quoteName (entry.filename) + " is damaged");
+    if (refusal.isNotEmpty())
+        return juce::Result::fail (refusal);
+    if (!outcome)
+        return juce::Result::fail ("cannot write " + target.getFullPathName() + ": " + outcome.problem);
 
     target.setLastModificationTime (entry.fileTime);
     return juce::Result::ok();

@@ -13,8 +13,10 @@
     data descriptor; zip64 archives are not read (their entries declare 4 GB and are
     refused by the cap). While writing, an entry stops at its declared size: one that
     unpacks to more is refused before the excess reaches the disk, one that unpacks to
-    less is damaged. Entries keep their relative folders; of two entries with one name
-    the later wins. A file that is not a zip archive unpacks to nothing.
+    less is damaged. Each entry is written whole or not at all (CompleteFileWriter): one
+    the disk takes only part of fails the archive. Entries keep their relative folders;
+    of two entries with one name the later wins. A file that is not a zip archive
+    unpacks to nothing.
 
     The cap on the unpacked total is min (maxTotalBytes, max (floorBytes, maxExpansion
     x the archive's size)). Deflate shrinks WAV samples 1 to 3 times and preset XML

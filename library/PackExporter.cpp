@@ -1,12 +1,13 @@
 #include "PackExporter.h"
 
 #include "BinaryXmlBlock.h"
-#include "shared/files/GuardedXmlReader.h"
+#include "OperationJournal.h"
 #include "PackManifest.h"
 #include "ProcessorPackLibrary.h"
-#include "shared/files/SafePaths.h"
 #include "UniqueTempFolder.h"
 #include "engine/processor/FileManager.h"
+#include "shared/files/GuardedXmlReader.h"
+#include "shared/files/SafePaths.h"
 
 namespace
 {
@@ -18,28 +19,41 @@ juce::File regularFileOf (juce::File file)
     return file.existsAsFile() && !file.isSymbolicLink() ? file : juce::File();
 }
 
-/** Writes a file through a stream of the opener and checks that every byte reached
-    the disk: the stream's status after its flush (which syncs), then the size the
-    file has once closed. The problem, or an empty text when written. */
-juce::String writeChecked (const juce::File& file, const PackExporter::FileOpener& openForWriting,
-                           const std::function<juce::Result (juce::OutputStream&)>& write)
+/** The opener the export writes through: the test's, or a file stream with a 32 KB buffer. */
+CompleteFileWriter::StreamOpener openerOf (const PackExporter::FileOpener& openForWriting)
 {
-    auto stream =
-        openForWriting != nullptr ? openForWriting (file) : std::make_unique<juce::FileOutputStream> (file, 32768);
-    if (stream == nullptr || stream->failedToOpen())
+    if (openForWriting != nullptr)
+        return openForWriting;
+    return [] (const juce::File& file) -> std::unique_ptr<juce::OutputStream>
+    {
+        auto stream = std::make_unique<juce::FileOutputStream> (file, 32768);
+        return stream->openedOk() ? std::move (stream) : nullptr;
+    };
+}
+
+/** Writes a file, which is a temporary one of ours, through a stream of the opener,
+    and checks that every byte reached the disk: the stream's status after its flush
+    (which syncs), then the size the file has once closed. The problem, or an empty
+    text when written. */
+juce::String writeChecked (const juce::File& file, const PackExporter::FileOpener& openForWriting,
+                           const std::function<bool (juce::OutputStream&)>& write)
+{
+    auto stream = openerOf (openForWriting) (file);
+    auto* fileStream = dynamic_cast<juce::FileOutputStream*> (stream.get());
+    if (stream == nullptr || (fileStream != nullptr && fileStream->failedToOpen()))
         return "cannot open " + file.getFullPathName() +
-               (stream != nullptr ? " (" + stream->getStatus().getErrorMessage() + ")" : juce::String());
+               (fileStream != nullptr ? " (" + fileStream->getStatus().getErrorMessage() + ")" : juce::String());
 
     const auto written = write (*stream);
     stream->flush();
-    const auto status = stream->getStatus();
+    const auto status = fileStream != nullptr ? fileStream->getStatus() : juce::Result::ok();
     const auto length = stream->getPosition();
     stream.reset();
 
     if (status.failed())
         return "cannot write " + file.getFullPathName() + " (" + status.getErrorMessage() + ")";
-    if (written.failed())
-        return written.getErrorMessage();
+    if (!written)
+        return "cannot write " + file.getFullPathName();
     // A write cut short by a full disk sets no error of its own.
     if (file.getSize() != length)
         return "cannot write " + file.getFullPathName() + " (" + juce::String (file.getSize()) + " of " +
@@ -78,18 +92,29 @@ int PackExporter::exportPackTo (const juce::String& packName, const juce::File& 
         return kind;
     };
 
+    if (target.isDirectory())
+        return failed (cannotWrite, target.getFullPathName() + " is a folder");
+
+    // Where the export writes is remembered in the data folder while it runs, so that a
+    // start after a kill removes its temporary files. A library that cannot keep the
+    // record (read-only, full) is still exported: the export writes nothing else there.
     auto* files = FileManager::getInstance();
     const auto temp = files != nullptr ? files->dataFolder.getChildFile ("Temp") : juce::File();
-    // Runs after the working folder below went, whatever the outcome: a "Temp" left empty goes too.
+    // Runs after the record went, whatever the outcome: a "Temp" left empty goes too.
     const juce::ScopeGuard removeEmptyTemp{[&temp] { UniqueTempFolder::removeIfEmpty (temp); }};
-    const UniqueTempFolder work (temp, "Export");
-    if (!work.isValid())
-        return failed (cannotCreateTemp, "cannot create a working folder in " + temp.getFullPathName());
+    OperationJournal record;
+    auto* recorder = record.isValid() ? &record : nullptr;
+
+    // The manifest is staged beside the archive, under a hidden temporary name.
+    const juce::TemporaryFile staging (target.getSiblingFile (PackManifest::exportFileName),
+                                       juce::TemporaryFile::useHiddenFile);
+    if (recorder != nullptr)
+        recorder->recordTemporaryFile (staging.getFile());
 
     juce::String problem;
-    const auto entries = writeManifest (packName, work.getFolder(), problem);
+    const auto entries = writeManifest (packName, staging.getFile(), problem);
     if (problem.isNotEmpty())
-        return failed (cannotCreateTemp, problem);
+        return failed (cannotWrite, problem);
 
     if (!std::any_of (entries.begin(), entries.end(),
                       [] (const Entry& e) { return e.name.endsWithIgnoreCase (".rumx"); }))
@@ -98,27 +123,24 @@ int PackExporter::exportPackTo (const juce::String& packName, const juce::File& 
         return noPresets;
     }
 
-    if (target.isDirectory())
-        return failed (cannotWrite, target.getFullPathName() + " is a folder");
-
     juce::ZipFile::Builder builder;
     for (const auto& entry : entries)
         builder.addFile (entry.file, 4, entry.name);
 
     // Written beside the target and moved over it only when complete; what was written
     // of a failed archive goes with the temporary file.
-    const juce::TemporaryFile partial (target);
-    problem = writeChecked (partial.getFile(), openForWriting,
-                            [&builder] (juce::OutputStream& out)
-                            {
-                                return builder.writeToStream (out, nullptr)
-                                           ? juce::Result::ok()
-                                           : juce::Result::fail ("cannot read a file of the pack");
-                            });
-    if (problem.isEmpty() && !partial.overwriteTargetFileWithTemporary())
-        problem = "cannot replace " + target.getFullPathName();
-    if (problem.isNotEmpty())
-        return failed (cannotWrite, problem);
+    bool unreadable = false;
+    const auto written = CompleteFileWriter::write (
+        target,
+        [&builder, &unreadable] (juce::OutputStream& out)
+        {
+            unreadable = !builder.writeToStream (out, nullptr);
+            return !unreadable;
+        },
+        CompleteFileWriter::Mode::replace, WriteRecorder::openerFor (recorder, openerOf (openForWriting)));
+    if (!written)
+        return failed (cannotWrite, unreadable ? juce::String ("cannot read a file of the pack")
+                                               : "cannot write " + target.getFullPathName() + ": " + written.problem);
 
     if (showAlert != nullptr)
         showAlert (" \"" + packName + "\" Pack Exported!", "You can find it here: " + target.getFullPathName());
@@ -126,7 +148,7 @@ int PackExporter::exportPackTo (const juce::String& packName, const juce::File& 
 }
 
 std::vector<PackExporter::Entry> PackExporter::writeManifest (const juce::String& packName,
-                                                              const juce::File& workFolder, juce::String& problem)
+                                                              const juce::File& manifestFile, juce::String& problem)
 {
     problem.clear();
     std::vector<Entry> entries;
@@ -173,20 +195,15 @@ std::vector<PackExporter::Entry> PackExporter::writeManifest (const juce::String
         }
     }
 
-    const auto manifestFile = workFolder.getChildFile (PackManifest::exportFileName);
     const auto block = BinaryXmlBlock::write (*manifest.toXml());
     manifestFile.deleteFile();
-    problem = writeChecked (manifestFile, openForWriting,
-                            [&block, &manifestFile] (juce::OutputStream& out)
-                            {
-                                return out.write (block.getData(), block.getSize())
-                                           ? juce::Result::ok()
-                                           : juce::Result::fail ("cannot write " + manifestFile.getFullPathName());
-                            });
+    problem =
+        writeChecked (manifestFile, openForWriting,
+                      [&block] (juce::OutputStream& out) { return out.write (block.getData(), block.getSize()); });
     if (problem.isNotEmpty())
         return {};
 
-    entries.push_back ({manifestFile, manifestFile.getFileName()});
+    entries.push_back ({manifestFile, PackManifest::exportFileName});
     return entries;
 }
 

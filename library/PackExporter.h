@@ -3,6 +3,7 @@
 #include "PackLibrary.h"
 #include "PackMessages.h"
 #include "engine/processor/MessageBroadcaster.h"
+#include "shared/files/CompleteFileWriter.h"
 
 class RumblixAudioProcessor;
 
@@ -10,13 +11,16 @@ class RumblixAudioProcessor;
     pack folder "Presets"/pack, the sample file of each preset and the manifest
     "exported-pack.xml" describing those samples, flat, deflate level 4.
 
-    The archive is written to a temporary file beside the chosen one, which it
-    replaces only when complete; a failed export leaves the chosen place as it was.
-    The manifest is built in a working folder of the export's own below "Temp",
-    removed afterwards with "Temp" itself when that is left empty. Every write is
-    checked (the bytes, the flush to the disk and the size the file has afterwards): a
-    failure shows the failure alert, never the success one, and is reported as one line
-    on standard error. Sends no messages.
+    The archive is written to a hidden temporary file beside the chosen one, which it
+    replaces only when complete (CompleteFileWriter); a failed export leaves the
+    chosen place as it was. The manifest is staged beside it too, under a hidden
+    temporary name, so that nothing but a small record is written into the library:
+    a library that is read-only or full is still exported. The record
+    (OperationJournal) names the export's temporary files while it runs, so that a
+    start after a kill removes them. Every write is checked (the bytes, the flush to
+    the disk and the size the file has afterwards): a failure shows the failure alert,
+    never the success one, and is reported as one line on standard error. Sends no
+    messages.
 
     Message thread: the dialog's callback runs the export, blocking while it writes.
 */
@@ -48,11 +52,11 @@ public:
         juce::String name;
     };
 
-    /** The archive's entries in order, the manifest (written into workFolder) last;
-        only the manifest when the pack has no folder "Presets"/packName. A sample is
-        stored under the file name its manifest record names. When the manifest
-        cannot be written, no entries, and problem says why. */
-    std::vector<Entry> writeManifest (const juce::String& packName, const juce::File& workFolder,
+    /** The archive's entries in order, the manifest (written as manifestFile, stored
+        as "exported-pack.xml") last; only the manifest when the pack has no folder
+        "Presets"/packName. A sample is stored under the file name its manifest record
+        names. When the manifest cannot be written, no entries, and problem says why. */
+    std::vector<Entry> writeManifest (const juce::String& packName, const juce::File& manifestFile,
                                       juce::String& problem);
 
     void showError (int kind);
@@ -60,9 +64,10 @@ public:
     /** Where alerts go (the editor shows them in alert windows); empty: nowhere. */
     PackMessages::Shower showAlert;
 
-    using FileOpener = std::function<std::unique_ptr<juce::FileOutputStream> (const juce::File&)>;
-    /** Opens the files the export writes (the manifest, the archive); empty: the
-        files themselves. Tests hand a stream of a failing disk here. */
+    using FileOpener = CompleteFileWriter::StreamOpener;
+    /** Opens the files the export writes (the staged manifest, the archive's
+        temporary file); empty: the files themselves. Tests hand a stream of a failing
+        disk here. */
     FileOpener openForWriting;
 
 private:

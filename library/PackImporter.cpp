@@ -4,15 +4,16 @@
 #include "BinaryData.h"
 #include "BinaryXmlBlock.h"
 #include "GuardedImageReader.h"
-#include "shared/files/GuardedXmlReader.h"
+#include "OperationJournal.h"
 #include "PackManifest.h"
 #include "Preset.h"
 #include "PresetFileNames.h"
 #include "ProcessorPackLibrary.h"
-#include "shared/files/SafePaths.h"
 #include "UniqueTempFolder.h"
 #include "engine/parameters/XMLProvider.h"
 #include "engine/processor/FileManager.h"
+#include "shared/files/GuardedXmlReader.h"
+#include "shared/files/SafePaths.h"
 
 #include <algorithm>
 #include <functional>
@@ -79,11 +80,13 @@ std::vector<std::pair<juce::File, juce::File>> presetTargets (const juce::File& 
     return targets;
 }
 
-/** A copy of a regular file of bounded size; why it was refused, empty when copied. */
-juce::String copyFile (const juce::File& source, const juce::File& target)
+/** A copy of a regular file of bounded size, what it makes told to the recorder; why
+    it was refused, empty when copied. */
+juce::String copyFile (const juce::File& source, const juce::File& target, WriteRecorder* recorder)
 {
     juce::String problem;
-    if (SafePaths::copyRegularFile (source, target, SafePaths::maxCopyBytes, problem))
+    if (SafePaths::copyRegularFile (source, target, SafePaths::maxCopyBytes, problem, CompleteFileWriter::Mode::replace,
+                                    recorder))
         return {};
     return problem.isNotEmpty() ? problem : juce::String ("cannot copy");
 }
@@ -100,17 +103,54 @@ juce::String refusalToReplace (const juce::File& source, const juce::File& targe
 
 /** A copy that never writes through a link and only replaces a plain file; why it was
     refused, empty when copied. */
-juce::String copyReplacing (const juce::File& source, const juce::File& target, const juce::File& folder)
+juce::String copyReplacing (const juce::File& source, const juce::File& target, const juce::File& folder,
+                            WriteRecorder* recorder)
 {
     if (const auto refused = refusalToReplace (source, target, folder); refused.isNotEmpty())
         return refused;
-    return copyFile (source, target);
+    return copyFile (source, target, recorder);
 }
+
+/** A writer of trees whose temporary files are told to a recorder (which may be null). */
+class RecordedTreeWriter : public XMLProvider
+{
+public:
+    RecordedTreeWriter (const juce::String& type, WriteRecorder* recorderToTell)
+        : XMLProvider (type), recorder (recorderToTell)
+    {
+    }
+
+    /** Saves the tree as target, which when new is told to the recorder; why it
+        failed, empty when written. */
+    juce::String save (const juce::File& target)
+    {
+        const bool isNew = !target.exists() && !target.isSymbolicLink();
+        const auto saved = saveToFile (target);
+        if (!saved)
+            return "cannot write " + target.getFullPathName() + ": " + saved.problem;
+        if (isNew && recorder != nullptr && !recorder->recordCreatedFile (target))
+        {
+            target.deleteFile();
+            return recorder->getProblem();
+        }
+        return {};
+    }
+
+protected:
+    std::unique_ptr<juce::OutputStream> createOutputStream (const juce::File& temporaryFile) override
+    {
+        return WriteRecorder::openerFor (recorder) (temporaryFile);
+    }
+
+private:
+    WriteRecorder* recorder;
+};
 
 /** Writes a preset tree as target; with a new pack name the preset becomes one of that
     pack, with an identity of its own, so that nothing done to it reaches the preset it
     was copied from. Why it failed, empty when written. */
-juce::String savePreset (juce::ValueTree preset, const juce::File& target, const juce::String& newPackName)
+juce::String savePreset (juce::ValueTree preset, const juce::File& target, const juce::String& newPackName,
+                         WriteRecorder* recorder)
 {
     if (newPackName.isNotEmpty())
     {
@@ -118,33 +158,37 @@ juce::String savePreset (juce::ValueTree preset, const juce::File& target, const
         preset.setProperty ("pack", newPackName, nullptr);
     }
 
-    XMLProvider writer ("PRESET");
+    RecordedTreeWriter writer ("PRESET", recorder);
     writer.state = preset;
-    const auto saved = writer.saveToFile (target);
-    return saved ? juce::String() : "cannot write " + target.getFullPathName() + ": " + saved.problem;
+    return writer.save (target);
 }
 
 /** An archive's preset file into the pack folder, made one of the new pack when one is
     named; why it was refused, empty when written. */
 juce::String copyPreset (const juce::File& source, const juce::File& target, const juce::File& packFolder,
-                         const juce::String& newPackName)
+                         const juce::String& newPackName, WriteRecorder* recorder)
 {
     if (newPackName.isEmpty())
-        return copyReplacing (source, target, packFolder);
+        return copyReplacing (source, target, packFolder, recorder);
     if (const auto refused = refusalToReplace (source, target, packFolder); refused.isNotEmpty())
         return refused;
 
     // A file that is no preset has no identity to give; it comes over as it is.
     const auto preset = Preset::readTree (source);
-    return preset.isValid() ? savePreset (preset, target, newPackName) : copyFile (source, target);
+    return preset.isValid() ? savePreset (preset, target, newPackName, recorder) : copyFile (source, target, recorder);
 }
 
-/** Writes a picture as a PNG file; false when it could not be written. */
-bool writePicture (const juce::Image& image, const juce::File& target)
+/** Writes a picture as a PNG file, whole or not at all, keeping an earlier one when it
+    cannot; why it was not written, empty when it was. */
+juce::String writePicture (const juce::Image& image, const juce::File& target, WriteRecorder* recorder)
 {
     juce::MemoryOutputStream png;
-    return juce::PNGImageFormat().writeImageToStream (image, png) && !target.isDirectory() &&
-           target.replaceWithData (png.getData(), png.getDataSize());
+    if (!juce::PNGImageFormat().writeImageToStream (image, png))
+        return "cannot encode it";
+
+    const auto written = WriteRecorder::write (
+        recorder, target, [&png] (juce::OutputStream& out) { return out.write (png.getData(), png.getDataSize()); });
+    return written.problem;
 }
 } // namespace
 
@@ -167,8 +211,10 @@ struct PackImporter::Unpacked
 PackImporter::PackImporter (RumblixAudioProcessor& processor)
     : ownedLibrary (std::make_unique<ProcessorPackLibrary> (processor)), library (*ownedLibrary)
 {
-    // What a killed or crashed import or export left goes when the instrument starts.
-    removeTempLeftovers();
+    // What a killed or crashed import or export left goes when the instrument starts;
+    // the list read meanwhile may still hold rows of such an import.
+    if (removeTempLeftovers())
+        library.reloadSampleList();
 }
 
 PackImporter::PackImporter (PackLibrary& libraryToUse) : library (libraryToUse) {}
@@ -330,7 +376,7 @@ std::unique_ptr<PackImporter::Unpacked> PackImporter::unpack (const juce::File& 
     unpacked->isLegacy = isLegacy;
     unpacked->quiet = quiet;
     if (!unpacked->work.isValid())
-        return refuse ("unpack folder");
+        return refuse ("unpack folder: " + unpacked->work.getProblem());
 
     const auto& unpackFolder = unpacked->getFolder();
     const auto extracted = ArchiveExtractor::extract (archive, unpackFolder);
@@ -411,19 +457,28 @@ juce::String PackImporter::findFreeName (const juce::String& folderName)
                           });
 }
 
-void PackImporter::removeTempLeftovers()
+bool PackImporter::removeTempLeftovers()
 {
     auto* files = FileManager::getInstance();
     if (files == nullptr)
-        return;
+        return false;
 
     // Only below a "Temp" that is a folder of the data folder itself, never through a link.
     const auto temp = files->dataFolder.getChildFile ("Temp");
     const auto importFolder = temp.getChildFile ("Import");
     if (!SafePaths::isInside (temp, files->dataFolder))
-        return;
+        return false;
 
-    UniqueTempFolder::removeLeftovers (temp);
+    // The record of an operation cut short is played back before its folder goes; the
+    // unpack folders below "Import" hold archives' files, never a record.
+    bool rowsRemoved = false;
+    UniqueTempFolder::removeLeftovers (temp,
+                                       [&rowsRemoved] (const juce::File& folder)
+                                       {
+                                           const auto undone = OperationJournal::undo (folder);
+                                           rowsRemoved = rowsRemoved || undone.samples > 0;
+                                           return undone.complete;
+                                       });
     if (SafePaths::isInside (importFolder, files->dataFolder) && importFolder.isDirectory())
     {
         UniqueTempFolder::removeLeftovers (importFolder);
@@ -432,6 +487,7 @@ void PackImporter::removeTempLeftovers()
 
     // "Temp" is made by the operations that work in it; left empty, it goes.
     UniqueTempFolder::removeIfEmpty (temp);
+    return rowsRemoved;
 }
 
 bool PackImporter::install (const Unpacked& unpacked, juce::String& packName)
@@ -451,9 +507,18 @@ bool PackImporter::install (const Unpacked& unpacked, juce::String& packName)
         !SafePaths::isInside (packFolder, files->presetsFolder))
         return fail ("pack name");
 
+    // Everything the import adds is recorded as it goes, so that a start after a kill
+    // takes it back; the record goes when the import ends, whatever its outcome.
+    OperationJournal record;
+    if (!record.isValid())
+        return fail ("cannot record the import under way: " + record.getProblem());
+    const juce::ScopedValueSetter<OperationJournal*> recording (journal, &record);
+
     // 5: the tag and the pack's sample folder.
+    if (!library.tagExists (packName) && !record.recordTag (packName))
+        return fail ("tag: " + record.getProblem());
     library.ensureTag (packName);
-    if (!sampleFolder.isDirectory() && (sampleFolder.createDirectory().failed() || !sampleFolder.isDirectory()))
+    if (!WriteRecorder::createFolder (journal, sampleFolder))
     {
         showResult (sampleFolderFailed, packName);
         return fail ("sample folder");
@@ -465,7 +530,7 @@ bool PackImporter::install (const Unpacked& unpacked, juce::String& packName)
     library.reloadSampleList();
 
     // 8 to 12: the pack folder, presets, manifest, third-party files and images.
-    if (!packFolder.isDirectory() && packFolder.createDirectory().failed())
+    if (!WriteRecorder::createFolder (journal, packFolder))
         return fail ("pack folder");
 
     // A pack kept beside the one of its name has presets of its own.
@@ -476,7 +541,7 @@ bool PackImporter::install (const Unpacked& unpacked, juce::String& packName)
     const auto thirdParty = unpackFolder.getChildFile ("ThirdParty");
     const auto thirdPartyTarget = dataFolder.getChildFile ("ThirdParty");
     if (thirdParty.isDirectory() && !thirdParty.isSymbolicLink() && SafePaths::isInside (thirdPartyTarget, dataFolder))
-        SafePaths::copyRegularFiles (thirdParty, thirdPartyTarget);
+        SafePaths::copyRegularFiles (thirdParty, thirdPartyTarget, journal);
 
     if (!importImages (unpackFolder, packFolder, unpacked.isLegacy))
         return false;
@@ -519,9 +584,11 @@ bool PackImporter::importSamples (const juce::File& unpackFolder, const std::vec
             if (target.exists())
                 continue;
 
-            if (target.getParentDirectory().createDirectory().failed() || !SafePaths::isInside (target, samplesFolder))
+            if (!SafePaths::isInside (target, samplesFolder) ||
+                !WriteRecorder::createFolder (journal, target.getParentDirectory()) ||
+                !SafePaths::isInside (target, samplesFolder))
                 return fail ("sample " + sample.local_path + ": cannot create its folder");
-            if (const auto problem = copyFile (source, target); problem.isNotEmpty())
+            if (const auto problem = copyFile (source, target, journal); problem.isNotEmpty())
                 return fail ("sample " + sample.local_path + ": " + problem);
             continue;
         }
@@ -530,10 +597,15 @@ bool PackImporter::importSamples (const juce::File& unpackFolder, const std::vec
         if (destination.exists())
             destination = destination.getNonexistentSibling (false);
 
-        if (const auto problem = copyFile (source, destination); problem.isNotEmpty())
+        if (const auto problem = copyFile (source, destination, journal); problem.isNotEmpty())
             return fail ("sample " + sample.local_path + ": " + problem);
 
         sample.local_path = "/" + folderName + "/" + destination.getFileName();
+        if (journal != nullptr && !journal->recordSample (sample))
+        {
+            destination.deleteFile();
+            return fail ("sample record " + sample.uuid + ": " + journal->getProblem());
+        }
         if (!library.addSample (sample))
         {
             destination.deleteFile();
@@ -557,7 +629,7 @@ bool PackImporter::importPresets (const juce::File& unpackFolder, const juce::Fi
             if (!convertLegacyPreset (file, target, newPackName))
                 return fail ("preset " + file.getFileName());
         }
-        else if (const auto problem = copyPreset (file, target, packFolder, newPackName); problem.isNotEmpty())
+        else if (const auto problem = copyPreset (file, target, packFolder, newPackName, journal); problem.isNotEmpty())
         {
             return fail ("preset " + file.getFileName() + ": " + problem);
         }
@@ -577,7 +649,7 @@ bool PackImporter::importPackManifest (const juce::File& unpackFolder, const juc
     {
         if (!renamed)
         {
-            const auto problem = copyReplacing (carried, target, packFolder);
+            const auto problem = copyReplacing (carried, target, packFolder, journal);
             return problem.isEmpty() || fail ("pack.xml: " + problem);
         }
 
@@ -593,10 +665,10 @@ bool PackImporter::importPackManifest (const juce::File& unpackFolder, const juc
         return fail ("pack.xml");
 
     manifest->setAttribute ("name", packName);
-    XMLProvider writer ("PACK");
+    RecordedTreeWriter writer ("PACK", journal);
     writer.setState (*manifest);
-    const auto saved = writer.saveToFile (target);
-    return saved || fail ("pack.xml: cannot write " + target.getFullPathName() + ": " + saved.problem);
+    const auto problem = writer.save (target);
+    return problem.isEmpty() || fail ("pack.xml: " + problem);
 }
 
 bool PackImporter::importImages (const juce::File& unpackFolder, const juce::File& packFolder, bool isLegacy)
@@ -606,7 +678,8 @@ bool PackImporter::importImages (const juce::File& unpackFolder, const juce::Fil
         const auto name = SafePaths::toPathComponent (file.getFileName());
         if (name.isEmpty())
             return fail ("image " + file.getFileName());
-        if (const auto problem = copyReplacing (file, packFolder.getChildFile (name), packFolder); problem.isNotEmpty())
+        if (const auto problem = copyReplacing (file, packFolder.getChildFile (name), packFolder, journal);
+            problem.isNotEmpty())
             return fail ("image " + file.getFileName() + ": " + problem);
 
         if (isLegacy && file.getFileName() == "bank.png")
@@ -617,8 +690,9 @@ bool PackImporter::importImages (const juce::File& unpackFolder, const juce::Fil
                 const auto [square, rectangle] = makePackPictures (bank);
                 for (const auto& [picture, name] : {std::pair (square, "pack_square.png"),
                                                     std::pair (rectangle, "pack_rectangle.png")})
-                    if (!writePicture (picture, packFolder.getChildFile (name)))
-                        return fail (juce::String ("image ") + name + ": cannot write it");
+                    if (const auto problem = writePicture (picture, packFolder.getChildFile (name), journal);
+                        problem.isNotEmpty())
+                        return fail (juce::String ("image ") + name + ": cannot write it: " + problem);
             }
         }
     }
@@ -663,5 +737,5 @@ bool PackImporter::convertLegacyPreset (const juce::File& source, const juce::Fi
     const auto preset =
         LegacyPresetConverter::convert (*legacy, LegacyPresetConverter::createBasePreset(),
                                         library.getParameterLookup(), target.getFileNameWithoutExtension());
-    return preset.isValid() && savePreset (preset, target, newPackName).isEmpty();
+    return preset.isValid() && savePreset (preset, target, newPackName, journal).isEmpty();
 }

@@ -5,6 +5,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+class OperationJournal;
 class RumblixAudioProcessor;
 
 /** Brings a pack archive into the library: ".rumxpack" (this instrument's) or the
@@ -25,8 +26,11 @@ class RumblixAudioProcessor;
     that the copy is a pack of its own), or cancel (nothing changes). The unpacked
     archive waits in its working folder meanwhile.
 
-    After each import, and when the instrument starts, what earlier imports and
-    exports left below "Temp" goes (removeTempLeftovers).
+    Everything an import adds (the tag, sample files and rows, folders, presets,
+    pictures and other files) is recorded as it goes (OperationJournal), so that what
+    a killed import added is taken back at the next start. After each import, and
+    when the instrument starts, what earlier imports and exports left below "Temp"
+    goes (removeTempLeftovers).
 
     Everything runs on the message thread; the import itself is synchronous. A failed
     import leaves what it had added before the failing step; lastFailure names that step
@@ -93,10 +97,11 @@ public:
     void importPackArchiveAsking (const juce::File& archive, bool isLegacy, Done done);
 
     /** Removes what earlier imports and exports left below the data folder's "Temp":
-        working folders that no running operation holds, and an empty "Temp"/"Import"
-        and "Temp".
-        No symbolic link is followed. */
-    static void removeTempLeftovers();
+        working folders that no running operation holds (the records of operations cut
+        short played back first, OperationJournal), and an empty "Temp"/"Import" and
+        "Temp". No symbolic link is followed. True when sample rows were taken back:
+        the sample list is then out of date. */
+    static bool removeTempLeftovers();
 
     /** The alert of a kind (nothing while quiet, nothing for unknown kinds). */
     void showResult (int kind, const juce::String& packName);
@@ -148,6 +153,8 @@ private:
     std::unique_ptr<PackLibrary> ownedLibrary;
     PackLibrary& library;
     juce::String expectedManifest;
+    /** The record of the import being installed; null outside one. */
+    OperationJournal* journal = nullptr;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PackImporter)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PackImporter)

@@ -20,6 +20,8 @@ public:
     virtual bool findSample (const juce::String& uuid, orv::SampleDescriptor& found) = 0;
     /** Stores a new sample record; true when it was stored. */
     virtual bool addSample (const orv::SampleDescriptor& sample) = 0;
+    /** True when a sample tag of exactly that name exists. */
+    virtual bool tagExists (const juce::String& name) = 0;
     /** Makes sure a sample tag of that name exists. */
     virtual void ensureTag (const juce::String& name) = 0;
     /** The audio file a record names (it need not exist). */

@@ -30,6 +30,12 @@ bool ProcessorPackLibrary::addSample (const orv::SampleDescriptor& sample)
     return store != nullptr && store->addSample (sample);
 }
 
+bool ProcessorPackLibrary::tagExists (const juce::String& name)
+{
+    auto* store = PersistentStore::getInstance();
+    return store != nullptr && store->tagExists (name);
+}
+
 void ProcessorPackLibrary::ensureTag (const juce::String& name)
 {
     if (auto* store = PersistentStore::getInstance())

@@ -15,6 +15,7 @@ public:
 
     bool findSample (const juce::String& uuid, orv::SampleDescriptor& found) override;
     bool addSample (const orv::SampleDescriptor& sample) override;
+    bool tagExists (const juce::String& name) override;
     void ensureTag (const juce::String& name) override;
     juce::File getSampleFile (const orv::SampleDescriptor& sample) override;
     void reloadSampleList() override;

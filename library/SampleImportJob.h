@@ -7,19 +7,22 @@
 #include <functional>
 #include <memory>
 
+class OperationJournal;
 class SampleManager;
 
 /** A pool job ("Sample Importer") of a folder import: reads one audio file, analyses
     it, copies it into the library when the settings say so, adds its row to the
-    database under the import's tag, then calls the completion callback with the
-    sample (null when the file was refused) on the pool thread.
+    database under the import's tag (both recorded in the import's journal, which the
+    jobs share), then calls the completion callback with the sample (null when the
+    file was refused) on the pool thread.
 */
 class SampleImportJob : public juce::ThreadPoolJob
 {
 public:
     using Completion = std::function<void (std::unique_ptr<orv::Sample>)>;
 
-    SampleImportJob (SampleManager& manager, const juce::String& tag, const juce::File& file, Completion onDone);
+    SampleImportJob (SampleManager& manager, const juce::String& tag, const juce::File& file,
+                     std::shared_ptr<OperationJournal> record, Completion onDone);
 
     JobStatus runJob() override;
 
@@ -27,6 +30,7 @@ private:
     SampleManager& manager;
     const juce::String tag;
     const juce::File file;
+    const std::shared_ptr<OperationJournal> record;
     Completion completion;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleImportJob)

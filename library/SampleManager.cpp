@@ -1,6 +1,7 @@
 #include "SampleManager.h"
 
 #include "shared/files/GuardedXmlReader.h"
+#include "OperationJournal.h"
 #include "PersistentStore.h"
 #include "Preset.h"
 #include "PresetManager.h"
@@ -16,6 +17,7 @@
 #include "shared/identifiers/SettingsIDs.h"
 
 #include <climits>
+#include <optional>
 
 namespace
 {
@@ -485,7 +487,8 @@ juce::String SampleManager::makeTagName (const juce::String& folderName)
     return tag;
 }
 
-juce::File SampleManager::copyIntoFolder (const juce::File& source, const juce::File& folder, juce::String* problem)
+juce::File SampleManager::copyIntoFolder (const juce::File& source, const juce::File& folder, juce::String* problem,
+                                          WriteRecorder* recorder)
 {
     juce::String why;
     const auto fail = [&] (const juce::String& reason)
@@ -513,21 +516,35 @@ juce::File SampleManager::copyIntoFolder (const juce::File& source, const juce::
     static juce::CriticalSection copyLock;
     const juce::ScopedLock lock (copyLock);
 
-    if (! folder.isDirectory() && ! FileManager::createFolder (folder))
+    const auto madeFolder = [&]
+    {
+        return recorder != nullptr ? WriteRecorder::createFolder (recorder, folder)
+                                   : FileManager::createFolder (folder);
+    };
+    if (! folder.isDirectory() && ! madeFolder())
         return fail ("the folder " + folder.getFullPathName() + " cannot be made");
 
-    auto target = folder.getChildFile (source.getFileName());
-    if (target.exists())
-        target = folder.getNonexistentChildFile (source.getFileNameWithoutExtension(), source.getFileExtension(), false);
+    // A name another process takes meanwhile is never replaced: the copy is made new,
+    // under the next free name.
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        auto target = folder.getChildFile (source.getFileName());
+        if (target.exists() || target.isSymbolicLink())
+            target = folder.getNonexistentChildFile (source.getFileNameWithoutExtension(), source.getFileExtension(),
+                                                     false);
 
-    if (! target.isAChildOf (folder))
-        return fail ("no usable name in " + folder.getFullPathName());
-    if (! SafePaths::isInside (target, library))
-        return outsideLibrary();
-    if (! SafePaths::copyRegularFile (source, target, SafePaths::maxCopyBytes, why))
-        return fail (why); // a partial copy is gone already
+        if (! target.isAChildOf (folder))
+            return fail ("no usable name in " + folder.getFullPathName());
+        if (! SafePaths::isInside (target, library))
+            return outsideLibrary();
+        if (SafePaths::copyRegularFile (source, target, SafePaths::maxCopyBytes, why,
+                                        CompleteFileWriter::Mode::createNew, recorder))
+            return target;
+        if (! target.exists())
+            break; // not a name taken meanwhile: the copy itself failed
+    }
 
-    return target;
+    return fail (why); // nothing of a failed copy is left
 }
 
 juce::Array<orv::Sample*> SampleManager::importSampleFile (const juce::StringArray& paths)
@@ -568,13 +585,25 @@ juce::Array<orv::Sample*> SampleManager::importSampleFile (const juce::StringArr
         auto localName = file.getFileName();
         juce::File copy;
 
+        // A copy and its row are recorded while they are made, so that a start after a
+        // kill takes back what this file's import left; a row alone needs no record.
+        std::optional<OperationJournal> record;
         if (getCopySetting() != "0")
         {
+            record.emplace();
+            if (! record->isValid())
+            {
+                refuse ("cannot record the import under way: " + record->getProblem());
+                continue;
+            }
+
+            juce::String why;
             if (samplesFolder != juce::File())
-                copy = copyIntoFolder (file, samplesFolder.getChildFile (tag));
+                copy = copyIntoFolder (file, samplesFolder.getChildFile (tag), &why, &*record);
             if (copy == juce::File())
             {
-                refuse ("could not be copied into the sample library");
+                refuse ("could not be copied into the sample library"
+                        + (why.isNotEmpty() ? " (" + why + ")" : juce::String()));
                 continue;
             }
             localName = copy.getFileName();
@@ -586,6 +615,13 @@ juce::Array<orv::Sample*> SampleManager::importSampleFile (const juce::StringArr
 
         descriptor.local_path = "/" + tag + "/" + localName;
 
+        if (record.has_value() && ! record->recordSample (descriptor))
+        {
+            copy.deleteFile();
+            refuse ("cannot record the import under way: " + record->getProblem());
+            continue;
+        }
+
         auto* store = getStore();
         if (store == nullptr || ! store->addSample (descriptor))
         {
@@ -593,6 +629,7 @@ juce::Array<orv::Sample*> SampleManager::importSampleFile (const juce::StringArr
             refuse ("could not be stored in the sample database");
             continue;
         }
+        record.reset(); // the file's import is complete
 
         loadSampleList (orv::MessageBroadcaster::postedToBoth);
 
@@ -622,8 +659,12 @@ void SampleManager::importDirOfSamples (const juce::File& folder)
     if (! folder.isDirectory() || folder.getNumberOfChildFiles (juce::File::findFiles, "*") == 0)
         return;
 
-    const auto files = folder.findChildFiles (juce::File::findFiles, true, "*.wav;*.aif;*.AIFF;*.WAV;*.wave;",
-                                              juce::File::FollowSymlinks::no);
+    // Extensions in any letter case, as the same file imported alone is taken.
+    juce::Array<juce::File> files;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles,
+                                                            juce::File::FollowSymlinks::no))
+        if (entry.getFile().hasFileExtension ("wav;aif;aiff;wave"))
+            files.add (entry.getFile());
     const auto tag = makeTagName (folder.getFileName());
     auto* store = getStore();
     if (tag.isEmpty() || store == nullptr || store->tagExists (tag))
@@ -641,24 +682,41 @@ void SampleManager::importDirOfSamples (const juce::File& folder)
         importingTags.add (tag);
     }
 
+    // What the jobs add is recorded until the last one has added the tag, so that a
+    // start after a kill takes back the whole import.
+    auto record = std::make_shared<OperationJournal>();
+    if (! record->isValid())
+    {
+        GuardedXmlReader::report ("did not import " + folder.getFullPathName(),
+                                  "cannot record the import under way: " + record->getProblem());
+        const juce::ScopedLock lock (importingLock);
+        importingTags.removeString (tag);
+        return;
+    }
+
     if (const auto samplesFolder = getSamplesFolder(); getCopySetting() == "1" && samplesFolder != juce::File())
         if (const auto tagFolder = samplesFolder.getChildFile ("Imported").getChildFile (tag);
             SafePaths::isInside (tagFolder, samplesFolder))
-            FileManager::createFolder (tagFolder);
+            if (! WriteRecorder::createFolder (record.get(), tagFolder))
+                FileManager::createFolder (tagFolder); // reports why it cannot be made
 
     // The import's own count of jobs still to finish: the last one adds the tag and
     // reloads the list, whatever else the pool runs.
     auto outstanding = std::make_shared<std::atomic<int>> (files.size());
     for (const auto& file : files)
     {
-        getPool().addJob (new SampleImportJob (*this, tag, file,
-                                          [this, tag, outstanding] (std::unique_ptr<orv::Sample> sample)
+        getPool().addJob (new SampleImportJob (*this, tag, file, record,
+                                          [this, tag, outstanding, record] (std::unique_ptr<orv::Sample> sample)
                                           {
                                               sample.reset(); // the audio is not kept
                                               if (outstanding->fetch_sub (1) != 1)
                                                   return;
                                               if (auto* tagStore = getStore())
+                                              {
+                                                  if (! tagStore->tagExists (tag))
+                                                      record->recordTag (tag);
                                                   tagStore->ensureTag (tag);
+                                              }
                                               {
                                                   const juce::ScopedLock lock (importingLock);
                                                   importingTags.removeString (tag);
@@ -669,7 +727,8 @@ void SampleManager::importDirOfSamples (const juce::File& folder)
     }
 }
 
-std::unique_ptr<orv::Sample> SampleManager::importFromFolder (const juce::File& file, const juce::String& tag)
+std::unique_ptr<orv::Sample> SampleManager::importFromFolder (const juce::File& file, const juce::String& tag,
+                                                             OperationJournal& record)
 {
     juce::String problem;
     const auto skip = [&] (const juce::String& why)
@@ -694,7 +753,8 @@ std::unique_ptr<orv::Sample> SampleManager::importFromFolder (const juce::File& 
         const auto samplesFolder = getSamplesFolder();
         if (samplesFolder == juce::File())
             return nullptr;
-        const auto copy = copyIntoFolder (file, samplesFolder.getChildFile ("Imported").getChildFile (tag), &problem);
+        const auto copy =
+            copyIntoFolder (file, samplesFolder.getChildFile ("Imported").getChildFile (tag), &problem, &record);
         if (copy == juce::File())
             return skip ("not copied into the sample library (" + problem + ")");
         descriptor.local_path = "/Imported/" + tag + "/" + copy.getFileName();
@@ -704,6 +764,9 @@ std::unique_ptr<orv::Sample> SampleManager::importFromFolder (const juce::File& 
         descriptor.original_path = file.getFullPathName();
         descriptor.local_path = file.getFullPathName();
     }
+
+    if (! record.recordSample (descriptor))
+        return skip ("cannot record the import under way: " + record.getProblem());
 
     auto* store = getStore();
     if (store == nullptr || ! store->addSample (descriptor))

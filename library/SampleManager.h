@@ -11,8 +11,10 @@
 #include <memory>
 #include <vector>
 
+class OperationJournal;
 class PresetManager;
 class PersistentStore;
+class WriteRecorder;
 class SynthManager;
 class XMLProvider;
 
@@ -131,14 +133,18 @@ public:
         is not a folder, in order, null for a file that was refused (its reason in
         lastImportProblems). Each file is analysed, copied into "Samples/Imported"
         unless "copyImportedSamples" is "0" (under a new name when another file has
-        that name; a failed copy adds no row) and added to the database. The first
-        path's sample becomes current and is owned by the manager; the others belong
-        to the caller. */
+        that name; a failed copy adds no row) and added to the database. The copy and
+        its row are recorded while they are made (OperationJournal): a start after a
+        kill takes back a file's import that had not ended. The first path's sample
+        becomes current and is owned by the manager; the others belong to the caller. */
     juce::Array<orv::Sample*> importSampleFile (const juce::StringArray& paths);
 
-    /** Imports every WAV/AIFF file below the folder on the pool under one tag made from
-        the folder's name; nothing when the tag exists, an import of that tag is still
-        running, or the folder has no file directly inside. The last job of the import adds the tag and reloads the list.
+    /** Imports every WAV/AIFF file below the folder (extensions "wav", "wave", "aif"
+        and "aiff" in any letter case) on the pool under one tag made from the folder's
+        name; nothing when the tag exists, an import of that tag is still running, or
+        the folder has no file directly inside. The last job of the import adds the tag
+        and reloads the list. What the jobs add is recorded until then
+        (OperationJournal): a start after a kill takes back the whole import.
         Message thread. */
     void importDirOfSamples (const juce::File& folder);
 
@@ -148,10 +154,13 @@ public:
 
     /** Copies a regular file of at most SafePaths::maxCopyBytes into the folder
         (created when missing) under its own name, or under a new name when a file of
-        that name exists. The folder must lie inside "Samples" with no symbolic link on
-        the way (SafePaths::isInside). The copy, or an empty File (the reason in problem
-        when given) when the source or the folder is refused or the copy failed. Any thread. */
-    static juce::File copyIntoFolder (const juce::File& source, const juce::File& folder, juce::String* problem = nullptr);
+        that name exists; the copy is written whole or not at all and never replaces a
+        file. The folder must lie inside "Samples" with no symbolic link on the way
+        (SafePaths::isInside). What the copy makes is told to the recorder when one is
+        given. The copy, or an empty File (the reason in problem when given) when the
+        source or the folder is refused or the copy failed. Any thread. */
+    static juce::File copyIntoFolder (const juce::File& source, const juce::File& folder,
+                                      juce::String* problem = nullptr, WriteRecorder* recorder = nullptr);
 
     /** The text of "copyImportedSamples" ("1" when there are no settings). Any thread. */
     juce::String getCopySetting() const;
@@ -215,8 +224,10 @@ private:
     void relocateSamples();
     void installPreview (std::unique_ptr<orv::Sample> sample);
     void removeFromCurrentPreset (const juce::String& uuid);
-    /** Reads, analyses and stores one file of a folder import (pool thread). */
-    std::unique_ptr<orv::Sample> importFromFolder (const juce::File& file, const juce::String& tag);
+    /** Reads, analyses and stores one file of a folder import, recording what it adds
+        (pool thread). */
+    std::unique_ptr<orv::Sample> importFromFolder (const juce::File& file, const juce::String& tag,
+                                                   OperationJournal& record);
 
     Engine engine;
     std::unique_ptr<orv::Sample> previewOwned;

@@ -2,6 +2,8 @@
 
 #include "shared/files/SafePaths.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -25,6 +27,20 @@ int lockFolder (const juce::File& folder)
     }
     return handle;
 }
+
+/** Why the folder could not be made, naming the folder on its way that failed: the
+    first one below an existing folder. */
+juce::String whyNotMade (const juce::File& folder, const juce::Result& made)
+{
+    auto failed = folder;
+    while (!failed.getParentDirectory().isDirectory() && failed.getParentDirectory() != failed)
+        failed = failed.getParentDirectory();
+
+    const auto reason = failed.exists() && !failed.isDirectory() ? juce::String ("a file has that name")
+                        : made.failed()                          ? made.getErrorMessage()
+                                                                 : juce::String ("not a folder");
+    return "cannot create " + failed.getFullPathName() + ": " + reason;
+}
 } // namespace
 
 UniqueTempFolder::UniqueTempFolder (const juce::File& parent, const juce::String& prefix)
@@ -33,8 +49,12 @@ UniqueTempFolder::UniqueTempFolder (const juce::File& parent, const juce::String
     if (stem.isEmpty())
         stem = "work";
 
-    if (!parent.isDirectory() && parent.createDirectory().failed())
-        return;
+    if (!parent.isDirectory())
+        if (const auto made = parent.createDirectory(); made.failed() || !parent.isDirectory())
+        {
+            problem = whyNotMade (parent, made);
+            return;
+        }
 
     // A few tries in case a name is taken; a folder found in place is never adopted.
     for (int attempt = 0; attempt < 8 && !created; ++attempt)
@@ -45,16 +65,28 @@ UniqueTempFolder::UniqueTempFolder (const juce::File& parent, const juce::String
             continue;
 
         folder = candidate;
-        created = candidate.createDirectory().wasOk() && candidate.isDirectory() && !candidate.isSymbolicLink();
-        if (created && (lockHandle = lockFolder (candidate)) < 0)
+        const auto made = candidate.createDirectory();
+        created = made.wasOk() && candidate.isDirectory() && !candidate.isSymbolicLink();
+        if (!created)
+            problem = whyNotMade (candidate, made);
+        else if ((lockHandle = lockFolder (candidate)) < 0)
         {
+            problem = "cannot lock " + candidate.getFullPathName() + ": " + juce::String (std::strerror (errno));
             candidate.deleteFile();
             created = false;
         }
     }
 
-    if (!created)
+    if (created)
+    {
+        problem.clear();
+    }
+    else
+    {
         folder = juce::File();
+        if (problem.isEmpty())
+            problem = "cannot find a free name in " + parent.getFullPathName();
+    }
 }
 
 UniqueTempFolder::~UniqueTempFolder()
@@ -77,7 +109,8 @@ bool UniqueTempFolder::isWorkingFolderName (const juce::String& name)
     return dash > 0 && name[dash] == '-' && name.substring (dash + 1).containsOnly ("0123456789abcdef");
 }
 
-int UniqueTempFolder::removeLeftovers (const juce::File& parent)
+int UniqueTempFolder::removeLeftovers (const juce::File& parent,
+                                       const std::function<bool (const juce::File&)>& beforeRemoving)
 {
     if (!parent.isDirectory() || parent.isSymbolicLink())
         return 0;
@@ -95,7 +128,7 @@ int UniqueTempFolder::removeLeftovers (const juce::File& parent)
             continue;
 
         // Links inside are removed as links, never followed.
-        if (child.deleteRecursively (false))
+        if ((beforeRemoving == nullptr || beforeRemoving (child)) && child.deleteRecursively (false))
             ++removed;
         ::close (handle);
     }

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 /** A working folder of one operation: a new folder below a parent (made when
     missing), named from a prefix and a random suffix so that no two operations share
     it, and deleted with its content, and nothing else, when the object goes.
@@ -24,12 +26,17 @@ public:
     /** False when the folder could not be made. */
     bool isValid() const noexcept { return created; }
     const juce::File& getFolder() const noexcept { return folder; }
+    /** Why the folder could not be made ("cannot create <path>: <reason>"), else empty. */
+    const juce::String& getProblem() const noexcept { return problem; }
 
     /** Deletes the folders directly below parent that are named as this class names
         them and that no living object holds: what a killed or crashed operation left.
         A symbolic link is never followed nor removed; nothing happens when parent is a
-        link. Returns the number of folders removed. */
-    static int removeLeftovers (const juce::File& parent);
+        link. Each is first handed to beforeRemoving, when given, while it is held, so
+        that nothing else takes it meanwhile; false from it keeps the folder. Returns
+        the number of folders removed. */
+    static int removeLeftovers (const juce::File& parent,
+                                const std::function<bool (const juce::File&)>& beforeRemoving = {});
 
     /** Deletes folder when it is a folder (not a link) that holds nothing; what
         appears in it meanwhile keeps it. True when it was removed. */
@@ -40,6 +47,7 @@ public:
 
 private:
     juce::File folder;
+    juce::String problem;
     bool created = false;
     int lockHandle = -1;
 

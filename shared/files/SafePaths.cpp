@@ -107,12 +107,12 @@ bool SafePaths::isInside (const juce::File& file, const juce::File& folder)
     return true;
 }
 
-bool SafePaths::copyRegularFiles (const juce::File& source, const juce::File& target)
+bool SafePaths::copyRegularFiles (const juce::File& source, const juce::File& target, WriteRecorder* recorder)
 {
     if (!source.isDirectory() || source.isSymbolicLink())
         return false;
 
-    if (!target.isDirectory() && target.createDirectory().failed())
+    if (!WriteRecorder::createFolder (recorder, target))
         return false;
 
     bool ok = true;
@@ -131,9 +131,11 @@ bool SafePaths::copyRegularFiles (const juce::File& source, const juce::File& ta
         }
 
         if (child.isDirectory())
-            ok = copyRegularFiles (child, destination) && ok;
+            ok = copyRegularFiles (child, destination, recorder) && ok;
         else if (juce::String problem; isRegularFile (child))
-            ok = copyRegularFile (child, destination, maxCopyBytes, problem) && ok;
+            ok = copyRegularFile (child, destination, maxCopyBytes, problem, CompleteFileWriter::Mode::replace,
+                                  recorder)
+                 && ok;
     }
 
     return ok;
@@ -146,7 +148,7 @@ bool SafePaths::isRegularFile (const juce::File& file)
 }
 
 bool SafePaths::copyRegularFile (const juce::File& source, const juce::File& target, juce::int64 maxBytes,
-                                 juce::String& problem)
+                                 juce::String& problem, CompleteFileWriter::Mode mode, WriteRecorder* recorder)
 {
     problem.clear();
     if (! source.exists())
@@ -157,28 +159,26 @@ bool SafePaths::copyRegularFile (const juce::File& source, const juce::File& tar
         problem = "larger than " + juce::String (maxBytes / (1024 * 1024)) + " MB";
     else if (target.isDirectory())
         problem = "a folder is in the way";
-    else if (!target.deleteFile()) // a link in the target's place goes, not what it names
-        problem = "the file in the way cannot be replaced";
     if (problem.isNotEmpty())
         return false;
 
-    // The limit holds while copying too: a file that grows meanwhile is not followed.
     juce::FileInputStream in (source);
-    bool copied = false;
+    if (! in.openedOk())
     {
-        juce::FileOutputStream out (target);
-        if (in.openedOk() && out.openedOk() && out.setPosition (0) && out.truncate().wasOk())
-        {
-            const auto written = out.writeFromInputStream (in, maxBytes + 1);
-            out.flush();
-            copied = written <= maxBytes && in.isExhausted() && out.getStatus().wasOk();
-        }
+        problem = "cannot be read (" + in.getStatus().getErrorMessage() + ")";
+        return false;
     }
 
-    if (! copied)
-    {
-        target.deleteFile();
-        problem = "the copy failed";
-    }
-    return copied;
+    // The limit holds while copying too: a file that grows meanwhile is not followed.
+    // The target takes the copy's place only when all of it reached the disk; a link
+    // in the target's place is replaced, never written through.
+    const auto outcome = WriteRecorder::write (
+        recorder, target,
+        [&in, maxBytes] (juce::OutputStream& out)
+        { return out.writeFromInputStream (in, maxBytes + 1) <= maxBytes && in.isExhausted(); },
+        mode);
+
+    if (! outcome.ok())
+        problem = "the copy failed: " + outcome.problem;
+    return outcome.ok();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WriteRecorder.h"
+
 #include <juce_core/juce_core.h>
 
 /** File-name safety for everything the pack archives bring in: names taken from a
@@ -54,15 +56,21 @@ public:
         symbolic link counts as what it names. */
     static bool isRegularFile (const juce::File& file);
 
-    /** Copies a regular file of at most maxBytes to target (replaced when it is a
-        file). Anything else is refused, with the reason in problem; a copy that fails
-        part-way leaves no target behind. */
+    /** Copies a regular file of at most maxBytes to target, whole or not at all
+        (CompleteFileWriter): target (replaced when it is a file, with createNew never)
+        holds the whole copy, or what it held before when the copy fails, also when the
+        disk took only part of it. Anything else is refused, with the reason in problem.
+        What the copy makes is told to the recorder when one is given. */
     static bool copyRegularFile (const juce::File& source, const juce::File& target, juce::int64 maxBytes,
-                                 juce::String& problem);
+                                 juce::String& problem,
+                                 CompleteFileWriter::Mode mode = CompleteFileWriter::Mode::replace,
+                                 WriteRecorder* recorder = nullptr);
 
     /** Copies the regular files below source into target, recreating sub-folders and
         merging with what target holds (files of the same relative name are replaced).
-        Symbolic links and special files are skipped, never followed; nothing is written outside target.
-        False when target cannot be made or a copy fails. */
-    static bool copyRegularFiles (const juce::File& source, const juce::File& target);
+        Symbolic links and special files are skipped, never followed; nothing is written
+        outside target. The files and folders made are told to the recorder when one is
+        given. False when target cannot be made or a copy fails. */
+    static bool copyRegularFiles (const juce::File& source, const juce::File& target,
+                                  WriteRecorder* recorder = nullptr);
 };

@@ -4,6 +4,8 @@
 #include "BinaryData.h"
 
 #include "PackFixtures.h"
+#include "support/KilledRun.h"
+#include "support/MadeContentStream.h"
 
 using namespace PackFixtures;
 
@@ -30,37 +32,12 @@ int declareSize (const juce::File& archive, const juce::String& entryName, juce:
     return setDirectoryField (archive, entryName, 24, size);
 }
 
-/** numBytes zero bytes, made as they are read: an honest bomb's content. */
-class ZeroStream : public juce::InputStream
-{
-public:
-    explicit ZeroStream (juce::int64 numBytes) : length (numBytes) {}
-    juce::int64 getTotalLength() override { return length; }
-    bool isExhausted() override { return position >= length; }
-    juce::int64 getPosition() override { return position; }
-    bool setPosition (juce::int64 newPosition) override
-    {
-        position = juce::jlimit ((juce::int64)0, length, newPosition);
-        return true;
-    }
-    int read (void* buffer, int maxBytes) override
-    {
-        const auto count = (int)juce::jmin ((juce::int64)maxBytes, length - position);
-        std::memset (buffer, 0, (size_t)count);
-        position += count;
-        return count;
-    }
-
-private:
-    juce::int64 length, position = 0;
-};
-
 /** A zip of a small file and then an entry of numBytes zero bytes. */
 void writeBomb (const juce::File& file, juce::int64 numBytes)
 {
     juce::ZipFile::Builder builder;
     builder.addEntry (new juce::MemoryInputStream (bytesOf ("<PACK/>"), true), 4, "pack.xml", {});
-    builder.addEntry (new ZeroStream (numBytes), 1, "bomb.wav", {});
+    builder.addEntry (new rumblix::test::MadeContentStream (numBytes), 1, "bomb.wav", {});
     file.deleteFile();
     juce::FileOutputStream out (file);
     ASSERT_TRUE (out.openedOk() && builder.writeToStream (out, nullptr));
@@ -215,6 +192,31 @@ TEST_F (ArchiveExtractorTest, AnEntryStopsAtItsDeclaredSize)
                    "entry big.wav unpacks to more than its declared " + juce::String (c.declared) + " bytes");
         EXPECT_LE (unpack.getFolder().getChildFile ("big.wav").getSize(), (juce::int64)c.declared);
     }
+}
+
+TEST_F (ArchiveExtractorTest, AnEntryTheDiskTakesOnlyPartOfFailsTheArchive)
+{
+    // 12 KB: held in the stream's buffer until its last flush, where the disk cuts it at
+    // 8 KB with no error but a short count.
+    juce::MemoryBlock sample (12 * 1024);
+    for (size_t i = 0; i < sample.getSize(); ++i)
+        sample[i] = (char)(i * 13);
+    writeZip (archive, {{"pack.xml", bytesOf ("<PACK/>")}, {"kick.wav", sample}});
+    const UniqueTempFolder unpack (tempParent, "short");
+
+    juce::Result result = juce::Result::ok();
+    {
+        const rumblix::test::ScopedFileSizeLimit disk (8 * 1024, false);
+        result = ArchiveExtractor::extract (archive, unpack.getFolder());
+    }
+
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().startsWith ("cannot write " +
+                                                      unpack.getFolder().getChildFile ("kick.wav").getFullPathName()))
+        << result.getErrorMessage();
+    EXPECT_TRUE (result.getErrorMessage().contains ("reached the disk")) << result.getErrorMessage();
+    EXPECT_FALSE (unpack.getFolder().getChildFile ("kick.wav").exists());
+    EXPECT_EQ (countBelow (unpack.getFolder()), 1) << "the entry before it, and no temporary file";
 }
 
 TEST_F (ArchiveExtractorTest, ArchivesPastTheirCapAreRefusedBeforeAnythingIsWritten)

@@ -32,6 +32,7 @@ public:
         return true;
     }
 
+    bool tagExists (const juce::String& name) override { return tags.count (name) > 0; }
     void ensureTag (const juce::String& name) override { tags.insert (name); }
 
     // The samples folder's path followed by the local path; an original path wins.

@@ -1,7 +1,10 @@
 #include "library/PackExporter.h"
 
+#include "library/PackImporter.h"
+
 #include "FakePackLibrary.h"
 #include "PackFixtures.h"
+#include "support/KilledRun.h"
 
 using namespace PackFixtures;
 
@@ -194,20 +197,18 @@ TEST_F (PackExporterTest, FailuresLeaveTheChosenPlaceAsItWas)
 TEST_F (PackExporterTest, AWriteThatFailsShowsTheFailureAlertRemovesThePartialArchiveAndPrintsOneLine)
 {
     const auto target = scratch.folder.getChildFile ("Exp Pack.rumxpack");
-    const auto failure = [] (const char* message) { return "Oops!|" + PackMessages::failureMessage (message); };
+    const auto failure = "Oops!|" + PackMessages::failureMessage ("We were not able to write the pack archive to the "
+                                                                  "place you chose. ");
 
+    // Both are written beside the target: the manifest staged under a hidden name of
+    // its own, the archive under its temporary name, which the line does not show.
     const struct
     {
         const char* what;
         bool manifestFails; // else the archive
-        int kind;
-        juce::String alert;
     } cases[] = {
-        {"the manifest on a full data disk", true, PackExporter::cannotCreateTemp,
-         failure ("We were not able to export the pack. Seem's something is blocking us from writing to the "
-                  "hard-disk. ")},
-        {"the archive on a full disk", false, PackExporter::cannotWrite,
-         failure ("We were not able to write the pack archive to the place you chose. ")},
+        {"the manifest on a full disk", true},
+        {"the archive on a full disk", false},
     };
 
     for (const auto& c : cases)
@@ -220,7 +221,7 @@ TEST_F (PackExporterTest, AWriteThatFailsShowsTheFailureAlertRemovesThePartialAr
         juce::File failed;
         exporter.openForWriting = [&] (const juce::File& file)
         {
-            if ((file.getFileName() == PackManifest::exportFileName) != c.manifestFails)
+            if (file.getFileName().startsWith (".exported-pack_temp") != c.manifestFails)
                 return std::make_unique<juce::FileOutputStream> (file);
             failed = file;
             file.replaceWithText ("partial");
@@ -229,12 +230,13 @@ TEST_F (PackExporterTest, AWriteThatFailsShowsTheFailureAlertRemovesThePartialAr
 
         alerts.clear();
         testing::internal::CaptureStderr();
-        EXPECT_EQ (exporter.exportPackTo ("Exp Pack", target), c.kind);
+        EXPECT_EQ (exporter.exportPackTo ("Exp Pack", target), PackExporter::cannotWrite);
         const juce::String report (testing::internal::GetCapturedStderr());
 
-        EXPECT_EQ (alerts, juce::StringArray (c.alert));
+        EXPECT_EQ (alerts, juce::StringArray (failure));
+        const auto named = c.manifestFails ? failed : target;
         EXPECT_TRUE (
-            report.startsWith ("Rumblix: did not export pack \"Exp Pack\": cannot write " + failed.getFullPathName()))
+            report.startsWith ("Rumblix: did not export pack \"Exp Pack\": cannot write " + named.getFullPathName()))
             << report;
         EXPECT_EQ (report.indexOfChar ('\n'), report.length() - 1) << report;
 
@@ -266,5 +268,82 @@ TEST_F (PackExporterTest, TheTempFolderGoesAfterAnExportWhateverItsOutcomeUnless
             EXPECT_EQ (othersFile.existsAsFile(), somethingElse);
             othersFile.deleteFile();
         }
+    tempFolder.deleteFile();
+}
+
+namespace
+{
+/** A file stream that ends the process once it has been handed more than its share. */
+class KilledStream : public juce::FileOutputStream
+{
+public:
+    KilledStream (const juce::File& file, size_t bytesBeforeTheKill)
+        : juce::FileOutputStream (file), left (bytesBeforeTheKill)
+    {
+    }
+
+    bool write (const void* data, size_t numBytes) override
+    {
+        if (numBytes > left)
+        {
+            flush();
+            rumblix::test::killHere();
+        }
+        left -= numBytes;
+        return juce::FileOutputStream::write (data, numBytes);
+    }
+
+private:
+    size_t left;
+};
+} // namespace
+
+TEST_F (PackExporterTest, AnExportKilledPartWayLeavesNothingBesideItsTargetAfterTheNextStart)
+{
+    const auto target = scratch.folder.getChildFile ("Exp Pack.rumxpack");
+    const struct
+    {
+        const char* what;
+        bool inTheManifest; // else in the archive
+    } cases[] = {{"while the manifest is staged", true}, {"while the archive is written", false}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        target.replaceWithText ("an older archive");
+
+        const int signal = rumblix::test::runKilledPartWay (
+            [&]
+            {
+                exporter.openForWriting = [&] (const juce::File& file) -> std::unique_ptr<juce::FileOutputStream>
+                {
+                    const bool archive = file.getFileName().contains ("Exp Pack_temp");
+                    return std::make_unique<KilledStream> (file, archive != c.inTheManifest ? 100 : SIZE_MAX);
+                };
+                exporter.exportPackTo ("Exp Pack", target);
+            });
+        ASSERT_EQ (signal, SIGKILL);
+        ASSERT_GT (countBelow (scratch.folder), 1) << "the kill left a file cut short beside the target";
+
+        PackImporter::removeTempLeftovers(); // as at the next start
+
+        EXPECT_EQ (countBelow (scratch.folder), 1);
+        EXPECT_EQ (target.loadFileAsString(), "an older archive");
+        EXPECT_FALSE (tempFolder.exists());
+    }
+}
+
+TEST_F (PackExporterTest, ALibraryThatCannotBeWrittenIsStillExportedToARoomyPlace)
+{
+    // A data folder where nothing can be made: its "Temp" cannot be a folder.
+    ASSERT_TRUE (tempFolder.deleteRecursively());
+    ASSERT_TRUE (tempFolder.replaceWithText ("in the way"));
+
+    const auto target = scratch.folder.getChildFile ("Exp Pack.rumxpack");
+    EXPECT_EQ (exporter.exportPackTo ("Exp Pack", target), PackExporter::exported);
+    EXPECT_EQ (alerts.size(), 1);
+    EXPECT_EQ (juce::ZipFile (target).getNumEntries(), 10);
+    EXPECT_EQ (countBelow (scratch.folder), 1);
+    EXPECT_EQ (tempFolder.loadFileAsString(), "in the way");
     tempFolder.deleteFile();
 }

@@ -14,6 +14,7 @@
 #include "FakePackLibrary.h"
 #include "PackFixtures.h"
 #include "PresetLibraryFolder.h"
+#include "support/KilledRun.h"
 
 #include <map>
 #include <optional>
@@ -267,6 +268,23 @@ TEST_F (PackImporterTest, ARefusedArchiveIsReportedAsOneLineNamingItAndWhy)
     }
 }
 
+TEST_F (PackImporterTest, AnImportThatCannotMakeItsUnpackFolderSaysWhereItCouldNotWrite)
+{
+    // A data folder where nothing can be made: its "Temp" cannot be a folder.
+    const auto temp = files.dataFolder.getChildFile ("Temp");
+    ASSERT_TRUE (temp.deleteRecursively());
+    ASSERT_TRUE (temp.replaceWithText ("in the way"));
+
+    testing::internal::CaptureStderr();
+    importArchive ("Blocked.rumxpack", {{"exported-pack.xml", manifestBlock ("Blocked")}});
+    const juce::String report (testing::internal::GetCapturedStderr());
+    temp.deleteFile();
+
+    EXPECT_EQ (alerts.back().message, failedText);
+    EXPECT_EQ (report, "Rumblix: did not import " + scratch.folder.getChildFile ("Blocked.rumxpack").getFullPathName() +
+                           ": unpack folder: cannot create " + temp.getFullPathName() + ": a file has that name\n");
+}
+
 TEST_F (PackImporterTest, ManifestNamesThatLeadElsewhereStayInsideTheLibrary)
 {
     const auto hostileName = "../../" + canary.escape.getFileName();
@@ -470,28 +488,76 @@ TEST_F (PackImporterTest, ALegacyPackWithADamagedBankImageIsImportedWithoutPictu
     }
 }
 
-TEST_F (PackImporterTest, PackPicturesThatCannotBeWrittenFailTheImportWithOneLine)
+TEST_F (PackImporterTest, PackPicturesThatCannotBeWrittenFailTheImportWithOneLineAndKeepTheEarlierOnes)
 {
     const juce::String pack ("Unwritable Bank");
     createdPacks.add (pack);
     juce::XmlElement legacyManifest ("rumbla_pack");
     legacyManifest.setAttribute ("name", pack);
 
-    // A folder where the square picture goes: its write fails as on a full disk.
-    const auto blocked = presetsOf (pack).getChildFile ("pack_square.png");
-    ASSERT_TRUE (blocked.createDirectory().wasOk());
+    // A bank of noise, which its pictures hold resampled: each picture's file is larger
+    // than every other file the import writes.
+    juce::Image bank (juce::Image::ARGB, 40, 40, false);
+    juce::Random random (67);
+    for (int y = 0; y < bank.getHeight(); ++y)
+        for (int x = 0; x < bank.getWidth(); ++x)
+            bank.setPixelAt (x, y, juce::Colour ((juce::uint32)random.nextInt() | 0xff000000u));
+    juce::MemoryOutputStream bankPng;
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (bank, bankPng));
+    juce::int64 smallestPicture = std::numeric_limits<juce::int64>::max();
+    for (const auto& picture :
+         {PackImporter::makePackPictures (bank).first, PackImporter::makePackPictures (bank).second})
+    {
+        juce::MemoryOutputStream png;
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, png));
+        smallestPicture = std::min (smallestPicture, (juce::int64)png.getDataSize());
+    }
+    ASSERT_GT (smallestPicture, (juce::int64)bankPng.getDataSize() * 2);
 
-    testing::internal::CaptureStderr();
-    importArchive (pack + ".rumpack", {{"bank.png", pngBytes (160, 160, juce::Colours::black, juce::Colours::white)},
-                                       {"rumbla-pack.xml", BinaryXmlBlock::write (legacyManifest)}});
-    const juce::String report (testing::internal::GetCapturedStderr());
+    const auto square = presetsOf (pack).getChildFile ("pack_square.png");
+    const struct
+    {
+        const char* what;
+        bool folderInPlace; // else a disk that fills up part-way through the picture
+    } cases[] = {{"a folder where the square picture goes", true}, {"a disk that fills up", false}};
 
-    ASSERT_EQ (alerts.size(), 1u);
-    EXPECT_EQ (alerts[0].message, failedText);
-    EXPECT_TRUE (blocked.isDirectory());
-    EXPECT_TRUE (report.startsWith ("Rumblix: did not import ")) << report;
-    EXPECT_TRUE (report.contains ("image pack_square.png: cannot write it")) << report;
-    EXPECT_EQ (report.indexOfChar ('\n'), report.length() - 1) << report;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        presetsOf (pack).deleteRecursively();
+        if (c.folderInPlace)
+        {
+            ASSERT_TRUE (square.createDirectory().wasOk());
+        }
+        else
+        {
+            ASSERT_TRUE (square.getParentDirectory().createDirectory().wasOk());
+            ASSERT_TRUE (square.replaceWithText ("the earlier picture"));
+        }
+
+        testing::internal::CaptureStderr();
+        {
+            const auto room = c.folderInPlace ? RLIM_INFINITY : (rlim_t)(bankPng.getDataSize() + smallestPicture) / 2;
+            const rumblix::test::ScopedFileSizeLimit disk (room, false);
+            importArchive (pack + ".rumpack", {{"bank.png", bankPng.getMemoryBlock()},
+                                               {"rumbla-pack.xml", BinaryXmlBlock::write (legacyManifest)}});
+        }
+        const juce::String report (testing::internal::GetCapturedStderr());
+
+        ASSERT_EQ (alerts.size(), 1u);
+        EXPECT_EQ (alerts[0].message, failedText);
+        if (c.folderInPlace)
+        {
+            EXPECT_TRUE (square.isDirectory());
+        }
+        else
+        {
+            EXPECT_EQ (square.loadFileAsString(), "the earlier picture");
+        }
+        EXPECT_TRUE (report.startsWith ("Rumblix: did not import ")) << report;
+        EXPECT_TRUE (report.contains ("image pack_square.png: cannot write it")) << report;
+        EXPECT_EQ (report.indexOfChar ('\n'), report.length() - 1) << report;
+    }
 }
 
 TEST_F (PackImporterTest, PackPicturesAreResampledAndFramedInTheCornerColour)
@@ -1083,4 +1149,95 @@ TEST_F (PackImporterTest, TheTempFolderGoesAfterAnImportWhateverItsOutcomeUnless
             presetsOf (pack + " 2").deleteRecursively();
         }
     temp.deleteFile();
+}
+
+namespace
+{
+/** The instrument's sample database behind the fake's other parts, ending the process
+    at the step named, as a kill from outside would. */
+struct KilledLibrary : FakePackLibrary
+{
+    bool findSample (const juce::String& uuid, orv::SampleDescriptor& found) override
+    {
+        const auto fields = PersistentStore::createSamplesFieldSet();
+        SqlTable table (PersistentStore::getInstance()->database, "samples", *fields);
+        const auto* record = table.findFirst ("uuid", uuid);
+        if (record != nullptr)
+            found = PersistentStore::sampleFromRecord (record);
+        return record != nullptr;
+    }
+    bool addSample (const orv::SampleDescriptor& sample) override
+    {
+        killAt ("addSample");
+        return PersistentStore::getInstance()->addSample (sample);
+    }
+    bool tagExists (const juce::String& name) override { return PersistentStore::getInstance()->tagExists (name); }
+    void ensureTag (const juce::String& name) override { PersistentStore::getInstance()->ensureTag (name); }
+    void reloadSampleList() override { killAt ("reloadSampleList"); }
+    void rescanPresets() override { killAt ("rescanPresets"); }
+
+    void killAt (const juce::String& step) const
+    {
+        if (step == killedAt)
+            rumblix::test::killHere();
+    }
+
+    juce::String killedAt;
+};
+} // namespace
+
+TEST_F (PackImporterTest, AnImportKilledAtAnyStepLeavesNothingAfterTheNextStart)
+{
+    const juce::String pack = "Killed Pack";
+    createdPacks.add (pack);
+    const auto kick = exportedSample ("u-killed-kick", pack, "kick.wav");
+    const auto archive = scratch.folder.getChildFile (pack + ".rumxpack");
+    writeZip (archive, {{"kick.wav", juce::MemoryBlock (1024 * 1024, true)},
+                        {"Bass.rumx", bytesOf (presetText ("Bass", kick.uuid))},
+                        {"pack.xml", bytesOf ("<PACK name=\"Killed Pack\"/>")},
+                        {"pack_square.png", pngBytes (8, 8, juce::Colours::red, juce::Colours::blue)},
+                        {"ThirdParty/Killed Vendor/lib.dat", bytesOf ("lib")},
+                        {"exported-pack.xml", manifestBlock (pack, {kick})}});
+    const auto vendor = files.dataFolder.getChildFile ("ThirdParty/Killed Vendor");
+
+    const struct
+    {
+        const char* what;
+        const char* step; // of the library; none: the kernel's kill a quarter MB into a file
+        int signal;
+    } cases[] = {
+        {"while it unpacks", "", SIGXFSZ},
+        {"before the copied sample's row is stored", "addSample", SIGKILL},
+        {"after the samples, before the presets", "reloadSampleList", SIGKILL},
+        {"with everything in place but the rescan", "rescanPresets", SIGKILL},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        PersistentStore::deleteInstance(); // the child opens a connection of its own
+        const int signal = rumblix::test::runKilledPartWay (
+            [&]
+            {
+                KilledLibrary killed;
+                killed.killedAt = c.step;
+                PackImporter doomed (killed);
+                const rumblix::test::ScopedFileSizeLimit disk (
+                    juce::String (c.step).isEmpty() ? 256 * 1024 : RLIM_INFINITY, true);
+                juce::String name;
+                doomed.importPackArchive (archive, name, false);
+            });
+        ASSERT_EQ (signal, c.signal);
+
+        {
+            const RumblixAudioProcessor nextStart;
+        }
+
+        EXPECT_FALSE (samplesOf (pack).exists());
+        EXPECT_FALSE (presetsOf (pack).exists());
+        EXPECT_FALSE (vendor.exists());
+        EXPECT_EQ (rowsWithUuid (kick.uuid), 0);
+        EXPECT_FALSE (PersistentStore::getInstance()->tagExists (pack));
+        EXPECT_FALSE (files.dataFolder.getChildFile ("Temp").exists());
+    }
 }

@@ -10,7 +10,9 @@
 #include "library/SampleLoadJob.h"
 #include "shared/files/SafePaths.h"
 #include "shared/identifiers/SettingsIDs.h"
+#include "engine/processor/RumblixAudioProcessor.h"
 #include "support/FlacTestFile.h"
+#include "support/KilledRun.h"
 #include "support/WavTestFile.h"
 
 #include <gtest/gtest.h>
@@ -982,4 +984,104 @@ TEST_F (SampleManagerTest, NoCopyIntoTheLibraryWritesThroughALinkedFolder)
 
     EXPECT_EQ (outside.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     EXPECT_TRUE (source.existsAsFile());
+}
+
+TEST_F (SampleManagerTest, AFolderImportTakesExtensionsInAnyLetterCase)
+{
+    auto& samples = makeManager();
+    const auto folder = sources.getChildFile ("Mixed Case");
+    const juce::StringArray names { "kick.wav", "snare.Wav", "hat.WAV", "pad.aif", "bass.AIF", "lead.aiff", "tom.AIFF" };
+    for (const auto& name : names)
+    {
+        const auto file = writeSine ("Mixed Case/" + name, 110.0);
+        if (name.containsIgnoreCase (".aif"))
+        {
+            // The same sine as AIFF, for the files named so.
+            juce::AudioBuffer<float> audio (1, 44100);
+            {
+                const std::unique_ptr<juce::AudioFormatReader> wav (
+                    juce::WavAudioFormat().createReaderFor (new juce::FileInputStream (file), true));
+                ASSERT_NE (wav, nullptr);
+                wav->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+            }
+            file.deleteFile();
+            std::unique_ptr<juce::AudioFormatWriter> aiff (
+                juce::AiffAudioFormat().createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
+            ASSERT_NE (aiff, nullptr);
+            aiff->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        }
+    }
+    folder.getChildFile ("notes.TXT").replaceWithText ("not audio");
+
+    samples.importDirOfSamples (folder);
+    waitForPool();
+
+    juce::StringArray imported;
+    for (int i = 0; i < samples.getNumSamples(); ++i)
+    {
+        const auto row = samples.getSample (i);
+        imported.add (row.name);
+        EXPECT_TRUE (samples.getSampleFile (row).existsAsFile()) << row.name;
+    }
+    imported.sort (true);
+    auto expected = names;
+    expected.sort (true);
+    EXPECT_EQ (imported.joinIntoString (","), expected.joinIntoString (","));
+}
+
+TEST_F (SampleManagerTest, AnImportKilledWhileItCopiesLeavesNothingAfterTheNextStart)
+{
+    auto& samples = makeManager();
+    const auto imported = samplesFolder().getChildFile ("Imported");
+    const auto big = writeSine ("big.wav", 110.0, 44100.0, 2, 10.0); // 1.7 MB
+    writeSine ("Killed Kit/one.wav", 55.0);
+    writeSine ("Killed Kit/two.wav", 220.0, 44100.0, 2, 10.0);
+    const auto kit = sources.getChildFile ("Killed Kit");
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> import;
+    } cases[] = {
+        { "a file import", [&] { samples.importSampleFile ({ big.getFullPathName() }); } },
+        { "a folder import",
+          [&]
+          {
+              samples.importDirOfSamples (kit);
+              waitForPool();
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        // The kill lands a quarter of a megabyte into a copy, as in a run killed from
+        // outside; the child opens a database connection of its own.
+        PersistentStore::deleteInstance();
+        const int signal = rumblix::test::runKilledPartWay (
+            [&]
+            {
+                const rumblix::test::ScopedFileSizeLimit disk (256 * 1024, true);
+                c.import();
+            });
+        ASSERT_EQ (signal, SIGXFSZ);
+        ASSERT_GT (imported.findChildFiles (juce::File::findFiles, true, "*").size(), 0)
+            << "the kill left a copy cut short";
+
+        {
+            const RumblixAudioProcessor nextStart;
+        }
+
+        EXPECT_EQ (imported.findChildFiles (juce::File::findFilesAndDirectories, true, "*").size(), 0);
+        EXPECT_FALSE (samples.getTagNames().contains ("KilledKit"));
+        samples.loadSampleList (orv::MessageBroadcaster::direct);
+        EXPECT_EQ (samples.getNumSamples(), 0);
+        EXPECT_FALSE (FileManager::getInstance()->dataFolder.getChildFile ("Temp").exists());
+    }
+
+    // The folder is imported whole when dropped again.
+    samples.importDirOfSamples (kit);
+    waitForPool();
+    EXPECT_EQ (samples.getNumSamples(), 2);
 }

@@ -1,5 +1,6 @@
 #include "shared/files/SafePaths.h"
 
+#include "support/KilledRun.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -134,4 +135,64 @@ TEST (SafePaths, CopyingAFolderTakesRegularFilesAndNeverFollowsLinks)
     ASSERT_TRUE (secret.createSymbolicLink (target.getChildFile ("top.txt"), true));
     EXPECT_FALSE (SafePaths::copyRegularFiles (source, target));
     EXPECT_EQ (secret.loadFileAsString(), "secret");
+}
+
+TEST (SafePaths, ACopyTheDiskTakesOnlyPartOfFailsAndKeepsWhatWasThere)
+{
+    using Mode = CompleteFileWriter::Mode;
+    const ScratchFolder scratch;
+    const auto source = scratch.folder.getChildFile ("kick.wav");
+    const auto target = scratch.folder.getChildFile ("Samples/kick.wav");
+    target.getParentDirectory().createDirectory();
+
+    // 100 KB: copied in whole 16 KB pieces and a last short one, which is the one the
+    // disk cuts at 98 KB, with no error but a short count.
+    juce::MemoryBlock audio (100 * 1024);
+    for (size_t i = 0; i < audio.getSize(); ++i)
+        audio[i] = (char) (i * 7);
+    ASSERT_TRUE (source.replaceWithData (audio.getData(), audio.getSize()));
+
+    const struct
+    {
+        const char* what;
+        Mode mode;
+        rlim_t room;
+        bool copied;
+    } cases[] = {
+        { "a replacing copy with room for it", Mode::replace, RLIM_INFINITY, true },
+        { "a replacing copy the disk cuts short", Mode::replace, 98 * 1024, false },
+        { "a new copy the disk cuts short", Mode::createNew, 98 * 1024, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        target.deleteFile();
+        if (c.mode == Mode::replace)
+        {
+            ASSERT_TRUE (target.replaceWithText ("the earlier sample"));
+        }
+
+        juce::String problem;
+        bool copied = false;
+        {
+            const rumblix::test::ScopedFileSizeLimit disk (c.room, false);
+            copied = SafePaths::copyRegularFile (source, target, SafePaths::maxCopyBytes, problem, c.mode);
+        }
+
+        EXPECT_EQ (copied, c.copied) << problem;
+        if (c.copied)
+        {
+            EXPECT_TRUE (target.hasIdenticalContentTo (source));
+        }
+        else
+        {
+            EXPECT_TRUE (problem.contains ("reached the disk")) << problem;
+            EXPECT_EQ (target.existsAsFile() ? target.loadFileAsString() : juce::String ("no file"),
+                       c.mode == Mode::replace ? "the earlier sample" : "no file");
+        }
+        EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*"),
+                   target.exists() ? 1 : 0)
+            << "no temporary file is left";
+    }
 }
