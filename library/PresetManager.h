@@ -32,9 +32,10 @@ class SynthManager;
     preset chosen while audio runs is handed to the audio callback (selectionPending):
     it fades out and, once silent, calls loadPendingPreset, which only sets flags and
     posts; the message thread then announces the load and reads the file on the pool
-    ("Pool", job "Sample Loader"). Presets are applied in the order "PARAMS", "CONNS",
-    "FXSLOTS", "MACROS", "SYNTH", under loadLock, while the audio callback renders
-    nothing (tryBeginRender). A preset that cannot be read is refused: the current
+    ("Pool", job "Sample Loader"). When the callback stops before it takes the
+    choice, the next choice replaces it and loads at once: the last click wins.
+    Presets are applied in the order "PARAMS", "CONNS", "FXSLOTS", "MACROS", "SYNTH",
+    under loadLock, while the audio callback renders nothing (tryBeginRender). A preset that cannot be read is refused: the current
     sound stays and the load ends at once.
 
     A host state (restoreState) is applied before the call returns, on the caller's

@@ -47,19 +47,21 @@ std::unique_ptr<Preset> presetFromTree (const juce::ValueTree& tree)
 void PresetManager::selectPreset (int packIndex, int presetIndex, bool deferred)
 {
     const juce::ScopedLock lock (loadLock); // a restore on another thread takes the choice over whole
-    if (selectionPending.load())
-    {
-        // A choice waits for an audio callback that has stopped: load it here.
-        if (audioIsRunning != nullptr && audioIsRunning())
-            return;
-        if (selectionPending.exchange (false) && beginPresetLoad())
-            startDeferredLoad (false);
-        return;
-    }
-
     if (packIndex < 0 || presetIndex < 0 || (size_t) packIndex >= filteredPacks.size()
         || (size_t) presetIndex >= filteredPacks[(size_t) packIndex]->presets.size())
         return;
+
+    // A choice waiting for the fade-out is taken by the next blocks while audio runs.
+    // When the callback has stopped it never will be: the newer click replaces it.
+    const bool audioRuns = audioIsRunning != nullptr && audioIsRunning();
+    if (selectionPending.load())
+    {
+        if (audioRuns || ! selectionPending.exchange (false))
+            return;
+        pendingFile = juce::File();
+        pendingTree = {};
+        updateCurrentFilteredPack(); // the pending position follows the current preset again
+    }
 
     const auto chosen = filteredPacks[(size_t) packIndex]->presets[(size_t) presetIndex];
     if (const auto current = getCurrentPreset(); current != nullptr && current->getUuid() == chosen->getUuid())
@@ -81,7 +83,7 @@ void PresetManager::selectPreset (int packIndex, int presetIndex, bool deferred)
         currentPack = filteredPacks[(size_t) packIndex];
     };
 
-    if (audioIsRunning != nullptr && audioIsRunning())
+    if (audioRuns)
     {
         choose();
         selectionPending = true; // last, after the position

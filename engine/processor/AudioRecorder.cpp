@@ -4,12 +4,14 @@
 #include "Message.h"
 #include "MessageId.h"
 #include "SynthManager.h"
+#include "TakeOutputStream.h"
 #include "engine/graph/AudioBuffer.h"
 #include "shared/files/GuardedXmlReader.h"
 
 namespace
 {
 const juce::String noPresetName{"no preset loaded"};
+const juce::String noAudioReason{"no audio device is running; choose one in Options > Audio & Midi Settings"};
 
 /** Lower case, spaces as "-", reduced to one legal file name: no separators or
     control characters and no leading dots, so it can never leave its folder. */
@@ -132,6 +134,14 @@ void AudioRecorder::toggleArmed()
         return;
     }
 
+    // Without audio callbacks no note can start or end: waiting would never end.
+    if (audioIsRunning != nullptr && ! audioIsRunning())
+    {
+        GuardedXmlReader::report ("cannot record", noAudioReason);
+        post (MessageId::recorderDisarmed, {}, noAudioReason);
+        return;
+    }
+
     recordingFile = prepareRecordingFile();
     state.store (waiting, std::memory_order_release);
     post (MessageId::recorderArmed);
@@ -152,14 +162,17 @@ void AudioRecorder::stopWriting()
         if (nextStart != start)
             end = juce::jmin (end, nextStart);
 
-        if (takeBegun || beginTake())
+        juce::String failure;
+        if (takeBegun || beginTake (failure))
             consume (start, end, true);
 
-        if (const auto failure = closeTake(); failure.isNotEmpty())
-        {
+        if (failure.isNotEmpty())
+            endTake(); // never opened: reported, nothing to remove
+        else if (failure = closeTake(); failure.isNotEmpty())
             removeFailedTake (failure);
-            post (MessageId::recorderArmed, {}, failure);
-        }
+
+        if (failure.isNotEmpty())
+            disarmAfterFailure (failure);
         return;
     }
 
@@ -194,6 +207,12 @@ void AudioRecorder::setStreamOpener (StreamOpener opener)
 {
     const juce::ScopedLock sl (fileLock);
     openStream = std::move (opener);
+}
+
+void AudioRecorder::setAudioRunningCheck (std::function<bool()> check)
+{
+    const juce::ScopedLock sl (fileLock);
+    audioIsRunning = std::move (check);
 }
 
 std::unique_ptr<juce::FileOutputStream> AudioRecorder::openRecordingFile (const juce::File& file)
@@ -270,17 +289,13 @@ int AudioRecorder::useTimeSlice()
 
 void AudioRecorder::serviceTake (int currentState, juce::int64 written)
 {
-    if (!takeBegun && !beginTake())
+    if (juce::String failure; !takeBegun && !beginTake (failure))
     {
-        // Stays armed: the next note tries again, and this note's end is ignored.
+        // Disarmed: this note's end is ignored, and no later note tries again (and
+        // reports again) until the recorder is armed anew.
         consume (written, written, false);
         endTake();
-
-        int current = state.load (std::memory_order_acquire);
-        while ((current == recording || current == finishing) &&
-               !state.compare_exchange_weak (current, waiting, std::memory_order_acq_rel))
-        {
-        }
+        disarmAfterFailure (failure);
         return;
     }
 
@@ -290,14 +305,14 @@ void AudioRecorder::serviceTake (int currentState, juce::int64 written)
         finishTake();
 }
 
-bool AudioRecorder::beginTake()
+bool AudioRecorder::beginTake (juce::String& failure)
 {
     takeBegun = true;
-    takeFrames = 0;
+    takeExtent = 0;
+    takeWriteFailed = false;
     recordingFile.deleteFile();
 
     auto stream = openStream != nullptr ? openStream (recordingFile) : nullptr;
-    juce::String failure;
 
     if (stream == nullptr || !stream->openedOk())
     {
@@ -308,27 +323,31 @@ bool AudioRecorder::beginTake()
     {
         const auto layout = takeChannels.load() == 2 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono();
         juce::WavAudioFormat wav;
-        auto* opened = stream.get();
+        auto counted = std::make_unique<TakeOutputStream> (*stream, takeExtent);
 
-        if (auto* created = wav.createWriterFor (opened, sampleRate.load(), layout, 24, {}, 0))
+        if (auto* created = wav.createWriterFor (counted.get(), sampleRate.load(), layout, 24, {}, 0))
         {
-            stream.release(); // now owned by the writer
+            counted.release(); // now owned by the writer
+            takeFile = std::move (stream);
             writer.reset (created);
-            takeStream = opened;
         }
         else
         {
             failure = "no WAV writer for this rate and layout";
+            counted.reset();
             stream.reset();
             recordingFile.deleteFile();
         }
     }
 
     if (failure.isNotEmpty())
+    {
         GuardedXmlReader::report ("cannot record to " + recordingFile.getFullPathName(), failure);
+        return false;
+    }
 
-    post (MessageId::recordingStarted, {}, failure);
-    return writer != nullptr;
+    post (MessageId::recordingStarted);
+    return true;
 }
 
 void AudioRecorder::consume (juce::int64 start, juce::int64 end, bool toWriter)
@@ -360,14 +379,14 @@ void AudioRecorder::writeRegion (int startIndex, int numSamples)
         return;
 
     const float* channels[] = {fifoBuffer.getReadPointer (0, startIndex), fifoBuffer.getReadPointer (1, startIndex)};
-    writer->writeFromFloatArrays (channels, static_cast<int> (writer->getNumChannels()), numSamples);
-    takeFrames += numSamples;
+    if (!writer->writeFromFloatArrays (channels, static_cast<int> (writer->getNumChannels()), numSamples))
+        takeWriteFailed = true;
 }
 
 void AudioRecorder::endTake()
 {
-    writer.reset(); // flushes and completes the WAV header
-    takeStream = nullptr;
+    writer.reset(); // completes the WAV header, through the stream that counts
+    takeFile.reset();
     takeBegun = false;
 }
 
@@ -379,21 +398,23 @@ juce::String AudioRecorder::closeTake()
         return {};
     }
 
-    // A full disk fails the writes without a word from the writer: the stream's status
-    // and the size of the closed file tell.
-    juce::String failure;
-    takeStream->flush();
-    if (takeStream->getStatus().failed())
-        failure = takeStream->getStatus().getErrorMessage();
+    // The writer completes the header when it goes; then every byte it was handed must
+    // be in the closed file. A full disk can take part of the last block without an
+    // error from the stream or the writer: only the size of the file tells.
+    writer.reset();
+    auto status = takeFile->getStatus(); // the first error says most ("No space left...")
+    takeFile->flush();
+    if (status.wasOk())
+        status = takeFile->getStatus();
+    juce::String failure = status.failed() ? status.getErrorMessage() : juce::String();
+    const auto handed = takeExtent;
+    endTake(); // the file is closed
 
-    const auto dataBytes = takeFrames * static_cast<juce::int64> (writer->getNumChannels()) * 3;
-    endTake();
-
-    constexpr juce::int64 smallestHeader = 44;
-    const auto size = recordingFile.getSize();
-    if (failure.isEmpty() && size < dataBytes + smallestHeader)
-        failure = "only " + juce::String (size) + " of " + juce::String (dataBytes + smallestHeader) +
-                  " bytes reached the disk";
+    if (const auto onDisk = recordingFile.getSize(); failure.isEmpty() && onDisk != handed)
+        failure = "only " + juce::String (onDisk) + " of " + juce::String (handed) +
+                  " bytes reached the disk (is it full?)";
+    if (failure.isEmpty() && takeWriteFailed)
+        failure = "part of the recording could not be written";
 
     return failure;
 }
@@ -409,23 +430,35 @@ void AudioRecorder::finishTake()
 {
     if (const auto failure = closeTake(); failure.isNotEmpty())
     {
-        // Armed again: the next note starts a new take under the prepared name.
         removeFailedTake (failure);
-        int expected = finishing;
-        state.compare_exchange_strong (expected, waiting, std::memory_order_acq_rel);
-        post (MessageId::recorderArmed, {}, failure);
+        disarmAfterFailure (failure);
         return;
     }
 
     lastRecording = recordingFile.getParentDirectory().getChildFile (getNoteName (recordedNote.load()) + "-" +
                                                                      recordingFile.getFileName());
-    const bool moved = recordingFile.moveFileTo (lastRecording);
+    if (!recordingFile.moveFileTo (lastRecording))
+    {
+        // The take is whole: it stays under its prepared name, and the button says so
+        // instead of showing a take that never ends.
+        const auto reason = "it could not be renamed to " + lastRecording.getFileName() + " and was kept as " +
+                            recordingFile.getFileName();
+        GuardedXmlReader::report ("recording not offered, " + recordingFile.getFullPathName(), reason);
+        disarmAfterFailure (reason);
+        return;
+    }
 
     int expected = finishing;
     state.compare_exchange_strong (expected, idle, std::memory_order_acq_rel);
+    post (MessageId::recordingFinished, lastRecording.getFullPathName());
+}
 
-    if (moved)
-        post (MessageId::recordingFinished, lastRecording.getFullPathName());
+void AudioRecorder::disarmAfterFailure (const juce::String& reason)
+{
+    // The audio thread only moves on from waiting or recording: after idle it leaves
+    // the state alone, and the samples it counted before are skipped.
+    state.store (idle, std::memory_order_release);
+    post (MessageId::recorderDisarmed, {}, reason);
 }
 
 juce::File AudioRecorder::prepareRecordingFile() const

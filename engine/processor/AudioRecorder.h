@@ -25,11 +25,14 @@ class AudioBuffer;
     and posts message 13 with the file's path. Messages 10 to 13 are posted (they
     reach the posted listeners on the message thread).
 
-    A take that fails is never offered: when its file cannot be opened, message 12
-    carries the reason in value [1]; when it cannot be written completely (a full
-    disk), its file is removed and message 10 carries the reason in value [1]. Either
-    way the recorder stays armed for the next note, and the failure is one line on
-    standard error.
+    A take that fails is never offered: when its file cannot be opened, or cannot be
+    written completely (a full disk: the closed file must hold every byte the writer
+    was handed), its file is removed, the failure is one line on standard error, and
+    the recorder disarms itself with message 11 carrying the reason in value [1]; no
+    later note tries again until it is armed anew. A whole take that cannot take its
+    final name is kept under its prepared name and reported the same way. Without
+    audio callbacks (no audio device) it does not arm: message 11 with the reason, and
+    one line.
 
     Threads:
     - Audio thread: recordBlock and handleMessage (codes 14 and 19). They only flip
@@ -38,7 +41,8 @@ class AudioBuffer;
     - "AudioRecorder_thread": opens the file when a take starts (message 12),
       drains the FIFO into the writer, finishes and renames the take (message 13).
     - Message thread: construction, toggleArmed, stopWriting, discardRecording, abortTake,
-      setSampleRate (the processor's prepare step), the getters and destruction.
+      setSampleRate (the processor's prepare step), setStreamOpener,
+      setAudioRunningCheck, the getters and destruction.
       They share one lock with the recorder thread, never with the audio thread.
 */
 class AudioRecorder : public orv::MessageBroadcaster, public orv::MessageListener, private juce::TimeSliceClient
@@ -58,7 +62,8 @@ public:
     void recordBlock (orv::AudioBuffer* buffer, int channelCount) noexcept;
 
     /** Arms (prepares the file name, posts 10) or disarms (drops any take in progress,
-        deletes the prepared file, posts 11). */
+        deletes the prepared file, posts 11). Arming without audio callbacks is refused:
+        11 with the reason. */
     void toggleArmed();
 
     /** Ends the take in progress under its prepared name; the recorder stays armed and
@@ -85,6 +90,10 @@ public:
     /** Replaces how take files are opened (tests give a full disk). Message thread;
         not while a take is open. */
     void setStreamOpener (StreamOpener opener);
+
+    /** Tells whether audio callbacks arrive; arming is refused while they do not.
+        Without one the recorder always arms. Message thread. */
+    void setAudioRunningCheck (std::function<bool()> check);
 
     /** The default opener: the file, emptied, with a streamBufferSize buffer. */
     static std::unique_ptr<juce::FileOutputStream> openRecordingFile (const juce::File& file);
@@ -123,13 +132,17 @@ private:
 
     // All of these run with fileLock held, on the recorder or the message thread.
     void serviceTake (int currentState, juce::int64 written);
-    bool beginTake();
+    /** Opens the take's file and writer and posts 12; false with the reason (reported)
+        when it cannot. */
+    bool beginTake (juce::String& failure);
     void consume (juce::int64 start, juce::int64 end, bool toWriter);
     void writeRegion (int startIndex, int numSamples);
     void endTake();
     /** Ends the take; why its file is incomplete, or empty when it is whole. */
     juce::String closeTake();
     void removeFailedTake (const juce::String& reason);
+    /** Idle after a failed take or arming, and message 11 with the reason. */
+    void disarmAfterFailure (const juce::String& reason);
     void finishTake();
     juce::File prepareRecordingFile() const;
     /** A failure goes in value [1]. */
@@ -153,10 +166,12 @@ private:
 
     // Guarded by fileLock (recorder and message threads only).
     juce::CriticalSection fileLock;
-    std::unique_ptr<juce::AudioFormatWriter> writer;
-    juce::FileOutputStream* takeStream = nullptr; // owned by writer
-    juce::int64 takeFrames = 0;                   // frames handed to writer
+    std::unique_ptr<juce::FileOutputStream> takeFile;   // the take's file; before writer, which writes to it
+    std::unique_ptr<juce::AudioFormatWriter> writer;    // owns the TakeOutputStream into takeFile
+    juce::int64 takeExtent = 0;                         // how far the bytes handed to the file reach
+    bool takeWriteFailed = false;
     StreamOpener openStream{openRecordingFile};
+    std::function<bool()> audioIsRunning;
     bool takeBegun = false;
     juce::int64 samplesRead = 0; // total taken out of the FIFO
     juce::File recordingFile;

@@ -17,7 +17,7 @@ enum Code : int
     presetListChanged = 6,       // preset manager; direct
     sampleCleared = 8,           // synth manager; direct
     recorderArmed = 10,          // recorder; posted
-    recorderDisarmed = 11,       // recorder; posted
+    recorderDisarmed = 11,       // recorder; posted; [1] String: why, when a take or arming failed
     recordingStarted = 12,       // recorder; posted
     recordingFinished = 13,      // recorder; posted; [0] String: path of the written file
     noteStarted = 14,            // synth manager; direct (audio thread for MIDI); [0] int: note number

@@ -79,6 +79,7 @@ RumblixAudioProcessor::RumblixAudioProcessor()
         const auto name = presetManager->getCurrentPresetName();
         return name.isNotEmpty() ? name : juce::String ("no preset loaded");
     });
+    audioRecorder->setAudioRunningCheck ([this] { return isAudioRunning(); });
 
     presetManager->setEngine ({ paramManager.get(), nodeManager.get(), fxManager.get(), macroManager.get(),
                                 synthManager.get() });

@@ -256,6 +256,57 @@ TEST_F (PresetManagerLibrary, AChoiceMadeDuringALoadIsDroppedAndTheCurrentPreset
     EXPECT_EQ (manager.getCurrentPreset()->getUuid(), "d2");
 }
 
+TEST_F (PresetManagerLibrary, AfterAudioStopsDuringAFadeTheLastClickWins)
+{
+    initialise();
+    bool audioRuns = true;
+    manager.setAudioRunningCheck ([&audioRuns] { return audioRuns; });
+
+    // Deep: Bassline d2 (current), Deep BASS d1, Pad d3; Lead: Saw l1.
+    struct Case
+    {
+        const char* what;
+        int pack, preset;
+        bool deferred;
+        const char* expected;
+    } cases[] = {
+        { "another pack's preset", 1, 0, true, "l1" },
+        { "another preset of the pack", 0, 2, true, "d3" },
+        { "a direct choice", 1, 0, false, "l1" },
+        { "the current preset: nothing loads", 0, 0, true, "d2" },
+    };
+
+    for (const auto& c : cases)
+    {
+        audioRuns = false;
+        manager.selectPreset (0, 0, false); // back to Bassline
+        waitForLoad();
+        ASSERT_EQ (manager.getCurrentPreset()->getUuid(), "d2") << c.what;
+
+        // Chosen while audio runs: the choice waits for the fade-out.
+        audioRuns = true;
+        manager.selectPreset (0, 1, true);
+        ASSERT_TRUE (manager.selectionPending.load()) << c.what;
+        manager.selectPreset (1, 0, true); // the fade is about to take the first choice
+        EXPECT_EQ (manager.pendingPresetIndex.load(), 1) << c.what;
+
+        // Audio stops before the fade has ended: the next click is the one loaded.
+        audioRuns = false;
+        const auto applied = manager.presetsApplied.load();
+        manager.selectPreset (c.pack, c.preset, c.deferred);
+        waitForLoad();
+        PresetLibraryFolder::pump();
+        EXPECT_EQ (manager.getCurrentPreset()->getUuid(), c.expected) << c.what;
+        EXPECT_FALSE (manager.selectionPending.load()) << c.what;
+        const bool loads = juce::String (c.expected) != "d2";
+        EXPECT_EQ (manager.presetsApplied.load(), applied + (loads ? 1 : 0)) << c.what;
+        EXPECT_EQ (manager.currentPackIndex.load(), loads ? c.pack : 0) << c.what;
+        EXPECT_EQ (manager.currentPresetIndex.load(), loads ? c.preset : 0) << c.what;
+        EXPECT_EQ (manager.pendingPresetIndex.load(), manager.currentPresetIndex.load()) << c.what;
+        EXPECT_EQ (manager.currentPack, manager.filteredPacks[(size_t) manager.currentPackIndex.load()]) << c.what;
+    }
+}
+
 TEST_F (PresetManagerLibrary, FavouritesReachTheFileTheCurrentPresetAndTheFilter)
 {
     initialise();

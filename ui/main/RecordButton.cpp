@@ -126,23 +126,21 @@ void RecordButton::handleMessage (const orv::Message& message)
             break;
     }
 
-    // A failed take leaves the recorder armed; the button says why until the next message.
+    // A take or an arming that failed leaves the recorder disarmed (message 11 with the
+    // reason): the button says "Failed" until the next message, the window says why, and
+    // the next click arms again.
     failure = message.values[1].toString();
-    if (failure.isNotEmpty() && (message.id == MessageId::recorderArmed || message.id == MessageId::recordingStarted))
-    {
-        state = 1;
-        helpText = "Recording failed: " + failure + ". Play a note to try again.";
-    }
-    else
-    {
-        failure.clear();
-    }
+    if (failure.isNotEmpty())
+        helpText = "Recording failed: " + failure + ". Click to try again.";
 
     background->state = state;
     stateChanged (false);
     strip->repaint();
     if (isMouseOver (true))
         showHelpTip();
+
+    if (failure.isNotEmpty() && showAlert != nullptr)
+        showAlert ("Oops!", "The note could not be recorded: " + failure + ".");
 }
 
 void RecordButton::stateChanged (bool isHovered)
@@ -161,7 +159,7 @@ void RecordButton::stateChanged (bool isHovered)
     if (state == 1)
     {
         show (armedIcon.get());
-        statusLabel->setText (failure.isEmpty() ? "Waiting..." : failedText, juce::dontSendNotification);
+        statusLabel->setText ("Waiting...", juce::dontSendNotification);
         blink = 0.7f;
         blinkStep = std::abs (blinkStep);
         restartAnimation (blinkIntervalMs);
@@ -175,7 +173,7 @@ void RecordButton::stateChanged (bool isHovered)
     else
     {
         show (idleIcon.get());
-        statusLabel->setText ("Sample", juce::dontSendNotification);
+        statusLabel->setText (failure.isEmpty() ? "Sample" : failedText, juce::dontSendNotification);
         background->colour = idleColour.withAlpha (1.0f);
     }
     repaint();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/processor/MessageListener.h"
+#include "ui/browser/PackAlerts.h"
 #include "ui/foundation/AnimatedValue.h"
 #include "ui/foundation/AnimationTimer.h"
 #include "ui/main/FadingBGComponent.h"
@@ -21,9 +22,10 @@ class RumblixAudioProcessorEditor;
     which hands the file to the drag strip and shows the strip over the button.
 
     States: 0 idle ("Sample"), 1 armed ("Waiting...", pulsing icon), 2 recording
-    ("Recording...", "Cancel" while hovered). A take that failed (message 10 or 12 with
-    a reason in value [1]) shows armed with "Failed" and the reason in the help text,
-    until the next recorder message. Hover fades a pill and the label in over
+    ("Recording...", "Cancel" while hovered). A take or an arming that failed (message
+    11 with a reason in value [1]: the recorder disarmed itself) shows idle with
+    "Failed" until the next recorder message, the reason in the help text and in an
+    alert window, as other failed saves do; the next click arms again. Hover fades a pill and the label in over
     0.16 s; the armed icon pulses on a 25 ms animation timer while the button is in view.
     Pixels; message thread only.
 */
@@ -57,6 +59,8 @@ public:
 
     int state = 0;
     juce::String failure; // why the last take failed; empty when it did not
+    /** Shows the alert of a failed take (tests record it instead). */
+    PackAlerts::Shower showAlert = PackAlerts::showAlertWindow;
     juce::String helpText { idleHelp };
     RumblixAudioProcessorEditor& editor;
     juce::Colour armedColour { 0xfffcc400 }, armedColourTranslucent { 0x33fcc400 };

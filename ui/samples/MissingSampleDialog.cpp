@@ -31,6 +31,12 @@ void setUpButton (orv::RoundedButton& button, int style, juce::Colour colour, co
     button.setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
+/** The name between typographic quotes, as the panel's lines show it. */
+juce::String quoted (const juce::String& name)
+{
+    return juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9c")) + name + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9d"));
+}
+
 /** A tag names exactly one folder inside "Samples": no separators, not "." or "..". */
 bool isSingleFolderName (const juce::String& tag)
 {
@@ -70,18 +76,38 @@ MissingSampleDialog::MissingSampleDialog (RumblixAudioProcessorEditor& owner) : 
 
 MissingSampleDialog::~MissingSampleDialog() = default;
 
+void MissingSampleDialog::setMissingSample (const orv::SampleDescriptor& row, const juce::String& presetsName)
+{
+    missingSample = row;
+    nameInPreset = presetsName;
+    relinkButton->setEnabled (isInLibrary());
+    repaint();
+}
+
 juce::String MissingSampleDialog::getMissingFileName() const
 {
-    return SafePaths::lastPathComponent (missingSample.local_path);
+    const auto name = SafePaths::lastPathComponent (missingSample.local_path);
+    return name.isNotEmpty() ? name : nameInPreset;
+}
+
+juce::String MissingSampleDialog::getTitleText() const
+{
+    const auto name = getMissingFileName();
+    return name.isNotEmpty() ? "Missing sample: " + quoted (name) : juce::String ("Missing sample");
+}
+
+juce::String MissingSampleDialog::getHintText() const
+{
+    const auto name = getMissingFileName();
+    if (isInLibrary())
+        return "Drop " + quoted (name) + " here to relink the file.";
+    return (name.isNotEmpty() ? quoted (name) : juce::String ("The sample")) + " is not in this library.";
 }
 
 void MissingSampleDialog::paint (juce::Graphics& g)
 {
-    const auto name = getMissingFileName();
-    const auto title = juce::String (juce::CharPointer_UTF8 ("Missing sample: \xe2\x80\x9c")) + name
-                       + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9d"));
-    const auto hint = juce::String (juce::CharPointer_UTF8 ("Drop \xe2\x80\x9c")) + name
-                      + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9d here to relink the file."));
+    const auto title = getTitleText();
+    const auto hint = getHintText();
 
     const auto w = (float) getWidth();
     const auto top = ((float) getHeight() - (float) blockHeight) / 2.0f;
@@ -129,6 +155,9 @@ juce::File MissingSampleDialog::getChooserStart() const
 
 void MissingSampleDialog::chooseRelinkFile()
 {
+    if (! isInLibrary())
+        return; // no row that a chosen file could be given to
+
     // The previous chooser (and with it any callback it still holds) goes first.
     fileChooser.reset();
     fileChooser = std::make_unique<juce::FileChooser> (getChooserTitle(), getChooserStart(), "*.wav; *.aif; *.AIFF; *.mp3; *.aac; *.mp4", true);

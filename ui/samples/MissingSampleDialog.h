@@ -20,6 +20,11 @@ class RoundedButton;
     "Forget" (remove the sample from the library and the sampler), as a 138 px block
     centred vertically. Fills no background.
 
+    A preset can name a sample the library holds no row for (from another library,
+    say): there is no row to point at a file, so the panel names the sample as the
+    preset does, says that it is not in this library, and leaves Relink disabled;
+    Forget then only empties the sampler.
+
     relinkSample copies a readable audio file into the library folder of the sample's
     tag (never over another file, never outside "Samples"), points the row at it and
     loads it. Forget deletes the row, and the file only when it is the library's own.
@@ -34,6 +39,13 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+
+    /** What the panel reports: the library row of the missing sample (the default
+        record when the library has none) and the name the preset gives it. */
+    void setMissingSample (const orv::SampleDescriptor& row, const juce::String& presetsName);
+
+    /** The missing sample has a row in the library (a uuid): relink and forget act on it. */
+    bool isInLibrary() const noexcept { return missingSample.uuid.isNotEmpty(); }
 
     /** Makes the missing sample use the file: copies it into "Samples/<primary tag>",
         rewrites the row's local path (its original path cleared) and loads it. Does
@@ -51,8 +63,13 @@ public:
         for an empty result or a folder. */
     void relinkChosenFile (const juce::File& chosen);
 
-    /** The file name of the missing sample's local path (text after the last separator). */
+    /** The file name of the missing sample's local path (text after the last separator);
+        without one, the name the preset gives the sample. */
     juce::String getMissingFileName() const;
+    /** The two lines the panel draws: "Missing sample: “name”" and the drop hint, or,
+        for a sample that is not in the library, a line that says so. */
+    juce::String getTitleText() const;
+    juce::String getHintText() const;
     /** The relink chooser's title and the file it starts at (its last known place). */
     juce::String getChooserTitle() const;
     juce::File getChooserStart() const;
@@ -66,6 +83,8 @@ public:
     juce::FileChooser* getFileChooser() const noexcept { return fileChooser.get(); }
 
     orv::SampleDescriptor missingSample;
+    /** The sample's name in the preset's "Sample" entry. */
+    juce::String nameInPreset;
 
     static constexpr int blockHeight = 138;
     static constexpr int rowWidth = 190;

@@ -8,6 +8,7 @@
 #include "engine/voice/Sampler.h"
 #include "library/PresetManager.h"
 #include "library/SampleManager.h"
+#include "shared/files/GuardedXmlReader.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/foundation/LabelParameterAttachment.h"
@@ -171,8 +172,7 @@ void SampleTab::updateSampleView()
                     break;
                 }
         }
-        missingDialog->missingSample = missing;
-        missingDialog->repaint();
+        missingDialog->setMissingSample (missing, getNameInPreset());
     }
 
     const bool showEditor = sampleLoaded && ! sampleMissing;
@@ -247,8 +247,31 @@ void SampleTab::filesDropped (const juce::StringArray& files, int, int)
             refusedNote.toFront (false);
         }
     }
-    else
+    else if (missingDialog->isInLibrary())
         missingDialog->relinkSample (fileOfPath (files[0]));
+    else
+        refuseRelink (files[0]);
+}
+
+void SampleTab::refuseRelink (const juce::String& path)
+{
+    // The panel says why: the preset's sample has no row a file could be given to.
+    const auto name = missingDialog->getMissingFileName();
+    GuardedXmlReader::report ("did not relink " + path,
+                              (name.isNotEmpty() ? "the preset's sample " + name : juce::String ("the preset's sample"))
+                                  + " is not in this library");
+    const auto file = fileOfPath (path);
+    refusedNote.setText ("Not relinked: " + (file.getFileName().isNotEmpty() ? file.getFileName() : path),
+                         juce::dontSendNotification);
+    refusedNote.setVisible (true);
+    refusedNote.toFront (false);
+}
+
+juce::String SampleTab::getNameInPreset() const
+{
+    auto& synth = editor->getProcessor().getSynthManager();
+    const juce::ScopedLock lock (synth.stateLock);
+    return synth.state.getChildWithName ("Sample")["name"].toString();
 }
 
 void SampleTab::showValueLabel (int index)

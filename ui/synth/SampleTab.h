@@ -53,7 +53,8 @@ public:
     /** One folder holding files: imported under a tag made from its name. Otherwise
         the files are imported, or, while a sample is missing, the first relinks it.
         Files the import refuses are named in the refused-files note until the next drop
-        (their reasons go to standard error). */
+        (their reasons go to standard error); so is a file dropped to relink a sample
+        that is not in the library, which no file can relink. */
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     /** Shows value label index (0..3) in place of the title while a mouse button is held
@@ -86,6 +87,9 @@ private:
     };
 
     void clearRefusedNote();
+    void refuseRelink (const juce::String& path);
+    /** The name the sound's "Sample" entry gives its sample (empty without one). */
+    juce::String getNameInPreset() const;
 
     RumblixAudioProcessorEditor* editor;
     bool sampleLoaded = false;

@@ -358,37 +358,87 @@ TEST_F (AudioRecorderTest, ConcurrentAbortTakeDeletesOnlyTheTakeAndArmingAgainRe
     EXPECT_EQ (wavFiles().size(), 2);
 }
 
-TEST_F (AudioRecorderTest, ConcurrentAFileThatCannotBeOpenedKeepsTheRecorderWaitingForTheNextNote)
+TEST_F (AudioRecorderTest, ConcurrentAFileThatCannotBeOpenedIsReportedOnceAndDisarmsUntilArmedAgain)
 {
     recorder->toggleArmed();
     ASSERT_TRUE (recordings.deleteRecursively());
     ASSERT_TRUE (recordings.replaceWithText ("not a folder")); // no file can be made inside
 
+    // The note that finds the folder unwritable, then more notes (a held key that
+    // repeats, a phrase played on): only the first tries.
+    ::testing::internal::CaptureStderr();
     play (Note{});
     ASSERT_TRUE (pumpUntilCodes (2));
-    ASSERT_TRUE (pumpUntil ([&] { return !recorder->isRecording(); }));
-    EXPECT_TRUE (recorder->isArmed());
+    for (int more = 0; more < 3; ++more)
+    {
+        Note again;
+        again.blocks = 4;
+        play (again);
+        settle();
+    }
+    const auto printed = juce::String (::testing::internal::GetCapturedStderr());
 
+    EXPECT_EQ (log.codes, (std::vector<int>{MessageId::recorderArmed, MessageId::recorderDisarmed}));
+    EXPECT_TRUE (log.failures[1].isNotEmpty());
+    EXPECT_EQ (juce::StringArray::fromLines (printed.trimEnd()).size(), 1) << printed;
+    EXPECT_TRUE (printed.startsWith ("Rumblix: cannot record to ")) << printed;
+    EXPECT_FALSE (recorder->isArmed());
+    EXPECT_FALSE (recorder->isRecording());
+
+    // Mended and armed again, the next note records.
     ASSERT_TRUE (recordings.deleteFile());
     ASSERT_TRUE (recordings.createDirectory().wasOk());
+    recorder->toggleArmed();
     play (Note{});
-    ASSERT_TRUE (pumpUntilCodes (4));
-    EXPECT_EQ (log.codes, (std::vector<int>{10, 12, 12, 13}));
+    ASSERT_TRUE (pumpUntilCodes (5));
+    EXPECT_EQ (log.codes, (std::vector<int>{10, 11, 10, 12, 13}));
     EXPECT_TRUE (juce::File (log.paths[0]).existsAsFile());
 }
 
-TEST_F (AudioRecorderTest, ConcurrentAFailedTakeIsReportedRemovedAndLeavesTheRecorderArmed)
+namespace
+{
+/** A disk that keeps the bytes below its capacity and drops the rest without an error,
+    as a nearly full disk takes part of the last block it is given. */
+struct NearlyFullDisk : juce::FileOutputStream
+{
+    NearlyFullDisk (const juce::File& file, juce::int64 bytesItKeeps) : juce::FileOutputStream (file), capacity (bytesItKeeps) {}
+
+    bool write (const void* data, size_t numBytes) override
+    {
+        const auto kept = juce::jlimit<juce::int64> (0, (juce::int64)numBytes, capacity - getPosition());
+        return kept == 0 || juce::FileOutputStream::write (data, (size_t)kept);
+    }
+
+    const juce::int64 capacity;
+};
+} // namespace
+
+TEST_F (AudioRecorderTest, ConcurrentATakeThatDoesNotReachTheDiskWholeIsReportedRemovedAndDisarms)
 {
     const juce::File fullDisk ("/dev/full");
-    if (!fullDisk.exists())
-        GTEST_SKIP() << "needs /dev/full";
 
+    // The size a whole take of this note has.
+    recorder->toggleArmed();
+    play (Note{});
+    ASSERT_TRUE (pumpUntilCodes (3));
+    const auto whole = juce::File (log.paths[0]).getSize();
+    ASSERT_GT (whole, Note{}.blocks * blockSize * 2 * 3);
+    juce::File (log.paths[0]).deleteFile();
+
+    const auto keeping = [this] (juce::int64 bytes)
+    {
+        return [this, bytes] { recorder->setStreamOpener ([bytes] (const juce::File& file) {
+                                   file.deleteFile();
+                                   return std::make_unique<NearlyFullDisk> (file, bytes);
+                               }); };
+    };
     struct Case
     {
         const char* name;
         std::function<void()> breakDisk;
-        std::vector<int> codes; // the last one carries the failure
+        std::vector<int> codes; // after arming; the last one carries the failure
         const char* line;
+        bool needsDevFull = false;
     };
     const Case cases[] = {
         {"a folder that cannot hold files (even for root)",
@@ -397,7 +447,7 @@ TEST_F (AudioRecorderTest, ConcurrentAFailedTakeIsReportedRemovedAndLeavesTheRec
              recordings.deleteRecursively();
              recordings.replaceWithText ("not a folder");
          },
-         {MessageId::recorderArmed, MessageId::recordingStarted},
+         {MessageId::recorderDisarmed},
          "Rumblix: cannot record to "},
         {"a full disk: the file is made, no byte reaches it",
          [this, fullDisk]
@@ -409,13 +459,19 @@ TEST_F (AudioRecorderTest, ConcurrentAFailedTakeIsReportedRemovedAndLeavesTheRec
                      return std::make_unique<juce::FileOutputStream> (fullDisk);
                  });
          },
-         {MessageId::recorderArmed, MessageId::recordingStarted, MessageId::recorderArmed},
-         "Rumblix: recording not saved, "},
+         {MessageId::recordingStarted, MessageId::recorderDisarmed},
+         "Rumblix: recording not saved, ",
+         true},
+        {"half the take reaches the disk", keeping (whole / 2), {12, 11}, "Rumblix: recording not saved, "},
+        {"the last 20 bytes are lost", keeping (whole - 20), {12, 11}, "Rumblix: recording not saved, "},
+        {"the last byte is lost", keeping (whole - 1), {12, 11}, "Rumblix: recording not saved, "},
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        if (c.needsDevFull && !fullDisk.exists())
+            continue;
         log.codes.clear();
         log.failures.clear();
         log.paths.clear();
@@ -425,33 +481,100 @@ TEST_F (AudioRecorderTest, ConcurrentAFailedTakeIsReportedRemovedAndLeavesTheRec
 
         ::testing::internal::CaptureStderr();
         play (Note{});
-        const bool reported = pumpUntil ([&] { return log.codes.size() >= c.codes.size(); });
+        const bool reported = pumpUntil ([&] { return log.codes.size() >= c.codes.size() + 1; });
         settle(); // anything more would arrive now
         const auto printed = juce::String (::testing::internal::GetCapturedStderr());
         ASSERT_TRUE (reported);
 
-        EXPECT_EQ (log.codes, c.codes);
-        EXPECT_TRUE (log.failures[(int)c.codes.size() - 1].isNotEmpty());
-        for (int i = 0; i + 1 < (int)c.codes.size(); ++i)
+        auto expected = c.codes;
+        expected.insert (expected.begin(), MessageId::recorderArmed);
+        EXPECT_EQ (log.codes, expected) << "no recording is offered";
+        EXPECT_TRUE (log.failures[log.failures.size() - 1].isNotEmpty());
+        for (int i = 0; i + 1 < (int)expected.size(); ++i)
             EXPECT_TRUE (log.failures[i].isEmpty()) << i;
         EXPECT_EQ (juce::StringArray::fromLines (printed.trimEnd()).size(), 1) << printed;
         EXPECT_TRUE (printed.startsWith (c.line)) << printed;
         EXPECT_TRUE (printed.contains (prepared.getFullPathName())) << printed;
-        EXPECT_FALSE (prepared.exists()) << "no empty file is left";
-        EXPECT_TRUE (recorder->isArmed());
+        EXPECT_TRUE (wavFiles().isEmpty()) << "nothing is left";
+        EXPECT_FALSE (recorder->isArmed());
         EXPECT_FALSE (recorder->isRecording());
 
-        // Mended, the next note records as usual.
+        // Mended and armed again, the next note records as usual.
         recorder->setStreamOpener (AudioRecorder::openRecordingFile);
         recordings.deleteFile();
         ASSERT_TRUE (recordings.createDirectory().wasOk());
+        recorder->toggleArmed();
         play (Note{});
-        ASSERT_TRUE (pumpUntilCodes (c.codes.size() + 2));
+        ASSERT_TRUE (pumpUntilCodes (expected.size() + 3));
         EXPECT_EQ (log.codes.back(), MessageId::recordingFinished);
         EXPECT_TRUE (log.failures[log.failures.size() - 1].isEmpty());
-        EXPECT_TRUE (juce::File (log.paths[0]).existsAsFile());
-        EXPECT_FALSE (recorder->isArmed());
+        EXPECT_EQ (juce::File (log.paths[0]).getSize(), whole);
+        juce::File (log.paths[0]).deleteFile();
     }
+
+    // A disk with just the room for the take keeps it.
+    log.codes.clear();
+    log.paths.clear();
+    keeping (whole)();
+    recorder->toggleArmed();
+    play (Note{});
+    ASSERT_TRUE (pumpUntilCodes (3));
+    EXPECT_EQ (log.codes.back(), MessageId::recordingFinished);
+    EXPECT_EQ (juce::File (log.paths[0]).getSize(), whole);
+}
+
+TEST_F (AudioRecorderTest, ConcurrentATakeThatCannotTakeItsFinalNameIsKeptAndSaysSo)
+{
+    recorder->toggleArmed();
+    const auto prepared = recorder->getRecordingFile();
+    const auto finalName = recordings.getChildFile ("C2-" + prepared.getFileName());
+    ASSERT_TRUE (finalName.createDirectory().wasOk());
+    ASSERT_TRUE (finalName.getChildFile ("in the way").replaceWithText ("a folder holds the name"));
+
+    ::testing::internal::CaptureStderr();
+    play (Note{});
+    const bool reported = pumpUntilCodes (3);
+    settle();
+    const auto printed = juce::String (::testing::internal::GetCapturedStderr());
+    ASSERT_TRUE (reported);
+
+    EXPECT_EQ (log.codes, (std::vector<int>{MessageId::recorderArmed, MessageId::recordingStarted, MessageId::recorderDisarmed}));
+    EXPECT_TRUE (log.failures[2].contains (prepared.getFileName())) << log.failures[2];
+    EXPECT_EQ (juce::StringArray::fromLines (printed.trimEnd()).size(), 1) << printed;
+    EXPECT_FALSE (recorder->isArmed());
+    auto reader = openWav (prepared);
+    ASSERT_NE (reader, nullptr) << "the whole take is kept";
+    EXPECT_EQ (reader->lengthInSamples, Note{}.blocks * blockSize);
+    finalName.deleteRecursively();
+}
+
+TEST_F (AudioRecorderTest, WithoutAudioArmingIsRefusedWithItsReason)
+{
+    bool audioRuns = false;
+    recorder->setAudioRunningCheck ([&audioRuns] { return audioRuns; });
+
+    ::testing::internal::CaptureStderr();
+    recorder->toggleArmed();
+    const auto printed = juce::String (::testing::internal::GetCapturedStderr());
+    EXPECT_FALSE (recorder->isArmed());
+    ASSERT_TRUE (pumpUntilCodes (1));
+    EXPECT_EQ (log.codes, (std::vector<int>{MessageId::recorderDisarmed}));
+    EXPECT_TRUE (log.failures[0].startsWith ("no audio device is running")) << log.failures[0];
+    EXPECT_EQ (printed, "Rumblix: cannot record: " + log.failures[0] + "\n");
+
+    audioRuns = true;
+    recorder->toggleArmed();
+    EXPECT_TRUE (recorder->isArmed());
+    ASSERT_TRUE (pumpUntilCodes (2));
+    EXPECT_TRUE (log.failures[1].isEmpty());
+
+    // Disarming does not ask.
+    audioRuns = false;
+    recorder->toggleArmed();
+    EXPECT_FALSE (recorder->isArmed());
+    ASSERT_TRUE (pumpUntilCodes (3));
+    EXPECT_EQ (log.codes.back(), MessageId::recorderDisarmed);
+    EXPECT_TRUE (log.failures[2].isEmpty());
 }
 
 TEST_F (AudioRecorderTest, ConcurrentPresetNamesBecomeOneLegalFileNameInsideRecordings)

@@ -686,7 +686,10 @@ TEST (RumblixAudioProcessor, AnArmedRecorderWritesThePlayedNote)
 {
     RumblixAudioProcessor processor;
     auto& recorder = processor.getAudioRecorder();
+    OfflineRender::prepare (processor, 44100.0, 512, 2);
+    OfflineRender::render (processor, {}, 512, 512, 2); // audio runs: the recorder arms
     recorder.toggleArmed();
+    ASSERT_TRUE (recorder.isArmed());
 
     OfflineRender::NoteRequest request;
     request.note = 48;

@@ -12,6 +12,7 @@
 #include "shared/identifiers/BlobIDs.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
+#include "ui/main/MainWindow.h"
 #include "ui/main/TopBar.h"
 
 namespace
@@ -29,6 +30,10 @@ struct TopBarTest : public rumblix::test::GuiFixture
 
     TopBar& make (int width = 1120)
     {
+        // The fixture's processor gets no audio callbacks; the recorder arms as with audio.
+        recorder().setAudioRunningCheck ([] { return true; });
+        // The editor's own top bar hears the same recorder: its alerts would stay open.
+        ed().getMainWindow().topBar->recordButton->showAlert = nullptr;
         bar = std::make_unique<TopBar> (ed());
         bar->setSize (width, 56);
         bar->addActionListener (&actions);
@@ -190,18 +195,18 @@ TEST_F (TopBarTest, ClicksArmAndDisarmTheRecorderAndCancelATakeBackToArmed)
     EXPECT_EQ (record().state, 1) << "the cancelled note's end finishes nothing";
 }
 
-TEST_F (TopBarTest, AFailedTakeShowsFailedOnTheArmedButtonAndOffersNoFile)
+TEST_F (TopBarTest, AFailedTakeOrArmingSaysWhyInTheWindowAndTheNextClickArms)
 {
     const juce::File fullDisk ("/dev/full");
-    if (! fullDisk.exists())
-        GTEST_SKIP() << "needs /dev/full";
-
     const auto recordings = FileManager::getInstance()->dataFolder.getChildFile ("Recordings");
+    bool audioRuns = true;
     struct Case
     {
         const char* name;
-        std::function<void()> breakDisk;
+        std::function<void()> breakIt;
+        bool playsANote;
         bool noteEnds; // a full disk is found when the take is closed
+        const char* reason;
     };
     const Case cases[] = {
         { "Recordings cannot hold files",
@@ -210,7 +215,7 @@ TEST_F (TopBarTest, AFailedTakeShowsFailedOnTheArmedButtonAndOffersNoFile)
               recordings.deleteRecursively();
               recordings.replaceWithText ("not a folder");
           },
-          false },
+          true, false, "" },
         { "full disk",
           [&]
           {
@@ -220,53 +225,85 @@ TEST_F (TopBarTest, AFailedTakeShowsFailedOnTheArmedButtonAndOffersNoFile)
                                               return std::make_unique<juce::FileOutputStream> (fullDisk);
                                           });
           },
-          true },
+          true, true, "No space left on device" },
+        { "no audio device", [&] { audioRuns = false; }, false, false, "no audio device is running" },
     };
 
     auto& b = make();
+    recorder().setAudioRunningCheck ([&audioRuns] { return audioRuns; });
+    juce::StringArray alerts;
+    record().showAlert = [&alerts] (const juce::String& title, const juce::String& message)
+    { alerts.add (title + " | " + message); };
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        if (! recorder().isArmed())
-            click (record());
-        ASSERT_TRUE (pumpUntil ([&] { return record().state == 1; }));
-        const auto take = recorder().getRecordingFile();
-        c.breakDisk();
-
-        orv::Message note (MessageId::noteStarted);
-        note.values[0] = 36;
-        processor().getSynthManager().sendDirect (note);
-        if (c.noteEnds)
+        if (juce::String (c.name) == "full disk" && ! fullDisk.exists())
+            continue;
+        alerts.clear();
+        juce::File take;
+        if (c.playsANote)
         {
-            ASSERT_TRUE (pumpUntil ([&] { return record().state == 2; }));
-            processor().getSynthManager().sendDirect (orv::Message (MessageId::amplitudeEnvelopeEnded));
+            click (record());
+            ASSERT_TRUE (pumpUntil ([&] { return record().state == 1; }));
+            take = recorder().getRecordingFile();
+        }
+        c.breakIt();
+
+        ::testing::internal::CaptureStderr();
+        if (c.playsANote)
+        {
+            orv::Message note (MessageId::noteStarted);
+            note.values[0] = 36;
+            processor().getSynthManager().sendDirect (note);
+            if (c.noteEnds)
+            {
+                ASSERT_TRUE (pumpUntil ([&] { return record().state == 2; }));
+                processor().getSynthManager().sendDirect (orv::Message (MessageId::amplitudeEnvelopeEnded));
+            }
+        }
+        else
+        {
+            click (record());
+        }
+        const bool failed = pumpUntil ([&] { return label() == RecordButton::failedText; });
+        const juce::String printed (::testing::internal::GetCapturedStderr());
+        ASSERT_TRUE (failed);
+
+        // Disarmed, with the reason in the window and in one line.
+        EXPECT_EQ (record().state, 0);
+        EXPECT_TRUE (record().idleIcon->isVisible());
+        EXPECT_FALSE (recorder().isArmed());
+        ASSERT_EQ (alerts.size(), 1);
+        EXPECT_TRUE (alerts[0].startsWith ("Oops! | The note could not be recorded: " + juce::String (c.reason)))
+            << alerts[0];
+        EXPECT_TRUE (record().helpText.startsWith ("Recording failed: ")) << record().helpText;
+        EXPECT_EQ (juce::StringArray::fromLines (printed.trimEnd()).size(), 1) << printed;
+        EXPECT_FALSE (b.recordStrip.isVisible()) << "no file is offered";
+        if (c.playsANote)
+        {
+            EXPECT_FALSE (take.exists());
         }
 
-        ASSERT_TRUE (pumpUntil ([&] { return label() == RecordButton::failedText; }));
-        EXPECT_EQ (record().state, 1);
-        EXPECT_TRUE (record().armedIcon->isVisible());
-        EXPECT_TRUE (record().helpText.startsWith ("Recording failed: ")) << record().helpText;
-        EXPECT_FALSE (b.recordStrip.isVisible()) << "no file is offered";
-        EXPECT_FALSE (take.exists());
-        EXPECT_TRUE (recorder().isArmed());
-
-        record().mouseEnter (eventFor (record()));
+        hover (record());
         EXPECT_EQ (label(), RecordButton::failedText) << "hovering keeps the report";
-        record().mouseExit (eventFor (record()));
-        snapshot (b, "TopBar_failed");
+        exit (record());
+        snapshot (b, juce::String ("TopBar_failed_") + juce::String (c.name).replaceCharacter (' ', '_'));
 
+        // Mended, the next click arms; the one after disarms.
+        audioRuns = true;
         recorder().setStreamOpener (AudioRecorder::openRecordingFile);
         recordings.deleteFile();
         ASSERT_TRUE (recordings.createDirectory().wasOk());
+        click (record());
+        ASSERT_TRUE (pumpUntil ([&] { return record().state == 1; }));
+        EXPECT_EQ (label(), "Waiting...");
+        EXPECT_TRUE (recorder().isArmed());
+        click (record());
+        ASSERT_TRUE (pumpUntil ([&] { return record().state == 0; }));
+        EXPECT_EQ (label(), "Sample");
+        EXPECT_EQ (alerts.size(), 1) << "no alert without a failure";
     }
-
-    // The next message ends the report.
-    click (record());
-    ASSERT_TRUE (pumpUntil ([&] { return record().state == 0; }));
-    EXPECT_EQ (label(), "Sample");
-    click (record());
-    ASSERT_TRUE (pumpUntil ([&] { return record().state == 1; }));
-    EXPECT_EQ (label(), "Waiting...");
 }
 
 TEST_F (TopBarTest, ArmedIconPulsesBetweenItsLimits)

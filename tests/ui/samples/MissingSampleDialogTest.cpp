@@ -60,6 +60,39 @@ TEST_F (MissingSampleDialogTest, NamesTheFileOfTheLocalPath)
     }
 }
 
+TEST_F (MissingSampleDialogTest, SaysWhetherTheSampleCanBeRelinkedOrIsNotInTheLibrary)
+{
+    const auto q = [] (const char* name)
+    { return juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9c")) + name + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9d")); };
+    struct Case
+    {
+        const char* uuid;
+        const char* localPath;
+        const char* nameInPreset;
+        juce::String title, hint;
+        bool relink;
+    };
+    const Case cases[] = {
+        { "row", "/Imported/kick.wav", "Kick (old).wav", "Missing sample: " + q ("kick.wav"),
+          "Drop " + q ("kick.wav") + " here to relink the file.", true },
+        { "", "", "Deep Kick.wav", "Missing sample: " + q ("Deep Kick.wav"), q ("Deep Kick.wav") + " is not in this library.",
+          false },
+        { "", "", "", "Missing sample", "The sample is not in this library.", false },
+    };
+
+    MissingSampleDialog dialog (ed());
+    for (const auto& c : cases)
+    {
+        orv::SampleDescriptor row;
+        row.uuid = c.uuid;
+        row.local_path = c.localPath;
+        dialog.setMissingSample (row, c.nameInPreset);
+        EXPECT_EQ (dialog.getTitleText(), c.title) << c.nameInPreset;
+        EXPECT_EQ (dialog.getHintText(), c.hint) << c.nameInPreset;
+        EXPECT_EQ (dialog.getRelinkButton().isEnabled(), c.relink) << c.nameInPreset;
+    }
+}
+
 TEST_F (MissingSampleDialogTest, ButtonsShareTheRowLeftAndRight)
 {
     MissingSampleDialog dialog (ed());

@@ -277,6 +277,62 @@ TEST_F (SampleTabTest, TheMissingViewGetsTheLibraryEntryAndDropsRelinkIt)
     EXPECT_EQ (tab.getMissingDialog().missingSample.name, "not-set");
 }
 
+TEST_F (SampleTabTest, APresetsSampleWithoutALibraryRowIsNamedAndSaidNotToBeInTheLibrary)
+{
+    SampleTab tab (ed());
+    tab.setSize (480, 280);
+    auto& panel = tab.getMissingDialog();
+    int choosersLaunched = 0;
+    panel.launchChooser = [&choosersLaunched] (juce::FileChooser&, int) { ++choosersLaunched; };
+    const auto quoted = [] (const char* name)
+    { return juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9c")) + name + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9d")); };
+
+    // A sound (from another library's preset, say) names a sample this library has no row for.
+    ASSERT_TRUE (synth().setState (R"(<SYNTH><Sample name="Deep Kick.wav" uuid="not-in-this-library" note="36"/></SYNTH>)"));
+    ASSERT_TRUE (panel.isVisible());
+    EXPECT_FALSE (panel.isInLibrary());
+    EXPECT_EQ (panel.getTitleText(), "Missing sample: " + quoted ("Deep Kick.wav"));
+    EXPECT_EQ (panel.getHintText(), quoted ("Deep Kick.wav") + " is not in this library.");
+    snapshot (tab, "sample-tab-not-in-library");
+
+    // There is no row to give a file to: Relink is off and opens no chooser.
+    EXPECT_FALSE (panel.getRelinkButton().isEnabled());
+    click (panel.getRelinkButton());
+    pump (20);
+    EXPECT_EQ (choosersLaunched, 0);
+
+    // A dropped file relinks and imports nothing, and the tab says so.
+    const auto before = state();
+    const auto take = sources.wav ("take.wav");
+    ::testing::internal::CaptureStderr();
+    dropFiles (tab, { take.getFullPathName() });
+    const juce::String printed (::testing::internal::GetCapturedStderr());
+    EXPECT_EQ (state(), before);
+    EXPECT_TRUE (panel.isVisible());
+    EXPECT_EQ (juce::StringArray::fromLines (printed.trimEnd()).size(), 1) << printed;
+    EXPECT_TRUE (printed.startsWith ("Rumblix: did not relink " + take.getFullPathName()
+                                     + ": the preset's sample Deep Kick.wav is not in this library"))
+        << printed;
+    EXPECT_TRUE (tab.getRefusedNote().isVisible());
+    EXPECT_EQ (tab.getRefusedNote().getText(), "Not relinked: take.wav");
+
+    // A missing sample that has a row can be relinked again.
+    loadMissing ("tab-row");
+    EXPECT_TRUE (panel.isInLibrary());
+    EXPECT_TRUE (panel.getRelinkButton().isEnabled());
+    EXPECT_EQ (panel.getHintText(), "Drop " + quoted ("tab-row.wav") + " here to relink the file.");
+    click (panel.getRelinkButton());
+    pump (20);
+    EXPECT_EQ (choosersLaunched, 1);
+
+    // Forget on the row-less sample empties the sound.
+    ASSERT_TRUE (synth().setState (R"(<SYNTH><Sample name="Deep Kick.wav" uuid="not-in-this-library"/></SYNTH>)"));
+    ASSERT_FALSE (panel.isInLibrary());
+    click (panel.getForgetButton());
+    ASSERT_TRUE (pumpUntil ([&] { return tab.getLoadDialog().isVisible(); }, 2000));
+    EXPECT_FALSE (synth().state.getChildWithName ("Sample").isValid());
+}
+
 TEST_F (SampleTabTest, ASampleFileThatCannotBePlayedShowsTheMissingView)
 {
     SampleTab tab (ed());
