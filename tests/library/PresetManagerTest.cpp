@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace
 {
 juce::StringArray listed (const std::vector<std::shared_ptr<PresetPack>>& packs)
@@ -549,4 +553,61 @@ TEST (PresetManager, AScanDecodesNoPackPicture)
 
     ASSERT_EQ (manager.allPacks.size(), 3u);
     EXPECT_EQ (GuardedImageReader::getNumDecoded(), decodedBefore);
+}
+
+TEST (PresetManager, AScanReadsEachPresetOnceHoweverManyPacksHoldIt)
+{
+    // Four packs nested one inside another, two presets each, and a folder without a
+    // manifest between the second and the third: the outermost pack holds all eight.
+    PresetLibraryFolder library;
+    juce::String path;
+    juce::Array<juce::File> folders;
+    for (int level = 1; level <= 4; ++level)
+    {
+        path += (level == 3 ? "Plain/" : "") + juce::String ("Level ") + juce::String (level) + "/";
+        const auto folder = library.makePack (path, "Level " + juce::String (level));
+        PresetLibraryFolder::writePreset (folder, "Bass " + juce::String (level) + ".rumx", "b" + juce::String (level));
+        PresetLibraryFolder::writePreset (folder, "Lead " + juce::String (level) + ".rumx", "l" + juce::String (level));
+        folders.add (folder);
+    }
+    folders.add (folders[1].getChildFile ("Plain"));
+
+    // Every open of a file in those folders, as the kernel sees it.
+    const int watcher = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE (watcher, 0);
+    for (const auto& folder : folders)
+        ASSERT_GE (::inotify_add_watch (watcher, folder.getFullPathName().toRawUTF8(), IN_OPEN), 0);
+
+    PresetManager manager;
+    manager.scanPresetFolder();
+
+    std::map<juce::String, int> opens;
+    alignas (inotify_event) char buffer[16384];
+    for (ssize_t got; (got = ::read (watcher, buffer, sizeof (buffer))) > 0;)
+        for (ssize_t at = 0; at < got;)
+        {
+            const auto* event = reinterpret_cast<const inotify_event*> (buffer + at);
+            if (event->len > 0 && juce::String (event->name).endsWith (".rumx"))
+                ++opens[event->name];
+            at += (ssize_t) sizeof (inotify_event) + event->len;
+        }
+    ::close (watcher);
+
+    ASSERT_EQ (opens.size(), 8u);
+    for (const auto& [file, count] : opens)
+        EXPECT_EQ (count, 1) << file;
+
+    juce::StringArray lists;
+    for (const auto& pack : manager.allPacks)
+    {
+        juce::StringArray names;
+        for (const auto& preset : pack->presets)
+            names.add (preset->getName());
+        lists.add (pack->name + ": " + names.joinIntoString (","));
+    }
+    EXPECT_EQ (lists.joinIntoString ("; "), "Level 1: Bass 1,Bass 2,Bass 3,Bass 4,Lead 1,Lead 2,Lead 3,Lead 4; "
+                                            "Level 2: Bass 2,Bass 3,Bass 4,Lead 2,Lead 3,Lead 4; "
+                                            "Level 3: Bass 3,Bass 4,Lead 3,Lead 4; "
+                                            "Level 4: Bass 4,Lead 4");
+    EXPECT_EQ (manager.allPacks[3]->presets[0]->getPack(), "Level 4");
 }
