@@ -141,7 +141,10 @@ public:
     juce::Result setPresetFavorited (Preset* preset, bool favourite);
     /** Renames a library preset and its file; the current preset follows. */
     juce::Result renamePreset (Preset& preset, const juce::String& newName);
-    /** Renames a pack and moves its folder; refused when that folder name is taken. */
+    /** Renames a pack and moves its folder, whole or not at all: when the manifest
+        cannot be written the folder is moved back and the pack keeps its name (the
+        failure is reported in one line, as is a folder that cannot be moved). Refused
+        when that folder name is taken. */
     juce::Result renamePack (std::shared_ptr<PresetPack> pack, const juce::String& newName);
     /** Writes the engine's state as the preset name in the pack folder packName (made
         when missing) and makes it the current preset. Refused when another preset has
@@ -175,6 +178,10 @@ public:
         the pack's "color". Nothing changes when the picture does not decode or a copy
         fails. Rescans and refilters. */
     juce::Result setPackImage (const std::shared_ptr<PresetPack>& pack, const juce::File& picture);
+
+    /** Opens the stream each pack manifest the manager writes goes through; the file's
+        own when empty (tests give one that fails as a full disk does). */
+    CompleteFileWriter::StreamOpener openManifestStream;
 
     /** Moves a pack folder out of the library; the default tries the user's trash. */
     std::function<bool (const juce::File&)> moveFolderToTrash = [] (const juce::File& f) { return f.moveToTrash(); };

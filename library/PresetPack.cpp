@@ -56,6 +56,25 @@ bool sameBlobs (const juce::ValueTree& a, const juce::ValueTree& b)
     return true;
 }
 
+/** Writes a manifest tree through the given opener; the file's own stream without one. */
+class ManifestWriter : public XMLProvider
+{
+public:
+    ManifestWriter (const juce::ValueTree& tree, const CompleteFileWriter::StreamOpener& opener)
+        : XMLProvider ("PACK"), openStream (opener)
+    {
+        state = tree;
+    }
+
+private:
+    std::unique_ptr<juce::OutputStream> createOutputStream (const juce::File& temporaryFile) override
+    {
+        return openStream != nullptr ? openStream (temporaryFile) : XMLProvider::createOutputStream (temporaryFile);
+    }
+
+    const CompleteFileWriter::StreamOpener& openStream;
+};
+
 PresetPack::Picture findPackImage (const juce::File& folder, const juce::String& baseName,
                                    GuardedImageReader::Header* headerRead = nullptr)
 {
@@ -145,45 +164,44 @@ std::shared_ptr<PresetPack> PresetPack::createFilteredCopy (const PresetPack& so
     return copy;
 }
 
-bool PresetPack::saveManifest()
+CompleteFileWriter::Outcome PresetPack::saveManifest (const CompleteFileWriter::StreamOpener& openStream)
 {
     // A manifest that did not read is the user's to mend: it is never replaced.
     if (readProblem.isNotEmpty())
-        return false;
+        return { "it could not be read (" + readProblem + "), so it is never written over" };
 
     // Made here, or gone since: what this pack holds is the whole manifest.
     const auto manifest = folder.getChildFile ("pack.xml");
-    XMLProvider onDisk ("PACK");
     if (! manifest.exists())
     {
-        if (! saveToFile (manifest))
-            return false;
-        asRead = state.createCopy();
-        return true;
+        auto outcome = ManifestWriter (state, openStream).saveToFile (manifest);
+        if (outcome)
+            asRead = state.createCopy();
+        return outcome;
     }
 
     // The file keeps what was never read into memory; what changed here goes over it.
     juce::String problem;
-    onDisk.state = readManifest (manifest, problem);
-    if (! onDisk.state.isValid())
-        return false;
+    auto onDisk = readManifest (manifest, problem);
+    if (! onDisk.isValid())
+        return { "it could not be read again (" + problem + ")" };
 
     for (int i = 0; i < state.getNumProperties(); ++i)
         if (const auto key = state.getPropertyName (i); ! asRead.hasProperty (key) || asRead[key] != state[key])
-            onDisk.state.setProperty (key, state[key], nullptr);
+            onDisk.setProperty (key, state[key], nullptr);
 
     if (! sameBlobs (state, asRead))
     {
-        for (const auto& blob : blobChildren (onDisk.state))
-            onDisk.state.removeChild (blob, nullptr);
+        for (const auto& blob : blobChildren (onDisk))
+            onDisk.removeChild (blob, nullptr);
         for (const auto& blob : blobChildren (state))
-            onDisk.state.appendChild (blob.createCopy(), nullptr);
+            onDisk.appendChild (blob.createCopy(), nullptr);
     }
 
-    if (! onDisk.saveToFile (manifest))
-        return false;
-    asRead = state.createCopy();
-    return true;
+    auto outcome = ManifestWriter (onDisk, openStream).saveToFile (manifest);
+    if (outcome)
+        asRead = state.createCopy();
+    return outcome;
 }
 
 void PresetPack::loadPackImages()

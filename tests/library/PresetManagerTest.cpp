@@ -349,6 +349,91 @@ TEST_F (PresetManagerLibrary, RenamingAPackMovesItsFolderAndNeverTakesAnotherOne
     manager.removeActionListener (&recorder);
 }
 
+TEST_F (PresetManagerLibrary, APackRenameThatCannotBeCompletedLeavesFolderAndManifestAsTheyWere)
+{
+    const juce::File fullDisk ("/dev/full");
+    if (! fullDisk.exists())
+        GTEST_SKIP() << "needs /dev/full";
+
+    const auto damaged = library.makePack ("Damaged", "Damaged");
+    damaged.getChildFile ("pack.xml").replaceWithText ("<PACK name=\"Damaged\"");
+    PresetLibraryFolder::writePreset (damaged, "Kept.rumx", "k1");
+    initialise();
+
+    const auto packIn = [this] (const juce::String& folder)
+    {
+        for (const auto& pack : manager.allPacks)
+            if (pack->folder == library.root().getChildFile (folder))
+                return pack;
+        return std::shared_ptr<PresetPack>();
+    };
+
+    const struct
+    {
+        const char* what;
+        const char* folder;
+        std::function<void()> arrange;
+        juce::String report; // how the one line starts
+    } cases[] = {
+        { "the manifest on a full disk", "Deep",
+          [this, fullDisk]
+          {
+              // The temporary file gets a few bytes, as a filling disk leaves, then every write fails.
+              manager.openManifestStream = [fullDisk] (const juce::File& file)
+              {
+                  file.replaceWithText ("<PA");
+                  return std::make_unique<juce::FileOutputStream> (fullDisk);
+              };
+          },
+          "Rumblix: save failed: Could not write the pack's manifest: " },
+        { "a manifest that does not read", "Damaged", [] {},
+          "Rumblix: save failed: Could not write the pack's manifest: it could not be read (an unfinished tag)" },
+        { "a folder another instance moved meanwhile", "Lead",
+          [this] { library.root().getChildFile ("Lead").moveFileTo (library.root().getChildFile ("Lead Elsewhere")); },
+          "Rumblix: save failed: Could not move the pack folder " + library.root().getFullPathName() + "/Lead to " },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto pack = packIn (c.folder);
+        ASSERT_NE (pack, nullptr);
+        const auto oldName = pack->name;
+        c.arrange();
+        const auto folder = pack->folder.exists() ? pack->folder : library.root().getChildFile ("Lead Elsewhere");
+        const auto manifestText = folder.getChildFile ("pack.xml").loadFileAsString();
+        const auto current = manager.getCurrentPreset()->presetFile;
+
+        testing::internal::CaptureStderr();
+        const auto result = manager.renamePack (pack, "Moved Pack");
+        const juce::String report (testing::internal::GetCapturedStderr());
+        manager.openManifestStream = nullptr;
+
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (report.startsWith (c.report)) << report;
+        EXPECT_EQ (report.indexOfChar ('\n'), report.length() - 1) << report;
+        if (folder == pack->folder)
+        {
+            EXPECT_TRUE (report.endsWith ("; the pack keeps its name and its folder " + folder.getFullPathName() + "\n"))
+                << report;
+        }
+
+        EXPECT_FALSE (library.root().getChildFile ("Moved Pack").exists());
+        EXPECT_EQ (folder.getChildFile ("pack.xml").loadFileAsString(), manifestText);
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0) << "no temporary file stays";
+        EXPECT_EQ (pack->name, oldName);
+        EXPECT_EQ (pack->getName(), oldName);
+        EXPECT_TRUE (manager.selectedPackNames.empty());
+        EXPECT_EQ (manager.getCurrentPreset()->presetFile, current);
+    }
+
+    // What the next start sees: every pack under its own name with its presets.
+    manager.scanPresetFolder();
+    manager.updateFilteredList();
+    EXPECT_EQ (listed (manager.allPacks).joinIntoString (","),
+               "/Kept,Deep/Bassline,Deep/Deep BASS,Deep/Pad,Lead/Saw");
+}
+
 TEST_F (PresetManagerLibrary, RenamingAPresetKeepsTheCurrentPresetOnItsFile)
 {
     initialise();
