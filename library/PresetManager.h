@@ -148,7 +148,8 @@ public:
     juce::Result renamePack (std::shared_ptr<PresetPack> pack, const juce::String& newName);
     /** Writes the engine's state as the preset name in the pack folder packName (made
         when missing) and makes it the current preset. Refused when another preset has
-        that file, unless replaceExisting. */
+        that file, unless replaceExisting; a file made meanwhile by another instance
+        counts too, since the check and the write are one step. */
     juce::Result savePreset (const juce::String& name, const juce::String& packName, bool replaceExisting);
 
     /** Like savePreset, into the folder of the given library pack: the pack's own
@@ -179,9 +180,10 @@ public:
         fails. Rescans and refilters. */
     juce::Result setPackImage (const std::shared_ptr<PresetPack>& pack, const juce::File& picture);
 
-    /** Opens the stream each pack manifest the manager writes goes through; the file's
-        own when empty (tests give one that fails as a full disk does). */
-    CompleteFileWriter::StreamOpener openManifestStream;
+    /** Opens the stream each preset it saves and each pack manifest it writes goes
+        through; the file's own when empty (tests give one that fails as a full disk
+        does, or that lets another instance save meanwhile). */
+    CompleteFileWriter::StreamOpener openStream;
 
     /** Moves a pack folder out of the library; the default tries the user's trash. */
     std::function<bool (const juce::File&)> moveFolderToTrash = [] (const juce::File& f) { return f.moveToTrash(); };

@@ -38,7 +38,7 @@ juce::Result PresetManager::renamePack (std::shared_ptr<PresetPack> pack, const 
     pack->folder = newFolder;
     pack->name = displayName;
     pack->state.setProperty ("name", displayName, nullptr);
-    if (const auto written = pack->saveManifest (openManifestStream); ! written)
+    if (const auto written = pack->saveManifest (openStream); ! written)
     {
         pack->folder = oldFolder;
         pack->name = oldName;
@@ -165,7 +165,7 @@ juce::Result PresetManager::setPackImage (const std::shared_ptr<PresetPack>& pac
     {
         const auto pixel = square.getPixelAt (square.getWidth() - 1, juce::jmin (1, square.getHeight() - 1));
         pack->state.setProperty ("color", juce::String::toHexString ((int) pixel.getARGB()), nullptr);
-        if (const auto written = pack->saveManifest (openManifestStream); ! written)
+        if (const auto written = pack->saveManifest (openStream); ! written)
             result = saveFailed ("Could not write the pack's manifest in " + pack->folder.getFullPathName() + ": "
                                  + written.problem);
     }
@@ -194,7 +194,7 @@ bool PresetManager::saveBlobConfigToPack (const juce::String& packName, const ju
 
     auto& pack = **found;
     replacePackBlobConfig (pack, blobConfig);
-    const auto written = pack.saveManifest (openManifestStream);
+    const auto written = pack.saveManifest (openStream);
     if (! written)
         saveFailed ("Could not write the pack's manifest in " + pack.folder.getFullPathName() + ": " + written.problem);
 

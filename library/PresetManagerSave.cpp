@@ -106,15 +106,22 @@ juce::Result PresetManager::writeCurrentState (const juce::File& file, bool repl
 {
     const auto folder = file.getParentDirectory();
     auto preset = createPresetFromCurrentState (file.getFileNameWithoutExtension(), folder.getFileNameWithoutExtension());
+    const auto exists = "A preset named \"" + preset->getName() + "\" exists already in this pack";
+
+    // Only a file that is there already may be replaced: this preset's own, or another
+    // one when asked. A new file is made only where none is, in one step with the
+    // check, so that of two instances saving one name the second is told too.
+    auto mode = CompleteFileWriter::Mode::createNew;
     if (file.exists())
     {
-        const Preset existing (file);
-        if (existing.getUuid() != preset->getUuid() && ! replaceExisting)
-            return juce::Result::fail ("A preset named \"" + preset->getName() + "\" exists already in this pack");
+        if (! replaceExisting && Preset (file).getUuid() != preset->getUuid())
+            return juce::Result::fail (exists);
+        mode = CompleteFileWriter::Mode::replace;
     }
 
-    if (! preset->saveToFile (file))
-        return saveFailed ("Could not write " + file.getFullPathName());
+    if (const auto written = preset->saveToFile (file, mode, openStream); ! written)
+        return written.alreadyExists ? juce::Result::fail (exists)
+                                     : saveFailed ("Could not write " + file.getFullPathName() + ": " + written.problem);
 
     // The saved preset is the current one now; its parameters stay the live state.
     if (const auto current = getCurrentPreset())

@@ -56,25 +56,6 @@ bool sameBlobs (const juce::ValueTree& a, const juce::ValueTree& b)
     return true;
 }
 
-/** Writes a manifest tree through the given opener; the file's own stream without one. */
-class ManifestWriter : public XMLProvider
-{
-public:
-    ManifestWriter (const juce::ValueTree& tree, const CompleteFileWriter::StreamOpener& opener)
-        : XMLProvider ("PACK"), openStream (opener)
-    {
-        state = tree;
-    }
-
-private:
-    std::unique_ptr<juce::OutputStream> createOutputStream (const juce::File& temporaryFile) override
-    {
-        return openStream != nullptr ? openStream (temporaryFile) : XMLProvider::createOutputStream (temporaryFile);
-    }
-
-    const CompleteFileWriter::StreamOpener& openStream;
-};
-
 PresetPack::Picture findPackImage (const juce::File& folder, const juce::String& baseName,
                                    GuardedImageReader::Header* headerRead = nullptr)
 {
@@ -174,7 +155,7 @@ CompleteFileWriter::Outcome PresetPack::saveManifest (const CompleteFileWriter::
     const auto manifest = folder.getChildFile ("pack.xml");
     if (! manifest.exists())
     {
-        auto outcome = ManifestWriter (state, openStream).saveToFile (manifest);
+        auto outcome = saveToFile (manifest, CompleteFileWriter::Mode::replace, openStream);
         if (outcome)
             asRead = state.createCopy();
         return outcome;
@@ -182,23 +163,24 @@ CompleteFileWriter::Outcome PresetPack::saveManifest (const CompleteFileWriter::
 
     // The file keeps what was never read into memory; what changed here goes over it.
     juce::String problem;
-    auto onDisk = readManifest (manifest, problem);
-    if (! onDisk.isValid())
+    XMLProvider onDisk ("PACK");
+    onDisk.state = readManifest (manifest, problem);
+    if (! onDisk.state.isValid())
         return { "it could not be read again (" + problem + ")" };
 
     for (int i = 0; i < state.getNumProperties(); ++i)
         if (const auto key = state.getPropertyName (i); ! asRead.hasProperty (key) || asRead[key] != state[key])
-            onDisk.setProperty (key, state[key], nullptr);
+            onDisk.state.setProperty (key, state[key], nullptr);
 
     if (! sameBlobs (state, asRead))
     {
-        for (const auto& blob : blobChildren (onDisk))
-            onDisk.removeChild (blob, nullptr);
+        for (const auto& blob : blobChildren (onDisk.state))
+            onDisk.state.removeChild (blob, nullptr);
         for (const auto& blob : blobChildren (state))
-            onDisk.appendChild (blob.createCopy(), nullptr);
+            onDisk.state.appendChild (blob.createCopy(), nullptr);
     }
 
-    auto outcome = ManifestWriter (onDisk, openStream).saveToFile (manifest);
+    auto outcome = onDisk.saveToFile (manifest, CompleteFileWriter::Mode::replace, openStream);
     if (outcome)
         asRead = state.createCopy();
     return outcome;

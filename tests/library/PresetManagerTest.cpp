@@ -379,7 +379,7 @@ TEST_F (PresetManagerLibrary, APackRenameThatCannotBeCompletedLeavesFolderAndMan
           [this, fullDisk]
           {
               // The temporary file gets a few bytes, as a filling disk leaves, then every write fails.
-              manager.openManifestStream = [fullDisk] (const juce::File& file)
+              manager.openStream = [fullDisk] (const juce::File& file)
               {
                   file.replaceWithText ("<PA");
                   return std::make_unique<juce::FileOutputStream> (fullDisk);
@@ -407,7 +407,7 @@ TEST_F (PresetManagerLibrary, APackRenameThatCannotBeCompletedLeavesFolderAndMan
         testing::internal::CaptureStderr();
         const auto result = manager.renamePack (pack, "Moved Pack");
         const juce::String report (testing::internal::GetCapturedStderr());
-        manager.openManifestStream = nullptr;
+        manager.openStream = nullptr;
 
         EXPECT_TRUE (result.failed());
         EXPECT_TRUE (report.startsWith (c.report)) << report;
