@@ -154,7 +154,8 @@ public:
 
     /** Like savePreset, into the folder of the given library pack: the pack's own
         folder, whatever its manifest calls it. Refused unless that folder lies inside
-        "Presets"; a failed write is reported and leaves the current preset as it was. */
+        "Presets"; a failed write, or a pack renamed or removed since it was listed, is
+        reported and leaves the current preset as it was. */
     juce::Result savePresetInPack (const juce::String& name, const PresetPack& pack, bool replaceExisting);
 
     /** Makes the pack folder of a typed name below "Presets" with its manifest ("name"

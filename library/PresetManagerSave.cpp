@@ -95,9 +95,13 @@ juce::Result PresetManager::savePresetInPack (const juce::String& name, const Pr
         return juce::Result::fail ("The name cannot be used for a preset");
 
     const auto file = pack.folder.getChildFile (fileName);
-    if (! SafePaths::isInside (file, presetsFolder()) || ! pack.folder.isDirectory()
-        || ! pack.folder.getChildFile ("pack.xml").existsAsFile())
+    if (! SafePaths::isInside (file, presetsFolder()))
         return juce::Result::fail ("The pack is not in the presets folder");
+
+    // Another instance (or the user) may have renamed or removed the pack since it was listed.
+    if (! pack.folder.isDirectory() || ! pack.folder.getChildFile ("pack.xml").existsAsFile())
+        return saveFailed ("The pack \"" + pack.name + "\" was renamed or removed meanwhile: "
+                           + pack.folder.getFullPathName() + " no longer holds it");
 
     return writeCurrentState (file, replaceExisting);
 }

@@ -162,6 +162,46 @@ TEST_F (SaveAsDialogTest, AFailedWriteIsShownAndTheDialogStaysOpen)
     EXPECT_EQ (presets().getCurrentPreset()->getName(), current);
 }
 
+TEST_F (SaveAsDialogTest, APackRenamedOrRemovedMeanwhileIsSaidSoInTheDialogAndInOneLine)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void (const juce::File&)> change;
+    } cases[] = {
+        { "renamed by another instance",
+          [] (const juce::File& folder)
+          {
+              ASSERT_TRUE (folder.moveFileTo (folder.getSiblingFile ("Moved Pack")));
+              folder.getSiblingFile ("Moved Pack/pack.xml").replaceWithText ("<PACK name=\"Moved Pack\"/>");
+          } },
+        { "removed", [] (const juce::File& folder) { ASSERT_TRUE (folder.deleteRecursively()); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        build ({ { "Second Pack", {} } });
+        selectPack ("Second Pack");
+        const auto folder = library->root().getChildFile ("Second Pack");
+        const auto current = presets().getCurrentPreset()->presetFile;
+        c.change (folder);
+
+        testing::internal::CaptureStderr();
+        save ("Bass");
+        const juce::String report (testing::internal::GetCapturedStderr());
+
+        const auto said = "The pack \"Second Pack\" was renamed or removed meanwhile: " + folder.getFullPathName()
+                          + " no longer holds it";
+        EXPECT_EQ (report, "Rumblix: save failed: " + said + "\n");
+        EXPECT_TRUE (dialog->nameError.isVisible());
+        EXPECT_EQ (dialog->nameError.getText(), "The preset could not be saved. " + said);
+        EXPECT_TRUE (messages.isEmpty());
+        EXPECT_EQ (presets().getCurrentPreset()->presetFile, current);
+        EXPECT_TRUE (library->root().findChildFiles (juce::File::findFiles, true, "*.rumx").isEmpty());
+    }
+}
+
 TEST_F (SaveAsDialogTest, AClickOutsideThePanelClosesWithoutSaving)
 {
     build ({ { "My Subs", {} } });
