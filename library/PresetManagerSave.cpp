@@ -127,11 +127,20 @@ juce::Result PresetManager::writeCurrentState (const juce::File& file, bool repl
         return written.alreadyExists ? juce::Result::fail (exists)
                                      : saveFailed ("Could not write " + file.getFullPathName() + ": " + written.problem);
 
-    // The saved preset is the current one now; its parameters stay the live state.
+    // The saved preset is the current one now, as a load of its file would make it:
+    // what it says of the sound besides the parameters (connections, effects, macros,
+    // sample) is what was just written, so that later edits of the current preset (a
+    // deleted sample taken out) reach this file. Its parameters stay the live state.
     if (const auto current = getCurrentPreset())
     {
+        const juce::ScopedLock lock (current->stateLock);
         for (const auto* key : { "name", "uuid", "pack", "favorited" })
             current->state.setProperty (key, preset->state[key], nullptr);
+        for (const auto* type : { "CONNS", "FXSLOTS", "MACROS", "SYNTH" })
+            current->state.removeChild (current->state.getChildWithName (type), nullptr);
+        for (const auto* type : { "CONNS", "FXSLOTS", "MACROS", "SYNTH" })
+            if (const auto saved = preset->state.getChildWithName (type); saved.isValid())
+                current->state.appendChild (saved.createCopy(), nullptr);
         current->presetFile = file;
     }
 
