@@ -247,8 +247,9 @@ private:
     void writeTectraChanges();
     /** Reports a failed save in one line and returns it as the failure. */
     static juce::Result saveFailed (const juce::String& why);
-    /** Writes the engine's state as the preset file (the folder is a pack's). */
-    juce::Result writeCurrentState (const juce::File& file, bool replaceExisting);
+    /** Writes the engine's state as the preset file (the folder is a pack's) under the
+        name typed for it. */
+    juce::Result writeCurrentState (const juce::File& file, const juce::String& typedName, bool replaceExisting);
     void reportOnce (const juce::File& file, const juce::String& what, const juce::String& why);
 
     Engine engine;

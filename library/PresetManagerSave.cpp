@@ -85,7 +85,7 @@ juce::Result PresetManager::savePreset (const juce::String& name, const juce::St
             return saveFailed ("Could not write the pack's manifest " + folder.getChildFile ("pack.xml").getFullPathName());
     }
 
-    return writeCurrentState (file, replaceExisting);
+    return writeCurrentState (file, name, replaceExisting);
 }
 
 juce::Result PresetManager::savePresetInPack (const juce::String& name, const PresetPack& pack, bool replaceExisting)
@@ -103,13 +103,15 @@ juce::Result PresetManager::savePresetInPack (const juce::String& name, const Pr
         return saveFailed ("The pack \"" + pack.name + "\" was renamed or removed meanwhile: "
                            + pack.folder.getFullPathName() + " no longer holds it");
 
-    return writeCurrentState (file, replaceExisting);
+    return writeCurrentState (file, name, replaceExisting);
 }
 
-juce::Result PresetManager::writeCurrentState (const juce::File& file, bool replaceExisting)
+juce::Result PresetManager::writeCurrentState (const juce::File& file, const juce::String& typedName, bool replaceExisting)
 {
+    // The preset keeps the name as typed; only its file name is made safe.
     const auto folder = file.getParentDirectory();
-    auto preset = createPresetFromCurrentState (file.getFileNameWithoutExtension(), folder.getFileNameWithoutExtension());
+    auto preset = createPresetFromCurrentState (PresetFileNames::presetName (typedName, file),
+                                                folder.getFileNameWithoutExtension());
     const auto exists = "A preset named \"" + preset->getName() + "\" exists already in this pack";
 
     // Only a file that is there already may be replaced: this preset's own, or another

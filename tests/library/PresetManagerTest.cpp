@@ -446,6 +446,35 @@ TEST_F (PresetManagerLibrary, RenamingAPresetKeepsTheCurrentPresetOnItsFile)
     EXPECT_TRUE (library.root().getChildFile ("Deep/Pad.rumx").existsAsFile());
 }
 
+TEST_F (PresetManagerLibrary, APresetKeepsItsNameAsTypedAndOnlyItsFileNameIsMadeSafe)
+{
+    initialise();
+    const auto deep = library.root().getChildFile ("Deep");
+    ASSERT_TRUE (manager.savePresetInPack ("Bass #1", *manager.allPacks[0], false).wasOk());
+
+    const auto saved = deep.getChildFile ("Bass 1.rumx");
+    ASSERT_TRUE (saved.existsAsFile());
+    EXPECT_EQ (manager.getCurrentPresetName(), "Bass #1");
+    const auto uuid = manager.getCurrentPreset()->getUuid();
+    EXPECT_EQ (manager.findPresetByUuid (uuid)->getName(), "Bass #1");
+    EXPECT_EQ (Preset::readTree (saved)["name"].toString(), "Bass #1");
+
+    // Saved again under the same name it stays the same preset.
+    ASSERT_TRUE (manager.savePresetInPack ("Bass #1", *manager.allPacks[0], false).wasOk());
+    EXPECT_EQ (manager.getCurrentPreset()->getUuid(), uuid);
+
+    // Renamed, likewise; moved on disk, it takes the file's name.
+    ASSERT_TRUE (manager.renamePreset (*manager.findPresetByUuid (uuid), "Bass @2").wasOk());
+    EXPECT_FALSE (saved.exists());
+    EXPECT_EQ (manager.findPresetByUuid (uuid)->presetFile, deep.getChildFile ("Bass 2.rumx"));
+    EXPECT_EQ (manager.findPresetByUuid (uuid)->getName(), "Bass @2");
+    EXPECT_EQ (manager.getCurrentPresetName(), "Bass @2");
+
+    ASSERT_TRUE (deep.getChildFile ("Bass 2.rumx").moveFileTo (deep.getChildFile ("Moved.rumx")));
+    manager.scanPresetFolder();
+    EXPECT_EQ (manager.findPresetByUuid (uuid)->getName(), "Moved");
+}
+
 TEST_F (PresetManagerLibrary, TheLibraryKeepsEachPresetsRootOnlyAndLoadsAndRenamesFromTheFile)
 {
     const auto saw = library.root().getChildFile ("Lead/Saw.rumx");

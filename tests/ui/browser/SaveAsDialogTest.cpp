@@ -123,6 +123,29 @@ TEST_F (SaveAsDialogTest, SavingTwiceIntoMySubsKeepsOneFileAndOneUuid)
     EXPECT_EQ (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.rumx").size(), 1);
 }
 
+TEST_F (SaveAsDialogTest, ATypedNameIsListedAsTypedWhileItsFileNameIsMadeSafe)
+{
+    build ({ { "My Subs", {} } });
+    pump (30);
+
+    save ("Bass #1");
+    const auto file = library->root().getChildFile ("My Subs/Bass 1.rumx");
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_TRUE (messages.contains ("hide saveas dialog"));
+    EXPECT_EQ (presets().getCurrentPresetName(), "Bass #1");
+    EXPECT_NE (library->preset ("My Subs", "Bass #1"), nullptr) << "the list shows the name as typed";
+    EXPECT_EQ (Preset (file).getName(), "Bass #1");
+
+    // The dialog proposes it again, and saving it again keeps one file and one uuid.
+    dialog->setVisible (false);
+    dialog->setVisible (true);
+    EXPECT_EQ (dialog->nameEditor->getText(), "Bass #1");
+    const auto uuid = Preset (file).getUuid();
+    save ("Bass #1");
+    EXPECT_EQ (Preset (file).getUuid(), uuid);
+    EXPECT_EQ (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.rumx").size(), 1);
+}
+
 TEST_F (SaveAsDialogTest, AnotherPresetOfThatNameIsReplacedOnlyOnASecondSave)
 {
     build ({ { "Bass", { "Existing", "Current" } } });
