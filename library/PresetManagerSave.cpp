@@ -98,10 +98,14 @@ juce::Result PresetManager::savePresetInPack (const juce::String& name, const Pr
     if (! SafePaths::isInside (file, presetsFolder()))
         return juce::Result::fail ("The pack is not in the presets folder");
 
-    // Another instance (or the user) may have renamed or removed the pack since it was listed.
+    // Another instance (or the user) may have renamed or removed the pack since it was
+    // listed. The line names its folder; the dialog says what happened.
     if (! pack.folder.isDirectory() || ! pack.folder.getChildFile ("pack.xml").existsAsFile())
-        return saveFailed ("The pack \"" + pack.name + "\" was renamed or removed meanwhile: "
-                           + pack.folder.getFullPathName() + " no longer holds it");
+    {
+        const auto what = "The pack \"" + pack.name + "\" was renamed or removed meanwhile";
+        GuardedXmlReader::report ("save failed", what + ": " + pack.folder.getFullPathName() + " no longer holds it");
+        return juce::Result::fail (what);
+    }
 
     return writeCurrentState (file, name, replaceExisting);
 }

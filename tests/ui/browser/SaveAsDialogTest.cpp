@@ -214,9 +214,8 @@ TEST_F (SaveAsDialogTest, APackRenamedOrRemovedMeanwhileIsSaidSoInTheDialogAndIn
         save ("Bass");
         const juce::String report (testing::internal::GetCapturedStderr());
 
-        const auto said = "The pack \"Second Pack\" was renamed or removed meanwhile: " + folder.getFullPathName()
-                          + " no longer holds it";
-        EXPECT_EQ (report, "Rumblix: save failed: " + said + "\n");
+        const juce::String said = "The pack \"Second Pack\" was renamed or removed meanwhile";
+        EXPECT_EQ (report, "Rumblix: save failed: " + said + ": " + folder.getFullPathName() + " no longer holds it\n");
         EXPECT_TRUE (dialog->nameError.isVisible());
         EXPECT_EQ (dialog->nameError.getText(), "The preset could not be saved. " + said);
         EXPECT_TRUE (messages.isEmpty());
