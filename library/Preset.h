@@ -57,10 +57,10 @@ public:
 
     /** Renames the preset and moves its file to the new name (made safe) in the same
         folder; the moved file's own tree is written back with the new name as typed
-        and the pack. Refused
-        (false, nothing changed) for an unusable name, when another file of that name
-        exists or when the move fails. False as well when the moved file could not be
-        rewritten with the new name (it then still holds the complete old text). */
+        and the pack. Refused (false, nothing changed) for an unusable name, when
+        another file of that name exists or when the move fails. False as well when
+        the moved file could not be rewritten with the new name (it then still holds
+        the complete old text). */
     bool rename (const juce::String& newName);
 
     /** Reads a file into a "PRESET" tree; an invalid tree when it cannot be read (a
