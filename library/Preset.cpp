@@ -22,8 +22,9 @@ Preset::Preset (const juce::File& file, Contents contents)
                 readable = setState (*xml);
         }
 
-        // The place on disk names the preset and its pack.
-        const auto name = file.getFileNameWithoutExtension();
+        // The place on disk names the preset (as it was typed when the file was named
+        // after it) and its pack.
+        const auto name = PresetFileNames::presetName (state["name"].toString(), file);
         const auto pack = file.getParentDirectory().getFileNameWithoutExtension();
         if (state["name"].toString() != name)
             state.setProperty ("name", name, nullptr);
@@ -104,7 +105,7 @@ bool Preset::rename (const juce::String& newName)
     }
 
     presetFile = newFile;
-    state.setProperty ("name", newFile.getFileNameWithoutExtension(), nullptr);
+    state.setProperty ("name", PresetFileNames::presetName (newName, newFile), nullptr);
 
     // The file's own tree takes the new name: this object may hold its root only. A
     // file that does not read (or did not when the preset was built) keeps the moved text.

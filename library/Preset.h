@@ -7,8 +7,10 @@
 /** One preset: the "PRESET" tree (the parameters, the user's connections, the effect
     slots, the macros and the sampler's sample) and the ".rumx" file it belongs to.
 
-    A preset read from a file takes its "name" from the file name (without ".rumx")
-    and its "pack" from the folder that holds the file, whatever the file text says.
+    A preset read from a file takes its "name" from the file name (without ".rumx"),
+    or keeps the one it holds when the file was named after it (PresetFileNames::
+    presetName: "Bass #1" in "Bass 1.rumx"), and its "pack" from the folder that holds
+    the file, whatever the file text says.
     A file that cannot be read (missing, too large, not XML, refused by
     GuardedXmlReader, root not "PRESET") leaves the tree empty apart from "name" and "pack"; isReadable tells.
 
@@ -53,11 +55,12 @@ public:
         rewritten. False when the file could not be updated. */
     bool setFavorited (bool favorited);
 
-    /** Renames the preset and moves its file to the new name in the same folder; the
-        moved file's own tree is written back with the new name and pack. Refused
-        (false, nothing changed) for an unusable name, when another file of that name
-        exists or when the move fails. False as well when the moved file could not be
-        rewritten with the new name (it then still holds the complete old text). */
+    /** Renames the preset and moves its file to the new name (made safe) in the same
+        folder; the moved file's own tree is written back with the new name as typed
+        and the pack. Refused (false, nothing changed) for an unusable name, when
+        another file of that name exists or when the move fails. False as well when
+        the moved file could not be rewritten with the new name (it then still holds
+        the complete old text). */
     bool rename (const juce::String& newName);
 
     /** Reads a file into a "PRESET" tree; an invalid tree when it cannot be read (a

@@ -1,5 +1,7 @@
 #include "PresetFileNames.h"
 
+#include "shared/files/SafePaths.h"
+
 #include <iterator>
 
 const juce::String PresetFileNames::extension { ".rumx" };
@@ -34,6 +36,18 @@ juce::String PresetFileNames::toPresetFileName (const juce::String& typedName)
         return name;
     }
     return name.isEmpty() ? juce::String() : name + extension;
+}
+
+juce::String PresetFileNames::presetName (const juce::String& givenName, const juce::File& file)
+{
+    const auto fromFile = file.getFileNameWithoutExtension();
+    const auto name = givenName.trim();
+    if (name.length() > SafePaths::maxNameLength || toSafeName (name) != fromFile)
+        return fromFile;
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+        if (SafePaths::isUnfitForName (*p))
+            return fromFile;
+    return name;
 }
 
 juce::String PresetFileNames::decomposed (const juce::String& name)

@@ -28,6 +28,14 @@ struct PresetFileNames
         unless it already ends with it (in any case); empty when unusable. */
     static juce::String toPresetFileName (const juce::String& typedName);
 
+    /** The name a preset file is shown under: the given name (the one the file holds,
+        or the one typed when it was saved) when the file was named after it, that is
+        when its safe form is the file's name without ".rumx" and it fits on one line
+        within SafePaths::maxNameLength characters; otherwise the file's name without
+        its extension. A name so keeps the characters only a file name cannot hold
+        ("Bass #1" in "Bass 1.rumx"), and a file renamed on disk renames its preset. */
+    static juce::String presetName (const juce::String& givenName, const juce::File& file);
+
     /** The name with each accented Latin letter of U+00C0 to U+017F written as its
         base letter and combining mark: two names that differ only in how their accents
         are encoded (composed "\u00e9" or decomposed "e\u0301") give the same text. For

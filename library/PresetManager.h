@@ -142,16 +142,21 @@ public:
     juce::Result setPresetFavorited (Preset* preset, bool favourite);
     /** Renames a library preset and its file; the current preset follows. */
     juce::Result renamePreset (Preset& preset, const juce::String& newName);
-    /** Renames a pack and moves its folder; refused when that folder name is taken. */
+    /** Renames a pack and moves its folder, whole or not at all: when the manifest
+        cannot be written the folder is moved back and the pack keeps its name (the
+        failure is reported in one line, as is a folder that cannot be moved). Refused
+        when that folder name is taken. */
     juce::Result renamePack (std::shared_ptr<PresetPack> pack, const juce::String& newName);
     /** Writes the engine's state as the preset name in the pack folder packName (made
         when missing) and makes it the current preset. Refused when another preset has
-        that file, unless replaceExisting. */
+        that file, unless replaceExisting; a file made meanwhile by another instance
+        counts too, since the check and the write are one step. */
     juce::Result savePreset (const juce::String& name, const juce::String& packName, bool replaceExisting);
 
     /** Like savePreset, into the folder of the given library pack: the pack's own
         folder, whatever its manifest calls it. Refused unless that folder lies inside
-        "Presets"; a failed write is reported and leaves the current preset as it was. */
+        "Presets"; a failed write, or a pack renamed or removed since it was listed, is
+        reported and leaves the current preset as it was. */
     juce::Result savePresetInPack (const juce::String& name, const PresetPack& pack, bool replaceExisting);
 
     /** Makes the pack folder of a typed name below "Presets" with its manifest ("name"
@@ -176,6 +181,11 @@ public:
         the pack's "color". Nothing changes when the picture does not decode or a copy
         fails. Rescans and refilters. */
     juce::Result setPackImage (const std::shared_ptr<PresetPack>& pack, const juce::File& picture);
+
+    /** Opens the stream each preset it saves and each pack manifest it writes goes
+        through; the file's own when empty (tests give one that fails as a full disk
+        does, or that lets another instance save meanwhile). */
+    CompleteFileWriter::StreamOpener openStream;
 
     /** Moves a pack folder out of the library; the default tries the user's trash. */
     std::function<bool (const juce::File&)> moveFolderToTrash = [] (const juce::File& f) { return f.moveToTrash(); };
@@ -238,8 +248,9 @@ private:
     void writeTectraChanges();
     /** Reports a failed save in one line and returns it as the failure. */
     static juce::Result saveFailed (const juce::String& why);
-    /** Writes the engine's state as the preset file (the folder is a pack's). */
-    juce::Result writeCurrentState (const juce::File& file, bool replaceExisting);
+    /** Writes the engine's state as the preset file (the folder is a pack's) under the
+        name typed for it. */
+    juce::Result writeCurrentState (const juce::File& file, const juce::String& typedName, bool replaceExisting);
     void reportOnce (const juce::File& file, const juce::String& what, const juce::String& why);
 
     Engine engine;

@@ -17,18 +17,43 @@ juce::Result PresetManager::renamePack (std::shared_ptr<PresetPack> pack, const 
     if (folderName.isEmpty())
         return juce::Result::fail ("The name \"" + newName + "\" cannot be used");
 
-    const auto newFolder = pack->folder.getSiblingFile (folderName);
+    const auto oldFolder = pack->folder;
+    const auto newFolder = oldFolder.getSiblingFile (folderName);
     if (! PresetFileNames::isInside (newFolder, presetsFolder()))
         return juce::Result::fail ("The pack is not in the presets folder");
 
-    if (newFolder != pack->folder && (newFolder.exists() || ! pack->folder.moveFileTo (newFolder)))
-        return juce::Result::fail ("A folder named \"" + folderName + "\" exists already, or the pack could not be moved");
+    if (newFolder != oldFolder)
+    {
+        if (newFolder.exists())
+            return juce::Result::fail ("A folder named \"" + folderName + "\" exists already");
+        if (! oldFolder.moveFileTo (newFolder))
+            return saveFailed ("Could not move the pack folder " + oldFolder.getFullPathName() + " to "
+                               + newFolder.getFullPathName());
+    }
 
+    // The rename is whole or not at all: a manifest that cannot be written (a full
+    // disk) takes the folder back, and the pack keeps its name.
     const auto oldName = pack->name;
+    const auto oldState = pack->state.createCopy();
     pack->folder = newFolder;
     pack->name = displayName;
     pack->state.setProperty ("name", displayName, nullptr);
-    const bool written = pack->saveManifest();
+    if (const auto written = pack->saveManifest (openStream); ! written)
+    {
+        pack->folder = oldFolder;
+        pack->name = oldName;
+        pack->state.copyPropertiesFrom (oldState, nullptr);
+        const auto why = "Could not write the pack's manifest: " + written.problem;
+        if (newFolder == oldFolder || newFolder.moveFileTo (oldFolder))
+            return saveFailed (why + "; the pack keeps its name and its folder " + oldFolder.getFullPathName());
+
+        // The folder stays moved under its old manifest: the library shows it as it is.
+        scanPresetFolder();
+        updateCurrentPack();
+        updateFilteredList();
+        return saveFailed (why + ", and its folder could not be moved back from " + newFolder.getFullPathName() + " to "
+                           + oldFolder.getFullPathName());
+    }
 
     if (isPackSelected (oldName))
     {
@@ -50,8 +75,7 @@ juce::Result PresetManager::renamePack (std::shared_ptr<PresetPack> pack, const 
     updateCurrentPack();
     updateFilteredList();
     sendActionMessage ("PresetManager::renamedPack");
-
-    return written ? juce::Result::ok() : saveFailed ("Could not write the pack's manifest in " + displayName);
+    return juce::Result::ok();
 }
 
 juce::Result PresetManager::createPack (const juce::String& name)
@@ -141,8 +165,9 @@ juce::Result PresetManager::setPackImage (const std::shared_ptr<PresetPack>& pac
     {
         const auto pixel = square.getPixelAt (square.getWidth() - 1, juce::jmin (1, square.getHeight() - 1));
         pack->state.setProperty ("color", juce::String::toHexString ((int) pixel.getARGB()), nullptr);
-        if (! pack->saveManifest())
-            result = saveFailed ("Could not write the pack's manifest in " + pack->folder.getFullPathName());
+        if (const auto written = pack->saveManifest (openStream); ! written)
+            result = saveFailed ("Could not write the pack's manifest in " + pack->folder.getFullPathName() + ": "
+                                 + written.problem);
     }
 
     scanPresetFolder();
@@ -169,16 +194,16 @@ bool PresetManager::saveBlobConfigToPack (const juce::String& packName, const ju
 
     auto& pack = **found;
     replacePackBlobConfig (pack, blobConfig);
-    const bool written = pack.saveManifest();
+    const auto written = pack.saveManifest (openStream);
     if (! written)
-        saveFailed ("Could not write the pack's manifest in " + pack.folder.getFullPathName());
+        saveFailed ("Could not write the pack's manifest in " + pack.folder.getFullPathName() + ": " + written.problem);
 
     for (const auto& copy : filteredPacks)
         if (copy->name == packName)
             replacePackBlobConfig (*copy, blobConfig);
     if (currentPack != nullptr && currentPack.get() != &pack && currentPack->name == packName)
         replacePackBlobConfig (*currentPack, blobConfig);
-    return written;
+    return written.ok();
 }
 
 void PresetManager::replacePackBlobConfig (PresetPack& pack, const juce::ValueTree& blobConfig)

@@ -85,7 +85,7 @@ juce::Result PresetManager::savePreset (const juce::String& name, const juce::St
             return saveFailed ("Could not write the pack's manifest " + folder.getChildFile ("pack.xml").getFullPathName());
     }
 
-    return writeCurrentState (file, replaceExisting);
+    return writeCurrentState (file, name, replaceExisting);
 }
 
 juce::Result PresetManager::savePresetInPack (const juce::String& name, const PresetPack& pack, bool replaceExisting)
@@ -95,32 +95,58 @@ juce::Result PresetManager::savePresetInPack (const juce::String& name, const Pr
         return juce::Result::fail ("The name cannot be used for a preset");
 
     const auto file = pack.folder.getChildFile (fileName);
-    if (! SafePaths::isInside (file, presetsFolder()) || ! pack.folder.isDirectory()
-        || ! pack.folder.getChildFile ("pack.xml").existsAsFile())
+    if (! SafePaths::isInside (file, presetsFolder()))
         return juce::Result::fail ("The pack is not in the presets folder");
 
-    return writeCurrentState (file, replaceExisting);
-}
-
-juce::Result PresetManager::writeCurrentState (const juce::File& file, bool replaceExisting)
-{
-    const auto folder = file.getParentDirectory();
-    auto preset = createPresetFromCurrentState (file.getFileNameWithoutExtension(), folder.getFileNameWithoutExtension());
-    if (file.exists())
+    // Another instance (or the user) may have renamed or removed the pack since it was
+    // listed. The line names its folder; the dialog says what happened.
+    if (! pack.folder.isDirectory() || ! pack.folder.getChildFile ("pack.xml").existsAsFile())
     {
-        const Preset existing (file);
-        if (existing.getUuid() != preset->getUuid() && ! replaceExisting)
-            return juce::Result::fail ("A preset named \"" + preset->getName() + "\" exists already in this pack");
+        const auto what = "The pack \"" + pack.name + "\" was renamed or removed meanwhile";
+        GuardedXmlReader::report ("save failed", what + ": " + pack.folder.getFullPathName() + " no longer holds it");
+        return juce::Result::fail (what);
     }
 
-    if (! preset->saveToFile (file))
-        return saveFailed ("Could not write " + file.getFullPathName());
+    return writeCurrentState (file, name, replaceExisting);
+}
 
-    // The saved preset is the current one now; its parameters stay the live state.
+juce::Result PresetManager::writeCurrentState (const juce::File& file, const juce::String& typedName, bool replaceExisting)
+{
+    // The preset keeps the name as typed; only its file name is made safe.
+    const auto folder = file.getParentDirectory();
+    auto preset = createPresetFromCurrentState (PresetFileNames::presetName (typedName, file),
+                                                folder.getFileNameWithoutExtension());
+    const auto exists = "A preset named \"" + preset->getName() + "\" exists already in this pack";
+
+    // Only a file that is there already may be replaced: this preset's own, or another
+    // one when asked. A new file is made only where none is, in one step with the
+    // check, so that of two instances saving one name the second is told too.
+    auto mode = CompleteFileWriter::Mode::createNew;
+    if (file.exists())
+    {
+        if (! replaceExisting && Preset (file).getUuid() != preset->getUuid())
+            return juce::Result::fail (exists);
+        mode = CompleteFileWriter::Mode::replace;
+    }
+
+    if (const auto written = preset->saveToFile (file, mode, openStream); ! written)
+        return written.alreadyExists ? juce::Result::fail (exists)
+                                     : saveFailed ("Could not write " + file.getFullPathName() + ": " + written.problem);
+
+    // The saved preset is the current one now, as a load of its file would make it:
+    // what it says of the sound besides the parameters (connections, effects, macros,
+    // sample) is what was just written, so that later edits of the current preset (a
+    // deleted sample taken out) reach this file. Its parameters stay the live state.
     if (const auto current = getCurrentPreset())
     {
+        const juce::ScopedLock lock (current->stateLock);
         for (const auto* key : { "name", "uuid", "pack", "favorited" })
             current->state.setProperty (key, preset->state[key], nullptr);
+        for (const auto* type : { "CONNS", "FXSLOTS", "MACROS", "SYNTH" })
+            current->state.removeChild (current->state.getChildWithName (type), nullptr);
+        for (const auto* type : { "CONNS", "FXSLOTS", "MACROS", "SYNTH" })
+            if (const auto saved = preset->state.getChildWithName (type); saved.isValid())
+                current->state.appendChild (saved.createCopy(), nullptr);
         current->presetFile = file;
     }
 

@@ -6,6 +6,7 @@
 #include "shared/files/OwnTemporaryFiles.h"
 
 #include <algorithm>
+#include <map>
 
 namespace
 {
@@ -18,12 +19,14 @@ bool naturalLess (const juce::String& a, const juce::String& b)
 void PresetManager::scanPresetFolder()
 {
     allPacks.clear();
+    const auto root = presetsFolder();
 
     // Links to folders are not followed: one pointing back up would make the scan endless.
-    auto folders = presetsFolder().findChildFiles (juce::File::findDirectories, true, "*", juce::File::FollowSymlinks::no);
+    auto folders = root.findChildFiles (juce::File::findDirectories, true, "*", juce::File::FollowSymlinks::no);
     std::sort (folders.begin(), folders.end(),
                [] (const juce::File& a, const juce::File& b) { return naturalLess (a.getFileName(), b.getFileName()); });
 
+    std::map<juce::String, PresetPack*> packsByFolder;
     for (const auto& folder : folders)
     {
         if (folder.isSymbolicLink())
@@ -37,23 +40,57 @@ void PresetManager::scanPresetFolder()
             continue;
         if (pack->getReadProblem().isNotEmpty())
             reportOnce (folder.getChildFile ("pack.xml"), "cannot read", pack->getReadProblem());
-
-        auto files = folder.findChildFiles (juce::File::findFiles, true, "*" + PresetFileNames::extension,
-                                            juce::File::FollowSymlinks::no);
-        std::sort (files.begin(), files.end(),
-                   [] (const juce::File& a, const juce::File& b) { return naturalLess (a.getFileName(), b.getFileName()); });
-        for (const auto& file : files)
-        {
-            // A save cut short leaves its hidden temporary file: no preset of the pack.
-            if (OwnTemporaryFiles::isTemporaryName (file.getFileName(), { "*" + PresetFileNames::extension }))
-                continue;
-
-            auto preset = std::make_shared<Preset> (file, Preset::Contents::rootProperties);
-            if (! preset->isReadable())
-                reportOnce (file, "cannot read", preset->getReadProblem());
-            pack->presets.push_back (std::move (preset));
-        }
+        packsByFolder[folder.getFullPathName()] = pack.get();
         allPacks.push_back (std::move (pack));
+    }
+
+    // A preset belongs to every pack above it, a nested pack's to the enclosing ones
+    // too: each file is listed once for the whole folder and read once, however many
+    // packs hold it. Taken in name order, each pack's presets come out sorted.
+    auto files = root.findChildFiles (juce::File::findFiles, true, "*" + PresetFileNames::extension,
+                                      juce::File::FollowSymlinks::no);
+    std::stable_sort (files.begin(), files.end(),
+                      [] (const juce::File& a, const juce::File& b) { return naturalLess (a.getFileName(), b.getFileName()); });
+
+    // The packs that hold the files of a folder, worked out once per folder: up to the
+    // nearest folder already known (the root is), then back down.
+    std::map<juce::String, std::vector<PresetPack*>> holders { { root.getFullPathName(), {} } };
+    const auto packsHolding = [&] (const juce::File& folder)
+    {
+        std::vector<juce::File> unknown;
+        auto known = holders.find (folder.getFullPathName());
+        for (auto above = folder; known == holders.end() && above.isAChildOf (root);)
+        {
+            unknown.push_back (above);
+            above = above.getParentDirectory();
+            known = holders.find (above.getFullPathName());
+        }
+
+        auto packs = known != holders.end() ? known->second : std::vector<PresetPack*>();
+        for (auto f = unknown.rbegin(); f != unknown.rend(); ++f)
+        {
+            if (const auto own = packsByFolder.find (f->getFullPathName()); own != packsByFolder.end())
+                packs.push_back (own->second);
+            holders.emplace (f->getFullPathName(), packs);
+        }
+        return packs;
+    };
+
+    for (const auto& file : files)
+    {
+        // A save cut short leaves its hidden temporary file: no preset of the pack.
+        if (OwnTemporaryFiles::isTemporaryName (file.getFileName(), { "*" + PresetFileNames::extension }))
+            continue;
+
+        const auto packs = packsHolding (file.getParentDirectory());
+        if (packs.empty())
+            continue;
+
+        auto preset = std::make_shared<Preset> (file, Preset::Contents::rootProperties);
+        if (! preset->isReadable())
+            reportOnce (file, "cannot read", preset->getReadProblem());
+        for (auto* pack : packs)
+            pack->presets.push_back (preset);
     }
 
     std::sort (allPacks.begin(), allPacks.end(), [] (const auto& a, const auto& b) { return a->name < b->name; });

@@ -145,28 +145,28 @@ std::shared_ptr<PresetPack> PresetPack::createFilteredCopy (const PresetPack& so
     return copy;
 }
 
-bool PresetPack::saveManifest()
+CompleteFileWriter::Outcome PresetPack::saveManifest (const CompleteFileWriter::StreamOpener& openStream)
 {
     // A manifest that did not read is the user's to mend: it is never replaced.
     if (readProblem.isNotEmpty())
-        return false;
+        return { "it could not be read (" + readProblem + "), so it is never written over" };
 
     // Made here, or gone since: what this pack holds is the whole manifest.
     const auto manifest = folder.getChildFile ("pack.xml");
-    XMLProvider onDisk ("PACK");
     if (! manifest.exists())
     {
-        if (! saveToFile (manifest))
-            return false;
-        asRead = state.createCopy();
-        return true;
+        auto outcome = saveToFile (manifest, CompleteFileWriter::Mode::replace, openStream);
+        if (outcome)
+            asRead = state.createCopy();
+        return outcome;
     }
 
     // The file keeps what was never read into memory; what changed here goes over it.
     juce::String problem;
+    XMLProvider onDisk ("PACK");
     onDisk.state = readManifest (manifest, problem);
     if (! onDisk.state.isValid())
-        return false;
+        return { "it could not be read again (" + problem + ")" };
 
     for (int i = 0; i < state.getNumProperties(); ++i)
         if (const auto key = state.getPropertyName (i); ! asRead.hasProperty (key) || asRead[key] != state[key])
@@ -180,10 +180,10 @@ bool PresetPack::saveManifest()
             onDisk.state.appendChild (blob.createCopy(), nullptr);
     }
 
-    if (! onDisk.saveToFile (manifest))
-        return false;
-    asRead = state.createCopy();
-    return true;
+    auto outcome = onDisk.saveToFile (manifest, CompleteFileWriter::Mode::replace, openStream);
+    if (outcome)
+        asRead = state.createCopy();
+    return outcome;
 }
 
 void PresetPack::loadPackImages()

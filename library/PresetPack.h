@@ -60,10 +60,12 @@ public:
     /** The manifest's "name". */
     juce::String getName() const { return state["name"].toString(); }
 
-    /** Writes what changed in the tree into the folder's "pack.xml" (through a
-        temporary file), keeping everything else the file holds; the whole tree when
-        there is no file. Refused (false) when the manifest did not read, then or now. */
-    bool saveManifest();
+    /** Writes what changed in the tree into the folder's "pack.xml" whole or not at all
+        (CompleteFileWriter), keeping everything else the file holds; the whole tree when
+        there is no file. Refused when the manifest did not read, then or now. The
+        stream opener is the file's own unless one is given (tests simulate a failing
+        disk with it). */
+    CompleteFileWriter::Outcome saveManifest (const CompleteFileWriter::StreamOpener& openStream = {});
 
     /** Why the manifest could not be read; empty when it was (or was made). */
     const juce::String& getReadProblem() const noexcept { return readProblem; }

@@ -122,7 +122,8 @@ std::unique_ptr<juce::OutputStream> XMLProvider::createOutputStream (const juce:
     return CompleteFileWriter::openFileStream (temporaryFile);
 }
 
-CompleteFileWriter::Outcome XMLProvider::saveToFile (const juce::File& target, CompleteFileWriter::Mode mode)
+CompleteFileWriter::Outcome XMLProvider::saveToFile (const juce::File& target, CompleteFileWriter::Mode mode,
+                                                     const CompleteFileWriter::StreamOpener& openStream)
 {
     juce::String text;
     {
@@ -139,5 +140,6 @@ CompleteFileWriter::Outcome XMLProvider::saveToFile (const juce::File& target, C
 
     return CompleteFileWriter::write (
         target, [&text] (juce::OutputStream& out) { return out.writeText (text, false, false, "\r\n"); }, mode,
-        [this] (const juce::File& temporaryFile) { return createOutputStream (temporaryFile); });
+        [this, &openStream] (const juce::File& temporaryFile)
+        { return openStream != nullptr ? openStream (temporaryFile) : createOutputStream (temporaryFile); });
 }

@@ -57,9 +57,11 @@ public:
     /** Writes the tree as a UTF-8 XML file ("\r\n" line ends) whole or not at all
         (CompleteFileWriter): the target is replaced, or with createNew made, only
         once every byte is on disk. A failed outcome, with its reason, leaves the
-        target as it was; so does an invalid tree. */
+        target as it was; so does an invalid tree. The temporary file is written
+        through openStream when one is given, else through createOutputStream. */
     CompleteFileWriter::Outcome saveToFile (const juce::File& target,
-                                            CompleteFileWriter::Mode mode = CompleteFileWriter::Mode::replace);
+                                            CompleteFileWriter::Mode mode = CompleteFileWriter::Mode::replace,
+                                            const CompleteFileWriter::StreamOpener& openStream = {});
 
     void valueTreeRedirected (juce::ValueTree&) override {}
 

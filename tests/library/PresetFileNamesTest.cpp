@@ -1,6 +1,7 @@
 #include "engine/processor/FileManager.h"
 #include "library/PresetFileNames.h"
 #include "library/PresetManager.h"
+#include "shared/files/SafePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,32 @@ TEST (PresetFileNames, TypedNamesBecomeSafeNamesOrAreRefused)
         EXPECT_EQ (PresetFileNames::toSafeName (c.typed), c.safe) << c.typed;
         EXPECT_EQ (PresetFileNames::toPresetFileName (c.typed), c.presetFile) << c.typed;
     }
+}
+
+TEST (PresetFileNames, APresetKeepsTheNameItsFileWasNamedAfterAndOtherwiseTakesTheFilesName)
+{
+    const auto folder = FileManager::getInstance()->presetsFolder.getChildFile ("Pack");
+    const auto fitting = juce::String::repeatedString ("y", SafePaths::maxNameLength);
+    const struct
+    {
+        juce::String given;
+        juce::String fileName;
+        juce::String shown;
+    } cases[] = {
+        { "Bass #1", "Bass 1.rumx", "Bass #1" },           // only the file name lost the "#"
+        { "  Sub: Deep?  ", "Sub Deep.rumx", "Sub: Deep?" }, // and blanks around it go
+        { "Mid.Bass", "Mid.Bass.rumx", "Mid.Bass" },
+        { "Bass #1", "Renamed.rumx", "Renamed" },         // a file renamed on disk renames its preset
+        { "other", "Deep BASS.rumx", "Deep BASS" },
+        { "Lead.rumx", "Lead.rumx", "Lead" },             // the extension is no part of a name
+        { "", "Bass.rumx", "Bass" },
+        { "Bass\n1", "Bass1.rumx", "Bass1" },            // a name not fit to be shown on one line
+        { fitting + "#x", fitting + "x.rumx", fitting + "x" }, // nor one longer than a name may be
+        { fitting, fitting + ".rumx", fitting },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (PresetFileNames::presetName (c.given, folder.getChildFile (c.fileName)), c.shown) << c.given;
 }
 
 TEST (PresetFileNames, LongNamesAreCutToAFileSystemNameWithRoomForTheExtension)

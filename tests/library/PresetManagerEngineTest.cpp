@@ -306,6 +306,38 @@ TEST_F (PresetManagerEngine, SavingKeepsIdentityUnderTheSameNameAndNeverOverwrit
     EXPECT_TRUE (lines[0].startsWith ("Rumblix: ") && lines[0].contains (blocker.getFullPathName())) << lines[0];
 }
 
+TEST_F (PresetManagerEngine, OfTwoInstancesSavingOneNameAtOnceTheSecondIsToldAsOneInstanceIs)
+{
+    writeLibraryPreset ("Lib");
+    loadAtOnce (0, 0);
+    const auto current = presets().getCurrentPreset()->getUuid();
+
+    // Another instance on the same library saves "Bass" while this one writes it.
+    PresetManager other;
+    other.scanPresetFolder();
+    const auto bass = pack.getChildFile ("Bass.rumx");
+    presets().openStream = [&] (const juce::File& temporaryFile)
+    {
+        EXPECT_TRUE (other.savePresetInPack ("Bass", *other.allPacks.front(), false).wasOk());
+        return CompleteFileWriter::openFileStream (temporaryFile);
+    };
+    const auto raced = presets().savePresetInPack ("Bass", *presets().allPacks.front(), false);
+    presets().openStream = nullptr;
+
+    ASSERT_TRUE (bass.existsAsFile());
+    const auto theirs = Preset (bass).getUuid();
+    EXPECT_TRUE (raced.failed());
+    EXPECT_EQ (raced.getErrorMessage(), "A preset named \"Bass\" exists already in this pack");
+    EXPECT_NE (theirs, current);
+    EXPECT_EQ (presets().getCurrentPreset()->getUuid(), current);
+    EXPECT_EQ (presets().getCurrentPreset()->presetFile, pack.getChildFile ("Lib.rumx"));
+    EXPECT_EQ (pack.findChildFiles (juce::File::findFiles, false, ".*").size(), 0) << "no temporary file stays";
+
+    // As for one instance, replacing it is a choice made afterwards.
+    ASSERT_TRUE (presets().savePresetInPack ("Bass", *presets().allPacks.front(), true).wasOk());
+    EXPECT_NE (Preset (bass).getUuid(), theirs);
+}
+
 TEST_F (PresetManagerEngine, ATectraSwitchRewritesOnlyItsParamInTheLibraryFile)
 {
     const auto file = writeLibraryPreset ("Lib", [] (juce::ValueTree& tree) {

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace
 {
 juce::StringArray listed (const std::vector<std::shared_ptr<PresetPack>>& packs)
@@ -396,6 +400,91 @@ TEST_F (PresetManagerLibrary, RenamingAPackMovesItsFolderAndNeverTakesAnotherOne
     manager.removeActionListener (&recorder);
 }
 
+TEST_F (PresetManagerLibrary, APackRenameThatCannotBeCompletedLeavesFolderAndManifestAsTheyWere)
+{
+    const juce::File fullDisk ("/dev/full");
+    if (! fullDisk.exists())
+        GTEST_SKIP() << "needs /dev/full";
+
+    const auto damaged = library.makePack ("Damaged", "Damaged");
+    damaged.getChildFile ("pack.xml").replaceWithText ("<PACK name=\"Damaged\"");
+    PresetLibraryFolder::writePreset (damaged, "Kept.rumx", "k1");
+    initialise();
+
+    const auto packIn = [this] (const juce::String& folder)
+    {
+        for (const auto& pack : manager.allPacks)
+            if (pack->folder == library.root().getChildFile (folder))
+                return pack;
+        return std::shared_ptr<PresetPack>();
+    };
+
+    const struct
+    {
+        const char* what;
+        const char* folder;
+        std::function<void()> arrange;
+        juce::String report; // how the one line starts
+    } cases[] = {
+        { "the manifest on a full disk", "Deep",
+          [this, fullDisk]
+          {
+              // The temporary file gets a few bytes, as a filling disk leaves, then every write fails.
+              manager.openStream = [fullDisk] (const juce::File& file)
+              {
+                  file.replaceWithText ("<PA");
+                  return std::make_unique<juce::FileOutputStream> (fullDisk);
+              };
+          },
+          "Rumblix: save failed: Could not write the pack's manifest: " },
+        { "a manifest that does not read", "Damaged", [] {},
+          "Rumblix: save failed: Could not write the pack's manifest: it could not be read (an unfinished tag)" },
+        { "a folder another instance moved meanwhile", "Lead",
+          [this] { library.root().getChildFile ("Lead").moveFileTo (library.root().getChildFile ("Lead Elsewhere")); },
+          "Rumblix: save failed: Could not move the pack folder " + library.root().getFullPathName() + "/Lead to " },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto pack = packIn (c.folder);
+        ASSERT_NE (pack, nullptr);
+        const auto oldName = pack->name;
+        c.arrange();
+        const auto folder = pack->folder.exists() ? pack->folder : library.root().getChildFile ("Lead Elsewhere");
+        const auto manifestText = folder.getChildFile ("pack.xml").loadFileAsString();
+        const auto current = manager.getCurrentPreset()->presetFile;
+
+        testing::internal::CaptureStderr();
+        const auto result = manager.renamePack (pack, "Moved Pack");
+        const juce::String report (testing::internal::GetCapturedStderr());
+        manager.openStream = nullptr;
+
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (report.startsWith (c.report)) << report;
+        EXPECT_EQ (report.indexOfChar ('\n'), report.length() - 1) << report;
+        if (folder == pack->folder)
+        {
+            EXPECT_TRUE (report.endsWith ("; the pack keeps its name and its folder " + folder.getFullPathName() + "\n"))
+                << report;
+        }
+
+        EXPECT_FALSE (library.root().getChildFile ("Moved Pack").exists());
+        EXPECT_EQ (folder.getChildFile ("pack.xml").loadFileAsString(), manifestText);
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0) << "no temporary file stays";
+        EXPECT_EQ (pack->name, oldName);
+        EXPECT_EQ (pack->getName(), oldName);
+        EXPECT_TRUE (manager.selectedPackNames.empty());
+        EXPECT_EQ (manager.getCurrentPreset()->presetFile, current);
+    }
+
+    // What the next start sees: every pack under its own name with its presets.
+    manager.scanPresetFolder();
+    manager.updateFilteredList();
+    EXPECT_EQ (listed (manager.allPacks).joinIntoString (","),
+               "/Kept,Deep/Bassline,Deep/Deep BASS,Deep/Pad,Lead/Saw");
+}
+
 TEST_F (PresetManagerLibrary, RenamingAPresetKeepsTheCurrentPresetOnItsFile)
 {
     initialise();
@@ -406,6 +495,35 @@ TEST_F (PresetManagerLibrary, RenamingAPresetKeepsTheCurrentPresetOnItsFile)
     EXPECT_EQ (manager.getCurrentPreset()->presetFile, library.root().getChildFile ("Deep/Mid.Bass.rumx"));
     EXPECT_EQ (manager.findPresetByUuid ("d2")->getName(), "Mid.Bass");
     EXPECT_TRUE (library.root().getChildFile ("Deep/Pad.rumx").existsAsFile());
+}
+
+TEST_F (PresetManagerLibrary, APresetKeepsItsNameAsTypedAndOnlyItsFileNameIsMadeSafe)
+{
+    initialise();
+    const auto deep = library.root().getChildFile ("Deep");
+    ASSERT_TRUE (manager.savePresetInPack ("Bass #1", *manager.allPacks[0], false).wasOk());
+
+    const auto saved = deep.getChildFile ("Bass 1.rumx");
+    ASSERT_TRUE (saved.existsAsFile());
+    EXPECT_EQ (manager.getCurrentPresetName(), "Bass #1");
+    const auto uuid = manager.getCurrentPreset()->getUuid();
+    EXPECT_EQ (manager.findPresetByUuid (uuid)->getName(), "Bass #1");
+    EXPECT_EQ (Preset::readTree (saved)["name"].toString(), "Bass #1");
+
+    // Saved again under the same name it stays the same preset.
+    ASSERT_TRUE (manager.savePresetInPack ("Bass #1", *manager.allPacks[0], false).wasOk());
+    EXPECT_EQ (manager.getCurrentPreset()->getUuid(), uuid);
+
+    // Renamed, likewise; moved on disk, it takes the file's name.
+    ASSERT_TRUE (manager.renamePreset (*manager.findPresetByUuid (uuid), "Bass @2").wasOk());
+    EXPECT_FALSE (saved.exists());
+    EXPECT_EQ (manager.findPresetByUuid (uuid)->presetFile, deep.getChildFile ("Bass 2.rumx"));
+    EXPECT_EQ (manager.findPresetByUuid (uuid)->getName(), "Bass @2");
+    EXPECT_EQ (manager.getCurrentPresetName(), "Bass @2");
+
+    ASSERT_TRUE (deep.getChildFile ("Bass 2.rumx").moveFileTo (deep.getChildFile ("Moved.rumx")));
+    manager.scanPresetFolder();
+    EXPECT_EQ (manager.findPresetByUuid (uuid)->getName(), "Moved");
 }
 
 TEST_F (PresetManagerLibrary, TheLibraryKeepsEachPresetsRootOnlyAndLoadsAndRenamesFromTheFile)
@@ -600,4 +718,61 @@ TEST (PresetManager, AScanDecodesNoPackPicture)
 
     ASSERT_EQ (manager.allPacks.size(), 3u);
     EXPECT_EQ (GuardedImageReader::getNumDecoded(), decodedBefore);
+}
+
+TEST (PresetManager, AScanReadsEachPresetOnceHoweverManyPacksHoldIt)
+{
+    // Four packs nested one inside another, two presets each, and a folder without a
+    // manifest between the second and the third: the outermost pack holds all eight.
+    PresetLibraryFolder library;
+    juce::String path;
+    juce::Array<juce::File> folders;
+    for (int level = 1; level <= 4; ++level)
+    {
+        path += (level == 3 ? "Plain/" : "") + juce::String ("Level ") + juce::String (level) + "/";
+        const auto folder = library.makePack (path, "Level " + juce::String (level));
+        PresetLibraryFolder::writePreset (folder, "Bass " + juce::String (level) + ".rumx", "b" + juce::String (level));
+        PresetLibraryFolder::writePreset (folder, "Lead " + juce::String (level) + ".rumx", "l" + juce::String (level));
+        folders.add (folder);
+    }
+    folders.add (folders[1].getChildFile ("Plain"));
+
+    // Every open of a file in those folders, as the kernel sees it.
+    const int watcher = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE (watcher, 0);
+    for (const auto& folder : folders)
+        ASSERT_GE (::inotify_add_watch (watcher, folder.getFullPathName().toRawUTF8(), IN_OPEN), 0);
+
+    PresetManager manager;
+    manager.scanPresetFolder();
+
+    std::map<juce::String, int> opens;
+    alignas (inotify_event) char buffer[16384];
+    for (ssize_t got; (got = ::read (watcher, buffer, sizeof (buffer))) > 0;)
+        for (ssize_t at = 0; at < got;)
+        {
+            const auto* event = reinterpret_cast<const inotify_event*> (buffer + at);
+            if (event->len > 0 && juce::String (event->name).endsWith (".rumx"))
+                ++opens[event->name];
+            at += (ssize_t) sizeof (inotify_event) + event->len;
+        }
+    ::close (watcher);
+
+    ASSERT_EQ (opens.size(), 8u);
+    for (const auto& [file, count] : opens)
+        EXPECT_EQ (count, 1) << file;
+
+    juce::StringArray lists;
+    for (const auto& pack : manager.allPacks)
+    {
+        juce::StringArray names;
+        for (const auto& preset : pack->presets)
+            names.add (preset->getName());
+        lists.add (pack->name + ": " + names.joinIntoString (","));
+    }
+    EXPECT_EQ (lists.joinIntoString ("; "), "Level 1: Bass 1,Bass 2,Bass 3,Bass 4,Lead 1,Lead 2,Lead 3,Lead 4; "
+                                            "Level 2: Bass 2,Bass 3,Bass 4,Lead 2,Lead 3,Lead 4; "
+                                            "Level 3: Bass 3,Bass 4,Lead 3,Lead 4; "
+                                            "Level 4: Bass 4,Lead 4");
+    EXPECT_EQ (manager.allPacks[3]->presets[0]->getPack(), "Level 4");
 }

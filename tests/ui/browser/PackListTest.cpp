@@ -152,6 +152,62 @@ TEST_F (PackListTest, RenamingChecksTheNameAndNeverTakesAnotherPack)
     EXPECT_FALSE (root.getChildFile ("Bass Lines").exists());
 }
 
+TEST_F (PackListTest, ARenameThatCannotBeCompletedIsSaidInTheAlertAndInOneLineAndChangesNothing)
+{
+    const juce::File fullDisk ("/dev/full");
+    if (! fullDisk.exists())
+        GTEST_SKIP() << "needs /dev/full";
+
+    const struct
+    {
+        const char* what;
+        std::function<void (const juce::File&)> arrange;
+        juce::String said; // how the alert's reason starts
+    } cases[] = {
+        { "the manifest on a full disk",
+          [this, fullDisk] (const juce::File&)
+          {
+              presets().openStream = [fullDisk] (const juce::File&)
+              { return std::make_unique<juce::FileOutputStream> (fullDisk); };
+          },
+          "Could not write the pack's manifest: " },
+        { "a folder that cannot be moved",
+          [] (const juce::File& folder) { ASSERT_TRUE (folder.moveFileTo (folder.getSiblingFile ("Elsewhere"))); },
+          "Could not move the pack folder " },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        build ({ { "Second Pack", { "a" } } });
+        const auto folder = library->root().getChildFile ("Second Pack");
+        c.arrange (folder);
+        const auto manifest = library->root().findChildFiles (juce::File::findFiles, true, "pack.xml")[0];
+        const auto manifestText = manifest.loadFileAsString();
+        alerts.clear();
+
+        // Through the menu and the in-place editor, as the user renames.
+        pump (30);
+        list->handleMenuResult (20, library->find ("Second Pack"), 0);
+        auto& label = *tile ("Second Pack").nameLabel;
+        ASSERT_NE (label.getCurrentTextEditor(), nullptr);
+        label.getCurrentTextEditor()->setText ("Moved Pack");
+        testing::internal::CaptureStderr();
+        label.hideEditor (false);
+        const juce::String report (testing::internal::GetCapturedStderr());
+        pump (30);
+        presets().openStream = nullptr;
+
+        ASSERT_EQ (alerts.size(), 1);
+        EXPECT_TRUE (alerts[0].startsWith ("The pack \"Second Pack\" could not be renamed. " + c.said)) << alerts[0];
+        EXPECT_TRUE (report.startsWith ("Rumblix: save failed: " + c.said)) << report;
+        EXPECT_EQ (report.indexOfChar ('\n'), report.length() - 1) << report;
+        EXPECT_FALSE (library->root().getChildFile ("Moved Pack").exists());
+        EXPECT_EQ (manifest.loadFileAsString(), manifestText);
+        EXPECT_EQ (tile ("Second Pack").nameLabel->getText(), "Second Pack");
+    }
+}
+
 TEST_F (PackListTest, DeletingAPackAsksAndThenRemovesItsTile)
 {
     build ({ { "Keep", { "k" } }, { "Gone", { "g" } } });

@@ -123,6 +123,29 @@ TEST_F (SaveAsDialogTest, SavingTwiceIntoMySubsKeepsOneFileAndOneUuid)
     EXPECT_EQ (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.rumx").size(), 1);
 }
 
+TEST_F (SaveAsDialogTest, ATypedNameIsListedAsTypedWhileItsFileNameIsMadeSafe)
+{
+    build ({ { "My Subs", {} } });
+    pump (30);
+
+    save ("Bass #1");
+    const auto file = library->root().getChildFile ("My Subs/Bass 1.rumx");
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_TRUE (messages.contains ("hide saveas dialog"));
+    EXPECT_EQ (presets().getCurrentPresetName(), "Bass #1");
+    EXPECT_NE (library->preset ("My Subs", "Bass #1"), nullptr) << "the list shows the name as typed";
+    EXPECT_EQ (Preset (file).getName(), "Bass #1");
+
+    // The dialog proposes it again, and saving it again keeps one file and one uuid.
+    dialog->setVisible (false);
+    dialog->setVisible (true);
+    EXPECT_EQ (dialog->nameEditor->getText(), "Bass #1");
+    const auto uuid = Preset (file).getUuid();
+    save ("Bass #1");
+    EXPECT_EQ (Preset (file).getUuid(), uuid);
+    EXPECT_EQ (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.rumx").size(), 1);
+}
+
 TEST_F (SaveAsDialogTest, AnotherPresetOfThatNameIsReplacedOnlyOnASecondSave)
 {
     build ({ { "Bass", { "Existing", "Current" } } });
@@ -160,6 +183,45 @@ TEST_F (SaveAsDialogTest, AFailedWriteIsShownAndTheDialogStaysOpen)
     EXPECT_TRUE (dialog->nameError.isVisible());
     EXPECT_TRUE (dialog->nameError.getText().startsWith ("The preset could not be saved."));
     EXPECT_EQ (presets().getCurrentPreset()->getName(), current);
+}
+
+TEST_F (SaveAsDialogTest, APackRenamedOrRemovedMeanwhileIsSaidSoInTheDialogAndInOneLine)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void (const juce::File&)> change;
+    } cases[] = {
+        { "renamed by another instance",
+          [] (const juce::File& folder)
+          {
+              ASSERT_TRUE (folder.moveFileTo (folder.getSiblingFile ("Moved Pack")));
+              folder.getSiblingFile ("Moved Pack/pack.xml").replaceWithText ("<PACK name=\"Moved Pack\"/>");
+          } },
+        { "removed", [] (const juce::File& folder) { ASSERT_TRUE (folder.deleteRecursively()); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        build ({ { "Second Pack", {} } });
+        selectPack ("Second Pack");
+        const auto folder = library->root().getChildFile ("Second Pack");
+        const auto current = presets().getCurrentPreset()->presetFile;
+        c.change (folder);
+
+        testing::internal::CaptureStderr();
+        save ("Bass");
+        const juce::String report (testing::internal::GetCapturedStderr());
+
+        const juce::String said = "The pack \"Second Pack\" was renamed or removed meanwhile";
+        EXPECT_EQ (report, "Rumblix: save failed: " + said + ": " + folder.getFullPathName() + " no longer holds it\n");
+        EXPECT_TRUE (dialog->nameError.isVisible());
+        EXPECT_EQ (dialog->nameError.getText(), "The preset could not be saved. " + said);
+        EXPECT_TRUE (messages.isEmpty());
+        EXPECT_EQ (presets().getCurrentPreset()->presetFile, current);
+        EXPECT_TRUE (library->root().findChildFiles (juce::File::findFiles, true, "*.rumx").isEmpty());
+    }
 }
 
 TEST_F (SaveAsDialogTest, AClickOutsideThePanelClosesWithoutSaving)

@@ -451,6 +451,63 @@ TEST_F (EditSampleDialogTest, DeletingTheLoadedSampleLeavesThePresetFileOfAnothe
         << "the sound no longer names the deleted sample";
 }
 
+TEST_F (EditSampleDialogTest, ASampleDeletedRightAfterSaveAsGoesFromThePresetJustSaved)
+{
+    // A preset loaded from its file names no sample; then C is loaded on the sampler.
+    auto& presets = processor().getPresetManager();
+    BrowserLibrary library (presets);
+    library.make ({ { "Mine", { "First" } } });
+    presets.selectPreset (0, 0, false);
+    ASSERT_TRUE (pumpUntil ([&] { return ! presets.isLoading(); }, 5000));
+    ASSERT_EQ (presets.getCurrentPresetName(), "First");
+    const auto c = addSample ("C", "Imported");
+    load (c);
+
+    // Shift+S, the name typed over the proposed one, the pack chosen, Save clicked.
+    auto& window = ed().getMainWindow();
+    key (ed(), juce::KeyPress ('S', juce::ModifierKeys::shiftModifier, 0));
+    auto& saveAs = *window.getSaveAsDialog();
+    ASSERT_TRUE (window.isOnDialogStack (&saveAs));
+    pump (30);
+    key (*saveAs.nameEditor, juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0));
+    for (const auto character : juce::String ("Wobble"))
+        key (*saveAs.nameEditor, juce::KeyPress ((int) character, {}, character));
+    ASSERT_EQ (saveAs.nameEditor->getText(), "Wobble");
+    saveAs.packCombo->setText ("Mine", juce::sendNotificationSync);
+    click (*saveAs.saveButton);
+    pump (30);
+
+    const auto file = library.root().getChildFile ("Mine/Wobble.rumx");
+    ASSERT_TRUE (file.existsAsFile());
+    ASSERT_FALSE (window.isOnDialogStack (&saveAs));
+    const auto written = file.loadFileAsString();
+    ASSERT_TRUE (written.contains (c.uuid));
+
+    // The saved preset is the current one in every respect.
+    const auto current = presets.getCurrentPreset();
+    const Preset saved (file);
+    EXPECT_EQ (current->presetFile, file);
+    EXPECT_EQ (current->getUuid(), saved.getUuid());
+    EXPECT_EQ (current->getPack(), "Mine");
+    EXPECT_EQ (current->getName(), "Wobble");
+    for (const auto* child : { "CONNS", "FXSLOTS", "MACROS", "SYNTH" })
+        EXPECT_TRUE (current->state.getChildWithName (child).isEquivalentTo (saved.state.getChildWithName (child))) << child;
+
+    // Edit Sample Metadata, Delete, "Delete": C goes from the sampler, the library and this preset.
+    open();
+    click (*dialog->deleteButton);
+    ASSERT_TRUE (pendingAnswer != nullptr);
+    pendingAnswer (true);
+    pump (30);
+
+    EXPECT_EQ (samples().getIndexForUuid (c.uuid), -1);
+    EXPECT_FALSE (file.loadFileAsString().contains (c.uuid));
+    const Preset after (file);
+    EXPECT_TRUE (Preset::isApplicable (after.state));
+    EXPECT_FALSE (after.state.getChildWithName ("SYNTH").getChildWithName ("Sample").isValid());
+    EXPECT_EQ (after.getUuid(), saved.getUuid());
+}
+
 TEST_F (EditSampleDialogTest, ShowInFileManagerRevealsTheFileThatExists)
 {
     const auto kick = addSample ("Kick", "Imported");
