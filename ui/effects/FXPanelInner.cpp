@@ -237,18 +237,24 @@ void FXPanelInner::handleAsyncUpdate()
         holdInput (false);
 }
 
-void FXPanelInner::noteActivity()
+void FXPanelInner::noteActivity (const juce::MouseEvent& e, bool pressOrRelease)
 {
     pointerOver = true;
-    if (heldChain != nullptr && isTimerRunning (restTimer))
+    // The toolkit sends moves of its own, at the same place, whenever a component under
+    // a resting pointer changes (an animation, a frame shown): only a real move or a
+    // press counts as aiming, or the row would never close up under a resting pointer.
+    const auto at = e.getScreenPosition();
+    const bool moved = pressOrRelease || at != lastPointerPosition;
+    lastPointerPosition = at;
+    if (moved && heldChain != nullptr && isTimerRunning (restTimer))
         startTimer (restTimer, closeUpRestMs);
 }
 
-void FXPanelInner::mouseEnter (const juce::MouseEvent&) { noteActivity(); }
-void FXPanelInner::mouseMove (const juce::MouseEvent&) { noteActivity(); }
-void FXPanelInner::mouseDown (const juce::MouseEvent&) { noteActivity(); }
-void FXPanelInner::mouseDrag (const juce::MouseEvent&) { noteActivity(); }
-void FXPanelInner::mouseUp (const juce::MouseEvent&) { noteActivity(); }
+void FXPanelInner::mouseEnter (const juce::MouseEvent& e) { noteActivity (e, false); }
+void FXPanelInner::mouseMove (const juce::MouseEvent& e) { noteActivity (e, false); }
+void FXPanelInner::mouseDown (const juce::MouseEvent& e) { noteActivity (e, true); }
+void FXPanelInner::mouseDrag (const juce::MouseEvent& e) { noteActivity (e, false); }
+void FXPanelInner::mouseUp (const juce::MouseEvent& e) { noteActivity (e, true); }
 
 void FXPanelInner::mouseExit (const juce::MouseEvent& e)
 {

@@ -128,7 +128,7 @@ private:
     /** Shows the held chain unless it would move frames under a pointer that may still
         be aiming at them; rested: the pointer has not moved for closeUpRestMs. */
     void closeUpWhenSettled (bool rested);
-    void noteActivity();
+    void noteActivity (const juce::MouseEvent& e, bool pressOrRelease);
     bool isGap (const FXModuleBase* frame) const;
     void fadeOut (FXModuleBase& frame);
     /** Takes mouse input away from the frames and the menu, or gives it back. */
@@ -167,6 +167,7 @@ private:
     std::unique_ptr<HeldChain> heldChain;
 
     bool pointerOver = false; // the pointer is over the row or one of its frames
+    juce::Point<int> lastPointerPosition; // on the screen, at the last event over the row
     bool inputHeld = false;   // a closed-up layout is not on screen yet
     std::atomic<bool> awaitingPaint { false };
     std::atomic<bool> paintedOffMessageThread { false };

@@ -701,7 +701,14 @@ TEST_F (FXPanelInnerTest, TheRowClosesUpWhenThePointerLeavesOrRestsAndTakesClick
 
         if (! leaves)
         {
-            ASSERT_TRUE (pumpUntil ([&] { return ids().size() == 3; }, FXPanelInner::closeUpRestMs + 500));
+            // The toolkit's own moves at the resting place (sent whenever something under
+            // the pointer changes, as animations do) are no aiming.
+            ASSERT_TRUE (pumpUntil (
+                [&] {
+                    juce::Desktop::getInstance().getMainMouseSource().triggerFakeMove();
+                    return ids().size() == 3;
+                },
+                FXPanelInner::closeUpRestMs + 500));
             continue;
         }
 
