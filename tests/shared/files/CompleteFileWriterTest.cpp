@@ -1,6 +1,7 @@
 #include "shared/files/CompleteFileWriter.h"
 #include "shared/files/OwnTemporaryFiles.h"
 #include "support/ScratchFolder.h"
+#include "support/ShortFileStream.h"
 
 #include <gtest/gtest.h>
 
@@ -9,30 +10,7 @@
 
 namespace
 {
-// A file stream that, like a nearly full disk, takes only the first bytes it is given
-// and reports every write as done.
-class ShortFileStream : public juce::OutputStream
-{
-public:
-    ShortFileStream (const juce::File& file, juce::int64 room) : out (file), room (room) {}
-
-    void flush() override { out.flush(); }
-    bool setPosition (juce::int64) override { return false; }
-    juce::int64 getPosition() override { return position; }
-
-    bool write (const void* data, size_t numBytes) override
-    {
-        const auto kept = juce::jlimit<juce::int64> (0, (juce::int64) numBytes, room - position);
-        out.write (data, (size_t) kept);
-        position += (juce::int64) numBytes;
-        return true;
-    }
-
-private:
-    juce::FileOutputStream out;
-    juce::int64 room;
-    juce::int64 position = 0;
-};
+using rumblix::test::ShortFileStream;
 
 juce::StringArray temporaryFilesIn (const juce::File& folder)
 {
@@ -103,6 +81,22 @@ TEST (CompleteFileWriter, AShortWriteSaysHowMuchReachedTheDisk)
 
     EXPECT_EQ (outcome.problem, "only 100 of 1024 bytes reached the disk (is it full?)");
     EXPECT_FALSE (target.exists());
+}
+
+TEST (CompleteFileWriter, ABlockTheDiskTookOnlyPartOfIsSaidToBeCutShortToo)
+{
+    const ScratchFolder scratch;
+    const auto target = scratch.folder.getChildFile ("Rumblix.settings");
+    ASSERT_TRUE (target.replaceWithText ("earlier"));
+
+    // A block larger than a file stream's buffer goes to the disk at once: the write
+    // says it failed and the stream counts only what the disk took.
+    const auto content = text (40 * 1024);
+    const auto outcome = CompleteFileWriter::writeText (target, content, CompleteFileWriter::Mode::replace,
+                                                        ShortFileStream::opener (20480, true));
+    EXPECT_EQ (outcome.problem, "only 20480 of 40960 bytes reached the disk (is it full?)");
+    EXPECT_EQ (target.loadFileAsString(), "earlier");
+    EXPECT_TRUE (temporaryFilesIn (scratch.folder).isEmpty());
 }
 
 TEST (CompleteFileWriter, ANewFileNeverReplacesOneOfTheSameName)
