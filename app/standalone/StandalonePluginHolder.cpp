@@ -1,5 +1,6 @@
 #include "StandalonePluginHolder.h"
 
+#include "StandaloneSettingsFile.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "shared/files/GuardedXmlReader.h"
 #include "shared/identifiers/ThemePalette.h"
@@ -10,10 +11,10 @@
 
 namespace
 {
-const juce::String audioSetupKey { "audioSetup" };
-const juce::String shouldMuteInputKey { "shouldMuteInput" };
-const juce::String filterStateKey { "filterState" };
-const juce::String lastStateFileKey { "lastStateFile" };
+const juce::String audioSetupKey { StandaloneSettingsFile::audioSetupKey };
+const juce::String shouldMuteInputKey { StandaloneSettingsFile::shouldMuteInputKey };
+const juce::String filterStateKey { StandaloneSettingsFile::filterStateKey };
+const juce::String lastStateFileKey { StandaloneSettingsFile::lastStateFileKey };
 } // namespace
 
 StandalonePluginHolder::StandalonePluginHolder (juce::PropertySet* settingsToUse, bool takeOwnershipOfSettings,
