@@ -301,14 +301,24 @@ void StandalonePluginHolder::askUserToSaveState (const juce::String& fileSuffix)
         return;
 
     setLastFile (chooser);
+    saveStateToFile (chooser.getResult());
+}
 
+bool StandalonePluginHolder::saveStateToFile (const juce::File& file)
+{
     juce::MemoryBlock data;
     if (processor != nullptr)
         processor->getStateInformation (data);
 
-    if (! chooser.getResult().replaceWithData (data.getData(), data.getSize()))
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error whilst saving",
-                                                "Couldn't write to the specified file!");
+    const auto saved = CompleteFileWriter::writeData (file, data.getData(), data.getSize(),
+                                                      CompleteFileWriter::Mode::replace, stateFileOpener);
+    if (saved)
+        return true;
+
+    GuardedXmlReader::report ("could not save " + file.getFullPathName(), saved.problem);
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error whilst saving",
+                                            "Couldn't write to the specified file!");
+    return false;
 }
 
 void StandalonePluginHolder::askUserToLoadState (const juce::String& fileSuffix)
