@@ -1,10 +1,10 @@
 #include "StandaloneTestSupport.h"
 #include "app/standalone/StandaloneFilterApp.h"
 #include "app/standalone/StandaloneSettingsFile.h"
-#include "shared/files/OwnTemporaryFiles.h"
 #include "support/RepeatedText.h"
 #include "support/ScratchFolder.h"
 #include "support/ShortFileStream.h"
+#include "support/TemporaryFilesIn.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 namespace
 {
 using StandaloneTestSupport::settingsBytes;
+using rumblix::test::temporaryFilesIn;
 using Entries = std::vector<std::pair<juce::String, juce::String>>;
 using Format = juce::PropertiesFile::StorageFormat;
 
@@ -36,15 +37,6 @@ juce::MemoryBlock bytesOf (const juce::File& file)
     juce::MemoryBlock data;
     file.loadFileAsData (data);
     return data;
-}
-
-juce::StringArray temporaryFilesIn (const juce::File& folder)
-{
-    juce::StringArray names;
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
-        if (OwnTemporaryFiles::isTemporaryName (file.getFileName(), { "*" }))
-            names.add (file.getFileName());
-    return names;
 }
 
 const juce::String deviceSetup { "<DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"Out &amp; more\" "

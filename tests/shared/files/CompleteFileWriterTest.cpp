@@ -1,7 +1,7 @@
 #include "shared/files/CompleteFileWriter.h"
-#include "shared/files/OwnTemporaryFiles.h"
 #include "support/ScratchFolder.h"
 #include "support/ShortFileStream.h"
+#include "support/TemporaryFilesIn.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +11,7 @@
 namespace
 {
 using rumblix::test::ShortFileStream;
-
-juce::StringArray temporaryFilesIn (const juce::File& folder)
-{
-    juce::StringArray names;
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
-        if (OwnTemporaryFiles::isTemporaryName (file.getFileName(), { "*" }))
-            names.add (file.getFileName());
-    return names;
-}
+using rumblix::test::temporaryFilesIn;
 
 juce::String text (int bytes)
 {
