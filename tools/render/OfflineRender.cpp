@@ -90,10 +90,10 @@ CompleteFileWriter::Outcome writeWavWith (const juce::File& file, double sampleR
         return { notRegular };
 
     bool stillWritable = true;
+    juce::int64 end = 0, cutAt = -1;
     auto written = CompleteFileWriter::write (
         file,
         [&] (juce::OutputStream& out) {
-            juce::int64 end = 0;
             {
                 auto stream = std::make_unique<BorrowedStream> (out, end);
                 juce::WavAudioFormat wav;
@@ -102,7 +102,15 @@ CompleteFileWriter::Outcome writeWavWith (const juce::File& file, double sampleR
                 if (writer == nullptr)
                     return false;
                 stream.release(); // the writer owns it now
-                if (! fill (*writer) || ! writer->flush())
+                if (! fill (*writer))
+                {
+                    // The writer fails only when the stream does: a disk that took part
+                    // of a block and reported no error for it is full.
+                    if (auto* fileStream = dynamic_cast<juce::FileOutputStream*> (&out); fileStream == nullptr || fileStream->getStatus().wasOk())
+                        cutAt = end;
+                    return false;
+                }
+                if (! writer->flush())
                     return false;
             } // the writer completes its header here
 
@@ -114,6 +122,8 @@ CompleteFileWriter::Outcome writeWavWith (const juce::File& file, double sampleR
 
     if (! stillWritable)
         written.problem = notRegular;
+    else if (cutAt >= 0)
+        written.problem = "only " + juce::String (cutAt) + " bytes reached the disk (is it full?)";
     return written;
 }
 } // namespace

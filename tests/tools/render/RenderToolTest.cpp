@@ -304,17 +304,20 @@ TEST_F (RenderToolFixture, ATakeCutShortByAFullDiskKeepsTheEarlierFileAndSaysHow
               return OfflineRender::renderNoteToWav (processor, request, out, opener);
           } },
     };
-    // Room for part of the header, for half the take, for all but its last byte.
+    // Room for part of the header, for half the take, for all but its last byte; and
+    // half the take on a disk that says the block it cut failed.
     ASSERT_TRUE (writers[0].second ({}));
     const auto size = out.getSize();
+    const std::pair<juce::int64, bool> disks[] = { { 20, false }, { size / 2, false }, { size - 1, false }, { size / 2, true } };
     for (const auto& [what, write] : writers)
-        for (const auto room : { (juce::int64) 20, size / 2, size - 1 })
+        for (const auto& [room, failsCutWrites] : disks)
         {
-            SCOPED_TRACE (juce::String (what) + ", room " + juce::String (room));
+            SCOPED_TRACE (juce::String (what) + ", room " + juce::String (room) + (failsCutWrites ? ", the write fails" : ""));
             ASSERT_TRUE (out.replaceWithText (earlier));
-            const auto written = write (rumblix::test::ShortFileStream::opener (room));
+            const auto written = write (rumblix::test::ShortFileStream::opener (room, failsCutWrites));
             EXPECT_FALSE (written.ok());
-            EXPECT_TRUE (written.problem.startsWith ("only " + juce::String (room) + " of ")) << written.problem;
+            EXPECT_TRUE (written.problem.startsWith ("only " + juce::String (room) + " ")) << written.problem;
+            EXPECT_TRUE (written.problem.endsWith ("reached the disk (is it full?)")) << written.problem;
             EXPECT_EQ (out.loadFileAsString(), earlier);
             EXPECT_EQ (contents(), juce::StringArray { "note.wav" });
         }
