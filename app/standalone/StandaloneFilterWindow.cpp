@@ -1,5 +1,6 @@
 #include "StandaloneFilterWindow.h"
 
+#include "StandaloneSettingsFile.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "engine/processor/SynthManager.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
@@ -7,8 +8,8 @@
 
 namespace
 {
-const juce::String windowXKey { "windowX" };
-const juce::String windowYKey { "windowY" };
+const juce::String windowXKey { StandaloneSettingsFile::windowXKey };
+const juce::String windowYKey { StandaloneSettingsFile::windowYKey };
 constexpr int absentPosition = -100;
 
 /** Where the window lies inside its frame; nothing while the frame is unknown. */
@@ -361,7 +362,7 @@ void StandaloneFilterWindow::resetToDefaultState()
     pluginHolder->deletePlugin();
 
     if (auto* settings = pluginHolder->getSettings())
-        settings->removeValue ("filterState");
+        settings->removeValue (StandaloneSettingsFile::filterStateKey);
 
     // The held keys' notes went with the old processor.
     keysPressed.clear();

@@ -1,5 +1,6 @@
 #include "StandalonePluginHolder.h"
 
+#include "StandaloneSettingsFile.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "shared/files/GuardedXmlReader.h"
 #include "shared/identifiers/ThemePalette.h"
@@ -10,10 +11,10 @@
 
 namespace
 {
-const juce::String audioSetupKey { "audioSetup" };
-const juce::String shouldMuteInputKey { "shouldMuteInput" };
-const juce::String filterStateKey { "filterState" };
-const juce::String lastStateFileKey { "lastStateFile" };
+const juce::String audioSetupKey { StandaloneSettingsFile::audioSetupKey };
+const juce::String shouldMuteInputKey { StandaloneSettingsFile::shouldMuteInputKey };
+const juce::String filterStateKey { StandaloneSettingsFile::filterStateKey };
+const juce::String lastStateFileKey { StandaloneSettingsFile::lastStateFileKey };
 } // namespace
 
 StandalonePluginHolder::StandalonePluginHolder (juce::PropertySet* settingsToUse, bool takeOwnershipOfSettings,
@@ -300,14 +301,24 @@ void StandalonePluginHolder::askUserToSaveState (const juce::String& fileSuffix)
         return;
 
     setLastFile (chooser);
+    saveStateToFile (chooser.getResult());
+}
 
+bool StandalonePluginHolder::saveStateToFile (const juce::File& file)
+{
     juce::MemoryBlock data;
     if (processor != nullptr)
         processor->getStateInformation (data);
 
-    if (! chooser.getResult().replaceWithData (data.getData(), data.getSize()))
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error whilst saving",
-                                                "Couldn't write to the specified file!");
+    const auto saved = CompleteFileWriter::writeData (file, data.getData(), data.getSize(),
+                                                      CompleteFileWriter::Mode::replace, stateFileOpener);
+    if (saved)
+        return true;
+
+    GuardedXmlReader::report ("could not save " + file.getFullPathName(), saved.problem);
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error whilst saving",
+                                            "Couldn't write to the specified file!");
+    return false;
 }
 
 void StandalonePluginHolder::askUserToLoadState (const juce::String& fileSuffix)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/files/CompleteFileWriter.h"
+
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <atomic>
@@ -61,6 +63,13 @@ public:
     void askUserToSaveState (const juce::String& fileSuffix = {});
     void askUserToLoadState (const juce::String& fileSuffix = {});
 
+    /** Writes the processor state into the file whole or not at all (CompleteFileWriter),
+        so that a failed write leaves the earlier file as it was; a failure is one line
+        on standard error and the "Error whilst saving" warning. False when it failed. */
+    bool saveStateToFile (const juce::File& file);
+    /** Replaces how a state file is opened for writing, a file stream by default (tests). */
+    void setStateFileOpener (CompleteFileWriter::StreamOpener opener) { stateFileOpener = std::move (opener); }
+
     /** "lastStateFile", or the user's documents folder when none is stored. */
     juce::File getLastFile() const;
     void setLastFile (const juce::FileChooser& chooser);
@@ -102,6 +111,7 @@ private:
     std::unique_ptr<juce::AudioDeviceManager::AudioDeviceSetup> options;
     juce::Array<juce::MidiDeviceInfo> lastMidiDevices;
     juce::String deviceError;
+    CompleteFileWriter::StreamOpener stateFileOpener;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandalonePluginHolder)
 };

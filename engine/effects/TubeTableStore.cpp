@@ -227,7 +227,7 @@ juce::Result TubeTableStore::writeFiles (const juce::File& folder, int rateIndex
 }
 
 juce::Result TubeTableStore::writeTables (const juce::File& folder, int rateIndex, int variant, const std::vector<float>& plate,
-                                          const std::vector<float>& cathode)
+                                          const std::vector<float>& cathode, const CompleteFileWriter::StreamOpener& openStream)
 {
     if (slotIndex (rateIndex, variant) < 0 || plate.size() * sizeof (float) != fileBytes || cathode.size() * sizeof (float) != fileBytes)
         return juce::Result::fail ("no tube table for variant " + juce::String (variant));
@@ -242,21 +242,11 @@ juce::Result TubeTableStore::writeTables (const juce::File& folder, int rateInde
             return juce::Result::fail ("cannot create " + models.getFullPathName());
         if (! isLittleEndian())
             swapBytes (table);
-        // Written beside the target and renamed, so a reader never sees half a file.
-        const auto temporary = file.getSiblingFile (file.getFileName() + ".part");
-        bool written = false;
-        {
-            juce::FileOutputStream out (temporary);
-            written = out.openedOk() && out.setPosition (0) && out.truncate().wasOk()
-                      && out.write (table.data(), fileBytes);
-            out.flush();
-            written = written && out.getStatus().wasOk();
-        }
-        if (! written || ! temporary.moveFileTo (file))
-        {
-            temporary.deleteFile();
-            return juce::Result::fail ("cannot write " + file.getFullPathName());
-        }
+        // Whole or not at all, so a reader never sees half a file.
+        if (const auto written = CompleteFileWriter::writeData (file, table.data(), fileBytes,
+                                                                CompleteFileWriter::Mode::replace, openStream);
+            ! written)
+            return juce::Result::fail ("cannot write " + file.getFullPathName() + ": " + written.problem);
     }
     return juce::Result::ok();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/files/CompleteFileWriter.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -64,9 +66,11 @@ public:
 
     /** Generates a pair and writes both files below dataFolder. */
     static juce::Result writeFiles (const juce::File& dataFolder, int modelRateIndex, int variant);
-    /** Writes a pair of tables (each fileBytes / 4 floats) below dataFolder. */
+    /** Writes a pair of tables (each fileBytes / 4 floats) below dataFolder, each file
+        whole or not at all (CompleteFileWriter, through openStream when given). */
     static juce::Result writeTables (const juce::File& dataFolder, int modelRateIndex, int variant,
-                                     const std::vector<float>& plate, const std::vector<float>& cathode);
+                                     const std::vector<float>& plate, const std::vector<float>& cathode,
+                                     const CompleteFileWriter::StreamOpener& openStream = {});
 
     /** Reads one file of exactly fileBytes into a table; false when missing or of another size. */
     static bool readTable (const juce::File& file, std::vector<float>& table, juce::String& problem);

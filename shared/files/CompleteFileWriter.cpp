@@ -8,6 +8,8 @@
 
 namespace
 {
+const juce::String bodyFailed { "the content could not be written" };
+
 juce::String errnoText (int error)
 {
     return juce::String (std::strerror (error));
@@ -70,7 +72,7 @@ CompleteFileWriter::Outcome CompleteFileWriter::write (const juce::File& target,
         if (auto* file = dynamic_cast<juce::FileOutputStream*> (stream.get()); file != nullptr && file->getStatus().failed())
             return { file->getStatus().getErrorMessage() };
         if (! written)
-            return { "the content could not be written" };
+            return { bodyFailed };
 
         handed = stream->getPosition();
     } // the stream closes here, so the size below is what the disk holds
@@ -93,18 +95,30 @@ CompleteFileWriter::Outcome CompleteFileWriter::write (const juce::File& target,
     return {};
 }
 
-CompleteFileWriter::Outcome CompleteFileWriter::writeText (const juce::File& target, const juce::String& text, Mode mode)
+CompleteFileWriter::Outcome CompleteFileWriter::writeText (const juce::File& target, const juce::String& text, Mode mode,
+                                                           const StreamOpener& openStream)
 {
-    return write (
-        target,
-        [&text] (juce::OutputStream& out) { return out.write (text.toRawUTF8(), text.getNumBytesAsUTF8()); },
-        mode);
+    return writeData (target, text.toRawUTF8(), text.getNumBytesAsUTF8(), mode, openStream);
 }
 
 CompleteFileWriter::Outcome CompleteFileWriter::writeData (const juce::File& target, const void* data, size_t numBytes,
-                                                           Mode mode)
+                                                           Mode mode, const StreamOpener& openStream)
 {
-    return write (
-        target, [data, numBytes] (juce::OutputStream& out) { return numBytes == 0 || out.write (data, numBytes); },
-        mode);
+    // A file stream hands a block larger than its buffer straight to the disk and counts
+    // only what the disk took: a full disk that takes part of it is said as such.
+    juce::int64 taken = -1;
+    auto outcome = write (
+        target,
+        [data, numBytes, &taken] (juce::OutputStream& out) {
+            if (numBytes == 0 || out.write (data, numBytes))
+                return true;
+            taken = out.getPosition();
+            return false;
+        },
+        mode, openStream);
+
+    if (taken >= 0 && outcome.problem == bodyFailed)
+        outcome.problem = "only " + juce::String (taken) + " of " + juce::String ((juce::int64) numBytes)
+                          + " bytes reached the disk (is it full?)";
+    return outcome;
 }

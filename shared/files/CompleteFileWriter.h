@@ -50,10 +50,11 @@ public:
                           const StreamOpener& openStream = {});
 
     /** The text as UTF-8, without a byte-order mark. */
-    static Outcome writeText (const juce::File& target, const juce::String& text, Mode mode = Mode::replace);
+    static Outcome writeText (const juce::File& target, const juce::String& text, Mode mode = Mode::replace,
+                              const StreamOpener& openStream = {});
 
     static Outcome writeData (const juce::File& target, const void* data, size_t numBytes,
-                              Mode mode = Mode::replace);
+                              Mode mode = Mode::replace, const StreamOpener& openStream = {});
 
     /** The opener every write uses unless it is given another: a buffered file stream. */
     static std::unique_ptr<juce::OutputStream> openFileStream (const juce::File& file);

@@ -77,8 +77,10 @@ bool skipEntity (Pointer& p)
 }
 
 // Moves past the attributes and the end of a start tag whose name p is on. Sets
-// opens when the tag opens an element ('>', not "/>"). Empty, or the problem.
-juce::String skipStartTag (Pointer& p, bool& opens)
+// opens when the tag opens an element ('>', not "/>"). Adds each attribute value's
+// copying cost (its character references times its length in bytes) to copyBytes,
+// refusing the tag once the document's total passes the limit. Empty, or the problem.
+juce::String skipStartTag (Pointer& p, bool& opens, juce::int64& copyBytes)
 {
     while (isNameChar (*p))
         ++p;
@@ -114,6 +116,8 @@ juce::String skipStartTag (Pointer& p, bool& opens)
         if (quote != '"' && quote != '\'')
             return "an attribute value without quotes";
 
+        const auto valueStart = p.getAddress();
+        juce::int64 references = 0;
         for (++p; *p != quote;)
         {
             p = skipPlainBytes (p, quote);
@@ -127,11 +131,16 @@ juce::String skipStartTag (Pointer& p, bool& opens)
             {
                 if (! skipEntity (p))
                     return "a malformed character reference";
+                ++references;
                 continue;
             }
             ++p;
         }
         ++p;
+
+        copyBytes += references * (juce::int64) (p.getAddress() - valueStart);
+        if (copyBytes > GuardedXmlReader::maxAttributeCopyBytes)
+            return "attribute values of more character references than the parser reads in time";
     }
 }
 // Walks the text as the parser will, without recursion. Whatever the two might read
@@ -141,6 +150,7 @@ juce::String walk (Pointer p, int& depth)
 {
     depth = 0;
     int elements = 0;
+    juce::int64 copyBytes = 0;
     bool inDocument = false;
 
     while (! p.isEmpty())
@@ -211,7 +221,7 @@ juce::String walk (Pointer p, int& depth)
 
             inDocument = true;
             bool opens = false;
-            if (const auto problem = skipStartTag (p, opens); problem.isNotEmpty())
+            if (const auto problem = skipStartTag (p, opens, copyBytes); problem.isNotEmpty())
                 return problem;
             if (opens && ++depth > GuardedXmlReader::maxDepth)
                 return "elements nested more than " + juce::String (GuardedXmlReader::maxDepth) + " deep";

@@ -11,8 +11,9 @@
     scanned first, without recursion, and handed to the parser only when it is at most
     maxBytes long, holds at most maxElements elements nested at most maxDepth deep
     (comments, CDATA sections and processing instructions are skipped as the parser
-    skips them), declares no entities and uses only the constructs the parser and the
-    scan read alike. A refused text is treated by every caller as text that does not
+    skips them), declares no entities, escapes no more in its attribute values than
+    maxAttributeCopyBytes allows and uses only the constructs the parser and the scan
+    read alike. A refused text is treated by every caller as text that does not
     parse.
 
     Reports go to standard error, one line each ("Rumblix: <what>: <why>").
@@ -32,6 +33,14 @@ public:
     static constexpr int maxElements = 4096;
     /** Largest text or file that is read, in bytes. */
     static constexpr juce::int64 maxBytes = 64 * 1024 * 1024;
+    /** The parser builds an attribute value by appending to it, copying all of it so
+        far, once for each character reference ("&lt;", "&#60;") and each run of text
+        between them: a value of n bytes holding r references costs it about r * n
+        bytes of copying. The document's sum of r * n over its attribute values is at
+        most this: 256 references in a value of a megabyte, 4096 in one of 64 KB, any
+        number of values without references. A few megabytes of escaped markup in
+        one value would otherwise hold the parser for a minute. */
+    static constexpr juce::int64 maxAttributeCopyBytes = 256 * 1024 * 1024;
 
     /** Why the text may not be handed to the parser; empty when it may. */
     static juce::String findProblem (const juce::String& text);

@@ -3,7 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <memory>
 #include <sys/stat.h>
 
 namespace OfflineRender
@@ -56,38 +56,75 @@ juce::MidiBuffer noteEvents (const NoteRequest& request)
     return midi;
 }
 
-/** Writes a WAV file of numSamples through `fill` (which gets the writer): into a
-    temporary file beside the target, checked for size, then renamed over it. */
-template <typename Fill>
-bool writeWavWith (const juce::File& file, double sampleRate, int numChannels, int numSamples, Fill&& fill)
+/** Lets the WAV writer own and delete a stream over one it must not delete, and notes
+    the furthest byte written: the writer ends by going back to its header. */
+class BorrowedStream : public juce::OutputStream
 {
-    if (! isWritableTarget (file))
-        return false;
+public:
+    BorrowedStream (juce::OutputStream& target, juce::int64& end) : target (target), end (end) {}
 
-    // A unique name beside the target, so the rename stays on one file system.
-    const juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+    void flush() override { target.flush(); }
+    bool setPosition (juce::int64 position) override { return target.setPosition (position); }
+    juce::int64 getPosition() override { return target.getPosition(); }
+
+    bool write (const void* data, size_t numBytes) override
     {
-        auto stream = temporary.getFile().createOutputStream();
-        if (stream == nullptr)
-            return false;
+        const bool written = target.write (data, numBytes);
+        end = juce::jmax (end, target.getPosition());
+        return written;
+    }
 
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, 24, {}, 0));
-        if (writer == nullptr)
-            return false;
-        stream.release(); // the writer owns it now
-        if (! fill (*writer) || ! writer->flush())
-            return false;
-    } // the writer closes the file and completes its header here
+private:
+    juce::OutputStream& target;
+    juce::int64& end;
+};
 
-    const auto dataBytes = (juce::int64) numSamples * numChannels * 3;
-    if (temporary.getFile().getSize() < dataBytes)
-        return false; // the file system took less than was written
+/** Writes a 24-bit WAV file through `fill` (which gets the writer) whole or not at all
+    (CompleteFileWriter): the target is replaced only by a file of every byte written. */
+template <typename Fill>
+CompleteFileWriter::Outcome writeWavWith (const juce::File& file, double sampleRate, int numChannels, Fill&& fill,
+                                          const CompleteFileWriter::StreamOpener& openStream)
+{
+    static const juce::String notRegular { "it is not a regular file, or its folder does not exist" };
+    if (! isWritableTarget (file))
+        return { notRegular };
 
-    // Checked again right before the rename, which replaces a regular file in one step.
-    return isWritableTarget (file)
-        && std::rename (temporary.getFile().getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0;
+    bool stillWritable = true;
+    juce::int64 end = 0, cutAt = -1;
+    auto written = CompleteFileWriter::write (
+        file,
+        [&] (juce::OutputStream& out) {
+            {
+                auto stream = std::make_unique<BorrowedStream> (out, end);
+                juce::WavAudioFormat wav;
+                std::unique_ptr<juce::AudioFormatWriter> writer (
+                    wav.createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, 24, {}, 0));
+                if (writer == nullptr)
+                    return false;
+                stream.release(); // the writer owns it now
+                if (! fill (*writer))
+                {
+                    // The writer fails only when the stream does: a disk that took part
+                    // of a block and reported no error for it is full.
+                    if (auto* fileStream = dynamic_cast<juce::FileOutputStream*> (&out); fileStream == nullptr || fileStream->getStatus().wasOk())
+                        cutAt = end;
+                    return false;
+                }
+                if (! writer->flush())
+                    return false;
+            } // the writer completes its header here
+
+            // Checked again right before the new file takes the target's place.
+            stillWritable = isWritableTarget (file);
+            return stillWritable && out.setPosition (end);
+        },
+        CompleteFileWriter::Mode::replace, openStream);
+
+    if (! stillWritable)
+        written.problem = notRegular;
+    else if (cutAt >= 0)
+        written.problem = "only " + juce::String (cutAt) + " bytes reached the disk (is it full?)";
+    return written;
 }
 } // namespace
 
@@ -109,11 +146,12 @@ juce::AudioBuffer<float> renderNote (juce::AudioProcessor& processor, const Note
     return render (processor, noteEvents (request), noteSamples (request), request.blockSize, request.numChannels);
 }
 
-bool renderNoteToWav (juce::AudioProcessor& processor, const NoteRequest& request, const juce::File& file)
+CompleteFileWriter::Outcome renderNoteToWav (juce::AudioProcessor& processor, const NoteRequest& request,
+                                             const juce::File& file, const CompleteFileWriter::StreamOpener& openStream)
 {
     const int numSamples = noteSamples (request);
     const int numChannels = request.numChannels;
-    return writeWavWith (file, request.sampleRate, numChannels, numSamples, [&] (juce::AudioFormatWriter& writer) {
+    return writeWavWith (file, request.sampleRate, numChannels, [&] (juce::AudioFormatWriter& writer) {
         prepare (processor, request.sampleRate, request.blockSize, numChannels);
 
         // Blocks gather into chunks the size the writer converts at once: a write per
@@ -136,7 +174,7 @@ bool renderNoteToWav (juce::AudioProcessor& processor, const NoteRequest& reques
                                               return true;
                                           });
         return played && flushChunk();
-    });
+    }, openStream);
 }
 
 bool isWritableTarget (const juce::File& file)
@@ -147,10 +185,11 @@ bool isWritableTarget (const juce::File& file)
     return S_ISREG (info.st_mode);
 }
 
-bool writeWav (const juce::AudioBuffer<float>& audio, double sampleRate, const juce::File& file)
+CompleteFileWriter::Outcome writeWav (const juce::AudioBuffer<float>& audio, double sampleRate, const juce::File& file,
+                                      const CompleteFileWriter::StreamOpener& openStream)
 {
-    return writeWavWith (file, sampleRate, audio.getNumChannels(), audio.getNumSamples(), [&] (juce::AudioFormatWriter& writer) {
+    return writeWavWith (file, sampleRate, audio.getNumChannels(), [&] (juce::AudioFormatWriter& writer) {
         return writer.writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-    });
+    }, openStream);
 }
 } // namespace OfflineRender

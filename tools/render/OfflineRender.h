@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/files/CompleteFileWriter.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 /** Renders the instrument offline through its real processor: MIDI in, host blocks
@@ -30,15 +32,19 @@ juce::AudioBuffer<float> render (juce::AudioProcessor& processor, const juce::Mi
 
 /** renderNote written straight into a 24-bit WAV file as it plays, a few thousand
     samples at a time, with writeWav's guarantees: the same file as writeWav of
-    renderNote's buffer, without holding the whole take in memory. False on failure. */
-bool renderNoteToWav (juce::AudioProcessor& processor, const NoteRequest& request, const juce::File& file);
+    renderNote's buffer, without holding the whole take in memory. */
+CompleteFileWriter::Outcome renderNoteToWav (juce::AudioProcessor& processor, const NoteRequest& request,
+                                             const juce::File& file, const CompleteFileWriter::StreamOpener& openStream = {});
 
 /** Whether writeWav may write this file: it does not exist yet, or is a regular file
     (not a folder, a link, a device or any other special file). */
 bool isWritableTarget (const juce::File& file);
 
-/** Writes a buffer as a 24-bit WAV file: into a temporary file beside the target,
-    then renamed over it. A target that is not writable (isWritableTarget) is never
-    touched; nothing is deleted before the new file is complete. False on failure. */
-bool writeWav (const juce::AudioBuffer<float>& audio, double sampleRate, const juce::File& file);
+/** Writes a buffer as a 24-bit WAV file whole or not at all (CompleteFileWriter, through
+    openStream when given): into a temporary file beside the target, renamed over it
+    once the file holds every byte written. A target that is not writable
+    (isWritableTarget) is never touched; a failed outcome says why and leaves the
+    target as it was. */
+CompleteFileWriter::Outcome writeWav (const juce::AudioBuffer<float>& audio, double sampleRate, const juce::File& file,
+                                      const CompleteFileWriter::StreamOpener& openStream = {});
 } // namespace OfflineRender

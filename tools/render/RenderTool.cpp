@@ -140,7 +140,7 @@ int main (int argc, char** argv)
             return failure ("the state " + state.getFullPathName() + " did not load");
     }
 
-    if (! OfflineRender::renderNoteToWav (*processor, request, out))
-        return failure ("cannot write " + out.getFullPathName());
+    if (const auto written = OfflineRender::renderNoteToWav (*processor, request, out); ! written)
+        return failure ("cannot write " + out.getFullPathName() + ": " + written.problem);
     return 0;
 }

@@ -8,7 +8,6 @@
 
 #include <csignal>
 #include <cstring>
-#include <tuple>
 #include <vector>
 
 namespace
@@ -128,41 +127,7 @@ TEST (StandaloneFilterApp, ABinaryPropertiesFileIsMovedAsideOnlyWhenItsEntriesDo
     folder.deleteRecursively();
 }
 
-/** A properties file in one of the toolkit's forms holding the given keys, written
-    here rather than by juce::PropertiesFile, which would take minutes for many keys. */
-juce::MemoryBlock settingsBytes (juce::PropertiesFile::StorageFormat format,
-                                 const std::vector<std::pair<juce::String, juce::String>>& entries)
-{
-    juce::MemoryOutputStream out;
-    if (format == juce::PropertiesFile::storeAsXML)
-    {
-        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n";
-        for (const auto& [key, value] : entries)
-            out << "  <VALUE name=\"" << key << "\" val=\"" << value << "\"/>\n";
-        out << "</PROPERTIES>\n";
-        return out.getMemoryBlock();
-    }
-
-    juce::MemoryOutputStream body;
-    body.writeInt ((int) entries.size());
-    for (const auto& [key, value] : entries)
-    {
-        body.writeString (key);
-        body.writeString (value);
-    }
-    if (format == juce::PropertiesFile::storeAsBinary)
-    {
-        out.write ("PROP", 4);
-        out << body.getMemoryBlock();
-    }
-    else
-    {
-        out.write ("CPRP", 4);
-        juce::GZIPCompressorOutputStream zipped (out);
-        zipped << body.getMemoryBlock();
-    }
-    return out.getMemoryBlock();
-}
+using StandaloneTestSupport::settingsBytes;
 
 TEST (StandaloneFilterApp, ASettingsFileOfFarMoreKeysOrLargerValuesThanTheAppWritesIsMovedAside)
 {
@@ -227,46 +192,6 @@ TEST (StandaloneFilterApp, ASettingsFileOfFarMoreKeysOrLargerValuesThanTheAppWri
     EXPECT_EQ (report, "Rumblix: cannot read " + file.getFullPathName()
                            + ": a binary settings file of 200000 keys, more than the 64 the app keeps; moved aside to "
                            + aside.getFullPathName() + ", running on the defaults\n");
-}
-
-TEST (StandaloneFilterApp, AFailedSaveOfTheSettingsIsReportedInOneLineNamingTheFile)
-{
-    ScratchFolder scratch;
-    const auto plainFile = scratch.folder.getChildFile ("file");
-    ASSERT_TRUE (plainFile.replaceWithText ("x"));
-    const auto taken = scratch.folder.getChildFile ("taken");
-    ASSERT_TRUE (taken.getChildFile ("Rumblix.settings").createDirectory().wasOk());
-
-    // Places where nothing can be written, even by a user who may write anywhere.
-    const std::tuple<const char*, juce::File, bool> places[] = {
-        { "a folder below a file", plainFile.getChildFile ("sub"), false },
-        { "a folder in place of the file", taken, false },
-        { "a writable folder", scratch.folder.getChildFile ("fine"), true },
-    };
-    for (const auto& [what, folder, writable] : places)
-    {
-        auto options = StandaloneFilterApp::getPropertiesOptions();
-        options.folderName = folder.getFullPathName();
-        juce::ApplicationProperties properties;
-        properties.setStorageParameters (options);
-        const auto target = properties.getUserSettings()->getFile();
-        ASSERT_EQ (target, folder.getChildFile ("Rumblix.settings")) << what;
-        properties.getUserSettings()->setValue ("windowX", 12);
-
-        testing::internal::CaptureStderr();
-        const bool saved = StandaloneFilterApp::saveSettings (properties);
-        const juce::String report (testing::internal::GetCapturedStderr());
-        EXPECT_EQ (saved, writable) << what;
-        const auto expected = writable ? juce::String() : "Rumblix: could not save " + target.getFullPathName() + "\n";
-        EXPECT_EQ (report, expected) << what;
-        EXPECT_EQ (target.existsAsFile(), writable) << what;
-
-        // Nothing changed since: nothing to save, nothing to say.
-        if (writable)
-        {
-            EXPECT_TRUE (StandaloneFilterApp::saveSettings (properties));
-        }
-    }
 }
 
 TEST (QuitSignalWatcher, TerminationSignalBecomesOneQuitRequestOnTheMessageThread)

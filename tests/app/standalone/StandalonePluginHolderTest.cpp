@@ -1,6 +1,7 @@
 #include "StandaloneTestSupport.h"
 #include "app/standalone/StandalonePluginHolder.h"
 #include "support/RepeatedText.h"
+#include "support/ShortFileStream.h"
 #include "engine/processor/ParamManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "library/PresetManager.h"
@@ -134,6 +135,38 @@ TEST_F (StandalonePluginHolderTest, WithoutAnAudioDeviceTheHolderRunsAndSaysSo)
     StandalonePluginHolder::SettingsComponent panel (holder, holder.getDeviceManager(), 0, 0, 2, 2);
     panel.setSize (500, 300);
     EXPECT_EQ (panel.isShowingNoDeviceNotice(), noDevice);
+}
+
+TEST_F (StandalonePluginHolderTest, AStateFileCutShortKeepsTheEarlierFileWithOneLineAndTheWarning)
+{
+    StandalonePluginHolder holder (nullptr, false);
+    const auto file = properties.folder.getChildFile ("saved.state");
+    ASSERT_TRUE (holder.saveStateToFile (file));
+    juce::MemoryBlock earlier;
+    ASSERT_TRUE (file.loadFileAsData (earlier));
+
+    holder.getRumblixProcessor()->getParamManager().getParameter (cutoffId)->setValueNotifyingHost (0.3f);
+    juce::MemoryBlock state;
+    holder.getProcessor()->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 1000u);
+
+    holder.setStateFileOpener (rumblix::test::ShortFileStream::opener (1000));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE (holder.saveStateToFile (file));
+    const juce::String report (testing::internal::GetCapturedStderr());
+    EXPECT_EQ (report, "Rumblix: could not save " + file.getFullPathName() + ": only 1000 of "
+                           + juce::String (state.getSize()) + " bytes reached the disk (is it full?)\n");
+    juce::MemoryBlock after;
+    ASSERT_TRUE (file.loadFileAsData (after));
+    EXPECT_TRUE (after == earlier);
+
+    // The user is told in the warning box the save has always shown.
+    pump();
+    auto* modals = juce::ModalComponentManager::getInstance();
+    ASSERT_EQ (modals->getNumModalComponents(), 1);
+    EXPECT_EQ (modals->getModalComponent (0)->getName(), "Error whilst saving");
+    modals->cancelAllModalComponents();
+    pump();
 }
 
 TEST_F (StandalonePluginHolderTest, LastStateFileIsTheDialogsStartingPoint)

@@ -1,5 +1,6 @@
 #include "engine/effects/TriodeTableGenerator.h"
 #include "engine/effects/TubeTableStore.h"
+#include "support/ShortFileStream.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,35 @@ TEST (TubeTableStore, MissingOrShortFilesAreRefusedWithOneLineUntilRestored)
     EXPECT_TRUE (rig.store.loadNow (2, 1));
     EXPECT_NE (rig.store.get (2, 1), nullptr);
     EXPECT_EQ (rig.store.get (2, 0), nullptr);
+}
+
+TEST (TubeTableStore, ATableCutShortByAFullDiskKeepsTheEarlierFiles)
+{
+    StoreRig rig;
+    ASSERT_TRUE (TubeTableStore::writeFiles (rig.folder, 2, 1).wasOk());
+    juce::MemoryBlock earlier[2];
+    for (int which : { 0, 1 })
+        ASSERT_TRUE (rig.file (which).loadFileAsData (earlier[which]));
+
+    // Tables of another variant written over them, on a disk that takes only part.
+    std::vector<float> plate, cathode;
+    orvdsp::TriodeTableGenerator::generate (2, 192000.0, plate, cathode);
+    for (const auto room : { (juce::int64) 16384, (juce::int64) TubeTableStore::fileBytes - 1 })
+    {
+        const auto written = TubeTableStore::writeTables (rig.folder, 2, 1, plate, cathode,
+                                                          rumblix::test::ShortFileStream::opener (room));
+        EXPECT_FALSE (written.wasOk());
+        EXPECT_TRUE (written.getErrorMessage().contains ("only " + juce::String (room) + " of 4008004 bytes"))
+            << written.getErrorMessage();
+        for (int which : { 0, 1 })
+        {
+            juce::MemoryBlock now;
+            ASSERT_TRUE (rig.file (which).loadFileAsData (now));
+            EXPECT_TRUE (now == earlier[which]) << which << ", room " << room;
+        }
+        EXPECT_EQ (rig.file (0).getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 2) << "a temporary file is left";
+    }
+    EXPECT_TRUE (rig.store.loadNow (2, 1));
 }
 
 TEST (TubeTableStore, GeneratingStoreWritesAndLoadsMissingFiles)

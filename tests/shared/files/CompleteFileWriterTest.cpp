@@ -1,6 +1,7 @@
 #include "shared/files/CompleteFileWriter.h"
-#include "shared/files/OwnTemporaryFiles.h"
 #include "support/ScratchFolder.h"
+#include "support/ShortFileStream.h"
+#include "support/TemporaryFilesIn.h"
 
 #include <gtest/gtest.h>
 
@@ -9,39 +10,8 @@
 
 namespace
 {
-// A file stream that, like a nearly full disk, takes only the first bytes it is given
-// and reports every write as done.
-class ShortFileStream : public juce::OutputStream
-{
-public:
-    ShortFileStream (const juce::File& file, juce::int64 room) : out (file), room (room) {}
-
-    void flush() override { out.flush(); }
-    bool setPosition (juce::int64) override { return false; }
-    juce::int64 getPosition() override { return position; }
-
-    bool write (const void* data, size_t numBytes) override
-    {
-        const auto kept = juce::jlimit<juce::int64> (0, (juce::int64) numBytes, room - position);
-        out.write (data, (size_t) kept);
-        position += (juce::int64) numBytes;
-        return true;
-    }
-
-private:
-    juce::FileOutputStream out;
-    juce::int64 room;
-    juce::int64 position = 0;
-};
-
-juce::StringArray temporaryFilesIn (const juce::File& folder)
-{
-    juce::StringArray names;
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
-        if (OwnTemporaryFiles::isTemporaryName (file.getFileName(), { "*" }))
-            names.add (file.getFileName());
-    return names;
-}
+using rumblix::test::ShortFileStream;
+using rumblix::test::temporaryFilesIn;
 
 juce::String text (int bytes)
 {
@@ -103,6 +73,22 @@ TEST (CompleteFileWriter, AShortWriteSaysHowMuchReachedTheDisk)
 
     EXPECT_EQ (outcome.problem, "only 100 of 1024 bytes reached the disk (is it full?)");
     EXPECT_FALSE (target.exists());
+}
+
+TEST (CompleteFileWriter, ABlockTheDiskTookOnlyPartOfIsSaidToBeCutShortToo)
+{
+    const ScratchFolder scratch;
+    const auto target = scratch.folder.getChildFile ("Rumblix.settings");
+    ASSERT_TRUE (target.replaceWithText ("earlier"));
+
+    // A block larger than a file stream's buffer goes to the disk at once: the write
+    // says it failed and the stream counts only what the disk took.
+    const auto content = text (40 * 1024);
+    const auto outcome = CompleteFileWriter::writeText (target, content, CompleteFileWriter::Mode::replace,
+                                                        ShortFileStream::opener (20480, true));
+    EXPECT_EQ (outcome.problem, "only 20480 of 40960 bytes reached the disk (is it full?)");
+    EXPECT_EQ (target.loadFileAsString(), "earlier");
+    EXPECT_TRUE (temporaryFilesIn (scratch.folder).isEmpty());
 }
 
 TEST (CompleteFileWriter, ANewFileNeverReplacesOneOfTheSameName)

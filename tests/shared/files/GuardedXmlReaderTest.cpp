@@ -22,9 +22,19 @@ struct TextCase
     bool accepted;
 };
 
+// One element with an attribute value of `references` escaped characters after
+// `plainBytes` bytes of text: the parser copies the whole value so far per reference.
+juce::String escapedValue (int plainBytes, int references)
+{
+    return "<R v=\"" + juce::String::repeatedString ("x", plainBytes) + repeat ("&lt;", references) + "\"/>";
+}
+
 std::vector<TextCase> textCases()
 {
     const auto deep = nested (100000);
+    constexpr auto megabyte = 1024 * 1024;
+    // References times value bytes at the limit: 255 after a megabyte of text.
+    const auto atCopyLimit = escapedValue (megabyte, 255);
     return {
         { "a plain document", "<?xml version=\"1.0\"?>\n<PRESET name=\"a &amp; b\" x='&#60;&#x3e;'><PARAMS/></PRESET>", true },
         { "comments, CDATA and instructions", "<!-- <x> --><R><?pi <y>?><![CDATA[<a><a><a>]]><!--<b>-->text &lt;</R>", true },
@@ -47,6 +57,10 @@ std::vector<TextCase> textCases()
         { "a comment inside a tag", "<R <!-- x=\" --> >" + deep + "\"</R>", false },
         { "a gap after '<'", "<R>< a>< a>< a></R>", false },
         { "an unfinished comment", "<R><!-- never closed", false },
+        { "escaped characters in values up to the copying limit", atCopyLimit, true },
+        { "a megabyte of escaped markup in one value", "<R v=\"" + repeat ("&lt;a&gt;", megabyte / 9) + "\"/>", false },
+        { "values each under the copying limit that pass it together", "<R>" + repeat (atCopyLimit, 2) + "</R>", false },
+        { "a megabyte value with references a few bytes too many", escapedValue (megabyte, 260), false },
     };
 }
 } // namespace

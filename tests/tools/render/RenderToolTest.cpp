@@ -3,6 +3,7 @@
 #include "library/DamagedImages.h"
 #include "library/Preset.h"
 #include "support/RepeatedText.h"
+#include "support/ShortFileStream.h"
 #include "support/StateBlock.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +280,47 @@ TEST_F (RenderToolFixture, AStreamedTakeIsTheSameFileAsTheWholeTakeWrittenAtOnce
         EXPECT_GT (a.getSize(), (size_t) juce::roundToInt (take.seconds * 48000.0) * 6) << take.name;
         EXPECT_TRUE (a == b) << take.name << ": " << a.getSize() << " and " << b.getSize() << " bytes";
     }
+}
+
+TEST_F (RenderToolFixture, ATakeCutShortByAFullDiskKeepsTheEarlierFileAndSaysHowMuchWasWritten)
+{
+    OfflineRender::NoteRequest request;
+    request.totalSeconds = 0.2;
+    request.holdSeconds = 0.1;
+    request.sampleRate = 22050.0;
+    const auto out = folder.getChildFile ("note.wav");
+    const auto earlier = juce::String ("an older take");
+
+    using Writer = std::function<CompleteFileWriter::Outcome (const CompleteFileWriter::StreamOpener&)>;
+    const std::pair<const char*, Writer> writers[] = {
+        { "the whole take",
+          [&] (const CompleteFileWriter::StreamOpener& opener) {
+              RumblixAudioProcessor processor;
+              return OfflineRender::writeWav (OfflineRender::renderNote (processor, request), request.sampleRate, out, opener);
+          } },
+        { "the streamed take",
+          [&] (const CompleteFileWriter::StreamOpener& opener) {
+              RumblixAudioProcessor processor;
+              return OfflineRender::renderNoteToWav (processor, request, out, opener);
+          } },
+    };
+    // Room for part of the header, for half the take, for all but its last byte; and
+    // half the take on a disk that says the block it cut failed.
+    ASSERT_TRUE (writers[0].second ({}));
+    const auto size = out.getSize();
+    const std::pair<juce::int64, bool> disks[] = { { 20, false }, { size / 2, false }, { size - 1, false }, { size / 2, true } };
+    for (const auto& [what, write] : writers)
+        for (const auto& [room, failsCutWrites] : disks)
+        {
+            SCOPED_TRACE (juce::String (what) + ", room " + juce::String (room) + (failsCutWrites ? ", the write fails" : ""));
+            ASSERT_TRUE (out.replaceWithText (earlier));
+            const auto written = write (rumblix::test::ShortFileStream::opener (room, failsCutWrites));
+            EXPECT_FALSE (written.ok());
+            EXPECT_TRUE (written.problem.startsWith ("only " + juce::String (room) + " ")) << written.problem;
+            EXPECT_TRUE (written.problem.endsWith ("reached the disk (is it full?)")) << written.problem;
+            EXPECT_EQ (out.loadFileAsString(), earlier);
+            EXPECT_EQ (contents(), juce::StringArray { "note.wav" });
+        }
 }
 
 TEST_F (RenderToolFixture, DamagedOrOversizedPackPicturesInTheDataFolderAreReportedAndTheNoteIsStillRendered)

@@ -158,33 +158,14 @@ void copyPropertiesRecursive (const juce::ValueTree& source, juce::ValueTree& de
     copyNode (source, destination, defaults);
 }
 
-bool writeBlobFile (const juce::File& file, const juce::ValueTree& tree)
+CompleteFileWriter::Outcome writeBlobFile (const juce::File& file, const juce::ValueTree& tree,
+                                           const CompleteFileWriter::StreamOpener& openStream)
 {
-    // Hidden, as every save's temporary file: one a killed save leaves is never listed.
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-    const auto& temporaryFile = temporary.getFile();
+    const auto xml = tree.isValid() ? tree.createXml() : nullptr;
+    if (xml == nullptr)
+        return { "there is nothing to save" };
 
-    {
-        juce::FileOutputStream stream (temporaryFile, 16384);
-
-        if (! stream.openedOk())
-            return false;
-
-        if (tree.isValid())
-            if (auto xml = tree.createXml())
-                xml->writeTo (stream);
-
-        stream.flush();
-
-        // A write that failed part-way must not replace the old file.
-        if (stream.getStatus().failed())
-            return false;
-    }
-
-    if (! temporaryFile.existsAsFile())
-        return false;
-
-    return temporary.overwriteTargetFileWithTemporary();
+    return CompleteFileWriter::writeText (file, xml->toString(), CompleteFileWriter::Mode::replace, openStream);
 }
 
 juce::ValueTree readBlobFile (const juce::File& file)

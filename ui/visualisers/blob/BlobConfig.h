@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/files/CompleteFileWriter.h"
+
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_graphics/juce_graphics.h>
@@ -39,10 +41,12 @@ juce::ValueTree makePointLight (juce::Vector3D<float> position, float intensity)
     infinity. Listeners of the destination hear every change at once. */
 void copyPropertiesRecursive (const juce::ValueTree& source, juce::ValueTree& destination);
 
-/** Writes the tree as a blob file (XML, the toolkit's default text format) through a
-    hidden temporary file beside the target (OwnTemporaryFiles); true when the target now holds the new content.
-    On failure the target keeps its old content and no temporary file is left. */
-bool writeBlobFile (const juce::File& file, const juce::ValueTree& tree);
+/** Writes the tree as a blob file (XML, the toolkit's default text format) whole or
+    not at all (CompleteFileWriter, through openStream when given): a failed outcome,
+    with its reason, leaves the target as it was and no temporary file; so does an
+    invalid tree. */
+CompleteFileWriter::Outcome writeBlobFile (const juce::File& file, const juce::ValueTree& tree,
+                                           const CompleteFileWriter::StreamOpener& openStream = {});
 
 /** The tree of a blob file: every attribute a text property, children in document
     order. Invalid for a missing, unreadable, oversized or malformed file, or one whose

@@ -354,8 +354,8 @@ void BlobControlLayout::saveToChosenFile()
                         {
                             if (safeThis == nullptr || result == juce::File())
                                 return;
-                            if (! writeBlobFile (result, safeThis->tree))
-                                safeThis->dialogs.showWarning ("Blob Not Saved", "Couldn't write " + result.getFullPathName());
+                            if (const auto saved = writeBlobFile (result, safeThis->tree); ! saved)
+                                safeThis->dialogs.showSaveFailure (result, saved.problem);
                         });
 }
 

@@ -1,5 +1,7 @@
 #include "BlobEditorDialogs.h"
 
+#include "shared/files/GuardedXmlReader.h"
+
 BlobEditorDialogs::BlobEditorDialogs()
 {
     chooseFile = [this] (const juce::String& title, const juce::File& initial, bool forSaving,
@@ -49,3 +51,9 @@ BlobEditorDialogs::BlobEditorDialogs()
 }
 
 BlobEditorDialogs::~BlobEditorDialogs() = default;
+
+void BlobEditorDialogs::showSaveFailure (const juce::File& target, const juce::String& problem)
+{
+    GuardedXmlReader::report ("could not save " + target.getFullPathName(), problem);
+    showWarning ("Blob Not Saved", "Couldn't write " + target.getFullPathName() + ": " + problem);
+}

@@ -39,6 +39,10 @@ public:
     /** Shows a folder in the system's file browser. */
     std::function<void (const juce::File& folder)> reveal;
 
+    /** A blob the user saved could not be written: one line on standard error and the
+        "Blob Not Saved" warning, both saying why. */
+    void showSaveFailure (const juce::File& target, const juce::String& problem);
+
 private:
     std::unique_ptr<juce::FileChooser> chooser;
 

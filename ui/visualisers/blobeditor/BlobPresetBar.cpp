@@ -6,6 +6,7 @@
 #include "library/GuardedImageReader.h"
 #include "library/PresetManager.h"
 #include "library/PresetPack.h"
+#include "shared/files/GuardedXmlReader.h"
 #include "shared/files/OwnTemporaryFiles.h"
 #include "shared/identifiers/BlobIDs.h"
 #include "shared/identifiers/ThemePalette.h"
@@ -165,18 +166,16 @@ void BlobPresetBar::writePreview (const juce::Image& image)
 
     if (target != juce::File())
     {
-        // Written beside the target first, so a failed write leaves the old picture.
-        juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-        bool written = false;
-        {
-            juce::FileOutputStream out (temporary.getFile(), 16384);
-            juce::PNGImageFormat png;
-            written = out.openedOk() && png.writeImageToStream (image, out);
-            out.flush();
-            written = written && out.getStatus().wasOk();
-        }
-        if (written)
-            temporary.overwriteTargetFileWithTemporary();
+        // Encoded first: the encoder does not check its writes. A failed write leaves
+        // the old picture; the new one is still shown.
+        juce::MemoryOutputStream encoded;
+        juce::PNGImageFormat png;
+        const auto saved = png.writeImageToStream (image, encoded)
+                               ? CompleteFileWriter::writeData (target, encoded.getData(), encoded.getDataSize(),
+                                                                CompleteFileWriter::Mode::replace, openStream)
+                               : CompleteFileWriter::Outcome { "the picture could not be encoded" };
+        if (! saved)
+            GuardedXmlReader::report ("could not save " + target.getFullPathName(), saved.problem);
     }
 
     preview = atDrawnSize (image);
@@ -373,9 +372,9 @@ void BlobPresetBar::saveToFile (const juce::File& target, const juce::String& na
     if (tree.isValid())
         tree.setProperty (BlobIDs::title, name, nullptr);
 
-    if (! writeBlobFile (target, tree))
+    if (const auto saved = writeBlobFile (target, tree, openStream); ! saved)
     {
-        dialogs.showWarning ("Blob Not Saved", "Couldn't write " + target.getFullPathName());
+        dialogs.showSaveFailure (target, saved.problem);
         return;
     }
 

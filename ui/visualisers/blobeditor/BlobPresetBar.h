@@ -2,6 +2,7 @@
 
 #include "BlobEditorDialogs.h"
 #include "BlobMixerIconButton.h"
+#include "shared/files/CompleteFileWriter.h"
 #include "ui/foundation/ORVPopupLNF.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -21,8 +22,10 @@ juce::File getBlobsFolder();
     a file or a pack), its name and its preview. Previews are PNG files beside the blob
     file ("blob_preview.png" in a pack's folder); a missing one is captured from the
     rendered blob 700 ms after the blob is shown, and every save captures a fresh one.
-    Files are written through hidden temporary files (OwnTemporaryFiles); the blob menu
-    lists none and removes those that saves killed part-way left.
+    Files are written whole or not at all through hidden temporary files
+    (CompleteFileWriter, OwnTemporaryFiles); the blob menu lists none and removes those
+    that saves killed part-way left. A save that fails is one line on standard error,
+    and a warning when the user asked for it.
 
     Threads: message thread only; deferred callbacks hold weak references and drop a
     result meant for an earlier blob (the generation counter).
@@ -74,6 +77,8 @@ public:
 
     /** Called with a callback that receives the next frame of the blob; may be empty. */
     std::function<void (std::function<void (juce::Image)>)> requestSnapshot;
+    /** How blob and preview files are opened for writing; a file stream when empty (tests). */
+    CompleteFileWriter::StreamOpener openStream;
 
     int getSourceKind() const noexcept { return sourceKind; }
     const juce::String& getShownName() const noexcept { return shownName; }

@@ -1,6 +1,7 @@
 #include "ui/visualisers/blob/BlobConfig.h"
 
 #include "shared/identifiers/BlobIDs.h"
+#include "support/ShortFileStream.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
@@ -182,6 +183,28 @@ TEST (BlobConfig, WritingReplacesTheTargetOnlyWhenTheNewContentIsComplete)
     EXPECT_TRUE (blocked.getChildFile ("inside").existsAsFile());
 
     EXPECT_EQ (file.loadFileAsString(), "old");
+    EXPECT_EQ (folder.file ("").getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary file left";
+}
+
+TEST (BlobConfig, ABlobCutShortByAFullDiskOrWithNothingToSaveKeepsTheEarlierFile)
+{
+    TemporaryFolder folder;
+    const auto file = folder.file ("Kept.blob");
+    ASSERT_TRUE (writeBlobFile (file, makeDefaultBlobConfig()));
+    const auto earlier = file.loadFileAsString();
+    const auto size = file.getSize();
+
+    auto changed = makeDefaultBlobConfig();
+    changed.setProperty (BlobIDs::title, "Changed Blob", nullptr); // as long as the earlier title
+    for (const auto room : { (juce::int64) 16, size / 2, size - 1 })
+    {
+        const auto written = writeBlobFile (file, changed, rumblix::test::ShortFileStream::opener (room));
+        EXPECT_TRUE (written.problem.startsWith ("only " + juce::String (room) + " of ")) << written.problem;
+        EXPECT_EQ (file.loadFileAsString(), earlier) << room;
+    }
+
+    EXPECT_EQ (writeBlobFile (file, juce::ValueTree()).problem, "there is nothing to save");
+    EXPECT_EQ (file.loadFileAsString(), earlier);
     EXPECT_EQ (folder.file ("").getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary file left";
 }
 

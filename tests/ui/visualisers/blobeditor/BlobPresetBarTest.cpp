@@ -8,9 +8,12 @@
 #include "library/PresetPack.h"
 #include "shared/identifiers/BlobIDs.h"
 #include "support/LeftoverFile.h"
+#include "support/ShortFileStream.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/visualisers/blob/BlobConfig.h"
 #include "ui/visualisers/blobeditor/BlobPresetBar.h"
+
+#include <tuple>
 
 namespace
 {
@@ -305,6 +308,62 @@ TEST_F (BlobPresetBarTest, AFailedWriteIsReportedAndLosesNothing)
     EXPECT_EQ (b.getGeneration(), generation);
     EXPECT_EQ (b.getBlobFile(), file);
     EXPECT_EQ (blocker.loadFileAsString(), "not a folder");
+}
+
+TEST_F (BlobPresetBarTest, AFailedSaveSaysWhatHappenedInOneLineAndKeepsTheEarlierFiles)
+{
+    auto& b = makeBar();
+    juce::StringArray messages;
+    b.dialogs.showWarning = [&] (const juce::String& title, const juce::String& message) {
+        warnings.add (title);
+        messages.add (message);
+    };
+    typedName = "Deep";
+    b.saveAs();
+    deliverSnapshots();
+    const auto file = getBlobsFolder().getChildFile ("Deep.blob");
+    const auto preview = getBlobsFolder().getChildFile ("Deep.png");
+    const auto blobBefore = file.loadFileAsString();
+    juce::MemoryBlock previewBefore;
+    ASSERT_TRUE (preview.loadFileAsData (previewBefore));
+
+    // Save As over the blob on a full disk and on one that takes no new file.
+    const std::tuple<const char*, CompleteFileWriter::StreamOpener, juce::String> disks[] = {
+        { "a full disk", rumblix::test::ShortFileStream::opener (64), "only 64 of " },
+        { "a read-only disk", [] (const juce::File&) { return std::unique_ptr<juce::OutputStream>(); },
+          "cannot create a file in " + getBlobsFolder().getFullPathName() },
+    };
+    for (const auto& [what, opener, why] : disks)
+    {
+        SCOPED_TRACE (what);
+        warnings.clear();
+        messages.clear();
+        b.openStream = opener;
+        tree.getChildWithName (BlobIDs::MATERIAL).setProperty (BlobIDs::metallic, 0.9, nullptr);
+
+        testing::internal::CaptureStderr();
+        b.saveAs();
+        const juce::String report (testing::internal::GetCapturedStderr());
+
+        EXPECT_EQ (warnings, juce::StringArray ({ "Replace Blob?", "Blob Not Saved" }));
+        EXPECT_TRUE (messages[0].startsWith ("Couldn't write " + file.getFullPathName() + ": " + why)) << messages[0];
+        EXPECT_TRUE (report.startsWith ("Rumblix: could not save " + file.getFullPathName() + ": " + why)) << report;
+        EXPECT_EQ (report.indexOfChar ('\n'), report.length() - 1) << report;
+        EXPECT_EQ (file.loadFileAsString(), blobBefore);
+    }
+
+    // A preview captured on a full disk keeps the earlier picture, with one line.
+    b.openStream = rumblix::test::ShortFileStream::opener (64);
+    b.capturePreview (0);
+    testing::internal::CaptureStderr();
+    deliverSnapshots();
+    const juce::String report (testing::internal::GetCapturedStderr());
+    EXPECT_TRUE (report.startsWith ("Rumblix: could not save " + preview.getFullPathName() + ": only 64 of ")) << report;
+    EXPECT_EQ (report.indexOfChar ('\n'), report.length() - 1) << report;
+    juce::MemoryBlock previewAfter;
+    ASSERT_TRUE (preview.loadFileAsData (previewAfter));
+    EXPECT_TRUE (previewAfter == previewBefore);
+    EXPECT_TRUE (b.getPreview().isValid());
 }
 
 TEST_F (BlobPresetBarTest, ACaptureMeantForAnEarlierBlobIsDropped)
