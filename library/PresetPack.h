@@ -31,6 +31,9 @@ public:
     /** The accent colour, used when a pack names none. */
     static const juce::Colour defaultPackColour;
 
+    /** Largest "pack.xml" that is read, in bytes. */
+    static constexpr juce::int64 maxManifestBytes = 16 * 1024 * 1024;
+
     /** Reads the pack of a folder. Without a manifest the pack stays unloaded; with
         createIfMissing a manifest naming the folder is written first (the pack is then
         picked up by the next scan). */

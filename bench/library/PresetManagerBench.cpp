@@ -1,0 +1,117 @@
+#include "BinaryData.h"
+#include "engine/processor/FileManager.h"
+#include "library/Preset.h"
+#include "library/PresetManager.h"
+#include "bench/support/HeapInUse.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+/** The "Presets" folder filled with packs of copies of the embedded default preset
+    (24 KB, the size of a saved preset), each under its own name and uuid; emptied
+    again when it goes. A preset of `bytes` is padded with a long root attribute. */
+struct PresetLibrary
+{
+    PresetLibrary (int packs, int presetsPerPack, juce::int64 bytes = 0)
+    {
+        clear();
+        auto text = juce::String::fromUTF8 (BinaryData::defaultpreset_rumx, BinaryData::defaultpreset_rumxSize);
+        if (bytes > 0)
+            text = text.replaceFirstOccurrenceOf (
+                " favorited=\"0\"",
+                " favorited=\"0\" notes=\"" + juce::String::repeatedString ("x", (int) bytes - 64 - text.length()) + "\"");
+        const juce::String uuid ("00000000-0000-4000-8000-000000000001");
+        for (int p = 0; p < packs; ++p)
+        {
+            const auto folder = root().getChildFile ("Pack " + juce::String (p).paddedLeft ('0', 5));
+            folder.createDirectory();
+            folder.getChildFile ("pack.xml").replaceWithText ("<PACK name=\"" + folder.getFileName() + "\"/>");
+            for (int i = 0; i < presetsPerPack; ++i)
+            {
+                const auto name = (i % 2 == 0 ? "Bass " : "Lead ") + juce::String (p * presetsPerPack + i);
+                folder.getChildFile (name + ".rumx")
+                    .replaceWithText (text.replaceFirstOccurrenceOf (uuid, juce::Uuid().toDashedString()));
+            }
+        }
+    }
+    ~PresetLibrary() { clear(); }
+
+    static juce::File root() { return FileManager::getInstance()->presetsFolder; }
+    static void clear()
+    {
+        for (const auto& child : root().findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            child.deleteRecursively();
+    }
+};
+
+/** Scans the library once per iteration; reports what the scan keeps. */
+void scan (benchmark::State& state, const PresetLibrary&)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    PresetManager presets;
+    const auto before = heapBytesInUse();
+    for (auto _ : state)
+    {
+        presets.scanPresetFolder();
+        benchmark::DoNotOptimize (presets.allPacks.size());
+    }
+    size_t listed = 0;
+    for (const auto& pack : presets.allPacks)
+        listed += pack->presets.size();
+    state.counters["packs"] = (double) presets.allPacks.size();
+    state.counters["presets"] = (double) listed;
+    state.counters["bytesHeld"] = heapBytesInUse() - before;
+}
+} // namespace
+
+// The library at its bounds: a thousand packs (of one preset each)...
+static void BM_PresetManager_ScanAThousandPacks (benchmark::State& state)
+{
+    const PresetLibrary library (1000, 1);
+    scan (state, library);
+}
+BENCHMARK (BM_PresetManager_ScanAThousandPacks)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+// ...twenty thousand presets in a hundred packs...
+static void BM_PresetManager_ScanTwentyThousandPresets (benchmark::State& state)
+{
+    const PresetLibrary library (100, 200);
+    scan (state, library);
+}
+BENCHMARK (BM_PresetManager_ScanTwentyThousandPresets)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+// ...ten thousand in one pack...
+static void BM_PresetManager_ScanTenThousandPresetsInOnePack (benchmark::State& state)
+{
+    const PresetLibrary library (1, 10000);
+    scan (state, library);
+}
+BENCHMARK (BM_PresetManager_ScanTenThousandPresetsInOnePack)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+// ...and a hundred presets each just under the size cap.
+static void BM_PresetManager_ScanAHundredPresetsJustUnderTheCap (benchmark::State& state)
+{
+    const PresetLibrary library (10, 10, Preset::maxFileBytes);
+    scan (state, library);
+}
+BENCHMARK (BM_PresetManager_ScanAHundredPresetsJustUnderTheCap)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+// The filtered list the browser shows, rebuilt for a search over twenty thousand
+// presets: every preset is looked at, the matching ones copied into pack copies.
+static void BM_PresetManager_FilterTwentyThousandPresets (benchmark::State& state)
+{
+    const PresetLibrary library (100, 200);
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    PresetManager presets;
+    presets.scanPresetFolder();
+    int keystroke = 0;
+    for (auto _ : state)
+    {
+        presets.searchText = (keystroke++ % 2 == 0) ? "b" : "bass 1";
+        presets.updateFilteredList();
+        benchmark::DoNotOptimize (presets.filteredPacks.size());
+    }
+    state.counters["packs"] = (double) presets.filteredPacks.size();
+}
+BENCHMARK (BM_PresetManager_FilterTwentyThousandPresets)->Unit (benchmark::kMillisecond);
