@@ -11,9 +11,8 @@ namespace
     one is a first draw for the cache. */
 struct LargePictureFiles
 {
-    explicit LargePictureFiles (int count)
+    explicit LargePictureFiles (int count, int side = GuardedImageReader::maxSide)
     {
-        const auto side = GuardedImageReader::maxSide;
         juce::Image image (juce::Image::RGB, side, side, false);
         image.clear ({ 0, 0, side / 2, side }, juce::Colours::orange);
         image.clear ({ side / 2, 0, side / 2, side }, juce::Colours::teal);
@@ -45,8 +44,36 @@ static void BM_PackPictureCache_FirstDrawOfATilePictureAtTheCap (benchmark::Stat
     size_t next = 0;
     const auto before = heapBytesInUse();
     for (auto _ : state)
+    {
         benchmark::DoNotOptimize (PackPictureCache::get (files.pictures[next++ % draws], 144.0f, 64.0f));
+        state.PauseTiming();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1); // one picture at the cap per turn
+        state.ResumeTiming();
+    }
     state.counters["bytesHeldPerPicture"] = (heapBytesInUse() - before) / draws;
     PackPictureCache::deleteInstance();
 }
 BENCHMARK (BM_PackPictureCache_FirstDrawOfATilePictureAtTheCap)->Unit (benchmark::kMillisecond)->Iterations (5);
+
+// One turn of the message loop at its decode budget: pictures of 1024 x 1024 that fill
+// it together, all decoded in that turn (one past it waits for the next).
+static void BM_PackPictureCache_TurnAtTheDecodeBudget (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    constexpr int side = 1024;
+    const int perTurn = (int) (PackPictureCache::decodeBudgetPixels / (side * side));
+    const LargePictureFiles files (perTurn * 3, side);
+    int turn = 0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < perTurn; ++i)
+            benchmark::DoNotOptimize (PackPictureCache::get (files.pictures[(size_t) (turn * perTurn + i)], 144.0f, 64.0f));
+        ++turn;
+        state.PauseTiming();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1); // the turn ends
+        state.ResumeTiming();
+    }
+    state.counters["picturesPerTurn"] = perTurn;
+    PackPictureCache::deleteInstance();
+}
+BENCHMARK (BM_PackPictureCache_TurnAtTheDecodeBudget)->Unit (benchmark::kMillisecond)->Iterations (3);
