@@ -73,15 +73,15 @@ static void BM_PresetManager_ScanAThousandPacks (benchmark::State& state)
 }
 BENCHMARK (BM_PresetManager_ScanAThousandPacks)->Unit (benchmark::kMillisecond)->Iterations (3);
 
-// ...twenty thousand presets in a hundred packs...
-static void BM_PresetManager_ScanTwentyThousandPresets (benchmark::State& state)
+// ...ten thousand presets in a hundred packs...
+static void BM_PresetManager_ScanTenThousandPresets (benchmark::State& state)
 {
-    const PresetLibrary library (100, 200);
+    const PresetLibrary library (100, 100);
     scan (state, library);
 }
-BENCHMARK (BM_PresetManager_ScanTwentyThousandPresets)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_PresetManager_ScanTenThousandPresets)->Unit (benchmark::kMillisecond)->Iterations (3);
 
-// ...ten thousand in one pack...
+// ...the same in one pack...
 static void BM_PresetManager_ScanTenThousandPresetsInOnePack (benchmark::State& state)
 {
     const PresetLibrary library (1, 10000);
@@ -97,11 +97,11 @@ static void BM_PresetManager_ScanAHundredPresetsJustUnderTheCap (benchmark::Stat
 }
 BENCHMARK (BM_PresetManager_ScanAHundredPresetsJustUnderTheCap)->Unit (benchmark::kMillisecond)->Iterations (3);
 
-// The filtered list the browser shows, rebuilt for a search over twenty thousand
-// presets: every preset is looked at, the matching ones copied into pack copies.
-static void BM_PresetManager_FilterTwentyThousandPresets (benchmark::State& state)
+// The filtered list the browser shows, rebuilt for a search over ten thousand presets:
+// every preset is looked at, the matching ones go into copies of their packs.
+static void BM_PresetManager_FilterTenThousandPresets (benchmark::State& state)
 {
-    const PresetLibrary library (100, 200);
+    const PresetLibrary library (100, 100);
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     PresetManager presets;
     presets.scanPresetFolder();
@@ -114,4 +114,4 @@ static void BM_PresetManager_FilterTwentyThousandPresets (benchmark::State& stat
     }
     state.counters["packs"] = (double) presets.filteredPacks.size();
 }
-BENCHMARK (BM_PresetManager_FilterTwentyThousandPresets)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_PresetManager_FilterTenThousandPresets)->Unit (benchmark::kMillisecond);
