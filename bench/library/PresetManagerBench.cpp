@@ -50,7 +50,6 @@ void scan (benchmark::State& state, const PresetLibrary&)
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     PresetManager presets;
-    const auto before = heapBytesInUse();
     for (auto _ : state)
     {
         presets.scanPresetFolder();
@@ -61,7 +60,11 @@ void scan (benchmark::State& state, const PresetLibrary&)
         listed += pack->presets.size();
     state.counters["packs"] = (double) presets.allPacks.size();
     state.counters["presets"] = (double) listed;
-    state.counters["bytesHeld"] = heapBytesInUse() - before;
+
+    // What the list holds: the heap with it, less the heap once it is gone.
+    const auto withList = heapBytesInUse();
+    presets.allPacks.clear();
+    state.counters["bytesHeld"] = withList - heapBytesInUse();
 }
 } // namespace
 
