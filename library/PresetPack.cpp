@@ -11,12 +11,10 @@ const juce::Colour PresetPack::defaultPackColour { 0xfffcc400 };
 
 namespace
 {
-constexpr juce::int64 maxManifestBytes = 16 * 1024 * 1024;
-
 // The manifest's text as a tree; invalid, with the reason in problem, when it does not read.
 juce::ValueTree readManifest (const juce::File& manifest, juce::String& problem)
 {
-    const auto text = GuardedXmlReader::loadText (manifest, maxManifestBytes, problem);
+    const auto text = GuardedXmlReader::loadText (manifest, PresetPack::maxManifestBytes, problem);
     if (problem.isEmpty())
         problem = GuardedXmlReader::findProblem (text);
     XMLProvider reader ("PACK");

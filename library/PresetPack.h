@@ -31,6 +31,13 @@ public:
     /** The accent colour, used when a pack names none. */
     static const juce::Colour defaultPackColour;
 
+    /** Largest "pack.xml" that is read, in bytes. A manifest holds a name, two colours
+        and at most one blob, a few KB; the scan reads every pack's manifest whole at
+        each start, so a cap far above that costs every start the sum of them (a
+        hundred manifests of 16 MB took more than ten seconds). A larger one is
+        treated as unreadable: listed without a name and never written over. */
+    static constexpr juce::int64 maxManifestBytes = 1024 * 1024;
+
     /** Reads the pack of a folder. Without a manifest the pack stays unloaded; with
         createIfMissing a manifest naming the folder is written first (the pack is then
         picked up by the next scan). */

@@ -1,4 +1,7 @@
 #include "SlotEffectBench.h"
+#include "engine/effects/Pedals.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <chrono>
 #include <thread>
@@ -33,3 +36,29 @@ static void BM_Pedals_ImpulseSilentPairBlock64 (benchmark::State& state)
     bench.run (state);
 }
 BENCHMARK (BM_Pedals_ImpulseSilentPairBlock64);
+
+// The user impulse list read from a folder of ten thousand one-sample WAV files, of
+// which it keeps the first ten by name; every pedal slot reads it when it is made.
+static void BM_Pedals_ListUserImpulsesOfTenThousandFiles (benchmark::State& state)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("rumblix-bench-impulses", {}, false);
+    folder.createDirectory();
+    juce::MemoryBlock wav;
+    {
+        juce::AudioBuffer<float> one (1, 1);
+        one.setSample (0, 0, 0.5f);
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            juce::WavAudioFormat().createWriterFor (new juce::MemoryOutputStream (wav, false), 48000.0, 1, 16, {}, 0));
+        writer->writeFromAudioSampleBuffer (one, 0, 1);
+    }
+    constexpr int files = 10000;
+    for (int i = 0; i < files; ++i)
+        folder.getChildFile ("Impulse " + juce::String (i).paddedLeft ('0', 5) + ".wav").replaceWithData (wav.getData(), wav.getSize());
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (orv::Pedals::listUserImpulses (folder));
+    state.counters["files"] = files;
+    folder.deleteRecursively();
+}
+BENCHMARK (BM_Pedals_ListUserImpulsesOfTenThousandFiles)->Unit (benchmark::kMillisecond);

@@ -99,6 +99,44 @@ TEST (PresetPack, AnUnreadableManifestStillMakesALoadedPackWithoutAName)
     EXPECT_EQ (pack.colour.getARGB(), PresetPack::defaultPackColour.getARGB());
 }
 
+TEST (PresetPack, AManifestLargerThanItsCapIsUnreadableAndNeverWrittenOver)
+{
+    PresetLibraryFolder library;
+    struct Case
+    {
+        const char* what;
+        juce::int64 bytes;
+        bool read;
+    } cases[] = {
+        // Hundreds of times what the program writes into a manifest is still read.
+        { "just under a megabyte", 1024 * 1024 - 64, true },
+        { "just over a megabyte", 1024 * 1024 + 64, false },
+        { "sixteen megabytes", 16 * 1024 * 1024 - 64, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        // A name the pack keeps, and a long note it leaves in the file.
+        const auto folder = library.makePack (c.what, c.what);
+        const auto manifest = folder.getChildFile ("pack.xml");
+        const juce::String head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PACK name=\"" + juce::String (c.what) + "\" notes=\"";
+        manifest.replaceWithText (head + juce::String::repeatedString ("x", (int) c.bytes - head.length() - 4) + "\"/>\n");
+        const auto written = manifest.loadFileAsString();
+
+        PresetPack pack (folder, false);
+        EXPECT_TRUE (pack.loaded) << c.what;
+        EXPECT_EQ (pack.name, c.read ? juce::String (c.what) : juce::String()) << c.what;
+        EXPECT_EQ (pack.getReadProblem().contains ("larger than"), ! c.read) << c.what << ": " << pack.getReadProblem();
+
+        pack.state.setProperty ("pack_select_color", "ff00ff00", nullptr);
+        EXPECT_EQ (pack.saveManifest(), c.read) << c.what;
+        if (! c.read)
+        {
+            EXPECT_TRUE (manifest.loadFileAsString() == written) << c.what << ": the file is the user's to mend";
+        }
+    }
+}
+
 TEST (PresetPack, ItsBlobIsTheLastBlobElementThatHasChildren)
 {
     PresetLibraryFolder library;
@@ -169,7 +207,7 @@ TEST (PresetPack, DamagedOrOversizedPicturesStandForMissingOnes)
 TEST (PresetPack, AHugeNameInTheManifestIsCutToTheLengthOfAFolderName)
 {
     PresetLibraryFolder library;
-    const auto folder = library.makePack ("Long", juce::String::repeatedString ("n", 4 * 1024 * 1024));
+    const auto folder = library.makePack ("Long", juce::String::repeatedString ("n", (int) PresetPack::maxManifestBytes / 2));
 
     const PresetPack pack (folder, false);
     EXPECT_EQ (pack.name, juce::String::repeatedString ("n", SafePaths::maxNameLength));
@@ -213,7 +251,7 @@ TEST (PresetPack, KeepsEachPictureAsItsFileAndSizeAndTakesItsColourFromTheCorner
 TEST (PresetPack, ItKeepsOnlyWhatThePackListUsesOfItsManifestAndASaveKeepsTheRestOfTheFile)
 {
     PresetLibraryFolder library;
-    const auto huge = juce::String::repeatedString ("x", 6 * 1024 * 1024);
+    const auto huge = juce::String::repeatedString ("x", (int) PresetPack::maxManifestBytes / 4);
     const auto folder = library.makePack ("Big", "Big",
                                           "pack_select_color=\"ff112233\" notes=\"" + huge + "\" color=\""
                                               + juce::String::repeatedString ("f", 1000) + "\"");

@@ -86,7 +86,7 @@ void PackListComponent::paintButton (juce::Graphics& g, bool, bool)
         g.reduceClipRegion (rounded);
         g.reduceClipRegion (notched);
         if (picture.isNull() && ! imageArea.isEmpty())
-            picture = PackPictureCache::get (pack->rectanglePicture, imageArea.getWidth(), imageArea.getHeight());
+            picture = PackPictureCache::get (pack->rectanglePicture, imageArea.getWidth(), imageArea.getHeight(), this);
         if (picture.isValid())
         {
             const auto scale = juce::jmax (imageArea.getWidth() / (float) picture.getWidth(),

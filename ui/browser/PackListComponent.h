@@ -37,7 +37,8 @@ public:
     bool multiSelectRequested = false;
     int index = 0;
     /** The tile picture at the size it is drawn (see PackPictureCache); taken on the
-        first paint, so a tile that is never shown decodes nothing. */
+        first paint (or a later one, while it waits for its turn to be decoded), so a
+        tile that is never shown decodes nothing. */
     juce::Image picture;
 
 private:

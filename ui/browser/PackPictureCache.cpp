@@ -75,12 +75,33 @@ juce::Image PackPictureCache::shrink (juce::Image image, int width, int height)
     return image;
 }
 
-juce::Image PackPictureCache::get (const PresetPack::Picture& picture, float boxWidth, float boxHeight)
+juce::Image PackPictureCache::get (const PresetPack::Picture& picture, float boxWidth, float boxHeight,
+                                   juce::Component* waiting)
 {
-    auto& pictures = getInstance()->pictures;
+    auto& cache = *getInstance();
+    auto& pictures = cache.pictures;
     const auto key = keyOf (picture, boxWidth, boxHeight);
     if (const auto found = pictures.find (key); found != pictures.end())
         return found->second;
+
+    // The size is the one the scan checked: nothing is read to tell the cost.
+    const auto pixels = picture.isDefault() ? juce::int64 { 0 } : (juce::int64) picture.width * picture.height;
+    if (pixels > 0 && cache.pixelsThisTurn > 0 && cache.pixelsThisTurn + pixels > decodeBudgetPixels)
+    {
+        if (waiting != nullptr)
+            cache.waitingComponents.emplace_back (waiting);
+        return {};
+    }
+    cache.pixelsThisTurn += pixels;
+    if (pixels > 0 && ! cache.turnEndPosted)
+    {
+        cache.turnEndPosted = true;
+        juce::MessageManager::callAsync ([]
+                                         {
+                                             if (auto* instance = getInstanceWithoutCreating())
+                                                 instance->endTurn();
+                                         });
+    }
 
     // The full picture lives only for this call.
     auto image = picture.isDefault() ? juce::Image() : GuardedImageReader::loadFrom (picture.file);
@@ -91,4 +112,15 @@ juce::Image PackPictureCache::get (const PresetPack::Picture& picture, float box
 
     const auto size = keptSize (image.getWidth(), image.getHeight(), boxWidth, boxHeight);
     return pictures[key] = shrink (image, size.getWidth(), size.getHeight());
+}
+
+void PackPictureCache::endTurn()
+{
+    pixelsThisTurn = 0;
+    turnEndPosted = false;
+    const auto waiting = std::move (waitingComponents);
+    waitingComponents.clear();
+    for (const auto& component : waiting)
+        if (component != nullptr)
+            component->repaint();
 }

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <map>
+#include <vector>
 
 /** The pack pictures as the browser draws them. A picture is decoded the first time it
     is asked for, scaled down to cover the box it is drawn in at the editor's largest
@@ -12,6 +13,13 @@
     a picture that does not decode is drawn as the default image. The scan holds only
     the files (PresetPack::Picture), so a library of large pictures costs their pixels
     only at the drawn size, and only once they are shown.
+
+    A picture at the largest side read takes a decode of the better part of a second, and
+    a browser shows a dozen: decodes are spread over the turns of the message loop, so
+    that the window keeps answering (a quit included) while they go on. A turn decodes
+    pictures until they reach decodeBudgetPixels (its first picture always); a picture
+    asked for after that is not decoded yet: get returns a null image and repaints the
+    waiting component in the next turn, when it asks again.
 
     Box sizes in base (unzoomed) pixels. Message thread only.
 */
@@ -21,8 +29,15 @@ public:
     PackPictureCache() = default;
     ~PackPictureCache() override;
 
-    /** The picture scaled to cover a box of boxWidth x boxHeight at the largest zoom. */
-    static juce::Image get (const PresetPack::Picture& picture, float boxWidth, float boxHeight);
+    /** Pixels a turn of the message loop decodes before further pictures wait for the
+        next turn: about a tenth of a second of decoding. */
+    static constexpr juce::int64 decodeBudgetPixels = 4 * 1024 * 1024;
+
+    /** The picture scaled to cover a box of boxWidth x boxHeight at the largest zoom;
+        a null image when it waits for the next turn to be decoded, and waiting (when
+        given) is repainted then. */
+    static juce::Image get (const PresetPack::Picture& picture, float boxWidth, float boxHeight,
+                            juce::Component* waiting = nullptr);
 
     /** The largest zoom the editor draws at: pictures are kept at this many pixels per
         base pixel. */
@@ -38,7 +53,12 @@ public:
     JUCE_DECLARE_SINGLETON (PackPictureCache, false)
 
 private:
+    void endTurn();
+
     std::map<juce::String, juce::Image> pictures;
+    juce::int64 pixelsThisTurn = 0;
+    bool turnEndPosted = false;
+    std::vector<juce::Component::SafePointer<juce::Component>> waitingComponents;
 
     JUCE_DECLARE_NON_COPYABLE (PackPictureCache)
 };

@@ -330,9 +330,11 @@ void PresetButton::paintButton (juce::Graphics& g, bool, bool)
         g.reduceClipRegion (clip);
         if (packThumbnail.isNull() && thumbnailPicture.has_value() && ! thumb.isEmpty())
         {
-            const auto image = PackPictureCache::get (*thumbnailPicture, thumb.getWidth(), thumb.getHeight());
+            // Null while it waits for its turn to be decoded: this button is painted again then.
+            const auto image = PackPictureCache::get (*thumbnailPicture, thumb.getWidth(), thumb.getHeight(), this);
             const auto h = image.getHeight();
-            packThumbnail = image.getClippedImage ({ image.getWidth() / 2 - h / 2, 0, h, h });
+            if (image.isValid())
+                packThumbnail = image.getClippedImage ({ image.getWidth() / 2 - h / 2, 0, h, h });
         }
         if (packThumbnail.isValid())
         {

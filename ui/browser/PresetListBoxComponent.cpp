@@ -168,7 +168,7 @@ void PresetListBoxComponent::paint (juce::Graphics& g)
         g.saveState();
         g.reduceClipRegion (square);
         if (packIcon.isNull())
-            packIcon = centredSquare (PackPictureCache::get (packPicture, 33.0f, 33.0f));
+            packIcon = centredSquare (PackPictureCache::get (packPicture, 33.0f, 33.0f, this));
         if (packIcon.isValid())
             g.drawImage (packIcon, { 0.0f, y0, 33.0f, 33.0f }, juce::RectanglePlacement::stretchToFit);
         g.restoreState();

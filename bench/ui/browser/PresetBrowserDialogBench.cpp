@@ -11,8 +11,9 @@
 
 namespace
 {
-// One search keystroke in a library of 100 packs of 50 presets: the manager refilters,
-// the browser rebuilds its list rows, pack tiles and count (target: under 30 ms).
+// One search keystroke in a library of 100 packs of 50 presets (and of 100, ten thousand
+// presets, the library's bound): the manager refilters, the browser rebuilds its list
+// rows, pack tiles and count (target: under 30 ms for the first).
 void BM_PresetBrowserDialog_RefilterOnKeystroke (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
@@ -30,14 +31,15 @@ void BM_PresetBrowserDialog_RefilterOnKeystroke (benchmark::State& state)
         presets.savePresetInPack ("Template", *presets.allPacks.front(), false);
         const auto text = root.getChildFile ("Pack 000/Template.rumx").loadFileAsString();
         root.getChildFile ("Pack 000/Template.rumx").deleteFile();
+        const auto perPack = (int) state.range (0);
         for (int p = 0; p < 100; ++p)
         {
             const auto folder = root.getChildFile ("Pack " + juce::String (p).paddedLeft ('0', 3));
             folder.createDirectory();
             folder.getChildFile ("pack.xml").replaceWithText ("<PACK name=\"" + folder.getFileName() + "\"/>");
-            for (int i = 0; i < 50; ++i)
+            for (int i = 0; i < perPack; ++i)
             {
-                const auto name = (i % 2 == 0 ? "Bass " : "Lead ") + juce::String (p * 50 + i);
+                const auto name = (i % 2 == 0 ? "Bass " : "Lead ") + juce::String (p * perPack + i);
                 folder.getChildFile (name + ".rumx")
                     .replaceWithText (text.replace ("Template", name).replace (presets.getCurrentPreset()->getUuid(),
                                                                                juce::Uuid().toDashedString()));
@@ -61,11 +63,11 @@ void BM_PresetBrowserDialog_RefilterOnKeystroke (benchmark::State& state)
             browser.packList->actionListenerCallback ("PresetManager::updateFilteredList");
             benchmark::DoNotOptimize (browser.countLabel->getText());
         }
-        state.counters["presets"] = 5000;
+        state.counters["presets"] = 100 * perPack;
     }
 
     for (const auto& child : root.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
         child.deleteRecursively();
 }
-BENCHMARK (BM_PresetBrowserDialog_RefilterOnKeystroke)->Unit (benchmark::kMillisecond)->Iterations (20);
+BENCHMARK (BM_PresetBrowserDialog_RefilterOnKeystroke)->Arg (50)->Arg (100)->Unit (benchmark::kMillisecond)->Iterations (20);
 } // namespace

@@ -297,6 +297,16 @@ TEST_F (PackListTest, LargePicturesAreDecodedOnceWhenFirstDrawnAndKeptAtTheirDra
     ASSERT_EQ (list->rows.size(), 3u);
     EXPECT_EQ (GuardedImageReader::getNumDecoded(), decodedBefore) << "nothing is decoded before it is drawn";
 
+    // A drawing decodes one picture at the largest side; the other tiles wait for later
+    // turns of the message loop, which repaint them, so the window keeps answering.
+    pump (50);
+    snapshot (*list, "PackList_large_pictures_first_turn");
+    EXPECT_EQ (GuardedImageReader::getNumDecoded(), decodedBefore + 1) << "one picture at the largest side per turn";
+    EXPECT_TRUE (list->rows[1]->picture.isNull());
+    holder.addToDesktop (0);
+    holder.setVisible (true);
+    EXPECT_TRUE (pumpUntil ([this] { return list->rows[2]->picture.isValid(); }, 10000));
+
     // 4096 x 4096 covering the 144 x 64 area is drawn 144 x 144; at the largest zoom
     // (2) that is 288 x 288 pixels, the most a tile keeps.
     const auto base = snapshot (*list, "PackList_large_pictures");

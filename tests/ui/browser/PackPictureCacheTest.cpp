@@ -2,6 +2,7 @@
 
 #include "library/DamagedImages.h"
 #include "library/GuardedImageReader.h"
+#include "library/LargePictures.h"
 
 #include <gtest/gtest.h>
 
@@ -76,4 +77,45 @@ TEST (PackPictureCache, DecodesEachFileVersionOnceAndDrawsOneThatDoesNotDecodeAs
     const auto fallback = PackPictureCache::get ({}, 144, 64);
     EXPECT_EQ (damaged, fallback);
     EXPECT_EQ (fallback.getBounds(), PresetPack::getDefaultImage().getBounds());
+}
+
+TEST (PackPictureCache, ATurnOfTheMessageLoopDecodesUpToItsBudgetAndLeavesTheRestForTheNext)
+{
+    // Twenty small pictures (3.6 megapixels together) and two at the largest side.
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("rumblix-picture-turns", {}, false);
+    folder.createDirectory();
+    std::vector<PresetPack::Picture> small, large;
+    for (int i = 0; i < 20; ++i)
+    {
+        small.push_back ({ folder.getChildFile ("small" + juce::String (i) + ".png"), 600, 300 });
+        DamagedImages::write (small.back().file, DamagedImages::png (600, 300));
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        large.push_back ({ folder.getChildFile ("large" + juce::String (i) + ".png"), LargePictures::side, LargePictures::side });
+        LargePictures::write (large.back().file);
+    }
+    const auto nextTurn = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); };
+    nextTurn();
+
+    // Small pictures share a turn; a large one after them waits, and so does a second
+    // large one after the first; the default picture never waits.
+    const auto before = GuardedImageReader::getNumDecoded();
+    for (const auto& picture : small)
+        EXPECT_TRUE (PackPictureCache::get (picture, 144, 64).isValid());
+    EXPECT_TRUE (PackPictureCache::get (large[0], 144, 64).isNull());
+    EXPECT_TRUE (PackPictureCache::get ({}, 144, 64).isValid());
+    EXPECT_EQ (GuardedImageReader::getNumDecoded(), before + 20);
+
+    nextTurn();
+    EXPECT_EQ (PackPictureCache::get (large[0], 144, 64).getBounds(), juce::Rectangle<int> (288, 288));
+    EXPECT_TRUE (PackPictureCache::get (large[1], 144, 64).isNull());
+    EXPECT_TRUE (PackPictureCache::get (small[0], 144, 64).isValid()) << "a kept picture is never held back";
+    EXPECT_EQ (GuardedImageReader::getNumDecoded(), before + 21);
+
+    nextTurn();
+    EXPECT_TRUE (PackPictureCache::get (large[1], 144, 64).isValid());
+    EXPECT_EQ (GuardedImageReader::getNumDecoded(), before + 22);
+    folder.deleteRecursively();
 }

@@ -15,6 +15,9 @@
 #include "ui/foundation/LookAndFeel.h"
 #include "ui/visualisers/blob/BlobConfig.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 const juce::Colour shade{0x1a000000};
@@ -29,6 +32,47 @@ std::unique_ptr<juce::Drawable> loadIcon (const char* data, int size)
 PresetManager& presetManagerOf (RumblixAudioProcessorEditor& editor)
 {
     return editor.getProcessor().getPresetManager();
+}
+
+bool comesBefore (const juce::File& a, const juce::File& b)
+{
+    return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0;
+}
+
+// The folder's first BlobPresetBar::maxListedBlobs blob files by name, none of them a
+// save's temporary file. Only those are held while the folder is read (a heap whose
+// top is the last one kept), however many files it holds.
+juce::Array<juce::File> listBlobFiles (const juce::File& folder, const juce::StringArray& written)
+{
+    std::vector<juce::File> kept;
+    int found = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*.blob", juce::File::findFiles))
+    {
+        const auto& file = entry.getFile();
+        if (OwnTemporaryFiles::isTemporaryName (file.getFileName(), written))
+            continue;
+        ++found;
+        kept.push_back (file);
+        std::push_heap (kept.begin(), kept.end(), comesBefore);
+        if ((int) kept.size() > BlobPresetBar::maxListedBlobs)
+        {
+            std::pop_heap (kept.begin(), kept.end(), comesBefore);
+            kept.pop_back();
+        }
+    }
+    std::sort_heap (kept.begin(), kept.end(), comesBefore);
+
+    if (found > BlobPresetBar::maxListedBlobs && GuardedXmlReader::isFirstReport ("blobs left out|" + folder.getFullPathName()))
+        GuardedXmlReader::report ("the Blobs folder " + folder.getFullPathName() + " holds " + juce::String (found) + " blobs",
+                                  "the blob menu lists the first " + juce::String (BlobPresetBar::maxListedBlobs)
+                                      + " by name, " + juce::String (found - BlobPresetBar::maxListedBlobs)
+                                      + " are left out; the files are left as they are");
+
+    juce::Array<juce::File> files;
+    files.ensureStorageAllocated ((int) kept.size());
+    for (auto& file : kept)
+        files.add (std::move (file));
+    return files;
 }
 } // namespace
 
@@ -201,11 +245,7 @@ void BlobPresetBar::buildBlobMenu()
     // Saves killed part-way leave hidden temporary files: old ones go, none is listed.
     const juce::StringArray written { "*." + blobconfig::fileExtension, "*.png" };
     OwnTemporaryFiles::removeLeftovers (getBlobsFolder(), written, false);
-    auto files = getBlobsFolder().findChildFiles (juce::File::findFiles, false, "*.blob");
-    files.removeIf ([&written] (const juce::File& f)
-                    { return OwnTemporaryFiles::isTemporaryName (f.getFileName(), written); });
-    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
-               { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
+    const auto files = listBlobFiles (getBlobsFolder(), written);
 
     blobMenu.addSectionHeader ("Library");
 

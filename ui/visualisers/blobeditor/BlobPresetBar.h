@@ -40,6 +40,12 @@ public:
         pack = 2
     };
 
+    /** Most blob files the blob menu lists: the first ones by name (ignoring case).
+        Blobs are saved one at a time by hand, and a menu row is made for each; a
+        folder holding more lists these and says once, in one line, how many it
+        leaves out. */
+    static constexpr int maxListedBlobs = 1000;
+
     BlobPresetBar (RumblixAudioProcessorEditor& editor, const juce::ValueTree& blobTree);
     ~BlobPresetBar() override;
 

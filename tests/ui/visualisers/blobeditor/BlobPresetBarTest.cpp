@@ -186,6 +186,31 @@ TEST_F (BlobPresetBarTest, BlobMenuListsNoTemporaryFileOfASaveAndRemovesOldOnes)
     EXPECT_TRUE (young.existsAsFile()); // may be a save under way
 }
 
+TEST_F (BlobPresetBarTest, BlobMenuListsTheFirstBlobsByNameUpToItsBoundAndSaysOnceHowManyAreLeftOut)
+{
+    auto& b = makeBar();
+    presets().allPacks.clear();
+    const auto folder = getBlobsFolder();
+    const auto bound = BlobPresetBar::maxListedBlobs;
+    for (int i = 0; i < bound + 2; ++i)
+        folder.getChildFile ("Blob " + juce::String (i).paddedLeft ('0', 5) + ".blob").replaceWithText ("<BLOB_CONFIG/>");
+    folder.getChildFile ("a first.blob").replaceWithText ("<BLOB_CONFIG/>");
+
+    testing::internal::CaptureStderr();
+    b.buildBlobMenu();
+    b.buildBlobMenu();
+    const auto report = juce::String (testing::internal::GetCapturedStderr());
+
+    const auto texts = textsOf (b.getBlobMenu());
+    ASSERT_EQ (texts.size(), bound + 2); // the two headers
+    EXPECT_EQ (texts[1], "a first") << "a name sorts in wherever the folder lists it";
+    EXPECT_EQ (texts[bound], "Blob " + juce::String (bound - 2).paddedLeft ('0', 5));
+    EXPECT_EQ (texts[bound + 1], "Packs");
+    EXPECT_EQ (juce::StringArray::fromLines (report.trimEnd()).size(), 1) << report;
+    EXPECT_TRUE (report.contains ("holds " + juce::String (bound + 3) + " blobs")) << report;
+    EXPECT_TRUE (report.contains ("3 are left out")) << report;
+}
+
 TEST_F (BlobPresetBarTest, OptionsMenuOffersTheCurrentPackOnlyWhenThereIsOne)
 {
     auto& b = makeBar();
