@@ -82,7 +82,10 @@ juce::Image PackPictureCache::get (const PresetPack::Picture& picture, float box
     auto& pictures = cache.pictures;
     const auto key = keyOf (picture, boxWidth, boxHeight);
     if (const auto found = pictures.find (key); found != pictures.end())
-        return found->second;
+    {
+        found->second.lastDrawn = ++cache.draws;
+        return found->second.image;
+    }
 
     // The size is the one the scan checked: nothing is read to tell the cost.
     const auto pixels = picture.isDefault() ? juce::int64 { 0 } : (juce::int64) picture.width * picture.height;
@@ -106,12 +109,38 @@ juce::Image PackPictureCache::get (const PresetPack::Picture& picture, float box
     // The full picture lives only for this call.
     auto image = picture.isDefault() ? juce::Image() : GuardedImageReader::loadFrom (picture.file);
     if (image.isNull() && ! picture.isDefault())
-        return pictures[key] = get ({}, boxWidth, boxHeight);
+        return cache.keep (key, get ({}, boxWidth, boxHeight));
     if (image.isNull())
         image = PresetPack::getDefaultImage();
 
     const auto size = keptSize (image.getWidth(), image.getHeight(), boxWidth, boxHeight);
-    return pictures[key] = shrink (image, size.getWidth(), size.getHeight());
+    return cache.keep (key, shrink (image, size.getWidth(), size.getHeight()));
+}
+
+juce::Image PackPictureCache::keep (const juce::String& key, const juce::Image& image)
+{
+    const auto bytesOf = [] (const juce::Image& i) { return (juce::int64) i.getWidth() * i.getHeight() * 4; };
+    auto& kept = pictures[key];
+    keptBytes += bytesOf (image) - bytesOf (kept.image);
+    kept = { image, ++draws };
+
+    // The least recently drawn go first; the one just kept stays whatever its size.
+    while (keptBytes > maxKeptBytes && pictures.size() > 1)
+    {
+        auto oldest = pictures.begin();
+        for (auto it = pictures.begin(); it != pictures.end(); ++it)
+            if (it->second.lastDrawn < oldest->second.lastDrawn)
+                oldest = it;
+        keptBytes -= bytesOf (oldest->second.image);
+        pictures.erase (oldest);
+    }
+    return image;
+}
+
+juce::int64 PackPictureCache::getKeptBytes()
+{
+    const auto* cache = getInstanceWithoutCreating();
+    return cache != nullptr ? cache->keptBytes : 0;
 }
 
 void PackPictureCache::endTurn()

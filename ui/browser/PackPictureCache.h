@@ -21,6 +21,9 @@
     asked for after that is not decoded yet: get returns a null image and repaints the
     waiting component in the next turn, when it asks again.
 
+    What is kept is bounded in bytes: past maxKeptBytes the pictures drawn longest ago
+    go, and are decoded again should they be drawn again.
+
     Box sizes in base (unzoomed) pixels. Message thread only.
 */
 class PackPictureCache : private juce::DeletedAtShutdown
@@ -32,6 +35,9 @@ public:
     /** Pixels a turn of the message loop decodes before further pictures wait for the
         next turn: about a tenth of a second of decoding. */
     static constexpr juce::int64 decodeBudgetPixels = 4 * 1024 * 1024;
+    /** Bytes of kept pictures (four a pixel) past which the least recently drawn go:
+        the pictures of a few hundred tiles at the largest zoom. */
+    static constexpr juce::int64 maxKeptBytes = 64 * 1024 * 1024;
 
     /** The picture scaled to cover a box of boxWidth x boxHeight at the largest zoom;
         a null image when it waits for the next turn to be decoded, and waiting (when
@@ -50,12 +56,23 @@ public:
         least twice as large, so every source pixel counts, then one resampling. */
     static juce::Image shrink (juce::Image image, int width, int height);
 
+    /** Bytes the kept pictures take (four a pixel). */
+    static juce::int64 getKeptBytes();
+
     JUCE_DECLARE_SINGLETON (PackPictureCache, false)
 
 private:
     void endTurn();
+    juce::Image keep (const juce::String& key, const juce::Image& image);
 
-    std::map<juce::String, juce::Image> pictures;
+    struct Kept
+    {
+        juce::Image image;
+        juce::uint64 lastDrawn = 0;
+    };
+    std::map<juce::String, Kept> pictures;
+    juce::uint64 draws = 0;
+    juce::int64 keptBytes = 0;
     juce::int64 pixelsThisTurn = 0;
     bool turnEndPosted = false;
     std::vector<juce::Component::SafePointer<juce::Component>> waitingComponents;

@@ -119,3 +119,47 @@ TEST (PackPictureCache, ATurnOfTheMessageLoopDecodesUpToItsBudgetAndLeavesTheRes
     EXPECT_EQ (GuardedImageReader::getNumDecoded(), before + 22);
     folder.deleteRecursively();
 }
+
+TEST (PackPictureCache, KeepsAtMostItsBytesDroppingThePicturesDrawnLongestAgo)
+{
+    // Pictures kept at 1200 x 600 (2.9 MB each): more of them than the cache holds.
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("rumblix-picture-bytes", {}, false);
+    folder.createDirectory();
+    constexpr int perPicture = 1200 * 600 * 4;
+    const int count = (int) (PackPictureCache::maxKeptBytes / perPicture) + 4;
+    std::vector<PresetPack::Picture> pictures;
+    for (int i = 0; i < count; ++i)
+    {
+        pictures.push_back ({ folder.getChildFile ("tile" + juce::String (i) + ".png"), 1200, 600 });
+        DamagedImages::write (pictures.back().file, DamagedImages::png (1200, 600));
+    }
+    const auto draw = [] (const PresetPack::Picture& picture)
+    {
+        for (int turn = 0; turn < 5; ++turn)
+        {
+            if (const auto image = PackPictureCache::get (picture, 600, 300); image.isValid())
+                return image;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        }
+        return juce::Image();
+    };
+
+    const auto keptBefore = PackPictureCache::getKeptBytes();
+    for (const auto& picture : pictures)
+    {
+        ASSERT_TRUE (draw (picture).isValid());
+        draw (pictures.front()); // the first tile stays in view all along
+    }
+    EXPECT_LE (PackPictureCache::getKeptBytes(), PackPictureCache::maxKeptBytes);
+    EXPECT_GT (PackPictureCache::getKeptBytes(), PackPictureCache::maxKeptBytes - 2 * perPicture - keptBefore);
+
+    // Drawn a moment ago: kept. Drawn longest ago: gone, and decoded again when drawn.
+    auto decoded = GuardedImageReader::getNumDecoded();
+    draw (pictures.front());
+    draw (pictures.back());
+    EXPECT_EQ (GuardedImageReader::getNumDecoded(), decoded);
+    draw (pictures[1]);
+    EXPECT_EQ (GuardedImageReader::getNumDecoded(), decoded + 1);
+    folder.deleteRecursively();
+}
