@@ -703,6 +703,25 @@ TEST_F (SampleManagerTest, ListsBeyondAnyLibraryAreCutWithOneLineAndNothingWritt
     EXPECT_EQ (unchangedRows(), total - 1);
 }
 
+TEST_F (SampleManagerTest, ACutListSaysInWordsHowManyAreLeftOut)
+{
+    constexpr int bound = 3;
+    const std::pair<int, const char*> cases[] = { { 1, ", 1 is left out" }, { 2, ", 2 are left out" } };
+    for (const auto& [extra, words] : cases)
+    {
+        SCOPED_TRACE (words);
+        makeManager();
+        PersistentStore::getInstance()->database.run ("DELETE FROM samples", {}, {});
+        for (int i = 0; i < bound + extra; ++i)
+            addRow ("u" + juce::String (i), "/Imported/" + juce::String (i) + ".wav");
+
+        ::testing::internal::CaptureStderr();
+        makeManager (bound);
+        const auto report = juce::String (::testing::internal::GetCapturedStderr()).trimEnd();
+        EXPECT_TRUE (report.contains ("only the first 3 are listed" + juce::String (words) + " (")) << report;
+    }
+}
+
 TEST (SampleManagerTagNames, FolderNamesBecomeSafeTags)
 {
     const std::pair<const char*, const char*> cases[] = {
