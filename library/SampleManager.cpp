@@ -29,6 +29,22 @@ void shareRepeatedTexts (const orv::SampleDescriptor& previous, orv::SampleDescr
             row.*member = previous.*member;
 }
 
+/** The columns a list keeps no longer than a name: the name and primary tag it shows,
+    and the tags text it shows nowhere. Cut inside the database, so that a sort holds no
+    more of them either. */
+const juce::StringArray& nameLengthColumns()
+{
+    static const juce::StringArray columns { "name", "primaryTag", "tags" };
+    return columns;
+}
+
+/** A row as the lists keep it: as read, with the tags text cut like a name. */
+orv::SampleDescriptor listedForm (orv::SampleDescriptor row)
+{
+    row.tags = SafePaths::limitName (row.tags);
+    return row;
+}
+
 /** Why a file read for import is refused, or empty when all the audio it declares is there. */
 juce::String importProblem (const juce::File& file)
 {
@@ -96,7 +112,8 @@ void SampleManager::loadSampleList (int deliveryMode)
 
         // Each row becomes its descriptor as it arrives; one row past the bound tells
         // that the list is cut, and the sort keeps no more than that many.
-        const auto read = rows.queryEach ("SELECT " + rows.selectList() + " FROM samples ORDER BY primaryTag, name LIMIT ?",
+        const auto read = rows.queryEach ("SELECT " + rows.selectList (nameLengthColumns(), SafePaths::maxNameLength)
+                                              + " FROM samples ORDER BY primaryTag, name LIMIT ?",
                                           { SqlValue::of (juce::String (listBound + 1), SqlField::integer) },
                                           [&] (const SqlRecord& row)
                                           {
@@ -106,7 +123,7 @@ void SampleManager::loadSampleList (int deliveryMode)
                                                   return;
                                               }
 
-                                              auto descriptor = PersistentStore::sampleFromRecord (&row);
+                                              auto descriptor = listedForm (PersistentStore::sampleFromRecord (&row));
                                               if (! list.empty())
                                                   shareRepeatedTexts (list.back(), descriptor);
                                               list.push_back (std::move (descriptor));
@@ -305,7 +322,8 @@ juce::StringArray SampleManager::getTagNames() const
     const auto fields = PersistentStore::createTagsFieldSet();
     SqlRecordSet rows (store->database, *fields);
     bool cut = false;
-    const auto read = rows.queryEach ("SELECT " + rows.selectList() + " FROM tags ORDER BY name LIMIT ?",
+    const auto read = rows.queryEach ("SELECT " + rows.selectList ({ "name" }, SafePaths::maxNameLength)
+                                          + " FROM tags ORDER BY name LIMIT ?",
                                       { SqlValue::of (juce::String (listBound + 1), SqlField::integer) },
                                       [&] (const SqlRecord& row)
                                       {
@@ -339,9 +357,11 @@ std::vector<orv::SampleDescriptor> SampleManager::getFavouriteSamples() const
     // cut, which is reported already.
     const auto fields = PersistentStore::createSamplesFieldSet();
     SqlRecordSet rows (store->database, *fields);
-    if (! rows.queryEach ("SELECT " + rows.selectList() + " FROM samples WHERE is_favorite = 1 LIMIT ?",
+    if (! rows.queryEach ("SELECT " + rows.selectList (nameLengthColumns(), SafePaths::maxNameLength)
+                              + " FROM samples WHERE is_favorite = 1 LIMIT ?",
                           { SqlValue::of (juce::String (listBound), SqlField::integer) },
-                          [&] (const SqlRecord& row) { favourites.push_back (PersistentStore::sampleFromRecord (&row)); }))
+                          [&] (const SqlRecord& row)
+                          { favourites.push_back (listedForm (PersistentStore::sampleFromRecord (&row))); }))
         favourites.clear();
 
     return favourites;

@@ -73,6 +73,7 @@ public:
         most listBound rows: the rest are left out, reported once in one line with
         their number, and stay in the database untouched), then sends message 17 with the
         delivery mode, also when the database cannot be read (the list is then empty).
+        The list keeps the tags text, which it shows nowhere, cut like a name.
         Message thread or a pool thread. */
     void loadSampleList (int deliveryMode);
 
@@ -106,7 +107,8 @@ public:
     /** Up to 10 recently used samples, most recent first, one per uuid. */
     std::vector<orv::SampleDescriptor> getRecentSamples() const;
     /** The rows marked as favourites, in the order of the table, at most
-        listBound of them; empty when the database is not open. */
+        listBound of them, kept as the list keeps its rows; empty when the database is
+        not open. */
     std::vector<orv::SampleDescriptor> getFavouriteSamples() const;
     /** Records one use of the sample now. */
     bool addRecentSample (const orv::SampleDescriptor& descriptor);

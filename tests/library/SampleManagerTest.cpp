@@ -722,6 +722,36 @@ TEST_F (SampleManagerTest, ACutListSaysInWordsHowManyAreLeftOut)
     }
 }
 
+TEST_F (SampleManagerTest, ListsKeepTheTagsTextCutLikeAName)
+{
+    // Favourite rows with 4 KB of tags each, which no list shows.
+    constexpr int rows = 50;
+    constexpr int tagsLength = 4096;
+    makeManager();
+    auto& database = PersistentStore::getInstance()->database;
+    ASSERT_TRUE (database
+                     .run ("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ?) "
+                           "INSERT INTO samples (local_path, hash, uuid, name, tags, primaryTag, is_favorite) "
+                           "SELECT '/Imported/' || x || '.wav', '', 'u' || x, printf('%05d', x), printf('%.*c', ?, 't'), "
+                           "'Imported', 1 FROM n",
+                           { SqlValue::of (juce::String (rows), SqlField::integer),
+                             SqlValue::of (juce::String (tagsLength), SqlField::integer) },
+                           {})
+                     .succeeded());
+
+    auto& samples = makeManager();
+    const auto favourites = samples.getFavouriteSamples();
+
+    ASSERT_EQ (samples.getNumSamples(), rows);
+    ASSERT_EQ ((int) favourites.size(), rows);
+    for (const auto& listed : { samples.getSample (0), samples.getSample (rows - 1), favourites.front(), favourites.back() })
+    {
+        EXPECT_EQ (listed.tags.length(), SafePaths::maxNameLength) << listed.uuid;
+        EXPECT_TRUE (listed.tags.containsOnly ("t")) << listed.uuid;
+    }
+    EXPECT_EQ (samples.getSample (rows - 1).name, "00050");
+}
+
 TEST (SampleManagerTagNames, FolderNamesBecomeSafeTags)
 {
     const std::pair<const char*, const char*> cases[] = {
