@@ -45,6 +45,28 @@ orv::SampleDescriptor listedForm (orv::SampleDescriptor row)
     return row;
 }
 
+/** The columns of the samples table whose value in the edit differs from both readings
+    of the stored row (as a whole row is read, and as the lists keep it): only those are
+    the user's changes. A cell that a reading cut compares equal to its cut text, so it is
+    never written back from what was kept of it. */
+juce::StringArray changedColumns (const SqlFieldSet& fields, const orv::SampleDescriptor& edited,
+                                  const orv::SampleDescriptor& stored)
+{
+    SqlRecord wanted (fields), whole (fields), listed (fields);
+    PersistentStore::sampleToRecord (&wanted, edited);
+    PersistentStore::sampleToRecord (&whole, stored);
+    PersistentStore::sampleToRecord (&listed, listedForm (stored));
+
+    const auto same = [] (const SqlValue& a, const SqlValue& b) { return a.isNull == b.isNull && a.text == b.text; };
+    juce::StringArray columns;
+    for (size_t i = 0; i < fields.fields.size(); ++i)
+        if (fields.fields[i].use != SqlField::key && ! same (wanted.values[i], whole.values[i])
+            && ! same (wanted.values[i], listed.values[i]))
+            columns.add (fields.fields[i].name);
+
+    return columns;
+}
+
 /** Why a file read for import is refused, or empty when all the audio it declares is there. */
 juce::String importProblem (const juce::File& file)
 {
@@ -218,11 +240,14 @@ bool SampleManager::updateSample (const orv::SampleDescriptor& descriptor)
         const auto* keyField = table.recordSet.fields.getKeyField();
         if (const auto* row = table.findFirst ("uuid", descriptor.uuid); row != nullptr && keyField != nullptr)
         {
+            // Only what the edit changed is written: every other cell keeps what the
+            // database holds, whole, though the descriptor may hold it cut.
+            const auto columns = changedColumns (table.recordSet.fields, descriptor, PersistentStore::sampleFromRecord (row));
             juce::int64 rowId = 0;
             if (const auto* key = row->getValue (keyField->name); key == nullptr || ! key->parseInt64 (rowId))
                 rowId = 0;
             record.setString (keyField->name, juce::String (rowId));
-            updated = table.updateRecord (record);
+            updated = columns.isEmpty() || table.updateColumns (record, columns);
         }
     }
 

@@ -89,8 +89,11 @@ public:
         the folder itself) gives an empty File: the sample counts as missing. */
     juce::File getSampleFile (const orv::SampleDescriptor& descriptor) const;
 
-    /** Rewrites the row with the descriptor's uuid (its row id kept), then reloads.
-        True when such a row was rewritten; an empty uuid changes nothing. */
+    /** Writes to the row with the descriptor's uuid the columns in which the descriptor
+        differs from what reading that row gives (whole, or as the lists keep it), then
+        reloads. The other cells stay as stored, so a cell that was read cut is never
+        written back cut. True when such a row exists and took the changes (or there were
+        none); an empty uuid changes nothing. */
     bool updateSample (const orv::SampleDescriptor& descriptor);
 
     /** Removes the sample's row and, when asked, its file: only a file strictly inside

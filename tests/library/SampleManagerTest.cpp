@@ -8,6 +8,7 @@
 #include "library/Preset.h"
 #include "library/PresetManager.h"
 #include "library/SampleLoadJob.h"
+#include "library/SqlTable.h"
 #include "shared/files/SafePaths.h"
 #include "shared/identifiers/SettingsIDs.h"
 #include "support/FlacTestFile.h"
@@ -750,6 +751,78 @@ TEST_F (SampleManagerTest, ListsKeepTheTagsTextCutLikeAName)
         EXPECT_TRUE (listed.tags.containsOnly ("t")) << listed.uuid;
     }
     EXPECT_EQ (samples.getSample (rows - 1).name, "00050");
+}
+
+TEST_F (SampleManagerTest, AnEditWritesOnlyWhatChangedAndKeepsCutCellsWhole)
+{
+    // Tags and a hash longer than a cell is read, a name longer than a name is kept: every
+    // reading of the row holds them cut.
+    makeManager();
+    const auto tags = juce::String::repeatedString ("bass,", 4000);
+    const auto hash = juce::String::repeatedString ("f", 20000);
+    const auto name = juce::String::repeatedString ("n", 300);
+    auto& database = PersistentStore::getInstance()->database;
+    const auto text = [] (const juce::String& value) { return SqlValue::of (value, SqlField::text); };
+    ASSERT_TRUE (database
+                     .run ("INSERT INTO samples (local_path, hash, uuid, midiNote, name, tags, primaryTag, source) "
+                           "VALUES ('/Imported/cut.wav', ?, 'cut', '36', ?, ?, 'Imported', 'user')",
+                           { text (hash), text (name), text (tags) }, {})
+                     .succeeded());
+
+    const auto stored = [&] (const char* column)
+    {
+        juce::String value;
+        database.run ("SELECT " + juce::String (column) + " FROM samples WHERE uuid = 'cut'", {},
+                      [&] (int, const char* const* texts, const char* const*) { value = juce::String::fromUTF8 (texts[0]); });
+        return value;
+    };
+    const auto storedWhole = [&] (const char* column, const juce::String& value)
+    {
+        bool same = false;
+        database.run ("SELECT " + juce::String (column) + " = ? FROM samples WHERE uuid = 'cut'", { text (value) },
+                      [&] (int, const char* const* texts, const char* const*) { same = juce::String (texts[0]) == "1"; });
+        return same;
+    };
+
+    struct Case
+    {
+        const char* startsFrom;
+        bool rename;
+    };
+    for (const auto& c : { Case { "the list", false }, Case { "the list", true }, Case { "the whole row", false },
+                           Case { "the whole row", true } })
+    {
+        SCOPED_TRACE (juce::String (c.startsFrom) + (c.rename ? ", renamed" : ""));
+        ASSERT_TRUE (database.run ("UPDATE samples SET name = ?, midiNote = '36' WHERE uuid = 'cut'", { text (name) }, {})
+                         .succeeded());
+        auto& samples = makeManager();
+
+        orv::SampleDescriptor edited;
+        if (juce::String (c.startsFrom) == "the list")
+        {
+            edited = samples.getSample (samples.getIndexForUuid ("cut"));
+        }
+        else
+        {
+            const auto fields = PersistentStore::createSamplesFieldSet();
+            SqlTable table (database, "samples", *fields);
+            edited = PersistentStore::sampleFromRecord (table.findFirst ("uuid", "cut"));
+        }
+        ASSERT_LT (edited.tags.length(), tags.length());
+        ASSERT_LT (edited.hash.length(), hash.length());
+        ASSERT_LT (edited.name.length(), name.length());
+
+        edited.midiNote = "48";
+        if (c.rename)
+            edited.name = "renamed";
+        EXPECT_TRUE (samples.updateSample (edited));
+
+        EXPECT_EQ (stored ("midiNote"), "48");
+        EXPECT_TRUE (storedWhole ("tags", tags));
+        EXPECT_TRUE (storedWhole ("hash", hash));
+        EXPECT_TRUE (storedWhole ("name", c.rename ? juce::String ("renamed") : name));
+        EXPECT_EQ (stored ("source"), "user");
+    }
 }
 
 TEST (SampleManagerTagNames, FolderNamesBecomeSafeTags)
