@@ -15,6 +15,7 @@
 #include "engine/voice/SampleManager.h"
 #include "shared/identifiers/SettingsIDs.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace
@@ -125,6 +126,7 @@ juce::File SampleManager::getSamplesFolder() const
 void SampleManager::loadSampleList (int deliveryMode)
 {
     std::vector<orv::SampleDescriptor> list;
+    bool whole = false;
 
     if (auto* store = getStore(); store != nullptr && store->database.isOpen())
     {
@@ -154,12 +156,14 @@ void SampleManager::loadSampleList (int deliveryMode)
             list.clear();
         else if (cut)
             reportCutList (*store, "samples", cutListReported);
+        whole = read && ! cut;
     }
 
     {
         // Swapped in one step: a reader sees the old list or the new one, never an empty one.
         const juce::ScopedLock lock (listLock);
         sampleList.swap (list);
+        listHoldsEveryRow = whole;
     }
 
     sendMessage (new orv::Message (MessageId::sampleListLoaded), deliveryMode);
@@ -371,9 +375,30 @@ std::vector<orv::SampleDescriptor> SampleManager::getRecentSamples() const
     return store != nullptr ? store->getRecentSamples() : std::vector<orv::SampleDescriptor>();
 }
 
-std::vector<orv::SampleDescriptor> SampleManager::getFavouriteSamples() const
+std::vector<orv::SampleDescriptor> SampleManager::getFavouriteSamples (int most) const
 {
+    most = most > 0 ? juce::jmin (most, listBound) : listBound;
     std::vector<orv::SampleDescriptor> favourites;
+    bool fromList = false;
+    {
+        // A list of every row holds every favourite: they are its rows, in the order of
+        // the table (their row ids), and share its texts instead of reading it again.
+        const juce::ScopedLock lock (listLock);
+        fromList = listHoldsEveryRow;
+        if (fromList)
+            for (const auto& row : sampleList)
+                if (row.is_favorite)
+                    favourites.push_back (row);
+    }
+    if (fromList)
+    {
+        std::stable_sort (favourites.begin(), favourites.end(),
+                          [] (const orv::SampleDescriptor& a, const orv::SampleDescriptor& b) { return a.id < b.id; });
+        if ((int) favourites.size() > most)
+            favourites.resize ((size_t) most);
+        return favourites;
+    }
+
     auto* store = getStore();
     if (store == nullptr || ! store->database.isOpen())
         return favourites;
@@ -384,7 +409,7 @@ std::vector<orv::SampleDescriptor> SampleManager::getFavouriteSamples() const
     SqlRecordSet rows (store->database, *fields);
     if (! rows.queryEach ("SELECT " + rows.selectList (nameLengthColumns(), SafePaths::maxNameLength)
                               + " FROM samples WHERE is_favorite = 1 LIMIT ?",
-                          { SqlValue::of (juce::String (listBound), SqlField::integer) },
+                          { SqlValue::of (juce::String (most), SqlField::integer) },
                           [&] (const SqlRecord& row)
                           { favourites.push_back (listedForm (PersistentStore::sampleFromRecord (&row))); }))
         favourites.clear();

@@ -109,10 +109,11 @@ public:
 
     /** Up to 10 recently used samples, most recent first, one per uuid. */
     std::vector<orv::SampleDescriptor> getRecentSamples() const;
-    /** The rows marked as favourites, in the order of the table, at most
-        listBound of them, kept as the list keeps its rows; empty when the database is
-        not open. */
-    std::vector<orv::SampleDescriptor> getFavouriteSamples() const;
+    /** The rows marked as favourites, in the order of the table, at most `most` of them
+        (0: listBound, which is also the most), kept as the list keeps its rows: the
+        list's own rows when it holds the whole table, else read from it. Empty when the
+        database is not open. */
+    std::vector<orv::SampleDescriptor> getFavouriteSamples (int most = 0) const;
     /** Records one use of the sample now. */
     bool addRecentSample (const orv::SampleDescriptor& descriptor);
 
@@ -232,6 +233,8 @@ private:
     juce::CriticalSection importingLock;
     juce::StringArray importingTags;
     mutable std::atomic<bool> cutListReported { false }, cutTagsReported { false };
+    // The list holds every row of the table (read whole, not cut); under listLock.
+    bool listHoldsEveryRow = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleManager)
 };

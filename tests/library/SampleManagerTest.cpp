@@ -723,6 +723,34 @@ TEST_F (SampleManagerTest, ACutListSaysInWordsHowManyAreLeftOut)
     }
 }
 
+TEST_F (SampleManagerTest, FavouritesComeInTheOrderOfTheTableFromTheListOrFromTheTable)
+{
+    // Stored b, x, a, c and listed a, b, c, x; all but x favourites. A list of every row
+    // gives them; a cut list leaves them to be read from the table.
+    makeManager();
+    for (const auto* uuid : { "b", "x", "a", "c" })
+        addRow (uuid, "/Imported/" + juce::String (uuid) + ".wav");
+    ASSERT_TRUE (PersistentStore::getInstance()->database.run ("UPDATE samples SET is_favorite = 1 WHERE uuid <> 'x'", {}, {})
+                     .succeeded());
+
+    for (const int bound : { 10, 3 })
+    {
+        SCOPED_TRACE (bound);
+        ::testing::internal::CaptureStderr();
+        auto& samples = makeManager (bound);
+        juce::ignoreUnused (::testing::internal::GetCapturedStderr());
+        const auto uuids = [] (const std::vector<orv::SampleDescriptor>& favourites)
+        {
+            juce::StringArray order;
+            for (const auto& favourite : favourites)
+                order.add (favourite.uuid);
+            return order.joinIntoString (",");
+        };
+        EXPECT_EQ (uuids (samples.getFavouriteSamples()), "b,a,c");
+        EXPECT_EQ (uuids (samples.getFavouriteSamples (2)), "b,a") << "the first of the table, not of the list";
+    }
+}
+
 TEST_F (SampleManagerTest, ListsKeepTheTagsTextCutLikeAName)
 {
     // Favourite rows with 4 KB of tags each, which no list shows.
