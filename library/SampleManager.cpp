@@ -81,7 +81,8 @@ juce::String importProblem (const juce::File& file)
 }
 } // namespace
 
-SampleManager::SampleManager (int maxListedRows) : listBound (juce::jmax (1, maxListedRows))
+SampleManager::SampleManager (int maxListedRows)
+    : listBound (juce::jmax (1, maxListedRows)), tagBound (juce::jmin (listBound, maxListedTags))
 {
     loadSampleList (orv::MessageBroadcaster::postedAndDirect);
     relocateSamples();
@@ -155,7 +156,7 @@ void SampleManager::loadSampleList (int deliveryMode)
         if (! read)
             list.clear();
         else if (cut)
-            reportCutList (*store, "samples", cutListReported);
+            reportCutList (*store, "samples", listBound, cutListReported);
         whole = read && ! cut;
     }
 
@@ -169,7 +170,7 @@ void SampleManager::loadSampleList (int deliveryMode)
     sendMessage (new orv::Message (MessageId::sampleListLoaded), deliveryMode);
 }
 
-void SampleManager::reportCutList (PersistentStore& store, const char* table, std::atomic<bool>& reported) const
+void SampleManager::reportCutList (PersistentStore& store, const char* table, int bound, std::atomic<bool>& reported) const
 {
     if (reported.exchange (true))
         return;
@@ -179,10 +180,10 @@ void SampleManager::reportCutList (PersistentStore& store, const char* table, st
     SqlRecordSet count (store.database, *fields);
     const bool counted = count.query ("SELECT count(*) FROM " + juce::String (table)) && ! count.records.empty()
                          && ! count.records.front().values.empty()
-                         && count.records.front().values.front().parseInt64 (total) && total > listBound;
-    const juce::String listed (listBound);
+                         && count.records.front().values.front().parseInt64 (total) && total > bound;
+    const juce::String listed (bound);
 
-    const auto leftOut = total - listBound;
+    const auto leftOut = total - bound;
     GuardedXmlReader::report ("the sample database holds " + (counted ? juce::String (total) : "more than " + listed)
                                   + " " + table,
                               "only the first " + listed + " are listed, "
@@ -347,16 +348,15 @@ juce::StringArray SampleManager::getTagNames() const
     if (store == nullptr || ! store->database.isOpen())
         return names;
 
-    // Each tag names a folder of samples: no library has more tags than samples.
     const auto fields = PersistentStore::createTagsFieldSet();
     SqlRecordSet rows (store->database, *fields);
     bool cut = false;
     const auto read = rows.queryEach ("SELECT " + rows.selectList ({ "name" }, SafePaths::maxNameLength)
                                           + " FROM tags ORDER BY name LIMIT ?",
-                                      { SqlValue::of (juce::String (listBound + 1), SqlField::integer) },
+                                      { SqlValue::of (juce::String (tagBound + 1), SqlField::integer) },
                                       [&] (const SqlRecord& row)
                                       {
-                                          if (names.size() >= listBound)
+                                          if (names.size() >= tagBound)
                                               cut = true;
                                           else if (const auto* name = row.getValue ("name"))
                                               names.add (SafePaths::limitName (name->text));
@@ -364,7 +364,7 @@ juce::StringArray SampleManager::getTagNames() const
     if (! read)
         names.clear();
     else if (cut)
-        reportCutList (*store, "tags", cutTagsReported);
+        reportCutList (*store, "tags", tagBound, cutTagsReported);
 
     return names;
 }

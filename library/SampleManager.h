@@ -66,8 +66,17 @@ public:
         an entry per row, while a damaged database of millions of rows would hold the
         start for a minute and gigabytes. */
     static constexpr int maxListedSamples = 50000;
+    /** The most tags listed. Each tag is an entry of every sample menu, and its popup
+        makes a component for each entry as it opens, hit-tests them all twenty times a
+        second while open and asks the window system about each one as it closes: fifty
+        thousand tags took half a second to show and a fifth of the message thread while
+        open. A tag is a folder imported at once or a pack's tag; a large library has
+        hundreds. */
+    static constexpr int maxListedTags = 2000;
     /** The bound this manager's lists keep to. */
     const int listBound;
+    /** The bound of its tag list: maxListedTags, or listBound when that is lower. */
+    const int tagBound;
 
     /** Rebuilds the list from the "samples" table (ordered by primary tag and name, at
         most listBound rows: the rest are left out, reported once in one line with
@@ -103,7 +112,7 @@ public:
         fails doing nothing for an empty uuid. */
     juce::Result deleteSample (const orv::SampleDescriptor& descriptor, bool deleteFile);
 
-    /** Every tag name, in name order, at most listBound of them (the rest left out
+    /** Every tag name, in name order, at most tagBound of them (the rest left out
         and reported once, as for the list); empty when the database is not open. */
     juce::StringArray getTagNames() const;
 
@@ -215,8 +224,8 @@ private:
     friend class SampleImportJob;
 
     PersistentStore* getStore() const;
-    /** Reports, once per manager and table, how many rows a cut list leaves out. */
-    void reportCutList (PersistentStore& store, const char* table, std::atomic<bool>& reported) const;
+    /** Reports, once per manager and table, how many rows a list cut at bound leaves out. */
+    void reportCutList (PersistentStore& store, const char* table, int bound, std::atomic<bool>& reported) const;
     juce::File getSamplesFolder() const;
     void relocateSamples();
     void installPreview (std::unique_ptr<orv::Sample> sample);

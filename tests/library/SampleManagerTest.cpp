@@ -723,6 +723,31 @@ TEST_F (SampleManagerTest, ACutListSaysInWordsHowManyAreLeftOut)
     }
 }
 
+TEST_F (SampleManagerTest, TagsAreListedUpToABoundOfTheirOwn)
+{
+    // Far fewer rows than the list's bound, more than any library's tags.
+    constexpr int extra = 10;
+    makeManager();
+    ASSERT_TRUE (PersistentStore::getInstance()
+                     ->database
+                     .run ("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ?) "
+                           "INSERT INTO tags (name) SELECT printf('t%05d', x) FROM n",
+                           { SqlValue::of (juce::String (SampleManager::maxListedTags + extra), SqlField::integer) }, {})
+                     .succeeded());
+
+    ::testing::internal::CaptureStderr();
+    const auto tags = makeManager().getTagNames();
+    const auto report = juce::String (::testing::internal::GetCapturedStderr()).trimEnd();
+
+    ASSERT_EQ (tags.size(), SampleManager::maxListedTags);
+    EXPECT_EQ (tags[0], "Imported");
+    EXPECT_EQ (tags[tags.size() - 1], "t" + juce::String (SampleManager::maxListedTags - 1).paddedLeft ('0', 5));
+    const juce::String bound (SampleManager::maxListedTags);
+    EXPECT_TRUE (report.contains ("holds " + juce::String (SampleManager::maxListedTags + extra + 1) + " tags: only the first "
+                                  + bound + " are listed, " + juce::String (extra + 1) + " are left out"))
+        << report;
+}
+
 TEST_F (SampleManagerTest, FavouritesComeInTheOrderOfTheTableFromTheListOrFromTheTable)
 {
     // Stored b, x, a, c and listed a, b, c, x; all but x favourites. A list of every row
