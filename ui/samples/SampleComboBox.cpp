@@ -12,6 +12,7 @@
 #include "ui/main/MainWindow.h"
 
 #include <algorithm>
+#include <map>
 
 namespace
 {
@@ -74,15 +75,19 @@ void SampleComboBox::rebuildMenu()
     tagMenus.clear();
 
     auto& samples = editor.getProcessor().getSampleManager();
+    // Rows find their tag by name: thousands of tags for tens of thousands of rows. The
+    // first pair of a name takes its rows, the others stay empty.
+    std::map<juce::String, TagSubMenuPair*> tagsByName;
     for (auto& tag : samples.getTagNames())
-        tagMenus.push_back (std::make_unique<TagSubMenuPair> (tag));
-
-    auto findTag = [this] (const juce::String& tag) -> TagSubMenuPair*
     {
-        for (auto& pair : tagMenus)
-            if (pair->tag == tag)
-                return pair.get();
-        return nullptr;
+        tagMenus.push_back (std::make_unique<TagSubMenuPair> (tag));
+        tagsByName.emplace (tag, tagMenus.back().get());
+    }
+
+    auto findTag = [&tagsByName] (const juce::String& tag) -> TagSubMenuPair*
+    {
+        const auto found = tagsByName.find (tag);
+        return found != tagsByName.end() ? found->second : nullptr;
     };
 
     std::vector<orv::SampleDescriptor> rows;
