@@ -18,6 +18,7 @@ namespace
 {
 constexpr const char* helpText = "Selects the sample to load";
 constexpr const char* importedTag = "Imported";
+
 } // namespace
 
 SampleComboBox::SampleComboBox (RumblixAudioProcessorEditor& ed, const juce::String& componentName)
@@ -90,22 +91,21 @@ void SampleComboBox::rebuildMenu()
         return found != tagsByName.end() ? found->second : nullptr;
     };
 
-    std::vector<orv::SampleDescriptor> rows;
     {
         const juce::ScopedLock sl (samples.listLock);
-        rows = samples.sampleList;
+        libraryRows = samples.sampleList;
     }
-    sampleCount = (int) rows.size();
-    itemUuids.clear();
-    for (const auto& d : rows)
-        itemUuids.push_back (d.uuid);
+    sampleCount = (int) libraryRows.size();
+    rowKinds.assign (libraryRows.size(), RowKind::none);
     const auto current = currentDescriptor();
+    currentUuid = current.uuid;
 
     importedMenu = std::make_unique<TagSubMenuPair> ("Imported Samples");
 
+    // Each entry is a plain item here; the menu shown gets a row for it (showPopup).
     for (int i = 0; i < sampleCount; ++i)
     {
-        const auto& d = rows[(size_t) i];
+        const auto& d = libraryRows[(size_t) i];
         const auto file = samples.getSampleFile (d);
 
         if (file == juce::File() || ! file.existsAsFile())
@@ -114,13 +114,6 @@ void SampleComboBox::rebuildMenu()
                 pair->menu.addItem (i + 1, d.name + " - missing!", true, false);
             continue;
         }
-
-        auto row = std::make_unique<SamplePopMenuItem> (editor, d.name, d);
-        row->onButtonAreaPress = [safe = juce::WeakReference<SampleComboBox> (this)]
-        {
-            if (safe != nullptr)
-                safe->ignoreMenuResult();
-        };
 
         TagSubMenuPair* target = nullptr;
         bool mayMark = true;
@@ -146,10 +139,8 @@ void SampleComboBox::rebuildMenu()
         if (target == nullptr)
             continue;
 
-        if (mayMark && d.uuid == current.uuid)
-            row->markAsCurrentSample();
-
-        target->menu.addCustomItem (i + 1, std::move (row), nullptr, d.name);
+        rowKinds[(size_t) i] = mayMark && d.uuid == current.uuid ? RowKind::currentRow : RowKind::row;
+        target->menu.addItem (i + 1, d.name, true, false);
     }
 
     recentStartId = sampleCount + 3;
@@ -159,8 +150,9 @@ void SampleComboBox::rebuildMenu()
     for (int k = 0; k < recentCount; ++k)
         recentMenu->menu.addItem (recentStartId + k, juce::String (k + 1) + ".  " + recent[(size_t) k].name, true, false);
 
+    // The submenus move into the root menu: a copy would hold every entry twice.
     auto* root = getRootMenu();
-    root->addSubMenu (recentMenu->tag, recentMenu->menu);
+    root->addSubMenu (recentMenu->tag, std::move (recentMenu->menu));
     root->addSeparator();
 
     favouriteStartId = recentStartId + recentCount;
@@ -168,28 +160,18 @@ void SampleComboBox::rebuildMenu()
     favouriteCount = (int) favourites.size();
     favouriteMenu = std::make_unique<TagSubMenuPair> ("Favorite Samples");
     for (int k = 0; k < favouriteCount; ++k)
-    {
-        const auto& d = favourites[(size_t) k];
-        auto row = std::make_unique<SamplePopMenuItem> (editor, d.name, d);
-        row->onButtonAreaPress = [safe = juce::WeakReference<SampleComboBox> (this)]
-        {
-            if (safe != nullptr)
-                safe->ignoreMenuResult();
-        };
-        if (d.uuid == current.uuid)
-            row->markAsCurrentSample();
-        favouriteMenu->menu.addCustomItem (favouriteStartId + k, std::move (row), nullptr, d.name + " ");
-    }
-    root->addSubMenu (favouriteMenu->tag, favouriteMenu->menu);
+        favouriteMenu->menu.addItem (favouriteStartId + k, favourites[(size_t) k].name + " ", true, false);
+    root->addSubMenu (favouriteMenu->tag, std::move (favouriteMenu->menu));
     root->addSeparator();
 
-    root->addSubMenu (importedMenu->tag, importedMenu->menu, true, std::unique_ptr<juce::Drawable>(),
+    root->addSubMenu (importedMenu->tag, std::move (importedMenu->menu), true, std::unique_ptr<juce::Drawable>(),
                       importedMenu->containsCurrentSample);
     root->addSeparator();
 
     for (auto& pair : tagMenus)
         if (pair->tag != importedTag)
-            root->addSubMenu (pair->tag, pair->menu, true, std::unique_ptr<juce::Drawable>(), pair->containsCurrentSample);
+            root->addSubMenu (pair->tag, std::move (pair->menu), true, std::unique_ptr<juce::Drawable>(),
+                              pair->containsCurrentSample);
 
     clearItemId = sampleCount + 1;
     if (samplerHoldsSample())
@@ -206,15 +188,83 @@ void SampleComboBox::rebuildMenu()
         setText (rememberedText, juce::dontSendNotification);
 }
 
+std::unique_ptr<SamplePopMenuItem> SampleComboBox::makeRow (int id)
+{
+    const orv::SampleDescriptor* d = nullptr;
+    bool current = false;
+
+    if (id >= 1 && id <= sampleCount && rowKinds[(size_t) id - 1] != RowKind::none)
+    {
+        d = &libraryRows[(size_t) id - 1];
+        current = rowKinds[(size_t) id - 1] == RowKind::currentRow;
+    }
+    else if (id >= favouriteStartId && id < favouriteStartId + favouriteCount)
+    {
+        d = &favourites[(size_t) (id - favouriteStartId)];
+        current = d->uuid == currentUuid;
+    }
+
+    if (d == nullptr)
+        return nullptr;
+
+    auto row = std::make_unique<SamplePopMenuItem> (editor, d->name, *d);
+    row->onButtonAreaPress = [safe = juce::WeakReference<SampleComboBox> (this)]
+    {
+        if (safe != nullptr)
+            safe->ignoreMenuResult();
+    };
+    if (current)
+        row->markAsCurrentSample();
+    return row;
+}
+
+void SampleComboBox::attachRows (bool attach)
+{
+    const int selectedId = getSelectedId();
+    for (juce::PopupMenu::MenuItemIterator iterator (*getRootMenu(), true); iterator.next();)
+    {
+        auto& item = iterator.getItem();
+        if (item.itemID == 0)
+            continue;
+
+        if (! attach)
+        {
+            item.customComponent = nullptr;
+            continue;
+        }
+
+        // As juce::ComboBox::showPopup does, the menu shown ticks the selected entry.
+        item.isTicked = (item.itemID == selectedId);
+        if (auto row = makeRow (item.itemID))
+            item.customComponent = row.release();
+    }
+}
+
+juce::PopupMenu SampleComboBox::getMenuToShow()
+{
+    juce::PopupMenu menu;
+    if (getRootMenu()->getNumItems() == 0)
+    {
+        menu.addItem (1, getTextWhenNoChoicesAvailable(), false, false);
+        return menu;
+    }
+
+    attachRows (true);
+    menu = *getRootMenu();
+    attachRows (false);
+    return menu;
+}
+
 int SampleComboBox::findLibraryItem (const orv::SampleDescriptor& sample) const
 {
     if (sample.uuid.isEmpty())
         return 0;
     // The menu is looked up only for the row of that uuid: a lookup walks every item.
-    const auto row = std::find (itemUuids.begin(), itemUuids.end(), sample.uuid);
-    if (row == itemUuids.end())
+    const auto row = std::find_if (libraryRows.begin(), libraryRows.end(),
+                                   [&sample] (const orv::SampleDescriptor& d) { return d.uuid == sample.uuid; });
+    if (row == libraryRows.end())
         return 0;
-    const int id = (int) (row - itemUuids.begin()) + 1;
+    const int id = (int) (row - libraryRows.begin()) + 1;
     // An entry built while the file was missing reads "... - missing!": not this sample.
     const int index = indexOfItemId (id);
     return index >= 0 && getItemText (index) == sample.name ? id : 0;
@@ -296,40 +346,37 @@ void SampleComboBox::showPopup()
         rebuildMenu();
 
     // As juce::ComboBox::showPopup, except that a press on a row's buttons chooses nothing.
-    auto menu = *getRootMenu();
-    if (menu.getNumItems() > 0)
-    {
-        const int selectedId = getSelectedId();
-        for (juce::PopupMenu::MenuItemIterator iterator (menu, true); iterator.next();)
-        {
-            auto& item = iterator.getItem();
-            if (item.itemID != 0)
-                item.isTicked = (item.itemID == selectedId);
-        }
-    }
+    // The menu is shown from the one the box keeps: its window copies it, rows and all,
+    // and the rows live as long as that window; the box keeps none of them.
+    juce::PopupMenu noChoices;
+    auto* menu = getRootMenu();
+    const bool hasChoices = menu->getNumItems() > 0;
+    if (hasChoices)
+        attachRows (true);
     else
-    {
-        menu.addItem (1, getTextWhenNoChoicesAvailable(), false, false);
-    }
+        (menu = &noChoices)->addItem (1, getTextWhenNoChoicesAvailable(), false, false);
 
     ignoreNextMenuResult = false;
-    menu.setLookAndFeel (&lookAndFeel);
+    menu->setLookAndFeel (&lookAndFeel);
     juce::Label* label = nullptr;
     for (auto* child : getChildren())
         if ((label = dynamic_cast<juce::Label*> (child)) != nullptr)
             break;
     jassert (label != nullptr);
 
-    menu.showMenuAsync (lookAndFeel.getOptionsForComboBoxPopupMenu (*this, *label),
-                        [safe = juce::WeakReference<SampleComboBox> (this)] (int result)
-                        {
-                            if (safe == nullptr)
-                                return;
-                            safe->hidePopup();
-                            const bool ignore = std::exchange (safe->ignoreNextMenuResult, false);
-                            if (result != 0 && ! ignore)
-                                safe->setSelectedId (result);
-                        });
+    menu->showMenuAsync (lookAndFeel.getOptionsForComboBoxPopupMenu (*this, *label),
+                         [safe = juce::WeakReference<SampleComboBox> (this)] (int result)
+                         {
+                             if (safe == nullptr)
+                                 return;
+                             safe->hidePopup();
+                             const bool ignore = std::exchange (safe->ignoreNextMenuResult, false);
+                             if (result != 0 && ! ignore)
+                                 safe->setSelectedId (result);
+                         });
+
+    if (hasChoices)
+        attachRows (false);
 }
 
 //==============================================================================

@@ -11,6 +11,7 @@
 #include <vector>
 
 class RumblixAudioProcessorEditor;
+class SamplePopMenuItem;
 
 /** The sampler's sample chooser: a combo box whose popup is the sample library menu
     (recent, favourite and imported samples, one submenu per tag, "Clear Current
@@ -35,8 +36,13 @@ public:
     /** Rebuilds at once the first time, afterwards only marks the menu as stale for
         the next popup. */
     void refreshMenu();
-    /** Fills the menu from the library and sets the item ids. */
+    /** Fills the menu from the library and sets the item ids. Its entries are plain
+        items; the rows of library samples and favourites are made for the menu shown. */
     void rebuildMenu();
+    /** A copy of the menu as the popup shows it: the selected entry ticked, and a row
+        (SamplePopMenuItem) for every library sample whose file exists and every
+        favourite, which lives as long as the copy. */
+    juce::PopupMenu getMenuToShow();
     /** Shows the sample as the selection: its library entry when the menu has one
         (found by uuid; a stale menu is rebuilt first when it has none), so that the
         arrow keys step on from there; otherwise only its name. Sends nothing. */
@@ -105,11 +111,26 @@ public:
     std::vector<orv::SampleDescriptor> favourites;
 
 private:
+    enum class RowKind : juce::uint8
+    {
+        none,      ///< a plain entry (a missing file) or no entry at all
+        row,       ///< shown as a row
+        currentRow ///< shown as a row marked as the sampler's sample
+    };
+
     int findLibraryItem (const orv::SampleDescriptor& sample) const;
+    /** The row for an entry of the menu last built; null for a plain entry. */
+    std::unique_ptr<SamplePopMenuItem> makeRow (int id);
+    /** Puts the rows into the kept menu and ticks the selected entry, or takes the rows
+        out again. */
+    void attachRows (bool attach);
 
     bool ignoreNextMenuResult = false;
-    // The uuid of each library entry of the menu last built: entry id k + 1 is element k.
-    std::vector<juce::String> itemUuids;
+    // The library as the menu was last built from it: entry id k + 1 is element k.
+    std::vector<orv::SampleDescriptor> libraryRows;
+    std::vector<RowKind> rowKinds;
+    // The uuid of the sampler's sample then: a favourite row of it is marked.
+    juce::String currentUuid;
     std::unique_ptr<juce::FileChooser> fileChooser;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SampleComboBox)

@@ -152,6 +152,60 @@ TEST_F (SampleComboBoxTest, IdsFollowLibraryRecentAndFavouriteCounts)
                "Recent Samples|Favorite Samples|Imported Samples|KickDrums|Clear Current Sample|Import Samples");
 }
 
+TEST_F (SampleComboBoxTest, TheMenuKeptHoldsNoRowsAndEachEntryFindsItsTagByName)
+{
+    // Favourites, each under a tag of its own (a folder import per sample), one tag
+    // stored twice: only the first of its submenus takes the sample.
+    constexpr int count = 120;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto n = juce::String (i).paddedLeft ('0', 3);
+        addSample ("s" + n, "tag" + n, true, true);
+    }
+    ASSERT_TRUE (store().addTag ("tag007"));
+    reloadList();
+    auto& b = box();
+    b.rebuildMenu();
+
+    int rows = 0;
+    std::vector<std::pair<juce::String, juce::StringArray>> tags;
+    for (juce::PopupMenu::MenuItemIterator it (*b.getRootMenu(), true); it.next();)
+        rows += it.getItem().customComponent != nullptr ? 1 : 0;
+    for (juce::PopupMenu::MenuItemIterator it (*b.getRootMenu(), false); it.next();)
+        if (const auto* sub = it.getItem().subMenu.get(); sub != nullptr && it.getItem().text.startsWith ("tag"))
+        {
+            tags.push_back ({ it.getItem().text, {} });
+            for (juce::PopupMenu::MenuItemIterator entry (*sub, false); entry.next();)
+                tags.back().second.add (entry.getItem().text);
+        }
+    EXPECT_EQ (rows, 0) << "rows are made for the menu shown, not for the menu kept";
+
+    ASSERT_EQ ((int) tags.size(), count + 1);
+    for (int i = 0, t = 0; i < count; ++i, ++t)
+    {
+        const auto n = juce::String (i).paddedLeft ('0', 3);
+        ASSERT_EQ (tags[(size_t) t].first, "tag" + n);
+        EXPECT_EQ (tags[(size_t) t].second.joinIntoString ("|"), "s" + n);
+        if (i == 7)
+        {
+            EXPECT_TRUE (tags[(size_t) ++t].second.isEmpty()) << "the second tag007";
+        }
+    }
+
+    // The menu shown: a row for every sample and every favourite, none with its buttons
+    // before it is drawn.
+    const auto shown = b.getMenuToShow();
+    int shownRows = 0, withButtons = 0;
+    for (juce::PopupMenu::MenuItemIterator it (shown, true); it.next();)
+        if (auto* row = dynamic_cast<SamplePopMenuItem*> (it.getItem().customComponent.get()))
+        {
+            ++shownRows;
+            withButtons += row->favouriteButton != nullptr ? 1 : 0;
+        }
+    EXPECT_EQ (shownRows, 2 * count);
+    EXPECT_EQ (withButtons, 0);
+}
+
 TEST_F (SampleComboBoxTest, AnEmptyLibraryShowsDisabledSubmenusAndOnlyImport)
 {
     store().ensureTag ("Bass");
@@ -192,7 +246,8 @@ TEST_F (SampleComboBoxTest, TheCurrentSampleIsMarkedAndItsSubmenuTickedEvenAfter
         EXPECT_EQ (findText (root, "Clear Current Sample") != nullptr, expectClear);
 
         int marked = 0;
-        for (juce::PopupMenu::MenuItemIterator it (*box().getRootMenu(), true); it.next();)
+        const auto shown = box().getMenuToShow();
+        for (juce::PopupMenu::MenuItemIterator it (shown, true); it.next();)
             if (auto* row = dynamic_cast<SamplePopMenuItem*> (it.getItem().customComponent.get()))
                 if (row->isCurrentSample)
                 {
