@@ -61,10 +61,9 @@ SampleComboBox::~SampleComboBox()
 //==============================================================================
 void SampleComboBox::refreshMenu()
 {
-    if (menuBuilt)
-        menuOutOfDate = true;
-    else
-        rebuildMenu();
+    // Built when it is needed, not before: a library at its bound makes a menu of tens
+    // of MB, and a box out of view may never show it.
+    menuOutOfDate = true;
 }
 
 void SampleComboBox::rebuildMenu()
@@ -308,8 +307,14 @@ bool SampleComboBox::keyPressed (const juce::KeyPress& key)
     if (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
         return juce::ComboBox::keyPressed (key);
 
-    const int id = getSelectedId();
     const int code = key.getKeyCode();
+    const bool arrow = code == juce::KeyPress::upKey || code == juce::KeyPress::leftKey
+                    || code == juce::KeyPress::downKey || code == juce::KeyPress::rightKey;
+    // The arrows step through the menu: one refreshed but never built is built now.
+    if (arrow && menuOutOfDate && ! menuBuilt)
+        rebuildMenu();
+
+    const int id = getSelectedId();
 
     if (code == juce::KeyPress::upKey || code == juce::KeyPress::leftKey)
     {

@@ -33,8 +33,9 @@ public:
     SampleComboBox (RumblixAudioProcessorEditor& editor, const juce::String& componentName);
     ~SampleComboBox() override;
 
-    /** Rebuilds at once the first time, afterwards only marks the menu as stale for
-        the next popup. */
+    /** Marks the menu as stale. A stale menu is rebuilt when it is needed: when the
+        popup opens, when showSample finds no entry for the sample, and, for a menu never
+        built, at the first arrow key. */
     void refreshMenu();
     /** Fills the menu from the library and sets the item ids. Its entries are plain
         items; the rows of library samples and favourites are made for the menu shown. */

@@ -485,12 +485,18 @@ TEST_F (SampleComboBoxTest, ARecentIndexBeyondTheListDoesNothing)
     EXPECT_EQ (loadedUuid(), samples().getSample (0).uuid);
 }
 
-TEST_F (SampleComboBoxTest, MenuIsBuiltOnceThenOnlyMarkedStaleUntilThePopupOpens)
+TEST_F (SampleComboBoxTest, MenuIsBuiltWhenFirstNeededThenOnlyMarkedStaleUntilThePopupOpens)
 {
     auto& b = box();
     EXPECT_FALSE (b.menuBuilt);
     b.refreshMenu();
+    EXPECT_FALSE (b.menuBuilt) << "a box out of view may never show its menu";
+    EXPECT_TRUE (b.menuOutOfDate);
+
+    // The arrows step through the menu: the first one builds it.
+    EXPECT_TRUE (b.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
     EXPECT_TRUE (b.menuBuilt);
+    EXPECT_FALSE (b.menuOutOfDate);
     EXPECT_EQ (b.sampleCount, 0);
 
     addFiveImported();
