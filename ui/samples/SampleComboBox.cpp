@@ -6,6 +6,7 @@
 #include "engine/voice/Sampler.h"
 #include "library/PersistentStore.h"
 #include "library/SampleManager.h"
+#include "shared/files/GuardedXmlReader.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/main/HelpComponent.h"
@@ -19,6 +20,31 @@ namespace
 constexpr const char* helpText = "Selects the sample to load";
 constexpr const char* importedTag = "Imported";
 
+/** Adds an entry to the submenu unless it holds the most it may; false when left out. */
+bool addEntry (TagSubMenuPair& pair, int id, const juce::String& text)
+{
+    if (pair.entries >= SampleComboBox::maxSubmenuEntries)
+    {
+        pair.entriesLeftOut = true;
+        return false;
+    }
+
+    ++pair.entries;
+    pair.menu.addItem (id, text, true, false);
+    return true;
+}
+
+/** One line, the first time a submenu of that name leaves entries out. */
+void reportLeftOut (const TagSubMenuPair& pair, juce::StringArray& reported)
+{
+    if (! pair.entriesLeftOut || reported.contains (pair.tag))
+        return;
+
+    reported.add (pair.tag);
+    GuardedXmlReader::report ("the sample menu \"" + pair.tag + "\" shows only the first "
+                                  + juce::String (pair.entries) + " of its samples",
+                              "a menu of more opens and closes too slowly; the others stay in the library");
+}
 } // namespace
 
 SampleComboBox::SampleComboBox (RumblixAudioProcessorEditor& ed, const juce::String& componentName)
@@ -105,41 +131,35 @@ void SampleComboBox::rebuildMenu()
     for (int i = 0; i < sampleCount; ++i)
     {
         const auto& d = libraryRows[(size_t) i];
-        const auto file = samples.getSampleFile (d);
-
-        if (file == juce::File() || ! file.existsAsFile())
-        {
-            if (auto* pair = findTag (d.primaryTag))
-                pair->menu.addItem (i + 1, d.name + " - missing!", true, false);
-            continue;
-        }
-
-        TagSubMenuPair* target = nullptr;
-        bool mayMark = true;
-
-        if (d.primaryTag == importedTag)
-        {
-            target = importedMenu.get();
-            if (current.primaryTag == d.primaryTag)
-                target->containsCurrentSample = true;
-        }
-        else if (d.primaryTag != current.primaryTag)
-        {
-            target = findTag (d.primaryTag);
-            mayMark = false;
-        }
-        else
-        {
-            target = findTag (d.primaryTag);
-            if (target != nullptr)
-                target->containsCurrentSample = true;
-        }
-
+        const bool imported = d.primaryTag == importedTag;
+        // The submenu that shows the sample: its tag's, or "Imported Samples" for one of
+        // "Imported" whose file is there (a missing one goes to the tag list's own
+        // "Imported", which is never shown). Without one that lists it or has room for
+        // it, the sample is not shown whether its file is there or not: not looked for.
+        auto* target = imported ? importedMenu.get() : findTag (d.primaryTag);
         if (target == nullptr)
             continue;
+        if (target->entries >= maxSubmenuEntries)
+        {
+            target->entriesLeftOut = true;
+            continue;
+        }
 
+        const auto file = samples.getSampleFile (d);
+        if (file == juce::File() || ! file.existsAsFile())
+        {
+            if (auto* tagPair = imported ? findTag (d.primaryTag) : target)
+                addEntry (*tagPair, i + 1, d.name + " - missing!");
+            continue;
+        }
+
+        const bool sameTag = d.primaryTag == current.primaryTag;
+        if (sameTag)
+            target->containsCurrentSample = true;
+
+        addEntry (*target, i + 1, d.name);
+        const bool mayMark = imported || sameTag;
         rowKinds[(size_t) i] = mayMark && d.uuid == current.uuid ? RowKind::currentRow : RowKind::row;
-        target->menu.addItem (i + 1, d.name, true, false);
     }
 
     recentStartId = sampleCount + 3;
@@ -155,22 +175,31 @@ void SampleComboBox::rebuildMenu()
     root->addSeparator();
 
     favouriteStartId = recentStartId + recentCount;
-    favourites = samples.getFavouriteSamples();
-    favouriteCount = (int) favourites.size();
+    // One more than are shown tells that some are left out.
+    favourites = samples.getFavouriteSamples (maxSubmenuEntries + 1);
     favouriteMenu = std::make_unique<TagSubMenuPair> ("Favorite Samples");
+    favouriteCount = juce::jmin ((int) favourites.size(), maxSubmenuEntries);
     for (int k = 0; k < favouriteCount; ++k)
-        favouriteMenu->menu.addItem (favouriteStartId + k, favourites[(size_t) k].name + " ", true, false);
+        addEntry (*favouriteMenu, favouriteStartId + k, favourites[(size_t) k].name + " ");
+    favouriteMenu->entriesLeftOut = (int) favourites.size() > favouriteCount;
+    favourites.resize ((size_t) favouriteCount);
+    reportLeftOut (*favouriteMenu, submenusCut);
     root->addSubMenu (favouriteMenu->tag, std::move (favouriteMenu->menu));
     root->addSeparator();
 
+    reportLeftOut (*importedMenu, submenusCut);
     root->addSubMenu (importedMenu->tag, std::move (importedMenu->menu), true, std::unique_ptr<juce::Drawable>(),
                       importedMenu->containsCurrentSample);
     root->addSeparator();
 
     for (auto& pair : tagMenus)
-        if (pair->tag != importedTag)
-            root->addSubMenu (pair->tag, std::move (pair->menu), true, std::unique_ptr<juce::Drawable>(),
-                              pair->containsCurrentSample);
+    {
+        if (pair->tag == importedTag)
+            continue;
+        reportLeftOut (*pair, submenusCut);
+        root->addSubMenu (pair->tag, std::move (pair->menu), true, std::unique_ptr<juce::Drawable>(),
+                          pair->containsCurrentSample);
+    }
 
     clearItemId = sampleCount + 1;
     if (samplerHoldsSample())

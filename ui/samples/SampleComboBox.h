@@ -27,6 +27,15 @@ class SamplePopMenuItem;
 class SampleComboBox : public juce::ComboBox, public juce::ComboBox::Listener
 {
 public:
+    /** The most entries one submenu holds; the rest are left out, with one line the
+        first time. A menu window makes a component for each entry as it opens; as it
+        closes it asks the window system about each one (twice for a row) and takes time
+        growing with the square of their number: fifty thousand favourites held the
+        message thread for over ten seconds, five thousand for a second on a busy machine.
+        The list of tags, the root menu's entries, has the same bound
+        (SampleManager::maxListedTags). */
+    static constexpr int maxSubmenuEntries = 2000;
+
     /** Hands the chosen files to the callback (empty when cancelled). */
     using FileChooserFunction = std::function<void (std::function<void (const juce::Array<juce::File>&)>)>;
 
@@ -132,6 +141,8 @@ private:
     std::vector<RowKind> rowKinds;
     // The uuid of the sampler's sample then: a favourite row of it is marked.
     juce::String currentUuid;
+    // Submenus reported as cut at maxSubmenuEntries (once each).
+    juce::StringArray submenusCut;
     std::unique_ptr<juce::FileChooser> fileChooser;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SampleComboBox)

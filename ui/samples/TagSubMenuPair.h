@@ -17,6 +17,9 @@ public:
     juce::String tag;
     juce::PopupMenu menu;
     bool containsCurrentSample = false;
+    /** The entries put into menu, and whether some were left out at the chooser's bound. */
+    int entries = 0;
+    bool entriesLeftOut = false;
 
 private:
     JUCE_DECLARE_NON_COPYABLE (TagSubMenuPair)

@@ -206,6 +206,54 @@ TEST_F (SampleComboBoxTest, TheMenuKeptHoldsNoRowsAndEachEntryFindsItsTagByName)
     EXPECT_EQ (withButtons, 0);
 }
 
+TEST_F (SampleComboBoxTest, ASubmenuHoldsAtMostItsBoundAndSaysOnceWhatItLeavesOut)
+{
+    // Favourite samples in "Imported", two more than a submenu holds; their files exist
+    // (empty: the menu only looks for them).
+    constexpr int count = SampleComboBox::maxSubmenuEntries + 2;
+    sql ("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < " + juce::String (count) + ") "
+         "INSERT INTO samples (local_path, hash, uuid, name, primaryTag, is_favorite) "
+         "SELECT printf('/Imported/bound-%05d.wav', x), '', 'bound-' || x, printf('s%05d', x), 'Imported', 1 FROM n");
+    const auto folder = samplesFolder().getChildFile ("Imported");
+    for (int i = 1; i <= count; ++i)
+        writtenFiles.add (folder.getChildFile ("bound-" + juce::String (i).paddedLeft ('0', 5) + ".wav"));
+    for (auto& file : writtenFiles)
+        ASSERT_TRUE (file.create());
+    reloadList();
+
+    ::testing::internal::CaptureStderr();
+    auto& b = box();
+    b.rebuildMenu();
+    b.rebuildMenu();
+    const auto report = juce::StringArray::fromLines (juce::String (::testing::internal::GetCapturedStderr()).trimEnd());
+
+    std::map<juce::String, juce::StringArray> submenus;
+    for (juce::PopupMenu::MenuItemIterator it (*b.getRootMenu(), false); it.next();)
+        if (const auto* sub = it.getItem().subMenu.get())
+            for (juce::PopupMenu::MenuItemIterator entry (*sub, false); entry.next();)
+                submenus[it.getItem().text].add (entry.getItem().text);
+
+    const auto last = juce::String (SampleComboBox::maxSubmenuEntries).paddedLeft ('0', 5);
+    for (const char* name : { "Imported Samples", "Favorite Samples" })
+    {
+        SCOPED_TRACE (name);
+        const auto& entries = submenus[name];
+        ASSERT_EQ (entries.size(), SampleComboBox::maxSubmenuEntries);
+        EXPECT_EQ (entries[0].trimEnd(), "s00001");
+        EXPECT_EQ (entries[entries.size() - 1].trimEnd(), "s" + last);
+    }
+    EXPECT_EQ (b.favouriteCount, SampleComboBox::maxSubmenuEntries);
+
+    // One line for each, however often the menu is built again.
+    ASSERT_EQ (report.size(), 2) << report.joinIntoString ("\n");
+    for (const auto& line : report)
+        EXPECT_TRUE (line.contains ("\" shows only the first " + juce::String (SampleComboBox::maxSubmenuEntries)
+                                    + " of its samples: "))
+            << line;
+    EXPECT_TRUE (report.joinIntoString ("\n").contains ("\"Favorite Samples\""));
+    EXPECT_TRUE (report.joinIntoString ("\n").contains ("\"Imported Samples\""));
+}
+
 TEST_F (SampleComboBoxTest, AnEmptyLibraryShowsDisabledSubmenusAndOnlyImport)
 {
     store().ensureTag ("Bass");
