@@ -146,7 +146,7 @@ struct ChooserAtTheBound
 
 // Building the sample menu at the bound, as each sample chooser does when it is first
 // needed and after the library changed. "heapMB" is what the built menu keeps.
-// Target: under 500 ms and 100 MB.
+// Target: under 500 ms and 50 MB.
 void BM_SampleComboBox_RebuildMenuAtTheBound (benchmark::State& state)
 {
     ChooserAtTheBound chooser;
@@ -165,7 +165,7 @@ BENCHMARK (BM_SampleComboBox_RebuildMenuAtTheBound)->Unit (benchmark::kMilliseco
 
 // Opening the chooser's popup over a menu already built at the bound, until its window
 // is on the desktop (closing it is not timed). Needs a display (xvfb-run).
-// "heapMB" is what the open popup holds. Target: under 500 ms and 150 MB.
+// "heapMB" is what the open popup holds. Target: under 200 ms and 100 MB.
 void BM_SampleComboBox_OpenPopupAtTheBound (benchmark::State& state)
 {
     ChooserAtTheBound chooser;
