@@ -88,8 +88,8 @@ static void BM_SampleManager_TagsAtTheBound (benchmark::State& state)
 BENCHMARK (BM_SampleManager_TagsAtTheBound)->Arg (0)->Arg (1000000)->Unit (benchmark::kMillisecond)->Iterations (3);
 
 // The ten recent samples from a table of a million uses ("recent_samples" keeps every
-// use; a million is decades of daily use, and the file's own bound of 256 MB holds about
-// three million). Read at each rebuild of a sample menu, so that a chooser opened over
+// use; a million, 45 MB, is decades of daily use, and the file's bound of 256 MB holds about
+// five million). Read at each rebuild of a sample menu, so that a chooser opened over
 // such a table takes it on top of the rest. Target: under 500 ms.
 static void BM_SampleManager_RecentSamplesOfAMillionUses (benchmark::State& state)
 {
