@@ -12,7 +12,8 @@
     each, which is all the menus look at. Extra tags and recent uses can be added.
     Everything goes again at the end.
 
-    heapBytes() is the heap in use now (glibc), for what a list or menu keeps.
+    heapBytes() is the heap in use now (glibc's count, large mapped blocks included), for
+    what a list or menu keeps.
     Message thread.
 */
 class BoundSampleLibrary
@@ -67,7 +68,11 @@ public:
              { count, samples, samples, samples });
     }
 
-    static juce::int64 heapBytes() { return (juce::int64) mallinfo2().uordblks; }
+    static juce::int64 heapBytes()
+    {
+        const auto info = mallinfo2();
+        return (juce::int64) (info.uordblks + info.hblkhd);
+    }
 
 private:
     static juce::File samplesFolder() { return FileManager::getInstance()->samplesFolder; }
