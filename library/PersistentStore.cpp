@@ -235,8 +235,11 @@ std::vector<orv::SampleDescriptor> PersistentStore::getRecentSamples()
 
     const auto fields = createRecentSamplesFieldSet();
     SqlRecordSet rows (database, *fields);
-    // Uses within the same second keep their order through the row id.
-    if (!rows.query ("SELECT " + rows.selectList() + " FROM recent_samples ORDER BY lastUsed DESC, _ID DESC LIMIT 10"))
+    // Uses within the same second keep their order through the row id. The table keeps
+    // every use: the newest ten are found by their time alone, and only their cells read.
+    if (!rows.query ("SELECT " + rows.selectList()
+                     + " FROM recent_samples WHERE _ID IN (SELECT _ID FROM recent_samples ORDER BY lastUsed DESC, _ID DESC "
+                       "LIMIT 10) ORDER BY lastUsed DESC, _ID DESC LIMIT 10"))
         return recent;
 
     std::set<juce::String> seen;

@@ -16,6 +16,7 @@
 #include "engine/voice/SampleManager.h"
 #include "shared/identifiers/SettingsIDs.h"
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 
@@ -31,6 +32,44 @@ void shareRepeatedTexts (const orv::SampleDescriptor& previous, orv::SampleDescr
             row.*member = previous.*member;
 }
 
+/** The columns a list keeps no longer than a name: the name and primary tag it shows,
+    and the tags text it shows nowhere. Cut inside the database, so that a sort holds no
+    more of them either. */
+const juce::StringArray& nameLengthColumns()
+{
+    static const juce::StringArray columns { "name", "primaryTag", "tags" };
+    return columns;
+}
+
+/** A row as the lists keep it: as read, with the tags text cut like a name. */
+orv::SampleDescriptor listedForm (orv::SampleDescriptor row)
+{
+    row.tags = SafePaths::limitName (row.tags);
+    return row;
+}
+
+/** The columns of the samples table whose value in the edit differs from both readings
+    of the stored row (as a whole row is read, and as the lists keep it): only those are
+    the user's changes. A cell that a reading cut compares equal to its cut text, so it is
+    never written back from what was kept of it. */
+juce::StringArray changedColumns (const SqlFieldSet& fields, const orv::SampleDescriptor& edited,
+                                  const orv::SampleDescriptor& stored)
+{
+    SqlRecord wanted (fields), whole (fields), listed (fields);
+    PersistentStore::sampleToRecord (&wanted, edited);
+    PersistentStore::sampleToRecord (&whole, stored);
+    PersistentStore::sampleToRecord (&listed, listedForm (stored));
+
+    const auto same = [] (const SqlValue& a, const SqlValue& b) { return a.isNull == b.isNull && a.text == b.text; };
+    juce::StringArray columns;
+    for (size_t i = 0; i < fields.fields.size(); ++i)
+        if (fields.fields[i].use != SqlField::key && ! same (wanted.values[i], whole.values[i])
+            && ! same (wanted.values[i], listed.values[i]))
+            columns.add (fields.fields[i].name);
+
+    return columns;
+}
+
 /** Why a file read for import is refused, or empty when all the audio it declares is there. */
 juce::String importProblem (const juce::File& file)
 {
@@ -44,7 +83,8 @@ juce::String importProblem (const juce::File& file)
 }
 } // namespace
 
-SampleManager::SampleManager (int maxListedRows) : listBound (juce::jmax (1, maxListedRows))
+SampleManager::SampleManager (int maxListedRows)
+    : listBound (juce::jmax (1, maxListedRows)), tagBound (juce::jmin (listBound, maxListedTags))
 {
     loadSampleList (orv::MessageBroadcaster::postedAndDirect);
     relocateSamples();
@@ -89,6 +129,7 @@ juce::File SampleManager::getSamplesFolder() const
 void SampleManager::loadSampleList (int deliveryMode)
 {
     std::vector<orv::SampleDescriptor> list;
+    bool whole = false;
 
     if (auto* store = getStore(); store != nullptr && store->database.isOpen())
     {
@@ -98,7 +139,8 @@ void SampleManager::loadSampleList (int deliveryMode)
 
         // Each row becomes its descriptor as it arrives; one row past the bound tells
         // that the list is cut, and the sort keeps no more than that many.
-        const auto read = rows.queryEach ("SELECT " + rows.selectList() + " FROM samples ORDER BY primaryTag, name LIMIT ?",
+        const auto read = rows.queryEach ("SELECT " + rows.selectList (nameLengthColumns(), SafePaths::maxNameLength)
+                                              + " FROM samples ORDER BY primaryTag, name LIMIT ?",
                                           { SqlValue::of (juce::String (listBound + 1), SqlField::integer) },
                                           [&] (const SqlRecord& row)
                                           {
@@ -108,7 +150,7 @@ void SampleManager::loadSampleList (int deliveryMode)
                                                   return;
                                               }
 
-                                              auto descriptor = PersistentStore::sampleFromRecord (&row);
+                                              auto descriptor = listedForm (PersistentStore::sampleFromRecord (&row));
                                               if (! list.empty())
                                                   shareRepeatedTexts (list.back(), descriptor);
                                               list.push_back (std::move (descriptor));
@@ -116,19 +158,21 @@ void SampleManager::loadSampleList (int deliveryMode)
         if (! read)
             list.clear();
         else if (cut)
-            reportCutList (*store, "samples", cutListReported);
+            reportCutList (*store, "samples", listBound, cutListReported);
+        whole = read && ! cut;
     }
 
     {
         // Swapped in one step: a reader sees the old list or the new one, never an empty one.
         const juce::ScopedLock lock (listLock);
         sampleList.swap (list);
+        listHoldsEveryRow = whole;
     }
 
     sendMessage (new orv::Message (MessageId::sampleListLoaded), deliveryMode);
 }
 
-void SampleManager::reportCutList (PersistentStore& store, const char* table, std::atomic<bool>& reported) const
+void SampleManager::reportCutList (PersistentStore& store, const char* table, int bound, std::atomic<bool>& reported) const
 {
     if (reported.exchange (true))
         return;
@@ -138,14 +182,15 @@ void SampleManager::reportCutList (PersistentStore& store, const char* table, st
     SqlRecordSet count (store.database, *fields);
     const bool counted = count.query ("SELECT count(*) FROM " + juce::String (table)) && ! count.records.empty()
                          && ! count.records.front().values.empty()
-                         && count.records.front().values.front().parseInt64 (total) && total > listBound;
-    const juce::String listed (listBound);
+                         && count.records.front().values.front().parseInt64 (total) && total > bound;
+    const juce::String listed (bound);
 
+    const auto leftOut = total - bound;
     GuardedXmlReader::report ("the sample database holds " + (counted ? juce::String (total) : "more than " + listed)
                                   + " " + table,
                               "only the first " + listed + " are listed, "
-                                  + (counted ? juce::String (total - listBound) : juce::String ("the others"))
-                                  + " are left out (no sample library holds that many); the file is left as it is");
+                                  + (! counted ? juce::String ("the others are") : juce::String (leftOut) + (leftOut == 1 ? " is" : " are"))
+                                  + " left out (no sample library holds that many); the file is left as it is");
 }
 
 orv::SampleDescriptor SampleManager::getSample (int index) const
@@ -202,11 +247,14 @@ bool SampleManager::updateSample (const orv::SampleDescriptor& descriptor)
         const auto* keyField = table.recordSet.fields.getKeyField();
         if (const auto* row = table.findFirst ("uuid", descriptor.uuid); row != nullptr && keyField != nullptr)
         {
+            // Only what the edit changed is written: every other cell keeps what the
+            // database holds, whole, though the descriptor may hold it cut.
+            const auto columns = changedColumns (table.recordSet.fields, descriptor, PersistentStore::sampleFromRecord (row));
             juce::int64 rowId = 0;
             if (const auto* key = row->getValue (keyField->name); key == nullptr || ! key->parseInt64 (rowId))
                 rowId = 0;
             record.setString (keyField->name, juce::String (rowId));
-            updated = table.updateRecord (record);
+            updated = columns.isEmpty() || table.updateColumns (record, columns);
         }
     }
 
@@ -302,15 +350,15 @@ juce::StringArray SampleManager::getTagNames() const
     if (store == nullptr || ! store->database.isOpen())
         return names;
 
-    // Each tag names a folder of samples: no library has more tags than samples.
     const auto fields = PersistentStore::createTagsFieldSet();
     SqlRecordSet rows (store->database, *fields);
     bool cut = false;
-    const auto read = rows.queryEach ("SELECT " + rows.selectList() + " FROM tags ORDER BY name LIMIT ?",
-                                      { SqlValue::of (juce::String (listBound + 1), SqlField::integer) },
+    const auto read = rows.queryEach ("SELECT " + rows.selectList ({ "name" }, SafePaths::maxNameLength)
+                                          + " FROM tags ORDER BY name LIMIT ?",
+                                      { SqlValue::of (juce::String (tagBound + 1), SqlField::integer) },
                                       [&] (const SqlRecord& row)
                                       {
-                                          if (names.size() >= listBound)
+                                          if (names.size() >= tagBound)
                                               cut = true;
                                           else if (const auto* name = row.getValue ("name"))
                                               names.add (SafePaths::limitName (name->text));
@@ -318,7 +366,7 @@ juce::StringArray SampleManager::getTagNames() const
     if (! read)
         names.clear();
     else if (cut)
-        reportCutList (*store, "tags", cutTagsReported);
+        reportCutList (*store, "tags", tagBound, cutTagsReported);
 
     return names;
 }
@@ -329,9 +377,30 @@ std::vector<orv::SampleDescriptor> SampleManager::getRecentSamples() const
     return store != nullptr ? store->getRecentSamples() : std::vector<orv::SampleDescriptor>();
 }
 
-std::vector<orv::SampleDescriptor> SampleManager::getFavouriteSamples() const
+std::vector<orv::SampleDescriptor> SampleManager::getFavouriteSamples (int most) const
 {
+    most = most > 0 ? juce::jmin (most, listBound) : listBound;
     std::vector<orv::SampleDescriptor> favourites;
+    bool fromList = false;
+    {
+        // A list of every row holds every favourite: they are its rows, in the order of
+        // the table (their row ids), and share its texts instead of reading it again.
+        const juce::ScopedLock lock (listLock);
+        fromList = listHoldsEveryRow;
+        if (fromList)
+            for (const auto& row : sampleList)
+                if (row.is_favorite)
+                    favourites.push_back (row);
+    }
+    if (fromList)
+    {
+        std::stable_sort (favourites.begin(), favourites.end(),
+                          [] (const orv::SampleDescriptor& a, const orv::SampleDescriptor& b) { return a.id < b.id; });
+        if ((int) favourites.size() > most)
+            favourites.resize ((size_t) most);
+        return favourites;
+    }
+
     auto* store = getStore();
     if (store == nullptr || ! store->database.isOpen())
         return favourites;
@@ -340,9 +409,11 @@ std::vector<orv::SampleDescriptor> SampleManager::getFavouriteSamples() const
     // cut, which is reported already.
     const auto fields = PersistentStore::createSamplesFieldSet();
     SqlRecordSet rows (store->database, *fields);
-    if (! rows.queryEach ("SELECT " + rows.selectList() + " FROM samples WHERE is_favorite = 1 LIMIT ?",
-                          { SqlValue::of (juce::String (listBound), SqlField::integer) },
-                          [&] (const SqlRecord& row) { favourites.push_back (PersistentStore::sampleFromRecord (&row)); }))
+    if (! rows.queryEach ("SELECT " + rows.selectList (nameLengthColumns(), SafePaths::maxNameLength)
+                              + " FROM samples WHERE is_favorite = 1 LIMIT ?",
+                          { SqlValue::of (juce::String (most), SqlField::integer) },
+                          [&] (const SqlRecord& row)
+                          { favourites.push_back (listedForm (PersistentStore::sampleFromRecord (&row))); }))
         favourites.clear();
 
     return favourites;

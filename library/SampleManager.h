@@ -68,13 +68,23 @@ public:
         an entry per row, while a damaged database of millions of rows would hold the
         start for a minute and gigabytes. */
     static constexpr int maxListedSamples = 50000;
+    /** The most tags listed. Each tag is an entry of every sample menu, and its popup
+        makes a component for each entry as it opens, hit-tests them all twenty times a
+        second while open and asks the window system about each one as it closes: fifty
+        thousand tags took half a second to show and a fifth of the message thread while
+        open. A tag is a folder imported at once or a pack's tag; a large library has
+        hundreds. */
+    static constexpr int maxListedTags = 2000;
     /** The bound this manager's lists keep to. */
     const int listBound;
+    /** The bound of its tag list: maxListedTags, or listBound when that is lower. */
+    const int tagBound;
 
     /** Rebuilds the list from the "samples" table (ordered by primary tag and name, at
         most listBound rows: the rest are left out, reported once in one line with
         their number, and stay in the database untouched), then sends message 17 with the
         delivery mode, also when the database cannot be read (the list is then empty).
+        The list keeps the tags text, which it shows nowhere, cut like a name.
         Message thread or a pool thread. */
     void loadSampleList (int deliveryMode);
 
@@ -90,8 +100,11 @@ public:
         the folder itself) gives an empty File: the sample counts as missing. */
     juce::File getSampleFile (const orv::SampleDescriptor& descriptor) const;
 
-    /** Rewrites the row with the descriptor's uuid (its row id kept), then reloads.
-        True when such a row was rewritten; an empty uuid changes nothing. */
+    /** Writes to the row with the descriptor's uuid the columns in which the descriptor
+        differs from what reading that row gives (whole, or as the lists keep it), then
+        reloads. The other cells stay as stored, so a cell that was read cut is never
+        written back cut. True when such a row exists and took the changes (or there were
+        none); an empty uuid changes nothing. */
     bool updateSample (const orv::SampleDescriptor& descriptor);
 
     /** Removes the sample's row and, when asked, its file: only a file strictly inside
@@ -101,15 +114,17 @@ public:
         fails doing nothing for an empty uuid. */
     juce::Result deleteSample (const orv::SampleDescriptor& descriptor, bool deleteFile);
 
-    /** Every tag name, in name order, at most listBound of them (the rest left out
+    /** Every tag name, in name order, at most tagBound of them (the rest left out
         and reported once, as for the list); empty when the database is not open. */
     juce::StringArray getTagNames() const;
 
     /** Up to 10 recently used samples, most recent first, one per uuid. */
     std::vector<orv::SampleDescriptor> getRecentSamples() const;
-    /** The rows marked as favourites, in the order of the table, at most
-        listBound of them; empty when the database is not open. */
-    std::vector<orv::SampleDescriptor> getFavouriteSamples() const;
+    /** The rows marked as favourites, in the order of the table, at most `most` of them
+        (0: listBound, which is also the most), kept as the list keeps its rows: the
+        list's own rows when it holds the whole table, else read from it. Empty when the
+        database is not open. */
+    std::vector<orv::SampleDescriptor> getFavouriteSamples (int most = 0) const;
     /** Records one use of the sample now. */
     bool addRecentSample (const orv::SampleDescriptor& descriptor);
 
@@ -218,8 +233,8 @@ private:
     friend class SampleImportJob;
 
     PersistentStore* getStore() const;
-    /** Reports, once per manager and table, how many rows a cut list leaves out. */
-    void reportCutList (PersistentStore& store, const char* table, std::atomic<bool>& reported) const;
+    /** Reports, once per manager and table, how many rows a list cut at bound leaves out. */
+    void reportCutList (PersistentStore& store, const char* table, int bound, std::atomic<bool>& reported) const;
     juce::File getSamplesFolder() const;
     void relocateSamples();
     void installPreview (std::unique_ptr<orv::Sample> sample);
@@ -238,6 +253,8 @@ private:
     juce::CriticalSection importingLock;
     juce::StringArray importingTags;
     mutable std::atomic<bool> cutListReported { false }, cutTagsReported { false };
+    // The list holds every row of the table (read whole, not cut); under listLock.
+    bool listHoldsEveryRow = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleManager)
 };

@@ -45,7 +45,7 @@ bool SqlRecordSet::run (const juce::String& sql, const std::vector<SqlValue>& pa
     return outcome.succeeded();
 }
 
-juce::String SqlRecordSet::selectList() const
+juce::String SqlRecordSet::selectList (const juce::StringArray& shortColumns, int shortLength) const
 {
     juce::StringArray columns;
     for (const auto& field : fields.fields)
@@ -55,8 +55,10 @@ juce::String SqlRecordSet::selectList() const
 
         // typeof() reads no cell, and a number stays a number for the sort.
         const auto column = "\"" + field.name + "\"";
+        const auto length = shortColumns.contains (field.name) ? juce::jlimit (0, SqlDatabase::maxCellBytes, shortLength)
+                                                               : SqlDatabase::maxCellBytes;
         columns.add ("CASE WHEN typeof(" + column + ") IN ('text', 'blob') THEN substr(" + column + ", 1, " +
-                     juce::String (SqlDatabase::maxCellBytes) + ") ELSE " + column + " END AS " + column);
+                     juce::String (length) + ") ELSE " + column + " END AS " + column);
     }
 
     return columns.isEmpty() ? juce::String ("*") : columns.joinIntoString (", ");

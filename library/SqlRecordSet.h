@@ -33,8 +33,10 @@ public:
     /** The set's columns as the select list of a statement that sorts rows: each column
         by name, a text or blob cut inside SQLite to SqlDatabase::maxCellBytes characters
         (a sort copies every row it holds several times, whole), numbers and nulls as they
-        are. "*" when a column name is not a plain identifier. */
-    juce::String selectList() const;
+        are. The columns named in shortColumns are cut to shortLength characters instead,
+        for a list that keeps no more of them. "*" when a column name is not a plain
+        identifier. */
+    juce::String selectList (const juce::StringArray& shortColumns = {}, int shortLength = SqlDatabase::maxCellBytes) const;
 
     /** Appends one record for a result row (surplus columns beyond the field set stay
         fresh cells; a shorter row gives a record with fewer cells). */

@@ -162,6 +162,33 @@ bool SqlTable::addRecord (const SqlRecord* record)
 
 bool SqlTable::updateRecord (const SqlRecord& record)
 {
+    return update (record, nullptr);
+}
+
+bool SqlTable::updateColumns (const SqlRecord& record, const juce::StringArray& columns)
+{
+    for (auto& column : columns)
+    {
+        if (const auto* field = recordSet.fields.getByName (column); field == nullptr || field->use == SqlField::key)
+        {
+            resultCode = SqlDatabase::resultMisuse;
+            lastError = "\"" + column + "\" is not a column of " + name + " that an update may write";
+            return false;
+        }
+    }
+
+    if (columns.isEmpty())
+    {
+        resultCode = SqlDatabase::resultMisuse;
+        lastError = "no column to update";
+        return false;
+    }
+
+    return update (record, &columns);
+}
+
+bool SqlTable::update (const SqlRecord& record, const juce::StringArray* columns)
+{
     if (!checkNames())
         return false;
 
@@ -181,7 +208,7 @@ bool SqlTable::updateRecord (const SqlRecord& record)
 
     for (auto& field : recordSet.fields.fields)
     {
-        if (field.use == SqlField::key)
+        if (field.use == SqlField::key || (columns != nullptr && !columns->contains (field.name)))
             continue;
 
         if (const auto* cell = record.getValue (field.name))

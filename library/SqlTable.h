@@ -34,6 +34,11 @@ public:
     /** Writes every non-key column of the record to the row named by its key cell;
         true when the statement succeeded and changed that row. */
     bool updateRecord (const SqlRecord& record);
+    /** Writes only the named non-key columns of the record to the row named by its key
+        cell, leaving the row's other cells as they are; true when the statement succeeded
+        and changed that row. False without a statement for an empty list or a name that
+        is not a column of the table. */
+    bool updateColumns (const SqlRecord& record, const juce::StringArray& columns);
     /** Deletes the rows whose column equals the value (bound as text); true on success. */
     bool deleteWhere (const juce::String& columnName, const juce::String& value);
     /** Deletes every row; true on success. */
@@ -50,6 +55,8 @@ private:
     bool runOwn (const juce::String& sql, const std::vector<SqlValue>& parameters, int* changes = nullptr);
     bool finish (const SqlRecordSet& set);
     SqlValue parameterFor (const SqlValue& cell, const SqlField& field) const;
+    /** The update of every non-key column, or of those listed when columns is not null. */
+    bool update (const SqlRecord& record, const juce::StringArray* columns);
 
     bool namesValid = false;
 

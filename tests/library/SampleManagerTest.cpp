@@ -8,6 +8,7 @@
 #include "library/Preset.h"
 #include "library/PresetManager.h"
 #include "library/SampleLoadJob.h"
+#include "library/SqlTable.h"
 #include "shared/files/SafePaths.h"
 #include "shared/identifiers/SettingsIDs.h"
 #include "engine/processor/RumblixAudioProcessor.h"
@@ -703,6 +704,180 @@ TEST_F (SampleManagerTest, ListsBeyondAnyLibraryAreCutWithOneLineAndNothingWritt
     // Only the edited row changed; the rows left out of the list are all still there.
     EXPECT_EQ (countRows ("SELECT count(*) FROM samples"), total);
     EXPECT_EQ (unchangedRows(), total - 1);
+}
+
+TEST_F (SampleManagerTest, ACutListSaysInWordsHowManyAreLeftOut)
+{
+    constexpr int bound = 3;
+    const std::pair<int, const char*> cases[] = { { 1, ", 1 is left out" }, { 2, ", 2 are left out" } };
+    for (const auto& [extra, words] : cases)
+    {
+        SCOPED_TRACE (words);
+        makeManager();
+        PersistentStore::getInstance()->database.run ("DELETE FROM samples", {}, {});
+        for (int i = 0; i < bound + extra; ++i)
+            addRow ("u" + juce::String (i), "/Imported/" + juce::String (i) + ".wav");
+
+        ::testing::internal::CaptureStderr();
+        makeManager (bound);
+        const auto report = juce::String (::testing::internal::GetCapturedStderr()).trimEnd();
+        EXPECT_TRUE (report.contains ("only the first 3 are listed" + juce::String (words) + " (")) << report;
+    }
+}
+
+TEST_F (SampleManagerTest, TagsAreListedUpToABoundOfTheirOwn)
+{
+    // Far fewer rows than the list's bound, more than any library's tags.
+    constexpr int extra = 10;
+    makeManager();
+    ASSERT_TRUE (PersistentStore::getInstance()
+                     ->database
+                     .run ("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ?) "
+                           "INSERT INTO tags (name) SELECT printf('t%05d', x) FROM n",
+                           { SqlValue::of (juce::String (SampleManager::maxListedTags + extra), SqlField::integer) }, {})
+                     .succeeded());
+
+    ::testing::internal::CaptureStderr();
+    const auto tags = makeManager().getTagNames();
+    const auto report = juce::String (::testing::internal::GetCapturedStderr()).trimEnd();
+
+    ASSERT_EQ (tags.size(), SampleManager::maxListedTags);
+    EXPECT_EQ (tags[0], "Imported");
+    EXPECT_EQ (tags[tags.size() - 1], "t" + juce::String (SampleManager::maxListedTags - 1).paddedLeft ('0', 5));
+    const juce::String bound (SampleManager::maxListedTags);
+    EXPECT_TRUE (report.contains ("holds " + juce::String (SampleManager::maxListedTags + extra + 1) + " tags: only the first "
+                                  + bound + " are listed, " + juce::String (extra + 1) + " are left out"))
+        << report;
+}
+
+TEST_F (SampleManagerTest, FavouritesComeInTheOrderOfTheTableFromTheListOrFromTheTable)
+{
+    // Stored b, x, a, c and listed a, b, c, x; all but x favourites. A list of every row
+    // gives them; a cut list leaves them to be read from the table.
+    makeManager();
+    for (const auto* uuid : { "b", "x", "a", "c" })
+        addRow (uuid, "/Imported/" + juce::String (uuid) + ".wav");
+    ASSERT_TRUE (PersistentStore::getInstance()->database.run ("UPDATE samples SET is_favorite = 1 WHERE uuid <> 'x'", {}, {})
+                     .succeeded());
+
+    for (const int bound : { 10, 3 })
+    {
+        SCOPED_TRACE (bound);
+        ::testing::internal::CaptureStderr();
+        auto& samples = makeManager (bound);
+        juce::ignoreUnused (::testing::internal::GetCapturedStderr());
+        const auto uuids = [] (const std::vector<orv::SampleDescriptor>& favourites)
+        {
+            juce::StringArray order;
+            for (const auto& favourite : favourites)
+                order.add (favourite.uuid);
+            return order.joinIntoString (",");
+        };
+        EXPECT_EQ (uuids (samples.getFavouriteSamples()), "b,a,c");
+        EXPECT_EQ (uuids (samples.getFavouriteSamples (2)), "b,a") << "the first of the table, not of the list";
+    }
+}
+
+TEST_F (SampleManagerTest, ListsKeepTheTagsTextCutLikeAName)
+{
+    // Favourite rows with 4 KB of tags each, which no list shows.
+    constexpr int rows = 50;
+    constexpr int tagsLength = 4096;
+    makeManager();
+    auto& database = PersistentStore::getInstance()->database;
+    ASSERT_TRUE (database
+                     .run ("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ?) "
+                           "INSERT INTO samples (local_path, hash, uuid, name, tags, primaryTag, is_favorite) "
+                           "SELECT '/Imported/' || x || '.wav', '', 'u' || x, printf('%05d', x), printf('%.*c', ?, 't'), "
+                           "'Imported', 1 FROM n",
+                           { SqlValue::of (juce::String (rows), SqlField::integer),
+                             SqlValue::of (juce::String (tagsLength), SqlField::integer) },
+                           {})
+                     .succeeded());
+
+    auto& samples = makeManager();
+    const auto favourites = samples.getFavouriteSamples();
+
+    ASSERT_EQ (samples.getNumSamples(), rows);
+    ASSERT_EQ ((int) favourites.size(), rows);
+    for (const auto& listed : { samples.getSample (0), samples.getSample (rows - 1), favourites.front(), favourites.back() })
+    {
+        EXPECT_EQ (listed.tags.length(), SafePaths::maxNameLength) << listed.uuid;
+        EXPECT_TRUE (listed.tags.containsOnly ("t")) << listed.uuid;
+    }
+    EXPECT_EQ (samples.getSample (rows - 1).name, "00050");
+}
+
+TEST_F (SampleManagerTest, AnEditWritesOnlyWhatChangedAndKeepsCutCellsWhole)
+{
+    // Tags and a hash longer than a cell is read, a name longer than a name is kept: every
+    // reading of the row holds them cut.
+    makeManager();
+    const auto tags = juce::String::repeatedString ("bass,", 4000);
+    const auto hash = juce::String::repeatedString ("f", 20000);
+    const auto name = juce::String::repeatedString ("n", 300);
+    auto& database = PersistentStore::getInstance()->database;
+    const auto text = [] (const juce::String& value) { return SqlValue::of (value, SqlField::text); };
+    ASSERT_TRUE (database
+                     .run ("INSERT INTO samples (local_path, hash, uuid, midiNote, name, tags, primaryTag, source) "
+                           "VALUES ('/Imported/cut.wav', ?, 'cut', '36', ?, ?, 'Imported', 'user')",
+                           { text (hash), text (name), text (tags) }, {})
+                     .succeeded());
+
+    const auto stored = [&] (const char* column)
+    {
+        juce::String value;
+        database.run ("SELECT " + juce::String (column) + " FROM samples WHERE uuid = 'cut'", {},
+                      [&] (int, const char* const* texts, const char* const*) { value = juce::String::fromUTF8 (texts[0]); });
+        return value;
+    };
+    const auto storedWhole = [&] (const char* column, const juce::String& value)
+    {
+        bool same = false;
+        database.run ("SELECT " + juce::String (column) + " = ? FROM samples WHERE uuid = 'cut'", { text (value) },
+                      [&] (int, const char* const* texts, const char* const*) { same = juce::String (texts[0]) == "1"; });
+        return same;
+    };
+
+    struct Case
+    {
+        const char* startsFrom;
+        bool rename;
+    };
+    for (const auto& c : { Case { "the list", false }, Case { "the list", true }, Case { "the whole row", false },
+                           Case { "the whole row", true } })
+    {
+        SCOPED_TRACE (juce::String (c.startsFrom) + (c.rename ? ", renamed" : ""));
+        ASSERT_TRUE (database.run ("UPDATE samples SET name = ?, midiNote = '36' WHERE uuid = 'cut'", { text (name) }, {})
+                         .succeeded());
+        auto& samples = makeManager();
+
+        orv::SampleDescriptor edited;
+        if (juce::String (c.startsFrom) == "the list")
+        {
+            edited = samples.getSample (samples.getIndexForUuid ("cut"));
+        }
+        else
+        {
+            const auto fields = PersistentStore::createSamplesFieldSet();
+            SqlTable table (database, "samples", *fields);
+            edited = PersistentStore::sampleFromRecord (table.findFirst ("uuid", "cut"));
+        }
+        ASSERT_LT (edited.tags.length(), tags.length());
+        ASSERT_LT (edited.hash.length(), hash.length());
+        ASSERT_LT (edited.name.length(), name.length());
+
+        edited.midiNote = "48";
+        if (c.rename)
+            edited.name = "renamed";
+        EXPECT_TRUE (samples.updateSample (edited));
+
+        EXPECT_EQ (stored ("midiNote"), "48");
+        EXPECT_TRUE (storedWhole ("tags", tags));
+        EXPECT_TRUE (storedWhole ("hash", hash));
+        EXPECT_TRUE (storedWhole ("name", c.rename ? juce::String ("renamed") : name));
+        EXPECT_EQ (stored ("source"), "user");
+    }
 }
 
 TEST (SampleManagerTagNames, FolderNamesBecomeSafeTags)

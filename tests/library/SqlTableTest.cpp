@@ -119,6 +119,31 @@ TEST_F (SqlTableTest, NullKeyGetsTheNextRowIdAndUpdateFindsItsRow)
     EXPECT_TRUE (table.lastError.isNotEmpty());
 }
 
+TEST_F (SqlTableTest, AnUpdateOfSomeColumnsLeavesTheOthersAsStored)
+{
+    ASSERT_TRUE (add ("kept", "0.25"));
+    SqlRecord changed (fields);
+    changed.setString ("_ID", "1");
+    changed.setString ("flag", "0"); // every other cell null: written, they would be lost
+
+    EXPECT_TRUE (table.updateColumns (changed, { "flag" })) << table.lastError;
+    const auto* row = table.findFirst ("_ID", "1");
+    ASSERT_NE (row, nullptr);
+    EXPECT_EQ (row->getValue ("flag")->text, "0");
+    EXPECT_EQ (row->getValue ("name")->text, "kept");
+    EXPECT_EQ (row->getValue ("level")->text, "0.25");
+
+    // Nothing to write, the key, or a name that is no column: refused, the row unchanged.
+    for (const auto& columns : { juce::StringArray(), juce::StringArray { "_ID" }, juce::StringArray { "flag", "x=1, name" } })
+    {
+        SCOPED_TRACE (columns.joinIntoString (",").toStdString());
+        changed.setString ("flag", "1");
+        EXPECT_FALSE (table.updateColumns (changed, columns));
+        EXPECT_EQ (table.resultCode, SqlDatabase::resultMisuse);
+        EXPECT_EQ (table.findFirst ("_ID", "1")->getValue ("flag")->text, "0");
+    }
+}
+
 TEST_F (SqlTableTest, SameRealCellStoresAsANumberOrAsText)
 {
     ASSERT_TRUE (table.open() && table.recordSet.records.empty());

@@ -6,17 +6,45 @@
 #include "engine/voice/Sampler.h"
 #include "library/PersistentStore.h"
 #include "library/SampleManager.h"
+#include "shared/files/GuardedXmlReader.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/main/HelpComponent.h"
 #include "ui/main/MainWindow.h"
 
 #include <algorithm>
+#include <map>
 
 namespace
 {
 constexpr const char* helpText = "Selects the sample to load";
 constexpr const char* importedTag = "Imported";
+
+/** Adds an entry to the submenu unless it holds the most it may; false when left out. */
+bool addEntry (TagSubMenuPair& pair, int id, const juce::String& text)
+{
+    if (pair.entries >= SampleComboBox::maxSubmenuEntries)
+    {
+        pair.entriesLeftOut = true;
+        return false;
+    }
+
+    ++pair.entries;
+    pair.menu.addItem (id, text, true, false);
+    return true;
+}
+
+/** One line, the first time a submenu of that name leaves entries out. */
+void reportLeftOut (const TagSubMenuPair& pair, juce::StringArray& reported)
+{
+    if (! pair.entriesLeftOut || reported.contains (pair.tag))
+        return;
+
+    reported.add (pair.tag);
+    GuardedXmlReader::report ("the sample menu \"" + pair.tag + "\" shows only the first "
+                                  + juce::String (pair.entries) + " of its samples",
+                              "a menu of more opens and closes too slowly; the others stay in the library");
+}
 } // namespace
 
 SampleComboBox::SampleComboBox (RumblixAudioProcessorEditor& ed, const juce::String& componentName)
@@ -59,10 +87,9 @@ SampleComboBox::~SampleComboBox()
 //==============================================================================
 void SampleComboBox::refreshMenu()
 {
-    if (menuBuilt)
-        menuOutOfDate = true;
-    else
-        rebuildMenu();
+    // Built when it is needed, not before: a library at its bound makes a menu of tens
+    // of MB, and a box out of view may never show it.
+    menuOutOfDate = true;
 }
 
 void SampleComboBox::rebuildMenu()
@@ -74,77 +101,65 @@ void SampleComboBox::rebuildMenu()
     tagMenus.clear();
 
     auto& samples = editor.getProcessor().getSampleManager();
+    // Rows find their tag by name: thousands of tags for tens of thousands of rows. The
+    // first pair of a name takes its rows, the others stay empty.
+    std::map<juce::String, TagSubMenuPair*> tagsByName;
     for (auto& tag : samples.getTagNames())
-        tagMenus.push_back (std::make_unique<TagSubMenuPair> (tag));
-
-    auto findTag = [this] (const juce::String& tag) -> TagSubMenuPair*
     {
-        for (auto& pair : tagMenus)
-            if (pair->tag == tag)
-                return pair.get();
-        return nullptr;
+        tagMenus.push_back (std::make_unique<TagSubMenuPair> (tag));
+        tagsByName.emplace (tag, tagMenus.back().get());
+    }
+
+    auto findTag = [&tagsByName] (const juce::String& tag) -> TagSubMenuPair*
+    {
+        const auto found = tagsByName.find (tag);
+        return found != tagsByName.end() ? found->second : nullptr;
     };
 
-    std::vector<orv::SampleDescriptor> rows;
     {
         const juce::ScopedLock sl (samples.listLock);
-        rows = samples.sampleList;
+        libraryRows = samples.sampleList;
     }
-    sampleCount = (int) rows.size();
-    itemUuids.clear();
-    for (const auto& d : rows)
-        itemUuids.push_back (d.uuid);
+    sampleCount = (int) libraryRows.size();
+    rowKinds.assign (libraryRows.size(), RowKind::none);
     const auto current = currentDescriptor();
+    currentUuid = current.uuid;
 
     importedMenu = std::make_unique<TagSubMenuPair> ("Imported Samples");
 
+    // Each entry is a plain item here; the menu shown gets a row for it (showPopup).
     for (int i = 0; i < sampleCount; ++i)
     {
-        const auto& d = rows[(size_t) i];
-        const auto file = samples.getSampleFile (d);
-
-        if (file == juce::File() || ! file.existsAsFile())
-        {
-            if (auto* pair = findTag (d.primaryTag))
-                pair->menu.addItem (i + 1, d.name + " - missing!", true, false);
-            continue;
-        }
-
-        auto row = std::make_unique<SamplePopMenuItem> (editor, d.name, d);
-        row->onButtonAreaPress = [safe = juce::WeakReference<SampleComboBox> (this)]
-        {
-            if (safe != nullptr)
-                safe->ignoreMenuResult();
-        };
-
-        TagSubMenuPair* target = nullptr;
-        bool mayMark = true;
-
-        if (d.primaryTag == importedTag)
-        {
-            target = importedMenu.get();
-            if (current.primaryTag == d.primaryTag)
-                target->containsCurrentSample = true;
-        }
-        else if (d.primaryTag != current.primaryTag)
-        {
-            target = findTag (d.primaryTag);
-            mayMark = false;
-        }
-        else
-        {
-            target = findTag (d.primaryTag);
-            if (target != nullptr)
-                target->containsCurrentSample = true;
-        }
-
+        const auto& d = libraryRows[(size_t) i];
+        const bool imported = d.primaryTag == importedTag;
+        // The submenu that shows the sample: its tag's, or "Imported Samples" for one of
+        // "Imported" whose file is there (a missing one goes to the tag list's own
+        // "Imported", which is never shown). Without one that lists it or has room for
+        // it, the sample is not shown whether its file is there or not: not looked for.
+        auto* target = imported ? importedMenu.get() : findTag (d.primaryTag);
         if (target == nullptr)
             continue;
+        if (target->entries >= maxSubmenuEntries)
+        {
+            target->entriesLeftOut = true;
+            continue;
+        }
 
-        if (mayMark && d.uuid == current.uuid)
-            row->markAsCurrentSample();
+        const auto file = samples.getSampleFile (d);
+        if (file == juce::File() || ! file.existsAsFile())
+        {
+            if (auto* tagPair = imported ? findTag (d.primaryTag) : target)
+                addEntry (*tagPair, i + 1, d.name + " - missing!");
+            continue;
+        }
 
-        target->menu.addCustomItem (i + 1, std::move (row), nullptr, d.name);
+        const bool sameTag = d.primaryTag == current.primaryTag;
+        if (sameTag)
+            target->containsCurrentSample = true;
+
+        addEntry (*target, i + 1, d.name);
+        const bool mayMark = imported || sameTag;
+        rowKinds[(size_t) i] = mayMark && d.uuid == current.uuid ? RowKind::currentRow : RowKind::row;
     }
 
     recentStartId = sampleCount + 3;
@@ -154,37 +169,37 @@ void SampleComboBox::rebuildMenu()
     for (int k = 0; k < recentCount; ++k)
         recentMenu->menu.addItem (recentStartId + k, juce::String (k + 1) + ".  " + recent[(size_t) k].name, true, false);
 
+    // The submenus move into the root menu: a copy would hold every entry twice.
     auto* root = getRootMenu();
-    root->addSubMenu (recentMenu->tag, recentMenu->menu);
+    root->addSubMenu (recentMenu->tag, std::move (recentMenu->menu));
     root->addSeparator();
 
     favouriteStartId = recentStartId + recentCount;
-    favourites = samples.getFavouriteSamples();
-    favouriteCount = (int) favourites.size();
+    // One more than are shown tells that some are left out.
+    favourites = samples.getFavouriteSamples (maxSubmenuEntries + 1);
     favouriteMenu = std::make_unique<TagSubMenuPair> ("Favorite Samples");
+    favouriteCount = juce::jmin ((int) favourites.size(), maxSubmenuEntries);
     for (int k = 0; k < favouriteCount; ++k)
-    {
-        const auto& d = favourites[(size_t) k];
-        auto row = std::make_unique<SamplePopMenuItem> (editor, d.name, d);
-        row->onButtonAreaPress = [safe = juce::WeakReference<SampleComboBox> (this)]
-        {
-            if (safe != nullptr)
-                safe->ignoreMenuResult();
-        };
-        if (d.uuid == current.uuid)
-            row->markAsCurrentSample();
-        favouriteMenu->menu.addCustomItem (favouriteStartId + k, std::move (row), nullptr, d.name + " ");
-    }
-    root->addSubMenu (favouriteMenu->tag, favouriteMenu->menu);
+        addEntry (*favouriteMenu, favouriteStartId + k, favourites[(size_t) k].name + " ");
+    favouriteMenu->entriesLeftOut = (int) favourites.size() > favouriteCount;
+    favourites.resize ((size_t) favouriteCount);
+    reportLeftOut (*favouriteMenu, submenusCut);
+    root->addSubMenu (favouriteMenu->tag, std::move (favouriteMenu->menu));
     root->addSeparator();
 
-    root->addSubMenu (importedMenu->tag, importedMenu->menu, true, std::unique_ptr<juce::Drawable>(),
+    reportLeftOut (*importedMenu, submenusCut);
+    root->addSubMenu (importedMenu->tag, std::move (importedMenu->menu), true, std::unique_ptr<juce::Drawable>(),
                       importedMenu->containsCurrentSample);
     root->addSeparator();
 
     for (auto& pair : tagMenus)
-        if (pair->tag != importedTag)
-            root->addSubMenu (pair->tag, pair->menu, true, std::unique_ptr<juce::Drawable>(), pair->containsCurrentSample);
+    {
+        if (pair->tag == importedTag)
+            continue;
+        reportLeftOut (*pair, submenusCut);
+        root->addSubMenu (pair->tag, std::move (pair->menu), true, std::unique_ptr<juce::Drawable>(),
+                          pair->containsCurrentSample);
+    }
 
     clearItemId = sampleCount + 1;
     if (samplerHoldsSample())
@@ -201,15 +216,83 @@ void SampleComboBox::rebuildMenu()
         setText (rememberedText, juce::dontSendNotification);
 }
 
+std::unique_ptr<SamplePopMenuItem> SampleComboBox::makeRow (int id)
+{
+    const orv::SampleDescriptor* d = nullptr;
+    bool current = false;
+
+    if (id >= 1 && id <= sampleCount && rowKinds[(size_t) id - 1] != RowKind::none)
+    {
+        d = &libraryRows[(size_t) id - 1];
+        current = rowKinds[(size_t) id - 1] == RowKind::currentRow;
+    }
+    else if (id >= favouriteStartId && id < favouriteStartId + favouriteCount)
+    {
+        d = &favourites[(size_t) (id - favouriteStartId)];
+        current = d->uuid == currentUuid;
+    }
+
+    if (d == nullptr)
+        return nullptr;
+
+    auto row = std::make_unique<SamplePopMenuItem> (editor, d->name, *d);
+    row->onButtonAreaPress = [safe = juce::WeakReference<SampleComboBox> (this)]
+    {
+        if (safe != nullptr)
+            safe->ignoreMenuResult();
+    };
+    if (current)
+        row->markAsCurrentSample();
+    return row;
+}
+
+void SampleComboBox::attachRows (bool attach)
+{
+    const int selectedId = getSelectedId();
+    for (juce::PopupMenu::MenuItemIterator iterator (*getRootMenu(), true); iterator.next();)
+    {
+        auto& item = iterator.getItem();
+        if (item.itemID == 0)
+            continue;
+
+        if (! attach)
+        {
+            item.customComponent = nullptr;
+            continue;
+        }
+
+        // As juce::ComboBox::showPopup does, the menu shown ticks the selected entry.
+        item.isTicked = (item.itemID == selectedId);
+        if (auto row = makeRow (item.itemID))
+            item.customComponent = row.release();
+    }
+}
+
+juce::PopupMenu SampleComboBox::getMenuToShow()
+{
+    juce::PopupMenu menu;
+    if (getRootMenu()->getNumItems() == 0)
+    {
+        menu.addItem (1, getTextWhenNoChoicesAvailable(), false, false);
+        return menu;
+    }
+
+    attachRows (true);
+    menu = *getRootMenu();
+    attachRows (false);
+    return menu;
+}
+
 int SampleComboBox::findLibraryItem (const orv::SampleDescriptor& sample) const
 {
     if (sample.uuid.isEmpty())
         return 0;
     // The menu is looked up only for the row of that uuid: a lookup walks every item.
-    const auto row = std::find (itemUuids.begin(), itemUuids.end(), sample.uuid);
-    if (row == itemUuids.end())
+    const auto row = std::find_if (libraryRows.begin(), libraryRows.end(),
+                                   [&sample] (const orv::SampleDescriptor& d) { return d.uuid == sample.uuid; });
+    if (row == libraryRows.end())
         return 0;
-    const int id = (int) (row - itemUuids.begin()) + 1;
+    const int id = (int) (row - libraryRows.begin()) + 1;
     // An entry built while the file was missing reads "... - missing!": not this sample.
     const int index = indexOfItemId (id);
     return index >= 0 && getItemText (index) == sample.name ? id : 0;
@@ -253,8 +336,14 @@ bool SampleComboBox::keyPressed (const juce::KeyPress& key)
     if (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
         return juce::ComboBox::keyPressed (key);
 
-    const int id = getSelectedId();
     const int code = key.getKeyCode();
+    const bool arrow = code == juce::KeyPress::upKey || code == juce::KeyPress::leftKey
+                    || code == juce::KeyPress::downKey || code == juce::KeyPress::rightKey;
+    // The arrows step through the menu: one refreshed but never built is built now.
+    if (arrow && menuOutOfDate && ! menuBuilt)
+        rebuildMenu();
+
+    const int id = getSelectedId();
 
     if (code == juce::KeyPress::upKey || code == juce::KeyPress::leftKey)
     {
@@ -291,40 +380,37 @@ void SampleComboBox::showPopup()
         rebuildMenu();
 
     // As juce::ComboBox::showPopup, except that a press on a row's buttons chooses nothing.
-    auto menu = *getRootMenu();
-    if (menu.getNumItems() > 0)
-    {
-        const int selectedId = getSelectedId();
-        for (juce::PopupMenu::MenuItemIterator iterator (menu, true); iterator.next();)
-        {
-            auto& item = iterator.getItem();
-            if (item.itemID != 0)
-                item.isTicked = (item.itemID == selectedId);
-        }
-    }
+    // The menu is shown from the one the box keeps: its window copies it, rows and all,
+    // and the rows live as long as that window; the box keeps none of them.
+    juce::PopupMenu noChoices;
+    auto* menu = getRootMenu();
+    const bool hasChoices = menu->getNumItems() > 0;
+    if (hasChoices)
+        attachRows (true);
     else
-    {
-        menu.addItem (1, getTextWhenNoChoicesAvailable(), false, false);
-    }
+        (menu = &noChoices)->addItem (1, getTextWhenNoChoicesAvailable(), false, false);
 
     ignoreNextMenuResult = false;
-    menu.setLookAndFeel (&lookAndFeel);
+    menu->setLookAndFeel (&lookAndFeel);
     juce::Label* label = nullptr;
     for (auto* child : getChildren())
         if ((label = dynamic_cast<juce::Label*> (child)) != nullptr)
             break;
     jassert (label != nullptr);
 
-    menu.showMenuAsync (lookAndFeel.getOptionsForComboBoxPopupMenu (*this, *label),
-                        [safe = juce::WeakReference<SampleComboBox> (this)] (int result)
-                        {
-                            if (safe == nullptr)
-                                return;
-                            safe->hidePopup();
-                            const bool ignore = std::exchange (safe->ignoreNextMenuResult, false);
-                            if (result != 0 && ! ignore)
-                                safe->setSelectedId (result);
-                        });
+    menu->showMenuAsync (lookAndFeel.getOptionsForComboBoxPopupMenu (*this, *label),
+                         [safe = juce::WeakReference<SampleComboBox> (this)] (int result)
+                         {
+                             if (safe == nullptr)
+                                 return;
+                             safe->hidePopup();
+                             const bool ignore = std::exchange (safe->ignoreNextMenuResult, false);
+                             if (result != 0 && ! ignore)
+                                 safe->setSelectedId (result);
+                         });
+
+    if (hasChoices)
+        attachRows (false);
 }
 
 //==============================================================================

@@ -11,6 +11,7 @@
 #include <vector>
 
 class RumblixAudioProcessorEditor;
+class SamplePopMenuItem;
 
 /** The sampler's sample chooser: a combo box whose popup is the sample library menu
     (recent, favourite and imported samples, one submenu per tag, "Clear Current
@@ -26,17 +27,32 @@ class RumblixAudioProcessorEditor;
 class SampleComboBox : public juce::ComboBox, public juce::ComboBox::Listener
 {
 public:
+    /** The most entries one submenu holds; the rest are left out, with one line the
+        first time. A menu window makes a component for each entry as it opens; as it
+        closes it asks the window system about each one (twice for a row) and takes time
+        growing with the square of their number: fifty thousand favourites held the
+        message thread for over ten seconds, five thousand for a second on a busy machine.
+        The list of tags, the root menu's entries, has the same bound
+        (SampleManager::maxListedTags). */
+    static constexpr int maxSubmenuEntries = 2000;
+
     /** Hands the chosen files to the callback (empty when cancelled). */
     using FileChooserFunction = std::function<void (std::function<void (const juce::Array<juce::File>&)>)>;
 
     SampleComboBox (RumblixAudioProcessorEditor& editor, const juce::String& componentName);
     ~SampleComboBox() override;
 
-    /** Rebuilds at once the first time, afterwards only marks the menu as stale for
-        the next popup. */
+    /** Marks the menu as stale. A stale menu is rebuilt when it is needed: when the
+        popup opens, when showSample finds no entry for the sample, and, for a menu never
+        built, at the first arrow key. */
     void refreshMenu();
-    /** Fills the menu from the library and sets the item ids. */
+    /** Fills the menu from the library and sets the item ids. Its entries are plain
+        items; the rows of library samples and favourites are made for the menu shown. */
     void rebuildMenu();
+    /** A copy of the menu as the popup shows it: the selected entry ticked, and a row
+        (SamplePopMenuItem) for every library sample whose file exists and every
+        favourite, which lives as long as the copy. */
+    juce::PopupMenu getMenuToShow();
     /** Shows the sample as the selection: its library entry when the menu has one
         (found by uuid; a stale menu is rebuilt first when it has none), so that the
         arrow keys step on from there; otherwise only its name. Sends nothing. */
@@ -105,11 +121,28 @@ public:
     std::vector<orv::SampleDescriptor> favourites;
 
 private:
+    enum class RowKind : juce::uint8
+    {
+        none,      ///< a plain entry (a missing file) or no entry at all
+        row,       ///< shown as a row
+        currentRow ///< shown as a row marked as the sampler's sample
+    };
+
     int findLibraryItem (const orv::SampleDescriptor& sample) const;
+    /** The row for an entry of the menu last built; null for a plain entry. */
+    std::unique_ptr<SamplePopMenuItem> makeRow (int id);
+    /** Puts the rows into the kept menu and ticks the selected entry, or takes the rows
+        out again. */
+    void attachRows (bool attach);
 
     bool ignoreNextMenuResult = false;
-    // The uuid of each library entry of the menu last built: entry id k + 1 is element k.
-    std::vector<juce::String> itemUuids;
+    // The library as the menu was last built from it: entry id k + 1 is element k.
+    std::vector<orv::SampleDescriptor> libraryRows;
+    std::vector<RowKind> rowKinds;
+    // The uuid of the sampler's sample then: a favourite row of it is marked.
+    juce::String currentUuid;
+    // Submenus reported as cut at maxSubmenuEntries (once each).
+    juce::StringArray submenusCut;
     std::unique_ptr<juce::FileChooser> fileChooser;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SampleComboBox)

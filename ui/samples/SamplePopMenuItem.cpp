@@ -51,11 +51,17 @@ juce::Font rowFont()
 
 SamplePopMenuItem::SamplePopMenuItem (RumblixAudioProcessorEditor& ed, const juce::String& name,
                                       const orv::SampleDescriptor& descriptor)
-    : juce::PopupMenu::CustomComponent (true), editor (ed), favouriteButton (ed, {}), sampleName (name),
-      sample (descriptor)
+    : juce::PopupMenu::CustomComponent (true), editor (ed), sampleName (name), sample (descriptor)
 {
+}
+
+void SamplePopMenuItem::makeButtons()
+{
+    if (favouriteButton != nullptr)
+        return;
+
     auto& icons = MenuIcons::get();
-    previewButton = std::make_unique<IconButtonWithHover> (editor, name);
+    previewButton = std::make_unique<IconButtonWithHover> (editor, sampleName);
     previewIcon = orv::Drawable::copyOf (icons.speaker.get());
     previewIconCurrent = orv::Drawable::copyOf (icons.speaker.get());
     for (auto* icon : { previewIcon.get(), previewIconCurrent.get() })
@@ -76,26 +82,33 @@ SamplePopMenuItem::SamplePopMenuItem (RumblixAudioProcessorEditor& ed, const juc
         editor.getProcessor().getSampleManager().loadSampleForPreview (sample, (int) editor.getProcessor().getSampleRate(), 0.0);
     };
 
-    favouriteButton.style = 3;
-    favouriteButton.mainColour = ThemePalette::samplerChannel;
-    favouriteButton.backgroundColour = ThemePalette::textSecondary;
-    favouriteButton.setClickingTogglesState (true);
-    favouriteButton.setToggleState (sample.is_favorite, juce::sendNotificationSync);
-    favouriteButton.setIcons (icons.starFilled.get(), 4, icons.starUnfilled.get(), 4);
-    favouriteButton.contentInsetX = 0.0f;
-    favouriteButton.contentInsetY = 0.0f;
-    favouriteButton.pill = true;
-    favouriteButton.onClick = [this]
+    favouriteButton = std::make_unique<orv::RoundedButton> (editor, juce::String());
+    auto& star = *favouriteButton;
+    star.style = 3;
+    star.mainColour = ThemePalette::samplerChannel;
+    star.backgroundColour = ThemePalette::textSecondary;
+    star.setClickingTogglesState (true);
+    // The stored state is shown as it is: fading it in would run a timer for every row drawn.
+    star.animated = false;
+    star.setToggleState (sample.is_favorite, juce::sendNotificationSync);
+    star.animated = true;
+    star.setIcons (icons.starFilled.get(), 4, icons.starUnfilled.get(), 4);
+    star.contentInsetX = 0.0f;
+    star.contentInsetY = 0.0f;
+    star.pill = true;
+    star.onClick = [this]
     {
         // Only the flag of this row: a copy of the whole row could undo newer edits.
-        sample.is_favorite = favouriteButton.getToggleState();
+        sample.is_favorite = favouriteButton->getToggleState();
         if (storeFavourite (sample.uuid, sample.is_favorite))
             editor.getProcessor().getSampleManager().loadSampleList (orv::MessageBroadcaster::postedAndDirect);
     };
-    addAndMakeVisible (favouriteButton);
+    addAndMakeVisible (star);
 
     // Presses on the buttons arrive here too, so the menu can be told to ignore them.
     addMouseListener (this, true);
+    iconNeedsUpdate = true;
+    resized();
 }
 
 SamplePopMenuItem::~SamplePopMenuItem()
@@ -144,6 +157,9 @@ void SamplePopMenuItem::highlightMayHaveChanged()
 
 void SamplePopMenuItem::paint (juce::Graphics& g)
 {
+    // A row is drawn once it is in view, and only then are its buttons needed; they are
+    // children, drawn right after this.
+    makeButtons();
     highlightMayHaveChanged();
 
     const auto highlightColour = findColour (juce::PopupMenu::highlightedTextColourId);
@@ -181,7 +197,8 @@ void SamplePopMenuItem::paint (juce::Graphics& g)
 
 void SamplePopMenuItem::resized()
 {
-    favouriteButton.setBounds (getWidth() - 25, (getHeight() - 20) / 2, 20, 20);
+    if (favouriteButton != nullptr)
+        favouriteButton->setBounds (getWidth() - 25, (getHeight() - 20) / 2, 20, 20);
 }
 
 void SamplePopMenuItem::getIdealSize (int& idealWidth, int& idealHeight)

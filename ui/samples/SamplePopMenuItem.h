@@ -16,7 +16,11 @@ class RumblixAudioProcessorEditor;
     sample, the name, and a star that marks it as a favourite (stored at once for that
     row only). Clicking elsewhere on the row chooses it. Highlighting a row with the
     Up or Down key held plays its first 2 s when "playSamplePreviews" is on (JUCE's
-    highlight setter is not virtual, so paint notices the change). Rows are 30 px high. Message thread only.
+    highlight setter is not virtual, so paint notices the change). Rows are 30 px high.
+
+    The buttons and their icons are made when the row is first drawn: a submenu of
+    thousands of rows draws only those in view, and every other row stays a bare
+    component with its name and descriptor. Message thread only.
 */
 class SamplePopMenuItem : public juce::PopupMenu::CustomComponent
 {
@@ -33,6 +37,9 @@ public:
     /** Shows the row as the sample the sampler holds (icon in the highlight colour). */
     void markAsCurrentSample();
 
+    /** Makes the preview button, the star and the icons, once (the first paint does). */
+    void makeButtons();
+
     /** Stores only the favourite flag of the row with that uuid; false for an empty
         uuid or when the database refused it. */
     static bool storeFavourite (const juce::String& uuid, bool isFavourite);
@@ -48,9 +55,10 @@ private:
 
 public:
     bool isCurrentSample = false;
+    // Null until makeButtons.
     std::unique_ptr<IconButtonWithHover> previewButton;
     std::unique_ptr<orv::Drawable> previewIcon, previewIconCurrent;
-    orv::RoundedButton favouriteButton;
+    std::unique_ptr<orv::RoundedButton> favouriteButton;
     juce::String sampleName;
     orv::SampleDescriptor sample;
 

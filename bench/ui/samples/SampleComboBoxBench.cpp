@@ -1,3 +1,4 @@
+#include "bench/library/BoundSampleLibrary.h"
 #include "engine/processor/FileManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "engine/processor/SettingsManager.h"
@@ -82,4 +83,140 @@ void BM_SampleComboBox_RebuildMenu1000Rows (benchmark::State& state)
         folder.getChildFile ("Bench" + juce::String (t)).deleteRecursively();
 }
 BENCHMARK (BM_SampleComboBox_RebuildMenu1000Rows)->Unit (benchmark::kMillisecond);
+
+/** A processor and editor over a library at every bound of the sample menu: fifty
+    thousand favourite samples (the list's bound) whose files exist, over 1,999 tags and
+    "Imported" (the tag bound): every sample has a row in its tag's submenu, and the
+    favourites fill theirs (maxSubmenuEntries). */
+struct ChooserAtTheBound
+{
+    ChooserAtTheBound()
+    {
+        processor.getSettingsManager().state.setProperty (SettingsIDs::disableOpenGL, true, nullptr);
+        processor.getSampleManager().loadSampleList (orv::MessageBroadcaster::direct);
+        editor.reset (processor.createEditorIfNeeded());
+        renewBox();
+    }
+
+    ~ChooserAtTheBound()
+    {
+        box.reset();
+        editor.reset();
+    }
+
+    /** A new box, whose menu was never built. */
+    void renewBox()
+    {
+        box.reset();
+        box = std::make_unique<SampleComboBox> (dynamic_cast<RumblixAudioProcessorEditor&> (*editor), "Sample Selector");
+        box->setSize (260, 32);
+    }
+
+    /** False, and the benchmark skipped, without a display for popups (run it under xvfb-run). */
+    static bool hasDisplay (benchmark::State& state)
+    {
+        if (! juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+            return true;
+        state.SkipWithError ("needs a display");
+        return false;
+    }
+
+    /** Dismisses the open menus and runs the message loop until their windows are gone. */
+    static void closeMenus (int windowsBefore)
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        while (juce::Desktop::getInstance().getNumComponents() > windowsBefore)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+
+    // Without a window manager, X reports harmless errors for a popup's properties; as
+    // for an application, JUCE then installs handlers that ignore them instead of ending
+    // the process.
+    struct AsAnApplication
+    {
+        AsAnApplication() { juce::JUCEApplicationBase::createInstance = [] { return (juce::JUCEApplicationBase*) nullptr; }; }
+        ~AsAnApplication() { juce::JUCEApplicationBase::createInstance = nullptr; }
+    } asAnApplication;
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    BoundSampleLibrary library { SampleManager::maxListedSamples, true, 0, SampleManager::maxListedTags - 1 };
+    RumblixAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<SampleComboBox> box;
+};
+
+// Building the sample menu at the bound, as each sample chooser does when it is first
+// needed and after the library changed. "heapMB" is what the built menu keeps.
+// Target: under 500 ms and 50 MB.
+void BM_SampleComboBox_RebuildMenuAtTheBound (benchmark::State& state)
+{
+    ChooserAtTheBound chooser;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        chooser.renewBox();
+        const auto before = BoundSampleLibrary::heapBytes();
+        state.ResumeTiming();
+        chooser.box->rebuildMenu();
+        state.counters["heapMB"] = (double) (BoundSampleLibrary::heapBytes() - before) / (1024.0 * 1024.0);
+    }
+    state.counters["items"] = chooser.box->getNumItems();
+}
+BENCHMARK (BM_SampleComboBox_RebuildMenuAtTheBound)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+// Opening the chooser's popup over a menu already built at the bound, until its window
+// is on the desktop (closing it is not timed). Needs a display (xvfb-run).
+// "heapMB" is what the open popup holds. Target: under 200 ms and 100 MB.
+void BM_SampleComboBox_OpenPopupAtTheBound (benchmark::State& state)
+{
+    ChooserAtTheBound chooser;
+    if (! ChooserAtTheBound::hasDisplay (state))
+        return;
+
+    chooser.box->rebuildMenu();
+    const int windowsBefore = juce::Desktop::getInstance().getNumComponents();
+    for (auto _ : state)
+    {
+        const auto before = BoundSampleLibrary::heapBytes();
+        chooser.box->showPopup();
+        state.PauseTiming();
+        state.counters["heapMB"] = (double) (BoundSampleLibrary::heapBytes() - before) / (1024.0 * 1024.0);
+        ChooserAtTheBound::closeMenus (windowsBefore);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (BM_SampleComboBox_OpenPopupAtTheBound)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+// Opening and closing a submenu at its bound, the favourites' 2,000 rows, as the popup
+// shows it when the pointer rests on its entry (a menu window of its own); the window
+// removes its entries in time growing with the square of their number. Needs a display.
+// "heapMB" is what the open submenu holds. Target: under 100 ms.
+void BM_SampleComboBox_OpenAndCloseASubmenuAtTheBound (benchmark::State& state)
+{
+    ChooserAtTheBound chooser;
+    if (! ChooserAtTheBound::hasDisplay (state))
+        return;
+
+    chooser.box->rebuildMenu();
+    const auto shown = chooser.box->getMenuToShow();
+    std::unique_ptr<juce::PopupMenu> favourites;
+    for (juce::PopupMenu::MenuItemIterator it (shown, false); it.next();)
+        if (it.getItem().text == "Favorite Samples" && it.getItem().subMenu != nullptr)
+            favourites = std::make_unique<juce::PopupMenu> (*it.getItem().subMenu);
+    if (favourites == nullptr)
+    {
+        state.SkipWithError ("no favourites");
+        return;
+    }
+
+    const int windowsBefore = juce::Desktop::getInstance().getNumComponents();
+    for (auto _ : state)
+    {
+        const auto before = BoundSampleLibrary::heapBytes();
+        favourites->showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 100, 100, 1, 1 }));
+        state.counters["heapMB"] = (double) (BoundSampleLibrary::heapBytes() - before) / (1024.0 * 1024.0);
+        ChooserAtTheBound::closeMenus (windowsBefore);
+    }
+    state.counters["rows"] = favourites->getNumItems();
+}
+BENCHMARK (BM_SampleComboBox_OpenAndCloseASubmenuAtTheBound)->Unit (benchmark::kMillisecond)->Iterations (3);
 } // namespace

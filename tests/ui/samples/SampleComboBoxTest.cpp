@@ -152,6 +152,108 @@ TEST_F (SampleComboBoxTest, IdsFollowLibraryRecentAndFavouriteCounts)
                "Recent Samples|Favorite Samples|Imported Samples|KickDrums|Clear Current Sample|Import Samples");
 }
 
+TEST_F (SampleComboBoxTest, TheMenuKeptHoldsNoRowsAndEachEntryFindsItsTagByName)
+{
+    // Favourites, each under a tag of its own (a folder import per sample), one tag
+    // stored twice: only the first of its submenus takes the sample.
+    constexpr int count = 120;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto n = juce::String (i).paddedLeft ('0', 3);
+        addSample ("s" + n, "tag" + n, true, true);
+    }
+    ASSERT_TRUE (store().addTag ("tag007"));
+    reloadList();
+    auto& b = box();
+    b.rebuildMenu();
+
+    int rows = 0;
+    std::vector<std::pair<juce::String, juce::StringArray>> tags;
+    for (juce::PopupMenu::MenuItemIterator it (*b.getRootMenu(), true); it.next();)
+        rows += it.getItem().customComponent != nullptr ? 1 : 0;
+    for (juce::PopupMenu::MenuItemIterator it (*b.getRootMenu(), false); it.next();)
+        if (const auto* sub = it.getItem().subMenu.get(); sub != nullptr && it.getItem().text.startsWith ("tag"))
+        {
+            tags.push_back ({ it.getItem().text, {} });
+            for (juce::PopupMenu::MenuItemIterator entry (*sub, false); entry.next();)
+                tags.back().second.add (entry.getItem().text);
+        }
+    EXPECT_EQ (rows, 0) << "rows are made for the menu shown, not for the menu kept";
+
+    ASSERT_EQ ((int) tags.size(), count + 1);
+    for (int i = 0, t = 0; i < count; ++i, ++t)
+    {
+        const auto n = juce::String (i).paddedLeft ('0', 3);
+        ASSERT_EQ (tags[(size_t) t].first, "tag" + n);
+        EXPECT_EQ (tags[(size_t) t].second.joinIntoString ("|"), "s" + n);
+        if (i == 7)
+        {
+            EXPECT_TRUE (tags[(size_t) ++t].second.isEmpty()) << "the second tag007";
+        }
+    }
+
+    // The menu shown: a row for every sample and every favourite, none with its buttons
+    // before it is drawn.
+    const auto shown = b.getMenuToShow();
+    int shownRows = 0, withButtons = 0;
+    for (juce::PopupMenu::MenuItemIterator it (shown, true); it.next();)
+        if (auto* row = dynamic_cast<SamplePopMenuItem*> (it.getItem().customComponent.get()))
+        {
+            ++shownRows;
+            withButtons += row->favouriteButton != nullptr ? 1 : 0;
+        }
+    EXPECT_EQ (shownRows, 2 * count);
+    EXPECT_EQ (withButtons, 0);
+}
+
+TEST_F (SampleComboBoxTest, ASubmenuHoldsAtMostItsBoundAndSaysOnceWhatItLeavesOut)
+{
+    // Favourite samples in "Imported", two more than a submenu holds; their files exist
+    // (empty: the menu only looks for them).
+    constexpr int count = SampleComboBox::maxSubmenuEntries + 2;
+    sql ("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < " + juce::String (count) + ") "
+         "INSERT INTO samples (local_path, hash, uuid, name, primaryTag, is_favorite) "
+         "SELECT printf('/Imported/bound-%05d.wav', x), '', 'bound-' || x, printf('s%05d', x), 'Imported', 1 FROM n");
+    const auto folder = samplesFolder().getChildFile ("Imported");
+    for (int i = 1; i <= count; ++i)
+        writtenFiles.add (folder.getChildFile ("bound-" + juce::String (i).paddedLeft ('0', 5) + ".wav"));
+    for (auto& file : writtenFiles)
+        ASSERT_TRUE (file.create());
+    reloadList();
+
+    ::testing::internal::CaptureStderr();
+    auto& b = box();
+    b.rebuildMenu();
+    b.rebuildMenu();
+    const auto report = juce::StringArray::fromLines (juce::String (::testing::internal::GetCapturedStderr()).trimEnd());
+
+    std::map<juce::String, juce::StringArray> submenus;
+    for (juce::PopupMenu::MenuItemIterator it (*b.getRootMenu(), false); it.next();)
+        if (const auto* sub = it.getItem().subMenu.get())
+            for (juce::PopupMenu::MenuItemIterator entry (*sub, false); entry.next();)
+                submenus[it.getItem().text].add (entry.getItem().text);
+
+    const auto last = juce::String (SampleComboBox::maxSubmenuEntries).paddedLeft ('0', 5);
+    for (const char* name : { "Imported Samples", "Favorite Samples" })
+    {
+        SCOPED_TRACE (name);
+        const auto& entries = submenus[name];
+        ASSERT_EQ (entries.size(), SampleComboBox::maxSubmenuEntries);
+        EXPECT_EQ (entries[0].trimEnd(), "s00001");
+        EXPECT_EQ (entries[entries.size() - 1].trimEnd(), "s" + last);
+    }
+    EXPECT_EQ (b.favouriteCount, SampleComboBox::maxSubmenuEntries);
+
+    // One line for each, however often the menu is built again.
+    ASSERT_EQ (report.size(), 2) << report.joinIntoString ("\n");
+    for (const auto& line : report)
+        EXPECT_TRUE (line.contains ("\" shows only the first " + juce::String (SampleComboBox::maxSubmenuEntries)
+                                    + " of its samples: "))
+            << line;
+    EXPECT_TRUE (report.joinIntoString ("\n").contains ("\"Favorite Samples\""));
+    EXPECT_TRUE (report.joinIntoString ("\n").contains ("\"Imported Samples\""));
+}
+
 TEST_F (SampleComboBoxTest, AnEmptyLibraryShowsDisabledSubmenusAndOnlyImport)
 {
     store().ensureTag ("Bass");
@@ -192,7 +294,8 @@ TEST_F (SampleComboBoxTest, TheCurrentSampleIsMarkedAndItsSubmenuTickedEvenAfter
         EXPECT_EQ (findText (root, "Clear Current Sample") != nullptr, expectClear);
 
         int marked = 0;
-        for (juce::PopupMenu::MenuItemIterator it (*box().getRootMenu(), true); it.next();)
+        const auto shown = box().getMenuToShow();
+        for (juce::PopupMenu::MenuItemIterator it (shown, true); it.next();)
             if (auto* row = dynamic_cast<SamplePopMenuItem*> (it.getItem().customComponent.get()))
                 if (row->isCurrentSample)
                 {
@@ -430,12 +533,18 @@ TEST_F (SampleComboBoxTest, ARecentIndexBeyondTheListDoesNothing)
     EXPECT_EQ (loadedUuid(), samples().getSample (0).uuid);
 }
 
-TEST_F (SampleComboBoxTest, MenuIsBuiltOnceThenOnlyMarkedStaleUntilThePopupOpens)
+TEST_F (SampleComboBoxTest, MenuIsBuiltWhenFirstNeededThenOnlyMarkedStaleUntilThePopupOpens)
 {
     auto& b = box();
     EXPECT_FALSE (b.menuBuilt);
     b.refreshMenu();
+    EXPECT_FALSE (b.menuBuilt) << "a box out of view may never show its menu";
+    EXPECT_TRUE (b.menuOutOfDate);
+
+    // The arrows step through the menu: the first one builds it.
+    EXPECT_TRUE (b.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
     EXPECT_TRUE (b.menuBuilt);
+    EXPECT_FALSE (b.menuOutOfDate);
     EXPECT_EQ (b.sampleCount, 0);
 
     addFiveImported();

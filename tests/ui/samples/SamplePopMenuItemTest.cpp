@@ -32,6 +32,7 @@ protected:
         holder.addAndMakeVisible (row);
         row.setBounds (0, 0, width, 30);
         holder.setSize (width, 30);
+        render (holder); // shown once, as a menu shows it
         return row;
     }
 
@@ -59,21 +60,34 @@ TEST_F (SamplePopMenuItemTest, TheStarStoresOnlyTheFavouriteFlagOfItsRow)
     const auto d = addSample ("kick", "Imported");
     reloadList();
     auto& row = makeRow (samples().getSample (0));
-    EXPECT_FALSE (row.favouriteButton.getToggleState());
+    EXPECT_FALSE (row.favouriteButton->getToggleState());
 
     // The row was renamed after the menu was built: the star must not undo that.
     ASSERT_TRUE (store().database.run ("UPDATE samples SET name = 'renamed' WHERE uuid = ?", { SqlValue::of (d.uuid, 2) }, {})
                      .succeeded());
 
-    row.favouriteButton.triggerClick();
+    row.favouriteButton->triggerClick();
     pumpUntil ([&] { return column (d.uuid, "is_favorite") == "1"; }, 2000);
     EXPECT_EQ (column (d.uuid, "is_favorite"), "1");
     EXPECT_EQ (column (d.uuid, "name"), "renamed");
     EXPECT_EQ (samples().getSample (0).name, "renamed") << "the library list was reloaded";
 
-    row.favouriteButton.triggerClick();
+    row.favouriteButton->triggerClick();
     pumpUntil ([&] { return column (d.uuid, "is_favorite") == "0"; }, 2000);
     EXPECT_EQ (column (d.uuid, "is_favorite"), "0");
+}
+
+TEST_F (SamplePopMenuItemTest, AFavouriteShowsItsStarAtOnceWithoutATimer)
+{
+    // Thousands of favourite rows fading their stars in at once kept the message thread
+    // busy with their timers.
+    addSample ("fav", "Imported", true, true);
+    reloadList();
+    auto& row = makeRow (samples().getSample (0));
+
+    EXPECT_FALSE (row.favouriteButton->isTimerRunning());
+    const auto star = render (holder).getClippedImage ({ 235, 5, 20, 20 });
+    EXPECT_GT (countPixelsNear (star, ThemePalette::samplerChannel, 60), 5) << "the star is filled from the start";
 }
 
 TEST_F (SamplePopMenuItemTest, AnEmptyUuidTouchesNoRow)
@@ -105,7 +119,7 @@ TEST_F (SamplePopMenuItemTest, PressesNearTheEdgesAreNotChoices)
 
     // A press on the star arrives with the star as its component.
     reported = 0;
-    row.mouseDown (eventFor (row.favouriteButton));
+    row.mouseDown (eventFor (*row.favouriteButton));
     EXPECT_EQ (reported, 1);
 }
 
@@ -206,6 +220,53 @@ TEST_F (SampleMenuGui, TheShownMenuListsTheLibraryBySubmenu)
     ASSERT_NE (menuWindow, nullptr);
     const auto image = snapshot (*menuWindow, "sample-menu");
     EXPECT_GT (countPixelsUnlike (image, ThemePalette::popupBackground), 100);
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    pump (50);
+}
+
+TEST_F (SampleMenuGui, OnlyTheRowsInViewMakeTheirButtons)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    // One submenu of far more rows than a screen holds.
+    constexpr int count = 300;
+    for (int i = 0; i < count; ++i)
+        addSample ("Row " + juce::String (i).paddedLeft ('0', 3), "Imported");
+    reloadList();
+
+    SampleComboBox box (ed(), "Sample Selector");
+    box.setBounds (0, 0, 260, 32);
+    box.rebuildMenu();
+    hover (box);
+    box.showPopup();
+    juce::Component* menuWindow = nullptr;
+    ASSERT_TRUE (pumpUntil ([&] { return (menuWindow = juce::Component::getCurrentlyModalComponent()) != nullptr; }));
+    // "Imported Samples" is the first entry that can be chosen: open it.
+    for (auto k : { juce::KeyPress::downKey, juce::KeyPress::rightKey })
+    {
+        menuWindow->keyPressed (juce::KeyPress (k));
+        pump (20);
+    }
+
+    int rows = 0, withButtons = 0;
+    const auto countRows = [&]
+    {
+        rows = withButtons = 0;
+        for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+            if (auto* window = juce::Desktop::getInstance().getComponent (i))
+                for (auto* item : window->getChildren())
+                    for (auto* child : item->getChildren())
+                        if (auto* row = dynamic_cast<SamplePopMenuItem*> (child); row != nullptr && row->isShowing())
+                        {
+                            ++rows;
+                            withButtons += row->previewButton != nullptr ? 1 : 0;
+                        }
+        return rows == count && withButtons > 0;
+    };
+    EXPECT_TRUE (pumpUntil (countRows, 3000)) << rows << " rows, " << withButtons << " with buttons";
+    EXPECT_LT (withButtons, count / 2) << "the rows out of view are not drawn, and make nothing";
 
     juce::PopupMenu::dismissAllActiveMenus();
     pump (50);
