@@ -3,7 +3,6 @@
 #include "engine/processor/FileManager.h"
 #include "library/PersistentStore.h"
 
-#include <malloc.h>
 
 /** A sample library at a bound, written into the benchmark's data folder: `rows` samples
     named "Sample 000001" ..., all favourites, spread over `tags` tags ("T000001" ...;
@@ -12,8 +11,6 @@
     each, which is all the menus look at. Extra tags and recent uses can be added.
     Everything goes again at the end.
 
-    heapBytes() is the heap in use now (glibc's count, large mapped blocks included), for
-    what a list or menu keeps.
     Message thread.
 */
 class BoundSampleLibrary
@@ -66,12 +63,6 @@ public:
              "SELECT 'u' || (1 + x % ?), printf('Sample %06d', 1 + x % ?), printf('T%06d', 1 + x % ?), '36', "
              "1700000000 + x FROM n",
              { count, samples, samples, samples });
-    }
-
-    static juce::int64 heapBytes()
-    {
-        const auto info = mallinfo2();
-        return (juce::int64) (info.uordblks + info.hblkhd);
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "BoundSampleLibrary.h"
+#include "bench/support/HeapInUse.h"
 #include "library/PersistentStore.h"
 #include "library/SampleManager.h"
 
@@ -44,10 +45,10 @@ static void BM_SampleManager_LoadListAtTheBound (benchmark::State& state)
         state.PauseTiming();
         samples.sampleList.clear();
         samples.sampleList.shrink_to_fit();
-        const auto before = BoundSampleLibrary::heapBytes();
+        const auto before = heapBytesInUse();
         state.ResumeTiming();
         samples.loadSampleList (orv::MessageBroadcaster::direct);
-        state.counters["heapMB"] = (double) (BoundSampleLibrary::heapBytes() - before) / (1024.0 * 1024.0);
+        state.counters["heapMB"] = (double) (heapBytesInUse() - before) / (1024.0 * 1024.0);
     }
     state.counters["rows"] = samples.getNumSamples();
 }
@@ -61,9 +62,9 @@ static void BM_SampleManager_FavouritesAtTheBound (benchmark::State& state)
     SampleManager samples;
     for (auto _ : state)
     {
-        const auto before = BoundSampleLibrary::heapBytes();
+        const auto before = heapBytesInUse();
         const auto favourites = samples.getFavouriteSamples();
-        state.counters["heapMB"] = (double) (BoundSampleLibrary::heapBytes() - before) / (1024.0 * 1024.0);
+        state.counters["heapMB"] = (double) (heapBytesInUse() - before) / (1024.0 * 1024.0);
         state.counters["rows"] = (double) favourites.size();
     }
 }
@@ -79,9 +80,9 @@ static void BM_SampleManager_TagsAtTheBound (benchmark::State& state)
     SampleManager samples;
     for (auto _ : state)
     {
-        const auto before = BoundSampleLibrary::heapBytes();
+        const auto before = heapBytesInUse();
         const auto names = samples.getTagNames();
-        state.counters["heapMB"] = (double) (BoundSampleLibrary::heapBytes() - before) / (1024.0 * 1024.0);
+        state.counters["heapMB"] = (double) (heapBytesInUse() - before) / (1024.0 * 1024.0);
         state.counters["tags"] = names.size();
     }
 }

@@ -1,4 +1,5 @@
 #include "bench/library/BoundSampleLibrary.h"
+#include "bench/support/HeapInUse.h"
 #include "engine/processor/FileManager.h"
 #include "engine/processor/RumblixAudioProcessor.h"
 #include "engine/processor/SettingsManager.h"
@@ -154,10 +155,10 @@ void BM_SampleComboBox_RebuildMenuAtTheBound (benchmark::State& state)
     {
         state.PauseTiming();
         chooser.renewBox();
-        const auto before = BoundSampleLibrary::heapBytes();
+        const auto before = heapBytesInUse();
         state.ResumeTiming();
         chooser.box->rebuildMenu();
-        state.counters["heapMB"] = (double) (BoundSampleLibrary::heapBytes() - before) / (1024.0 * 1024.0);
+        state.counters["heapMB"] = (double) (heapBytesInUse() - before) / (1024.0 * 1024.0);
     }
     state.counters["items"] = chooser.box->getNumItems();
 }
@@ -176,10 +177,10 @@ void BM_SampleComboBox_OpenPopupAtTheBound (benchmark::State& state)
     const int windowsBefore = juce::Desktop::getInstance().getNumComponents();
     for (auto _ : state)
     {
-        const auto before = BoundSampleLibrary::heapBytes();
+        const auto before = heapBytesInUse();
         chooser.box->showPopup();
         state.PauseTiming();
-        state.counters["heapMB"] = (double) (BoundSampleLibrary::heapBytes() - before) / (1024.0 * 1024.0);
+        state.counters["heapMB"] = (double) (heapBytesInUse() - before) / (1024.0 * 1024.0);
         ChooserAtTheBound::closeMenus (windowsBefore);
         state.ResumeTiming();
     }
@@ -211,9 +212,9 @@ void BM_SampleComboBox_OpenAndCloseASubmenuAtTheBound (benchmark::State& state)
     const int windowsBefore = juce::Desktop::getInstance().getNumComponents();
     for (auto _ : state)
     {
-        const auto before = BoundSampleLibrary::heapBytes();
+        const auto before = heapBytesInUse();
         favourites->showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 100, 100, 1, 1 }));
-        state.counters["heapMB"] = (double) (BoundSampleLibrary::heapBytes() - before) / (1024.0 * 1024.0);
+        state.counters["heapMB"] = (double) (heapBytesInUse() - before) / (1024.0 * 1024.0);
         ChooserAtTheBound::closeMenus (windowsBefore);
     }
     state.counters["rows"] = favourites->getNumItems();
