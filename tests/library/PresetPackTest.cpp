@@ -129,7 +129,7 @@ TEST (PresetPack, AManifestLargerThanItsCapIsUnreadableAndNeverWrittenOver)
         EXPECT_EQ (pack.getReadProblem().contains ("larger than"), ! c.read) << c.what << ": " << pack.getReadProblem();
 
         pack.state.setProperty ("pack_select_color", "ff00ff00", nullptr);
-        EXPECT_EQ (pack.saveManifest(), c.read) << c.what;
+        EXPECT_EQ (pack.saveManifest().ok(), c.read) << c.what;
         if (! c.read)
         {
             EXPECT_TRUE (manifest.loadFileAsString() == written) << c.what << ": the file is the user's to mend";
