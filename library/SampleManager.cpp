@@ -189,8 +189,8 @@ void SampleManager::reportCutList (PersistentStore& store, const char* table, in
     GuardedXmlReader::report ("the sample database holds " + (counted ? juce::String (total) : "more than " + listed)
                                   + " " + table,
                               "only the first " + listed + " are listed, "
-                                  + (! counted ? juce::String ("the others are") : juce::String (leftOut) + (leftOut == 1 ? " is" : " are"))
-                                  + " left out (no sample library holds that many); the file is left as it is");
+                                  + (! counted ? juce::String ("the others are left out") : GuardedXmlReader::leftOut (leftOut))
+                                  + " (no sample library holds that many); the file is left as it is");
 }
 
 orv::SampleDescriptor SampleManager::getSample (int index) const

@@ -368,6 +368,11 @@ bool GuardedXmlReader::isFirstReport (const juce::String& key)
     return reported.insert (key).second;
 }
 
+juce::String GuardedXmlReader::leftOut (juce::int64 count)
+{
+    return juce::String (count) + (count == 1 ? " is" : " are") + " left out";
+}
+
 void GuardedXmlReader::report (const juce::String& what, const juce::String& why)
 {
     // One write per line, so that lines from several threads do not interleave.

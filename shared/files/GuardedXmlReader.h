@@ -82,6 +82,10 @@ public:
     /** Writes "Rumblix: <what>: <why>" as one line to standard error. */
     static void report (const juce::String& what, const juce::String& why);
 
+    /** The words a report of a cut list uses for what it leaves out: "1 is left out",
+        "3 are left out". */
+    static juce::String leftOut (juce::int64 count);
+
     /** True the first time this process gives the key (a kind of report and what it is
         about): a report made only then is made once, however often its cause is met
         again. */

@@ -65,8 +65,8 @@ juce::Array<juce::File> listBlobFiles (const juce::File& folder, const juce::Str
     if (found > BlobPresetBar::maxListedBlobs && GuardedXmlReader::isFirstReport ("blobs left out|" + folder.getFullPathName()))
         GuardedXmlReader::report ("the Blobs folder " + folder.getFullPathName() + " holds " + juce::String (found) + " blobs",
                                   "the blob menu lists the first " + juce::String (BlobPresetBar::maxListedBlobs)
-                                      + " by name, " + juce::String (found - BlobPresetBar::maxListedBlobs)
-                                      + " are left out; the files are left as they are");
+                                      + " by name, " + GuardedXmlReader::leftOut (found - BlobPresetBar::maxListedBlobs)
+                                      + "; the files are left as they are");
 
     juce::Array<juce::File> files;
     files.ensureStorageAllocated ((int) kept.size());
