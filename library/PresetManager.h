@@ -83,6 +83,20 @@ public:
 
     //==============================================================================
     // Library (message thread)
+
+    /** The most packs and presets a scan lists, the first by name; the rest are left
+        out, with one line. No library of one instrument holds that many, and each
+        costs its reading at every start. */
+    static constexpr int maxListedPacks = 1000;
+    static constexpr int maxListedPresets = 10000;
+    /** The most folders, and the most preset files, a scan walks before it stops. */
+    static constexpr int maxWalkedEntries = 4 * maxListedPresets;
+    /** What the scan keeps to; lowered by tests. */
+    int packBound = maxListedPacks;
+    int presetBound = maxListedPresets;
+
+    /** Lists the packs below the presets folder and their presets (a nested pack's also
+        belong to the packs around it), each file read once. */
     void scanPresetFolder();
     void updateFilteredList();
     bool isPackSelected (const juce::String& packName) const;

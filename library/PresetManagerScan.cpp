@@ -3,6 +3,7 @@
 #include "PresetFileNames.h"
 #include "PresetManagerInternals.h"
 #include "engine/processor/MessageId.h"
+#include "shared/files/GuardedXmlReader.h"
 #include "shared/files/OwnTemporaryFiles.h"
 
 #include <algorithm>
@@ -14,6 +15,24 @@ bool naturalLess (const juce::String& a, const juce::String& b)
 {
     return a.compareNatural (b, false) < 0;
 }
+
+/** The entries of one kind below root, links not followed (one pointing back up would
+    make the walk endless), at most limit of them; cut tells whether more were there. */
+juce::Array<juce::File> walk (const juce::File& root, int kind, const juce::String& wildcard, int limit, bool& cut)
+{
+    juce::Array<juce::File> found;
+    cut = false;
+    for (const auto& entry : juce::RangedDirectoryIterator (root, true, wildcard, kind, juce::File::FollowSymlinks::no))
+    {
+        if (found.size() == limit)
+        {
+            cut = true;
+            break;
+        }
+        found.add (entry.getFile());
+    }
+    return found;
+}
 } // namespace
 
 void PresetManager::scanPresetFolder()
@@ -21,17 +40,24 @@ void PresetManager::scanPresetFolder()
     allPacks.clear();
     const auto root = presetsFolder();
 
-    // Links to folders are not followed: one pointing back up would make the scan endless.
-    auto folders = root.findChildFiles (juce::File::findDirectories, true, "*", juce::File::FollowSymlinks::no);
+    bool foldersCut = false, filesCut = false;
+    auto folders = walk (root, juce::File::findDirectories, "*", maxWalkedEntries, foldersCut);
     std::sort (folders.begin(), folders.end(),
                [] (const juce::File& a, const juce::File& b) { return naturalLess (a.getFileName(), b.getFileName()); });
 
     std::map<juce::String, PresetPack*> packsByFolder;
+    int packsLeftOut = 0;
     for (const auto& folder : folders)
     {
         if (folder.isSymbolicLink())
         {
             reportOnce (folder, "did not follow the link", "links to folders are not scanned");
+            continue;
+        }
+        if ((int) allPacks.size() >= packBound)
+        {
+            // Counted, not read.
+            packsLeftOut += folder.getChildFile ("pack.xml").existsAsFile() ? 1 : 0;
             continue;
         }
 
@@ -47,8 +73,7 @@ void PresetManager::scanPresetFolder()
     // A preset belongs to every pack above it, a nested pack's to the enclosing ones
     // too: each file is listed once for the whole folder and read once, however many
     // packs hold it. Taken in name order, each pack's presets come out sorted.
-    auto files = root.findChildFiles (juce::File::findFiles, true, "*" + PresetFileNames::extension,
-                                      juce::File::FollowSymlinks::no);
+    auto files = walk (root, juce::File::findFiles, "*" + PresetFileNames::extension, maxWalkedEntries, filesCut);
     std::stable_sort (files.begin(), files.end(),
                       [] (const juce::File& a, const juce::File& b) { return naturalLess (a.getFileName(), b.getFileName()); });
 
@@ -76,6 +101,7 @@ void PresetManager::scanPresetFolder()
         return packs;
     };
 
+    int presetsListed = 0, presetsLeftOut = 0;
     for (const auto& file : files)
     {
         // A save cut short leaves its hidden temporary file: no preset of the pack.
@@ -85,6 +111,11 @@ void PresetManager::scanPresetFolder()
         const auto packs = packsHolding (file.getParentDirectory());
         if (packs.empty())
             continue;
+        if (presetsListed++ >= presetBound)
+        {
+            ++presetsLeftOut;
+            continue;
+        }
 
         auto preset = std::make_shared<Preset> (file, Preset::Contents::rootProperties);
         if (! preset->isReadable())
@@ -92,6 +123,19 @@ void PresetManager::scanPresetFolder()
         for (auto* pack : packs)
             pack->presets.push_back (preset);
     }
+
+    const auto reportCut = [this, &root] (const juce::String& kind, int listed, int leftOut, bool walkCut)
+    {
+        if (leftOut == 0 && ! walkCut)
+            return;
+        reportOnce (root, "listed only part of",
+                    "it holds " + juce::String (walkCut ? "more than " : "") + juce::String (listed + leftOut) + " " + kind
+                        + ": only the first " + juce::String (listed) + " by name are listed, "
+                        + (walkCut ? juce::String ("the others are left out") : GuardedXmlReader::leftOut (leftOut))
+                        + " (no library of one instrument holds that many); the files are left as they are");
+    };
+    reportCut ("packs", (int) allPacks.size(), packsLeftOut, foldersCut);
+    reportCut ("presets", juce::jmin (presetsListed, presetBound), presetsLeftOut, filesCut);
 
     std::sort (allPacks.begin(), allPacks.end(), [] (const auto& a, const auto& b) { return a->name < b->name; });
     adoptFavouriteFromFile();

@@ -776,3 +776,53 @@ TEST (PresetManager, AScanReadsEachPresetOnceHoweverManyPacksHoldIt)
                                             "Level 4: Bass 4,Lead 4");
     EXPECT_EQ (manager.allPacks[3]->presets[0]->getPack(), "Level 4");
 }
+
+TEST (PresetManager, AScanListsAtMostItsBoundsOfPacksAndPresetsTheFirstByNameAndSaysWhatItLeavesOut)
+{
+    // Five packs of three presets, against bounds of three packs and four presets, then
+    // against one of each: the presets of packs left out are not counted.
+    PresetLibraryFolder library;
+    for (const auto* pack : { "E", "A", "C", "B", "D" })
+        for (int i = 1; i <= 3; ++i)
+            PresetLibraryFolder::writePreset (library.makePack (pack, pack), juce::String (pack) + juce::String (i) + ".rumx",
+                                              juce::String (pack) + juce::String (i));
+
+    struct Case
+    {
+        int packs, presets;
+        const char* listed;
+        const char* report;
+    } cases[] = {
+        { 3, 4, "A: A1,A2,A3; B: B1; C: ", "it holds 5 packs: only the first 3 by name are listed, 2 are left out" },
+        { 3, 4, "A: A1,A2,A3; B: B1; C: ", "it holds 9 presets: only the first 4 by name are listed, 5 are left out" },
+        { 1, 1, "A: A1", "it holds 5 packs: only the first 1 by name are listed, 4 are left out" },
+        { 1, 1, "A: A1", "it holds 3 presets: only the first 1 by name are listed, 2 are left out" },
+    };
+    for (size_t c = 0; c < std::size (cases); c += 2)
+    {
+        PresetManager manager;
+        manager.packBound = cases[c].packs;
+        manager.presetBound = cases[c].presets;
+        testing::internal::CaptureStderr();
+        manager.scanPresetFolder();
+        manager.scanPresetFolder(); // once, however often it is met
+        const juce::String report (testing::internal::GetCapturedStderr());
+
+        juce::StringArray lists;
+        for (const auto& pack : manager.allPacks)
+        {
+            juce::StringArray names;
+            for (const auto& preset : pack->presets)
+                names.add (preset->presetFile.getFileNameWithoutExtension());
+            lists.add (pack->name + ": " + names.joinIntoString (","));
+        }
+        EXPECT_EQ (lists.joinIntoString ("; "), cases[c].listed);
+        const auto lines = juce::StringArray::fromLines (report.trimEnd());
+        ASSERT_EQ (lines.size(), 2) << report;
+        for (size_t k = 0; k < 2; ++k)
+            EXPECT_TRUE (lines[(int) k].startsWith ("Rumblix: listed only part of " + library.root().getFullPathName() + ": "
+                                                    + cases[c + k].report))
+                << lines[(int) k];
+    }
+    EXPECT_EQ (library.root().findChildFiles (juce::File::findFiles, true, "*.rumx").size(), 15) << "nothing goes";
+}
