@@ -206,6 +206,12 @@ void RumblixAudioProcessorEditor::showHelpTip (const juce::String& text)
     getMainWindow().showHelpTip (text);
 }
 
+void RumblixAudioProcessorEditor::showNote (const juce::String& text)
+{
+    if (auto* strip = getMainWindow().getHelpComponent())
+        strip->showNote (text);
+}
+
 void RumblixAudioProcessorEditor::hideHelpTip()
 {
     HelpComponent::hideHelpTip (getMainWindow().getHelpComponent());

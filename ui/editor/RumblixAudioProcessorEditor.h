@@ -50,6 +50,7 @@ public:
     /** Polls the playing note for the keyboard displays. */
     KeyFollowMidiReceiver& getKeyFollowReceiver() noexcept { return *keyFollowReceiver; }
     void showHelpTip (const juce::String& text) override;
+    void showNote (const juce::String& text) override;
     void hideHelpTip() override;
     juce::Component& getPopupLayer() noexcept override;
     std::unique_ptr<MacroBadge> createMacroBadge (const juce::String& parameterID) override;

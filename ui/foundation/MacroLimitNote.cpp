@@ -32,7 +32,7 @@ bool showIfFull (WidgetHost& host, const juce::String& macroID)
     const auto note = forMacro (macroID);
     if (note.empty() || ! isFull (host, macroID))
         return false;
-    host.showHelpTip (juce::String::fromUTF8 (note.data(), (int) note.size()));
+    host.showNote (juce::String::fromUTF8 (note.data(), (int) note.size()));
     return true;
 }
 } // namespace MacroLimitNote

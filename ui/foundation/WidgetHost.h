@@ -28,6 +28,9 @@ public:
 
     /** Shows the text in the help strip. */
     virtual void showHelpTip (const juce::String& text) = 0;
+    /** Shows why a gesture was refused in the help strip, whether the tips are on or off;
+        it goes as a tip does. */
+    virtual void showNote (const juce::String& text) = 0;
     /** Fades the help strip's tip out (nothing while the tips are off). */
     virtual void hideHelpTip() = 0;
 

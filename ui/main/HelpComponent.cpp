@@ -116,6 +116,18 @@ void HelpComponent::showTip (const juce::String& text)
     if (!helpTipsEnabled.get() || text.isEmpty())
         return;
 
+    show (text, false);
+}
+
+void HelpComponent::showNote (const juce::String& text)
+{
+    if (text.isNotEmpty())
+        show (text, true);
+}
+
+void HelpComponent::show (const juce::String& text, bool asNote)
+{
+    noteShown = asNote;
     tipText.setText (text, juce::dontSendNotification);
     if (!tipText.isVisible())
     {
@@ -126,8 +138,10 @@ void HelpComponent::showTip (const juce::String& text)
 
 void HelpComponent::hideHelpTip (HelpComponent* strip)
 {
-    if (strip == nullptr || !strip->helpTipsEnabled.get())
+    if (strip == nullptr || (!strip->helpTipsEnabled.get() && !strip->noteShown))
         return;
+
+    strip->noteShown = false;
 
     juce::Desktop::getInstance().getAnimator().fadeOut (&strip->tipText, fadeMs);
 }

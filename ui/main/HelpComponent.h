@@ -40,9 +40,14 @@ public:
     /** Acts on a menu result (0: dismissed, nothing happens). */
     void helpMenuItemChosen (int result);
 
-    /** Shows the text in the tip field, fading it in when hidden. */
+    /** Shows the text in the tip field, fading it in when hidden; nothing while tips
+        are off. */
     void showTip (const juce::String& text);
-    /** Fades the tip of the strip out; nothing for a null strip or while tips are off. */
+    /** Shows the text as showTip does, also while tips are off: why a gesture was
+        refused is never a tip the user turned off. */
+    void showNote (const juce::String& text);
+    /** Fades the tip of the strip out; nothing for a null strip, or while tips are off
+        and no note is shown. */
     static void hideHelpTip (HelpComponent* strip);
 
     RumblixAudioProcessorEditor& editor;
@@ -51,8 +56,10 @@ public:
     ORVPopupHelpLNF popupLookAndFeel;
     juce::PopupMenu helpMenu;
     juce::CachedValue<bool> helpTipsEnabled;
+    bool noteShown = false;
 
 private:
+    void show (const juce::String& text, bool asNote);
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
     juce::ValueTree settingsTree;

@@ -1,5 +1,7 @@
 #include "../main/macros/MacroTestSupport.h"
 
+#include "engine/processor/SettingsManager.h"
+#include "shared/identifiers/SettingsIDs.h"
 #include "ui/foundation/ParamKnob.h"
 #include "ui/foundation/ParamPopMenu.h"
 #include "ui/main/HelpComponent.h"
@@ -64,17 +66,18 @@ TEST_F (MacroLimitNoteTest, EveryGestureThatWouldMakeASeventeenthAssignmentSaysT
     const struct
     {
         const char* gesture;
+        bool hoverTip; // a tip, which the tips setting switches off; the others are refusals
         std::function<void()> make;
     } cases[] = {
-        { "Macro A in the parameter's menu",
+        { "Macro A in the parameter's menu", false,
           [&] {
               ParamPopMenu menu (&ed(), cutoffID, nullptr);
               choose (menu, "Macro A");
           } },
-        { "macro A dropped on the control",
+        { "macro A dropped on the control", false,
           [&] { cutoff->itemDropped ({ juce::var ("macroA"), nullptr, {} }); } },
-        { "the pointer onto the dimmed handle", [&] { hover (handle); } },
-        { "a press on the dimmed handle",
+        { "the pointer onto the dimmed handle", true, [&] { hover (handle); } },
+        { "a press on the dimmed handle", false,
           [&] {
               hover (handle);
               tip.setText ({}, false); // what the hover said is not the press's word
@@ -82,18 +85,27 @@ TEST_F (MacroLimitNoteTest, EveryGestureThatWouldMakeASeventeenthAssignmentSaysT
           } },
     };
 
-    for (const auto& c : cases)
+    auto& settings = processor().getSettingsManager().state;
+    for (const bool tipsOn : { true, false })
     {
-        SCOPED_TRACE (c.gesture);
-        exit (holder);
-        pump (30);
-        tip.setText ({}, false);
-        c.make();
-        pump (30);
-        EXPECT_EQ (tip.getText(), "Macro A is full: a macro holds at most 16 parameters");
-        EXPECT_EQ (macros().getNumMappings ("macroA"), 16);
-        EXPECT_EQ (macros().getMacroForParameter (cutoffID), "macroB") << "the parameter keeps its macro";
+        settings.setProperty (SettingsIDs::helpTipsEnabled, tipsOn, nullptr);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.gesture) + (tipsOn ? ", tips on" : ", tips off"));
+            exit (holder);
+            pump (30);
+            tip.setText ({}, false);
+            tip.setVisible (false); // nothing in the strip before the gesture
+            c.make();
+            pump (30);
+            const bool shown = tipsOn || ! c.hoverTip;
+            EXPECT_EQ (tip.getText(), shown ? "Macro A is full: a macro holds at most 16 parameters" : "");
+            EXPECT_EQ (tip.isVisible(), shown);
+            EXPECT_EQ (macros().getNumMappings ("macroA"), 16);
+            EXPECT_EQ (macros().getMacroForParameter (cutoffID), "macroB") << "the parameter keeps its macro";
+        }
     }
+    settings.setProperty (SettingsIDs::helpTipsEnabled, true, nullptr);
 }
 
 TEST_F (MacroLimitNoteTest, AMacroWithRoomAgainOffersItsHandleWithItsUsualHelp)

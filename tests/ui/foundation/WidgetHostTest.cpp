@@ -36,6 +36,7 @@ struct RecordingHost : public WidgetHost
     explicit RecordingHost (RumblixAudioProcessor& p) : WidgetHost (p) {}
 
     void showHelpTip (const juce::String& text) override { tips.add (text); }
+    void showNote (const juce::String& text) override { tips.add (text); }
     void hideHelpTip() override { tips.add ("(hidden)"); }
     juce::Component& getPopupLayer() noexcept override { return layer; }
     std::unique_ptr<MacroBadge> createMacroBadge (const juce::String& parameterID) override
