@@ -2,6 +2,7 @@
 
 #include "shared/files/CompleteFileWriter.h"
 #include "shared/files/SafePaths.h"
+#include "shared/files/UnsyncedFileOutputStream.h"
 
 namespace
 {
@@ -69,7 +70,9 @@ juce::Result writeEntry (juce::ZipFile& zip, int index, const juce::File& target
             if (written != declared)
                 refusal = "entry " + ArchiveExtractor::quoteName (entry.filename) + " is damaged";
             return written == declared;
-        });
+        },
+        // The disk is waited for once, when every entry is written.
+        CompleteFileWriter::Mode::replace, UnsyncedFileOutputStream::open);
 
     if (refusal.isNotEmpty())
         return juce::Result::fail (refusal);
@@ -201,6 +204,9 @@ juce::Result ArchiveExtractor::extract (const juce::File& archive, const juce::F
         if (written.failed())
             return written;
     }
+
+    if (numEntries > 0 && !UnsyncedFileOutputStream::syncFileSystemOf (targetFolder))
+        return juce::Result::fail ("the disk did not take the unpacked files");
 
     return juce::Result::ok();
 }

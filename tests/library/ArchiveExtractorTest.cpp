@@ -196,7 +196,7 @@ TEST_F (ArchiveExtractorTest, AnEntryStopsAtItsDeclaredSize)
 
 TEST_F (ArchiveExtractorTest, AnEntryTheDiskTakesOnlyPartOfFailsTheArchive)
 {
-    // 12 KB: held in the stream's buffer until its last flush, where the disk cuts it at
+    // 12 KB: held in the stream's buffer until the stream closes, where the disk cuts it at
     // 8 KB with no error but a short count.
     juce::MemoryBlock sample (12 * 1024);
     for (size_t i = 0; i < sample.getSize(); ++i)
