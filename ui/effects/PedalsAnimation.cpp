@@ -47,15 +47,16 @@ void PedalsAnimation::animationUpdate (double)
         return;
     }
     output.update (editor.getProcessor().getSynthManager());
-    placeIcon();
-    repaint();
+    // A steady level (silence, above all) leaves the drawing where it is: nothing to draw.
+    if (placeIcon())
+        repaint();
 }
 
 void PedalsAnimation::updateWithOutput (float outputLinear)
 {
     output.updateFromLinear (outputLinear);
-    placeIcon();
-    repaint();
+    if (placeIcon())
+        repaint();
 }
 
 void PedalsAnimation::resized()
@@ -63,17 +64,18 @@ void PedalsAnimation::resized()
     placeIcon();
 }
 
-void PedalsAnimation::placeIcon()
+bool PedalsAnimation::placeIcon()
 {
     const float i = (1.0f - output.level) * 6.0f;
     const float w = static_cast<float> (std::max (getWidth() - 16, 0));
     const float h = static_cast<float> (std::max (getHeight() - 16, 0));
     const juce::Rectangle<float> area (i + 8.0f, i + 8.0f, std::max (w - 2.0f * i, 0.0f), std::max (h - 2.0f * i, 0.0f));
     if (area == iconArea)
-        return;
+        return false;
     iconArea = area;
     if (auto* d = getIcon(); d != nullptr && ! area.isEmpty())
         d->setTransformToFit (area, juce::RectanglePlacement::centred);
+    return true;
 }
 
 void PedalsAnimation::paint (juce::Graphics& g)

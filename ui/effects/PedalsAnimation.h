@@ -17,8 +17,9 @@ class RumblixAudioProcessorEditor;
     output (the level linear in decibels from -60 dB). It vanishes when the effect
     is switched off.
 
-    Ticks every 25 ms while it is in view. Message thread only; the output level is a
-    live value read through the synth manager.
+    Ticks every 25 ms while it is in view, and draws only when the level moves it.
+    Message thread only; the output level is a live value read through the synth
+    manager.
 */
 class PedalsAnimation : public juce::Component, public guihelpers::AnimationTimer, public FadingComp
 {
@@ -42,7 +43,8 @@ public:
     juce::Drawable* getIcon() const noexcept { return icon != nullptr ? icon->get() : nullptr; }
 
 private:
-    void placeIcon();
+    /** Fits the drawing to the level; false when it stays where it was. */
+    bool placeIcon();
     void updateRunning();
 
     RumblixAudioProcessorEditor& editor;

@@ -64,3 +64,49 @@ TEST_F (PedalsAnimationTest, TicksOnlyWhileShowing)
     animation.setSize (224, 97);
     rumblix::test::expectTicksOnlyWhileShowing (animation, animation);
 }
+
+TEST_F (PedalsAnimationTest, DrawsOnlyWhenTheLevelMovesTheDrawing)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+    struct CountingPaints : public PedalsAnimation
+    {
+        using PedalsAnimation::PedalsAnimation;
+        void paint (juce::Graphics& g) override
+        {
+            ++paints;
+            PedalsAnimation::paint (g);
+        }
+        int paints = 0;
+    };
+    CountingPaints animation (ed());
+    animation.setBounds (0, 0, 224, 97);
+    animation.addToDesktop (0);
+    animation.setVisible (true);
+    animation.stopTimer(); // the levels below stand in for its ticks
+    pump (100);
+    ASSERT_GT (animation.paints, 0) << "drawn when shown";
+
+    const struct
+    {
+        const char* what;
+        float outputLinear;
+        bool drawn;
+    } steps[] = {
+        { "silence, as at the start", 0.0f, false },
+        { "a note at 0 dB", 1.0f, true },
+        { "the note held at 0 dB", 1.0f, false },
+        { "louder, clamped to 0 dB", 2.0f, false },
+        { "silence again", 0.0f, true },
+        { "silence held", 0.0f, false },
+    };
+    for (const auto& s : steps)
+    {
+        animation.paints = 0;
+        for (int i = 0; i < 4; ++i) // four ticks of the same level
+            animation.updateWithOutput (s.outputLinear);
+        pump (100);
+        EXPECT_EQ (animation.paints > 0, s.drawn) << s.what << ": " << animation.paints << " paints";
+    }
+    animation.removeFromDesktop();
+}
