@@ -16,20 +16,35 @@ bool naturalLess (const juce::String& a, const juce::String& b)
     return a.compareNatural (b, false) < 0;
 }
 
-/** The entries of one kind below root, links not followed (one pointing back up would
-    make the walk endless), at most limit of them; cut tells whether more were there. */
-juce::Array<juce::File> walk (const juce::File& root, int kind, const juce::String& wildcard, int limit, bool& cut)
+/** What one walk below root finds: its folders and its preset files, at most limit of
+    each; cut tells whether more were there. */
+struct Walked
 {
-    juce::Array<juce::File> found;
-    cut = false;
-    for (const auto& entry : juce::RangedDirectoryIterator (root, true, wildcard, kind, juce::File::FollowSymlinks::no))
+    juce::Array<juce::File> folders, files;
+    bool foldersCut = false, filesCut = false;
+};
+
+/** Walks the tree once for both kinds (every entry found costs a look at the disk),
+    links not followed: one pointing back up would make the walk endless. */
+Walked walk (const juce::File& root, int limit)
+{
+    Walked found;
+    for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFilesAndDirectories,
+                                                            juce::File::FollowSymlinks::no))
     {
-        if (found.size() == limit)
-        {
+        const bool isFolder = entry.isDirectory();
+        if (! isFolder && ! entry.getFile().getFileName().endsWith (PresetFileNames::extension))
+            continue;
+
+        auto& list = isFolder ? found.folders : found.files;
+        auto& cut = isFolder ? found.foldersCut : found.filesCut;
+        if (list.size() < limit)
+            list.add (entry.getFile());
+        else
             cut = true;
+
+        if (found.foldersCut && found.filesCut)
             break;
-        }
-        found.add (entry.getFile());
     }
     return found;
 }
@@ -40,8 +55,10 @@ void PresetManager::scanPresetFolder()
     allPacks.clear();
     const auto root = presetsFolder();
 
-    bool foldersCut = false, filesCut = false;
-    auto folders = walk (root, juce::File::findDirectories, "*", maxWalkedEntries, foldersCut);
+    auto walked = walk (root, maxWalkedEntries);
+    auto& folders = walked.folders;
+    auto& files = walked.files;
+    const bool foldersCut = walked.foldersCut, filesCut = walked.filesCut;
     std::sort (folders.begin(), folders.end(),
                [] (const juce::File& a, const juce::File& b) { return naturalLess (a.getFileName(), b.getFileName()); });
 
@@ -73,7 +90,6 @@ void PresetManager::scanPresetFolder()
     // A preset belongs to every pack above it, a nested pack's to the enclosing ones
     // too: each file is listed once for the whole folder and read once, however many
     // packs hold it. Taken in name order, each pack's presets come out sorted.
-    auto files = walk (root, juce::File::findFiles, "*" + PresetFileNames::extension, maxWalkedEntries, filesCut);
     std::stable_sort (files.begin(), files.end(),
                       [] (const juce::File& a, const juce::File& b) { return naturalLess (a.getFileName(), b.getFileName()); });
 

@@ -92,6 +92,31 @@ static void BM_PresetManager_ScanTenThousandPresetsInOnePack (benchmark::State& 
 }
 BENCHMARK (BM_PresetManager_ScanTenThousandPresetsInOnePack)->Unit (benchmark::kMillisecond)->Iterations (3);
 
+// ...a library past every bound of the scan: 1,100 packs, of which the first thousand
+// hold ten presets each (the listed bounds, 1,000 packs and 10,000 presets), 30,000
+// more preset files after them by name and 38,900 more folders, so that the walk stops
+// at its bound of 40,000 files and 40,000 folders. Those past the bounds are counted,
+// never read, so they are left empty.
+static void BM_PresetManager_ScanAtTheWalkBounds (benchmark::State& state)
+{
+    const PresetLibrary library (PresetManager::maxListedPacks, PresetManager::maxListedPresets / PresetManager::maxListedPacks);
+    const auto root = PresetLibrary::root();
+    for (int p = PresetManager::maxListedPacks; p < 1100; ++p)
+    {
+        const auto folder = root.getChildFile ("Pack " + juce::String (p).paddedLeft ('0', 5));
+        folder.createDirectory();
+        folder.getChildFile ("pack.xml").replaceWithText ("<PACK name=\"" + folder.getFileName() + "\"/>");
+    }
+    const auto first = root.getChildFile ("Pack 00000");
+    for (int i = PresetManager::maxListedPresets; i < PresetManager::maxWalkedEntries; ++i)
+        first.getChildFile ("Zz " + juce::String (i) + ".rumx").create();
+    const auto second = root.getChildFile ("Pack 00001");
+    for (int i = 1100; i < PresetManager::maxWalkedEntries; ++i)
+        second.getChildFile ("Sub " + juce::String (i)).createDirectory();
+    scan (state, library);
+}
+BENCHMARK (BM_PresetManager_ScanAtTheWalkBounds)->Unit (benchmark::kMillisecond)->Iterations (3);
+
 // ...and a hundred presets each just under the size cap.
 static void BM_PresetManager_ScanAHundredPresetsJustUnderTheCap (benchmark::State& state)
 {
