@@ -1,5 +1,6 @@
 #include "support/EffectPanelHost.h"
 #include "support/GuiFixture.h"
+#include "support/PaintCounting.h"
 #include "shared/identifiers/ThemePalette.h"
 #include "ui/editor/RumblixAudioProcessorEditor.h"
 #include "ui/effects/PedalsAnimation.h"
@@ -69,17 +70,7 @@ TEST_F (PedalsAnimationTest, DrawsOnlyWhenTheLevelMovesTheDrawing)
 {
     if (! hasDisplay())
         GTEST_SKIP() << "needs a display";
-    struct CountingPaints : public PedalsAnimation
-    {
-        using PedalsAnimation::PedalsAnimation;
-        void paint (juce::Graphics& g) override
-        {
-            ++paints;
-            PedalsAnimation::paint (g);
-        }
-        int paints = 0;
-    };
-    CountingPaints animation (ed());
+    rumblix::test::PaintCounting<PedalsAnimation> animation (ed());
     animation.setBounds (0, 0, 224, 97);
     animation.addToDesktop (0);
     animation.setVisible (true);

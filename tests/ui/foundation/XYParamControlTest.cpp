@@ -1,6 +1,7 @@
 #include "support/AllocationCounter.h"
 #include "support/GestureLog.h"
 #include "support/GuiFixture.h"
+#include "support/PaintCounting.h"
 
 #include "engine/processor/MacroManager.h"
 #include "engine/processor/ParamManager.h"
@@ -399,16 +400,7 @@ TEST_F (XYParamControlTest, GalleryAtRestHoveredDraggedDisabledAndThemed)
 
 TEST_F (XYParamControlTest, ShownListWithAMacroBadgeOverThePadDoesNotKeepRepaintingIt)
 {
-    struct CountingPad : public XYParamControl
-    {
-        using XYParamControl::XYParamControl;
-        void paint (juce::Graphics& g) override
-        {
-            ++paints;
-            XYParamControl::paint (g);
-        }
-        int paints = 0;
-    };
+    using CountingPad = rumblix::test::PaintCounting<XYParamControl>;
 
     processor().getMacroManager().assignParameterToMacro (resID, "macroA");
     set (param (resID), 0.0f);

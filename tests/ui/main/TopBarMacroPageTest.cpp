@@ -1,5 +1,6 @@
 #include "support/GestureLog.h"
 #include "support/GuiFixture.h"
+#include "support/PaintCounting.h"
 
 #include "OfflineRender.h"
 #include "engine/processor/RumblixAudioProcessor.h"
@@ -246,17 +247,7 @@ struct TopBarMacroPageGui : public TopBarMacroPageTest
 {
 };
 
-/** The volume slider counting its paints. */
-struct CountingVolume : public VolumeSliderMacroPage
-{
-    using VolumeSliderMacroPage::VolumeSliderMacroPage;
-    void paint (juce::Graphics& g) override
-    {
-        ++paints;
-        VolumeSliderMacroPage::paint (g);
-    }
-    int paints = 0;
-};
+using CountingVolume = rumblix::test::PaintCounting<VolumeSliderMacroPage>;
 } // namespace
 
 TEST_F (TopBarMacroPageGui, MeterRepaintsOnlyForChangesAboveAHundredthOfADecibel)
